@@ -1,0 +1,7 @@
+# Benchmarks build with the tests so they keep compiling; scripts/bench runs them.
+find_package(benchmark REQUIRED)
+
+file(GLOB_RECURSE sorvane_bench_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
+add_executable(SorvaneBenchmarks ${sorvane_bench_sources})
+target_link_libraries(SorvaneBenchmarks PRIVATE sorvane_engine benchmark::benchmark)
+sorvane_warnings(SorvaneBenchmarks)

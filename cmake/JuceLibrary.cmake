@@ -1,0 +1,50 @@
+# The JUCE module code is compiled once, into one static library that the
+# layers, both products and the tests link. Every JUCE_* switch is public so
+# that every consumer sees the same configuration.
+add_library(sorvane_juce STATIC)
+
+target_link_libraries(sorvane_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+        juce::juce_audio_basics
+        juce::juce_audio_devices
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_audio_utils
+        juce::juce_dsp
+    PUBLIC
+        juce::juce_recommended_config_flags
+        # Debian-only target for the system libpng and libjpeg.
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+
+target_compile_definitions(sorvane_juce
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_USE_MP3AUDIOFORMAT=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        JUCE_MODAL_LOOPS_PERMITTED=0
+        JUCE_ALSA=1
+        JUCE_JACK=0
+        JUCE_LOG_ASSERTIONS=1
+    INTERFACE
+        $<TARGET_PROPERTY:sorvane_juce,COMPILE_DEFINITIONS>)
+
+target_include_directories(sorvane_juce
+    INTERFACE
+        $<TARGET_PROPERTY:sorvane_juce,INCLUDE_DIRECTORIES>)
+
+set_target_properties(sorvane_juce PROPERTIES
+    POSITION_INDEPENDENT_CODE TRUE
+    VISIBILITY_INLINES_HIDDEN TRUE
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)

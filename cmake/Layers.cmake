@@ -1,0 +1,21 @@
+# One static library per layer, globbed from its folder: the folder is the layer.
+# Dependencies point one way: ui -> engine -> core.
+function(sorvane_layer target folder dependency)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/${folder}/*.cpp")
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/${folder}/*.h")
+    if(sources)
+        add_library(${target} STATIC ${sources} ${headers})
+        target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/source")
+        target_link_libraries(${target} PUBLIC ${dependency})
+        sorvane_warnings(${target})
+    else()
+        # A layer with no code yet still passes its dependency on.
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE "${CMAKE_SOURCE_DIR}/source")
+        target_link_libraries(${target} INTERFACE ${dependency})
+    endif()
+endfunction()
+
+sorvane_layer(sorvane_core core sorvane_juce)
+sorvane_layer(sorvane_engine engine sorvane_core)
+sorvane_layer(sorvane_ui ui sorvane_engine)

@@ -1,0 +1,29 @@
+# One test executable per layer, its files globbed from the mirrored folder.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+add_library(sorvane_test_support STATIC "${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp")
+target_include_directories(sorvane_test_support PUBLIC "${CMAKE_SOURCE_DIR}/tests")
+target_link_libraries(sorvane_test_support PUBLIC sorvane_juce GTest::gtest)
+sorvane_warnings(sorvane_test_support)
+
+function(sorvane_test_executable target folder layer)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${layer} sorvane_test_support)
+    target_compile_definitions(${target} PRIVATE
+        SORVANE_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+    sorvane_warnings(${target})
+    gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 120)
+endfunction()
+
+sorvane_test_executable(CoreTests core sorvane_core)
+sorvane_test_executable(EngineTests engine sorvane_engine)
+sorvane_test_executable(UiTests ui sorvane_ui)
+
+# Core code stays free of the interface and the processor.
+add_test(NAME layering.core_has_no_gui_or_audio
+    COMMAND sh -c "! grep -rnE 'juce_(gui|audio|graphics|dsp)' '${CMAKE_SOURCE_DIR}/source/core'")

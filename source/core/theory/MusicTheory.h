@@ -1,0 +1,142 @@
+#pragma once
+
+// The chord model and the music-theory core: the records every subsystem
+// exchanges chords and keys in, and the pure functions computed from them.
+// Everything here is safe to call from any thread; the tables are immutable
+// function-local statics built on first use. Functions marked "audio thread"
+// allocate nothing or only their result and take no lock.
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace sorvane
+{
+
+//==============================================================================
+// Quality identifiers. Every comparison against a quality is an exact,
+// case-sensitive comparison with one of these texts.
+namespace qual
+{
+    extern const juce::String maj, min, dom7, maj7, min7, sus4, sus2, six, aug, dim, m7b5, dim7,
+        it6, fr6, ger6, minmaj7, min6, augmaj7, dom7b5, min9, m9, add9;
+}
+
+/** One row of the quality table: identifier, picker label, name symbol and mood word. */
+struct QualityDef
+{
+    juce::String id, label, symbol, mood;
+};
+
+/** One row of the extension (tension) table. */
+struct ExtensionDef
+{
+    juce::String id, label, symbol;
+    int semitones = 0;
+};
+
+//==============================================================================
+/** One chord of a progression. An empty root makes it a rest: it lasts its
+    duration and sounds nothing. Copies keep the id, so a copied chord is
+    still the same chord for key changes, selection and updates by id. */
+struct Chord
+{
+    juce::Uuid id;                  // fresh and random for every new chord
+    juce::String root;              // ASCII accidentals; empty = rest
+    juce::String quality;
+    juce::StringArray extensions;   // in the order they were added
+    juce::String display;
+    juce::String type;              // where the chord came from ("diatonic", "hybrid", ...)
+    juce::String numeral;           // numeral stored by the chord's producer
+    int inversion = 0;
+    int octave = 0;
+    juce::String bass;              // slash bass; empty for none
+    juce::String upperRoot;         // upper triad of a polychord or lower-structure chord
+    juce::String upperQuality;
+    juce::String melodyNote;        // earliest melody note sounding during the chord
+    float duration = 4.0f;          // beats
+    bool tied = false;
+    std::vector<int> voicing;       // explicit MIDI notes from voice leading; empty = default voicing
+    std::vector<int> pitchClasses;  // recognised pitch classes, bass first; never persisted
+
+    Chord() = default;
+
+    /** Every producer of chords uses this: a fresh id, and an empty display
+        becomes formatChord (root, quality, extensions). */
+    Chord (juce::String root, juce::String quality, juce::StringArray extensions, juce::String display);
+
+    bool isRest() const noexcept { return root.isEmpty(); }
+
+    /** Whether the two chords sound identical: compares root, quality,
+        extensions (in order), inversion, octave, bass, upper triad and
+        voicing. Audio thread: allocates nothing. */
+    bool sameVoicingAs (const Chord& other) const noexcept;
+};
+
+/** A key. A key is major only when `mode` is exactly "major". */
+struct KeyInfo
+{
+    juce::String root { "C" };
+    juce::String mode { "major" };
+    double confidence = 0.0;
+
+    /** "Bb minor" */
+    juce::String displayName() const;
+};
+
+//==============================================================================
+namespace MusicTheory
+{
+    //-- Vocabulary and chord names ---------------------------------------------
+
+    /** The fifteen qualities the chord picker offers, in picker order. */
+    const std::vector<QualityDef>& qualities();
+    /** The seven extensions, in picker order. */
+    const std::vector<ExtensionDef>& extensions();
+    /** Groups of mutually exclusive extensions: {9, b9, #9}, {11, #11}, {13, b13}. */
+    const std::vector<juce::StringArray>& exclusiveGroups();
+    /** The twelve sharp note names, index = pitch class. */
+    const juce::StringArray& notes();
+
+    /** Pitch class 0..11 of a note name; anything that does not parse gives 0.
+        Every accidental anywhere after the letter counts. Audio thread:
+        allocates nothing. */
+    int noteIndex (const juce::String& name) noexcept;
+
+    /** The chord's name from root, quality and extensions ("G7(♭9)", "Dm11"). */
+    juce::String formatChord (const juce::String& root, const juce::String& quality,
+                              const juce::StringArray& extensions);
+
+    //-- Spelling ---------------------------------------------------------------
+
+    /** Whether a key is written with flats (F major, D minor, ...). */
+    bool keyUsesFlats (const KeyInfo& key);
+    /** Name of a pitch class (any int, reduced into 0..11) from the flat or sharp table. */
+    juce::String noteNameForPc (int pitchClass, bool flats);
+    /** The chord with its root re-spelled for the key (display rebuilt when the root changes). */
+    Chord respellForKey (Chord chord, const KeyInfo& key);
+    /** The chord's tone names, highest first. The second argument has no effect. */
+    juce::StringArray chordNoteNames (const Chord& chord, bool unusedFlats = false);
+
+    //-- Intervals --------------------------------------------------------------
+
+    /** Semitones above the root of every tone of the chord: the quality's tones
+        in table order, then each known extension not already present. Not
+        sorted. Audio thread: allocates only the result. */
+    std::vector<int> intervalsFor (const juce::String& quality, const juce::StringArray& extensions);
+
+    //-- Key detection ----------------------------------------------------------
+
+    //-- Roman numerals ---------------------------------------------------------
+
+    //-- Tension availability ---------------------------------------------------
+
+    //-- Chord detection --------------------------------------------------------
+
+    //-- Secondary-dominant tagging and chromatic labels -------------------------
+
+} // namespace MusicTheory
+
+} // namespace sorvane
