@@ -86,6 +86,15 @@ struct KeyInfo
     juce::String displayName() const;
 };
 
+/** The Roman-numeral analysis of one chord in one key. */
+struct RomanResult
+{
+    juce::String numeral;           // may be empty
+    juce::String function;          // "tonic", "subdominant", "dominant", "chromatic", "secondary", "modal", "polychord"
+    bool diatonic = false;
+    bool alteredQuality = false;    // root on a degree of the key, quality foreign to it; the card underlines it
+};
+
 //==============================================================================
 namespace MusicTheory
 {
@@ -129,13 +138,72 @@ namespace MusicTheory
 
     //-- Key detection ----------------------------------------------------------
 
+    /** The best of the 24 major and minor keys for the chords, root spelled
+        with sharps; ties go to the earlier key (C before C#, major before
+        minor). Rests are skipped; no chords (or only rests) give C major
+        with confidence 0. */
+    KeyInfo detectKey (const std::vector<Chord>& chords);
+
     //-- Roman numerals ---------------------------------------------------------
+
+    /** One row of a diatonic Roman table: a degree of the key and its triad. */
+    struct RomanEntry
+    {
+        int semitones = 0;          // root above the tonic, 0..11
+        juce::String numeral;
+        juce::String quality;       // "maj", "min" or "dim"
+        juce::String function;      // "tonic", "subdominant" or "dominant"
+    };
+
+    /** One church mode. */
+    struct ModeDef
+    {
+        juce::String id;            // lower case: "ionian" ... "locrian"
+        juce::String name;
+        std::vector<int> intervals; // seven scale degrees, semitones above the tonic
+    };
+
+    /** The seven church modes, Ionian to Locrian. */
+    const std::vector<ModeDef>& modes();
+
+    /** Numeral and function of the chord's root and quality in the key. */
+    RomanResult romanFor (const Chord& chord, const KeyInfo& key);
+    /** Like romanFor, but honours the numeral and type the chord's producer
+        stored (chromatic, tritone-substitute, polychord and modal chords,
+        secondary dominants, the cadential six-four). */
+    RomanResult numeralFor (const Chord& chord, const KeyInfo& key);
 
     //-- Tension availability ---------------------------------------------------
 
+    enum class TensionStatus
+    {
+        Available = 1,
+        Avoid = 2
+    };
+
+    /** Ratings of the extensions ("9", "b9", ...) of a seventh chord in the
+        key. An extension missing from the map has no rating; chords other
+        than "7", "maj7", "min7", "m7b5" and "minmaj7" give an empty map. */
+    std::map<juce::String, TensionStatus> availableTensions (const Chord& chord, const KeyInfo& key);
+
     //-- Chord detection --------------------------------------------------------
 
+    /** The chord formed by the notes (MIDI note numbers or pitch classes, any
+        int; reduced mod 12). `bass` is the lowest note's pitch class; a value
+        of 0 or more is reduced mod 12, a negative one means no bass. Returns
+        a fresh chord with root, quality, extensions and display; fewer than
+        two distinct pitch classes or no match give a rest (empty root). The
+        root need not be one of the notes. Does not set inversion or bass. */
+    Chord detectChord (const std::vector<int>& notes, int bass);
+
     //-- Secondary-dominant tagging and chromatic labels -------------------------
+
+    /** Labels a progression detected from MIDI in place: dominant sevenths
+        that resolve to another degree become "secondary_dominant"; in a minor
+        key, augmented sixths on the flat sixth and Neapolitan chords become
+        "chromatic" with their numeral. Each chord is judged with the one after
+        it, so the last chord is never changed. */
+    void tagSecondaryDominants (std::vector<Chord>& chords, const KeyInfo& key);
 
 } // namespace MusicTheory
 

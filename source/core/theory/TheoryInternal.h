@@ -28,6 +28,18 @@ namespace MusicTheory
     /** (semitones, degree) of every tone of the chord, as intervalsFor walks them. */
     std::vector<std::pair<int, int>> intervalDegreesFor (const juce::String& quality,
                                                          const juce::StringArray& extensions);
+
+    /** The diatonic Roman tables: seven rows each, ordered by degree. The
+        minor table is natural minor (its V is "v"). */
+    const std::vector<RomanEntry>& majorRoman();
+    const std::vector<RomanEntry>& minorRoman();
+    /** Numeral of the chord on each semitone degree 0..11 above the tonic,
+        the major column when `mode` is exactly "major"; other degrees give "". */
+    juce::String targetNumeralFor (int degree, const juce::String& mode);
+
+    /** Reads a Roman-numeral chord symbol of the tension tables ("bVImaj7",
+        "ii-7(b5)", "V7") into (semitones above the tonic 0..11, quality id). */
+    std::pair<int, juce::String> parseChordSymbol (const juce::String& symbol);
 } // namespace MusicTheory
 
 } // namespace sorvane
