@@ -1,0 +1,232 @@
+#include "core/theory/TheoryInternal.h"
+
+#include <algorithm>
+
+namespace sorvane
+{
+namespace MusicTheory
+{
+
+namespace
+{
+    const juce::StringArray& sharpNames()
+    {
+        static const juce::StringArray names { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+        return names;
+    }
+
+    const juce::StringArray& flatNames()
+    {
+        static const juce::StringArray names { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
+        return names;
+    }
+
+    // Key signatures written with flats, by the key's root as the user or detection spells it.
+    const juce::StringArray& flatMajorRoots()
+    {
+        static const juce::StringArray roots { "F", "Bb", "Eb", "Ab", "Db", "Gb" };
+        return roots;
+    }
+
+    const juce::StringArray& flatMinorRoots()
+    {
+        static const juce::StringArray roots { "D", "G", "C", "F", "Bb", "Eb", "Ab" };
+        return roots;
+    }
+
+    constexpr char letters[] = { 'C', 'D', 'E', 'F', 'G', 'A', 'B' };
+    constexpr int naturalPc[] = { 0, 2, 4, 5, 7, 9, 11 };
+
+    struct Respelling
+    {
+        const char* from;
+        const char* to;
+    };
+
+    // C major keeps F# (the raised fourth of its secondary dominant) sharp.
+    constexpr Respelling cMajorMap[] = { { "C#", "Db" }, { "D#", "Eb" }, { "G#", "Ab" }, { "A#", "Bb" } };
+    constexpr Respelling flatKeyMap[] = { { "C#", "Db" }, { "D#", "Eb" }, { "F#", "Gb" }, { "G#", "Ab" }, { "A#", "Bb" } };
+    // Sharp keys leave Db and Gb alone.
+    constexpr Respelling sharpKeyMap[] = { { "Eb", "D#" }, { "Ab", "G#" }, { "Bb", "A#" } };
+
+    template <size_t N>
+    juce::String respell (const Respelling (&map)[N], const juce::String& root)
+    {
+        for (const auto& entry : map)
+            if (root == entry.from)
+                return entry.to;
+
+        return root;
+    }
+
+    using TonePairs = std::vector<std::pair<int, int>>;
+
+    int clampedInversion (int inversion, size_t count)
+    {
+        return juce::jlimit (0, juce::jmax (0, static_cast<int> (count) - 1), inversion);
+    }
+
+    /** Adds the names of `pairs`, starting at entry `start` and wrapping round,
+        from the last of that order to the first. */
+    void addRotatedHighestFirst (juce::StringArray& out, const TonePairs& pairs, int start, const juce::String& root)
+    {
+        const auto count = static_cast<int> (pairs.size());
+
+        for (int i = count - 1; i >= 0; --i)
+        {
+            const auto& p = pairs[static_cast<size_t> ((start + i) % count)];
+            out.add (spellByFunction (root, p.first, p.second));
+        }
+    }
+}
+
+bool keyUsesFlats (const KeyInfo& key)
+{
+    const auto& roots = key.mode == "major" ? flatMajorRoots() : flatMinorRoots();
+    return roots.contains (key.root);
+}
+
+int keySignatureHint (const KeyInfo& key)
+{
+    if (key.root.containsChar ('b')) return -1;
+    if (key.root.containsChar ('#')) return 1;
+
+    if (key.mode == "major")
+    {
+        if (key.root == "C") return 0;
+        if (key.root == "F") return -1;
+        return 1;
+    }
+
+    if (key.root == "A") return 0;
+    if (key.root == "D" || key.root == "G" || key.root == "C" || key.root == "F") return -1;
+    return 1;
+}
+
+juce::String spellRoot (int pitchClass, int hint)
+{
+    const auto pc = wrapPc (pitchClass);
+    return hint < 0 ? flatNames()[pc] : sharpNames()[pc];
+}
+
+juce::String noteNameForPc (int pitchClass, bool flats)
+{
+    const auto pc = wrapPc (pitchClass);
+    return flats ? flatNames()[pc] : sharpNames()[pc];
+}
+
+Chord respellForKey (Chord chord, const KeyInfo& key)
+{
+    if (chord.isRest())
+        return chord;
+
+    juce::String newRoot;
+
+    const auto leadingTone = wrapPc (noteIndex (key.root) + 11);
+    const bool leadingToneChord = chord.quality == qual::dim || chord.quality == qual::dim7
+                                  || chord.quality == qual::m7b5;
+
+    // The leading-tone chord of a minor key is spelled sharp even in a flat key (C#° in D minor).
+    if (key.mode == "minor" && leadingToneChord && noteIndex (chord.root) == leadingTone)
+        newRoot = noteNameForPc (leadingTone, false);
+    else if (key.root == "C" && key.mode == "major")
+        newRoot = respell (cMajorMap, chord.root);
+    else if (keyUsesFlats (key))
+        newRoot = respell (flatKeyMap, chord.root);
+    else
+        newRoot = respell (sharpKeyMap, chord.root);
+
+    if (newRoot != chord.root)
+    {
+        chord.root = newRoot;
+        chord.display = formatChord (chord.root, chord.quality, chord.extensions);
+    }
+
+    return chord;
+}
+
+juce::String spellByFunction (const juce::String& root, int semitones, int degree)
+{
+    if (root.isEmpty() || degree <= 0)
+        return {};
+
+    auto p = root.getCharPointer();
+    auto first = p.getAndAdvance();
+
+    if (first >= 'a' && first <= 'z')
+        first -= 'a' - 'A';
+
+    const auto* letter = std::find (std::begin (letters), std::end (letters), static_cast<char> (first));
+
+    if (first > 0x7f || letter == std::end (letters))
+        return {};
+
+    const auto r = static_cast<int> (letter - std::begin (letters));
+
+    int accidentals = 0;
+
+    for (auto c = p.getAndAdvance(); c != 0; c = p.getAndAdvance())
+    {
+        if (c == 'x')       accidentals += 2;
+        else if (c == 'b')  accidentals -= 1;
+        else if (c == '#')  accidentals += 1;
+    }
+
+    const auto rootPc = wrapPc (naturalPc[r] + accidentals);
+    const auto t = (r + (degree - 1) % 7) % 7;
+
+    // Distance of the tone from its letter's natural, folded into -5..6.
+    auto d = wrapPc (wrapPc (rootPc + semitones) - naturalPc[t]);
+
+    if (d >= 7)
+        d -= 12;
+
+    juce::String name = juce::String::charToString (letters[t]);
+
+    switch (d)
+    {
+        case -2: return name + "bb";
+        case -1: return name + "b";
+        case 1:  return name + "#";
+        case 2:  return name + "x";
+        default: return name;   // natural, or too far from the letter to spell
+    }
+}
+
+juce::StringArray chordNoteNames (const Chord& chord, bool /*unusedFlats*/)
+{
+    juce::StringArray names;
+    auto pairs = intervalDegreesFor (chord.quality, chord.extensions);
+
+    if (chord.bass.isNotEmpty())
+    {
+        addRotatedHighestFirst (names, pairs, clampedInversion (chord.inversion, pairs.size()), chord.root);
+        names.add (chord.bass);
+        return names;
+    }
+
+    if (chord.upperRoot.isNotEmpty())
+    {
+        const auto upper = intervalDegreesFor (chord.upperQuality, {});
+        addRotatedHighestFirst (names, upper, clampedInversion (chord.inversion, upper.size()), chord.upperRoot);
+        addRotatedHighestFirst (names, pairs, 0, chord.root);
+        return names;
+    }
+
+    // Inversion n lifts the lowest n tones by an octave.
+    const auto k = std::min (chord.inversion, static_cast<int> (pairs.size()) - 1);
+
+    if (chord.inversion >= 0 && k >= 1)
+        for (int i = 0; i < k; ++i)
+            pairs[static_cast<size_t> (i)].first += 12;
+
+    // Stable, so equal semitones keep table order.
+    std::stable_sort (pairs.begin(), pairs.end(),
+                      [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    addRotatedHighestFirst (names, pairs, 0, chord.root);
+    return names;
+}
+
+} // namespace MusicTheory
+} // namespace sorvane
