@@ -108,7 +108,7 @@ void addNote (juce::MidiBuffer& midi, int channel, int note, float velocity, int
     midi.addEvent (juce::MidiMessage::noteOff (channel, note), off);
 }
 
-TEST (SynthVoiceBus, prepareSizesBuffersForTheSpec)
+TEST (SynthVoiceBus, prepareSizesBuffersForRateBlockAndChannels)
 {
     struct Case { const char* label; double rate; int block, channels; int delayLength, busChannels, busLength; };
     const Case cases[] = {
