@@ -7,6 +7,7 @@
 
 #include "core/document/DocumentRecords.h"
 #include "core/document/PatternRecords.h"
+#include "core/suggest/Suggestions.h"
 #include "core/theory/MusicTheory.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -129,6 +130,13 @@ public:
     /** Writes into every chord the name of the earliest melody note sounding
         during it. Without a melody hook nothing changes. Posts nothing. */
     void refreshMelodyAnnotations();
+
+    //==========================================================================
+    /** The suggestions the panel lists outside the pivot view: for the
+        selected category ("type" view) or for the selected strength bucket
+        over all seven categories ("strength" view), narrowed by the
+        chord-tone filter. Reads the document only. */
+    std::vector<ChordSuggestion> currentSuggestions() const;
 
     //==========================================================================
     // The document's form inside the plug-in state
