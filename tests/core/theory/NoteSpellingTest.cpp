@@ -1,0 +1,204 @@
+#include "core/theory/TheoryInternal.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorvane;
+
+namespace
+{
+    std::string joined (const juce::StringArray& names) { return names.joinIntoString (" ").toStdString(); }
+}
+
+TEST (NoteSpelling, KeySignatureHintAndKeyUsesFlats)
+{
+    // The two rules deliberately disagree outside their lists (Db minor, A# major).
+    struct Case { const char* root; const char* mode; int hint; bool usesFlats; };
+    const Case cases[] = {
+        { "Bb", "minor", -1, true },
+        { "F#", "major", 1, false },
+        { "C", "major", 0, false },
+        { "A", "minor", 0, false },
+        { "E", "minor", 1, false },
+        { "F", "minor", -1, true },
+        { "F", "major", -1, true },
+        { "B", "major", 1, false },
+        { "Cb", "major", -1, false },
+        { "Gb", "major", -1, true },
+        { "D", "minor", -1, true },
+        { "C", "minor", -1, true },
+        { "G", "major", 1, false },
+        { "Db", "minor", -1, false },
+        { "A#", "major", 1, false },
+        { "Ab", "minor", -1, true },
+        // Anything but "major" reads as minor.
+        { "D", "dorian", -1, true },
+        { "D", "Major", -1, true },
+        // Only ASCII accidentals are looked for.
+        { "B♭", "major", 1, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const KeyInfo key { juce::String::fromUTF8 (c.root), c.mode, 1.0 };
+        SCOPED_TRACE (key.displayName().toStdString());
+        EXPECT_EQ (MusicTheory::keySignatureHint (key), c.hint);
+        EXPECT_EQ (MusicTheory::keyUsesFlats (key), c.usesFlats);
+    }
+}
+
+TEST (NoteSpelling, PitchClassNames)
+{
+    struct Case { int pc; bool flats; const char* name; };
+    const Case cases[] = {
+        { 0, false, "C" }, { 1, false, "C#" }, { 1, true, "Db" }, { 10, true, "Bb" }, { 6, true, "Gb" },
+        { 11, true, "B" }, { -1, true, "B" }, { 13, false, "C#" }, { 29, true, "F" }, { -14, false, "A#" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.pc);
+        EXPECT_EQ (MusicTheory::noteNameForPc (c.pc, c.flats).toStdString(), c.name);
+        // spellRoot reads the same tables: flats only for a negative hint.
+        EXPECT_EQ (MusicTheory::spellRoot (c.pc, c.flats ? -1 : 0).toStdString(),
+                   MusicTheory::noteNameForPc (c.pc, c.flats).toStdString());
+        EXPECT_EQ (MusicTheory::spellRoot (c.pc, 1), MusicTheory::noteNameForPc (c.pc, false));
+    }
+}
+
+TEST (NoteSpelling, RespellForKey)
+{
+    struct Case { const char* label; const char* keyRoot; const char* mode; const char* root; const char* quality; const char* expectedRoot; };
+    const Case cases[] = {
+        { "flat key names C# as Db", "F", "major", "C#", "maj", "Db" },
+        { "leading-tone dim stays sharp", "D", "minor", "C#", "dim", "C#" },
+        { "leading-tone dim respelled sharp", "D", "minor", "Db", "dim", "C#" },
+        { "leading-tone dim7 respelled sharp", "D", "minor", "Db", "dim7", "C#" },
+        { "leading-tone m7b5 respelled sharp", "D", "minor", "Db", "m7b5", "C#" },
+        { "major chord on leading tone follows the key", "D", "minor", "C#", "maj", "Db" },
+        { "leading-tone rule needs exact minor", "D", "dorian", "C#", "dim", "Db" },
+        { "leading-tone rule needs the leading tone", "D", "minor", "G#", "dim", "Ab" },
+        { "sharp major key names Bb as A#", "G", "major", "Bb", "maj", "A#" },
+        { "A minor names Bb as A#", "A", "minor", "Bb", "maj", "A#" },
+        { "sharp key keeps Gb", "G", "major", "Gb", "maj", "Gb" },
+        { "sharp key keeps Db", "E", "major", "Db", "min", "Db" },
+        { "C major keeps F#", "C", "major", "F#", "maj", "F#" },
+        { "C major names C# as Db", "C", "major", "C#", "maj", "Db" },
+        { "C major leaves Bb", "C", "major", "Bb", "maj", "Bb" },
+        { "flat key names F# as Gb", "Bb", "major", "F#", "maj", "Gb" },
+        { "unlisted root stays", "F", "major", "Cb", "maj", "Cb" },
+        { "natural root stays", "Eb", "major", "G", "min", "G" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Chord chord (c.root, c.quality, { "9" }, "custom name");
+        chord.bass = "E";
+        chord.numeral = "x";
+        const auto result = MusicTheory::respellForKey (chord, { c.keyRoot, c.mode, 1.0 });
+
+        EXPECT_EQ (result.root.toStdString(), c.expectedRoot);
+        EXPECT_EQ (result.id, chord.id);
+        EXPECT_EQ (result.bass, "E");
+        EXPECT_EQ (result.numeral, "x");
+
+        // The display is rebuilt only when the root changes.
+        const auto expectedDisplay = result.root == c.root
+                                         ? juce::String ("custom name")
+                                         : MusicTheory::formatChord (c.expectedRoot, c.quality, { "9" });
+        EXPECT_EQ (result.display, expectedDisplay);
+    }
+}
+
+TEST (NoteSpelling, RespellForKeyLeavesARestUntouched)
+{
+    Chord rest;
+    rest.display = "rest";
+    rest.quality = qual::dim;
+    const auto result = MusicTheory::respellForKey (rest, { "D", "minor", 1.0 });
+    EXPECT_TRUE (result.isRest());
+    EXPECT_EQ (result.display, "rest");
+    EXPECT_EQ (result.id, rest.id);
+}
+
+TEST (NoteSpelling, SpellByFunction)
+{
+    struct Case { const char* root; int semitones; int degree; const char* name; };
+    const Case cases[] = {
+        { "C", 3, 3, "Eb" },
+        { "D", 6, 5, "Ab" },
+        { "Ab", 10, 6, "F#" },
+        { "C", 1, 3, "E" },         // too far from its letter: bare letter
+        { "C", 0, 0, "" },
+        { "C", 4, -3, "" },
+        { "", 4, 3, "" },
+        { "H", 4, 3, "" },
+        { "C", 9, 7, "Bbb" },
+        { "F#", 4, 3, "A#" },
+        { "G#", 4, 3, "B#" },
+        { "D#", 4, 3, "Fx" },
+        { "eb", 7, 5, "Bb" },
+        { "Bb", 14, 9, "C" },
+        { "Db", 13, 9, "Ebb" },
+        { "C", 18, 11, "F#" },
+        { "C", 20, 13, "Ab" },
+        { "Cx", 0, 1, "Cx" },
+        { "B", 12, 1, "B" },        // an octave lift spells the same
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.root) + " +" + std::to_string (c.semitones) + " degree " + std::to_string (c.degree));
+        EXPECT_EQ (MusicTheory::spellByFunction (c.root, c.semitones, c.degree).toStdString(), c.name);
+    }
+}
+
+TEST (NoteSpelling, ChordNoteNamesHighestFirst)
+{
+    struct Case
+    {
+        const char* label;
+        const char* root;
+        const char* quality;
+        juce::StringArray extensions;
+        int inversion;
+        const char* bass;
+        const char* upperRoot;
+        const char* upperQuality;
+        const char* names;
+    };
+
+    const Case cases[] = {
+        { "C root position", "C", "maj", {}, 0, "", "", "", "G E C" },
+        { "C first inversion", "C", "maj", {}, 1, "", "", "", "C G E" },
+        { "C second inversion", "C", "maj", {}, 2, "", "", "", "E C G" },
+        { "inversion past the tones", "C", "maj", {}, 7, "", "", "", "E C G" },
+        { "negative inversion", "C", "maj", {}, -1, "", "", "", "G E C" },
+        { "G7 third inversion", "G", "7", {}, 3, "", "", "", "D B G F" },
+        { "ninth chord", "G", "7", { "b9" }, 0, "", "", "", "Ab F D B G" },
+        { "extension sorted above", "C", "add9", { "b9" }, 0, "", "", "", "D Db G E C" },
+        { "italian sixth on Ab", "Ab", "it6", {}, 0, "", "", "", "F# C Ab" },
+        { "french sixth on Ab", "Ab", "fr6", {}, 0, "", "", "", "F# D C Ab" },
+        { "german sixth on Ab", "Ab", "ger6", {}, 0, "", "", "", "F# Eb C Ab" },
+        { "diminished seventh on C", "C", "dim7", {}, 0, "", "", "", "Bbb Gb Eb C" },
+        { "slash bass", "C", "maj", {}, 0, "E", "", "", "G E C E" },
+        { "slash bass with inversion rotates", "C", "maj", {}, 1, "G", "", "", "C G E G" },
+        { "slash bass inversion clamped", "C", "maj7", {}, 9, "Bb", "", "", "G E C B Bb" },
+        { "upper triad over C", "C", "maj", {}, 0, "", "D", "maj", "A F# D G E C" },
+        { "inverted upper triad", "C", "7", {}, 1, "", "Db", "min", "Db Ab Fb Bb G E C" },
+        { "slash bass wins over upper triad", "C", "maj", {}, 0, "Bb", "D", "maj", "G E C Bb" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Chord chord (c.root, c.quality, c.extensions, {});
+        chord.inversion = c.inversion;
+        chord.bass = c.bass;
+        chord.upperRoot = c.upperRoot;
+        chord.upperQuality = c.upperQuality;
+
+        EXPECT_EQ (joined (MusicTheory::chordNoteNames (chord)), c.names);
+        EXPECT_EQ (MusicTheory::chordNoteNames (chord, true), MusicTheory::chordNoteNames (chord));
+    }
+}
