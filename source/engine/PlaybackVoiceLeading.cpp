@@ -45,6 +45,10 @@ constexpr int kPlacementsPerTone = 3;
 
 constexpr int kUnreachable = std::numeric_limits<int>::max() / 4;
 
+// Room for the upper voices of one chord: the vocabulary gives at most 11
+// tones (a five-tone quality and the seven extensions, one of them shared).
+constexpr size_t kMaxUpperVoices = 16;
+
 struct KeyDegrees
 {
     int tonic, leadingTone, dominant, neapolitan, subdominant, flatSix, sharpFour;
@@ -231,9 +235,9 @@ private:
     {
         // The lowest placement of every upper tone: a tone of the bass's own
         // pitch class goes an octave above it.
-        std::array<int, 16> lowest {};
+        std::array<int, kMaxUpperVoices> lowest {};
         int c = 0;
-        for (int t = 0; t < n; ++t)
+        for (int t = 0; t < n && c < (int) kMaxUpperVoices; ++t)
         {
             if (t == bassTone)
                 continue;
@@ -243,8 +247,8 @@ private:
 
         // Combination i gives upper tone t the octave (i / 3^t) % 3; counting
         // with an odometer visits them in that order.
-        std::array<int, 16> digits {};
-        std::array<int, 16> voices {};
+        std::array<int, kMaxUpperVoices> digits {};
+        std::array<int, kMaxUpperVoices> voices {};
         for (;;)
         {
             // Insertion sort: a handful of voices, sorted thousands of times.

@@ -110,7 +110,7 @@ SavedMelodyEvent melodyEvent (double beat, bool on, int note, int velocity)
     return e;
 }
 
-const Bytes workedExample {
+const Bytes oneCMajorChordFile {
     0x4D, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x01, 0x00, 0x01, 0x03, 0xC0, // header
     0x4D, 0x54, 0x72, 0x6B, 0x00, 0x00, 0x00, 0x28,                                     // track, 40 bytes
     0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,                                           // tempo 500000
@@ -121,12 +121,12 @@ const Bytes workedExample {
 };
 } // namespace
 
-TEST (MidiExport, WorkedExampleByteForByte)
+TEST (MidiExport, OneChordByteForByte)
 {
     const auto file = freshFolder().getChildFile ("c-major.mid");
     ASSERT_TRUE (exportTo (file, { { chord ("C", "maj") } }));
 
-    EXPECT_EQ (bytesOf (file), workedExample);
+    EXPECT_EQ (bytesOf (file), oneCMajorChordFile);
     EXPECT_EQ (readWithMido (file),
                (Lines { "header 1 960 1", "track 0", "0 set_tempo 500000", "0 time_signature 4/4 1 96",
                         "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "3832 note_off 1 60 0",
@@ -366,7 +366,7 @@ TEST (MidiExport, ReplacesALongerFileWhole)
     ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("x", 10000)));
 
     ASSERT_TRUE (exportTo (file, { { chord ("C", "maj") } }));
-    EXPECT_EQ (bytesOf (file), workedExample);
+    EXPECT_EQ (bytesOf (file), oneCMajorChordFile);
 }
 
 TEST (MidiExport, FailureLeavesTheOldFileUntouched)
