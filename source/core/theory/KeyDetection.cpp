@@ -1,0 +1,116 @@
+// Key detection: scores every major and minor key by how many chords sit on
+// one of its degrees with that degree's own triad.
+
+#include "core/theory/TheoryInternal.h"
+
+namespace sorvane::MusicTheory
+{
+namespace
+{
+    // Points a chord earns in a candidate key.
+    constexpr double firstChordOnDegree = 2.0;    // the opening chord weighs double
+    constexpr double laterChordOnDegree = 1.0;
+    constexpr double otherQualityOnDegree = 0.3;  // right root, foreign quality (sevenths included)
+    constexpr double tonicTriadFirst = 1.5;       // the progression opens on the tonic triad
+    constexpr double bestPointsPerChord = 2.5;    // the confidence divisor per chord
+
+    /** Triad qualities as small codes, so that scoring compares ints. */
+    enum Triad : int { other = -1, major = 0, minor = 1, diminished = 2 };
+
+    Triad triadOf (const juce::String& quality)
+    {
+        if (quality == "maj") return major;
+        if (quality == "min") return minor;
+        if (quality == "dim") return diminished;
+        return other;
+    }
+
+    /** A Roman table indexed by degree: whether the degree is on it, and
+        its triad. */
+    struct DegreeTable
+    {
+        bool onTable[12] {};
+        Triad triad[12] {};
+
+        explicit DegreeTable (const std::vector<RomanEntry>& rows)
+        {
+            for (const auto& row : rows)
+            {
+                if (onTable[row.semitones])
+                    continue;   // the first row of a degree counts
+                onTable[row.semitones] = true;
+                triad[row.semitones] = triadOf (row.quality);
+            }
+        }
+    };
+
+    /** What key detection reads of a chord, worked out once per call. */
+    struct ChordFacts
+    {
+        int pitchClass = 0;
+        Triad triad = other;
+    };
+
+    double scoreCandidate (const std::vector<ChordFacts>& chords, const DegreeTable& table, int tonic, bool majorKey)
+    {
+        double score = 0.0;
+
+        for (size_t i = 0; i < chords.size(); ++i)
+        {
+            const int degree = wrapPc (chords[i].pitchClass - tonic);
+            if (! table.onTable[degree])
+                continue;
+
+            if (table.triad[degree] == chords[i].triad)
+                score += i == 0 ? firstChordOnDegree : laterChordOnDegree;
+            else
+                score += otherQualityOnDegree;
+        }
+
+        const auto& first = chords.front();
+        if (first.pitchClass == tonic && first.triad == (majorKey ? major : minor))
+            score += tonicTriadFirst;
+
+        return score;
+    }
+} // namespace
+
+KeyInfo detectKey (const std::vector<Chord>& chords)
+{
+    // A rest is no chord: it neither opens the progression nor counts towards the
+    // confidence, so [rest, Am] reads as A minor.
+    std::vector<ChordFacts> facts;
+    facts.reserve (chords.size());
+    for (const auto& chord : chords)
+        if (! chord.isRest())
+            facts.push_back ({ noteIndex (chord.root), triadOf (chord.quality) });
+
+    if (facts.empty())
+        return { "C", "major", 0.0 };
+
+    // Candidates run C major, C minor, C# major ... B minor; a later one takes
+    // over only with a strictly higher score, so ties keep the earlier key.
+    const DegreeTable majorTable (majorRoman()), minorTable (minorRoman());
+    int bestTonic = 0;
+    bool bestMajor = true;
+    double bestScore = -1.0;
+
+    for (int tonic = 0; tonic < 12; ++tonic)
+    {
+        for (const bool majorKey : { true, false })
+        {
+            const double score = scoreCandidate (facts, majorKey ? majorTable : minorTable, tonic, majorKey);
+            if (score > bestScore)
+            {
+                bestScore = score;
+                bestTonic = tonic;
+                bestMajor = majorKey;
+            }
+        }
+    }
+
+    const double confidence = bestScore / (bestPointsPerChord * (double) facts.size());
+    return { notes()[bestTonic], bestMajor ? "major" : "minor", juce::jlimit (0.0, 1.0, confidence) };
+}
+
+} // namespace sorvane::MusicTheory
