@@ -562,7 +562,8 @@ TEST (LeadingToneSpelling, diminishedChordsOnTheLeadingToneTakeTheLetterBelowThe
         { "Gb", "major", "F", "dim", "F" },
         { "Cb", "major", "A#", "dim", "Bb" },
         { "G#", "minor", "G", "dim7", "F##" },
-        { "g#", "minor", "G", "dim7", "F##" },      // a lower-case key letter counts
+        { "g#", "minor", "G", "dim7", "F##" },
+        { "C######", "major", "F", "dim", "B######" }, // six is still written with sharps      // a lower-case key letter counts
         { "F#", "minor", "F", "m7b5", "F" },        // only dim and dim7
         { "F#", "minor", "F", "7", "F" },
         { "F#", "minor", "D", "dim7", "D" },        // not the leading tone

@@ -59,6 +59,9 @@ TEST (SuggestionOrder, eachSecondaryDominantPullsItsLeadingToneSeventhBehindIt)
         { "only the first matching seventh moves",
           byNumerals ({ { "V7/V", 0.9 }, { "I", 0.8 }, { "vii°7/V", 0.7 }, { "ii", 0.6 }, { "vii°7/V", 0.5 } }),
           numerals ({ "V7/V", "vii°7/V", "I", "ii", "vii°7/V" }) },
+        { "a repeated dominant takes the next seventh not yet used",
+          byNumerals ({ { "V7/V", 0.9 }, { "V7/V", 0.8 }, { "vii°7/V", 0.7 }, { "vii°7/V", 0.6 } }),
+          numerals ({ "V7/V", "vii°7/V", "V7/V", "vii°7/V" }) },
         { "no partner for V7/N", byNumerals ({ { "V7/N", 0.9 }, { "vii°7/V", 0.5 } }),
           numerals ({ "V7/N", "vii°7/V" }) },
     };
