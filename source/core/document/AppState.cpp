@@ -1,0 +1,150 @@
+#include "core/document/AppState.h"
+
+#include <algorithm>
+
+namespace sorvane
+{
+
+AppState::AppState()
+{
+    progression.emplace_back ("C", qual::maj, juce::StringArray(), juce::String());
+    progression.emplace_back ("A", qual::min, juce::StringArray(), juce::String());
+}
+
+AppState::~AppState() = default;
+
+//==============================================================================
+void AppState::pushUndoSnapshot()
+{
+    undoStack.push_back ({ progression, keyChanges });
+
+    if ((int) undoStack.size() > kMaxUndoSnapshots)
+        undoStack.erase (undoStack.begin());
+
+    redoStack.clear();
+}
+
+void AppState::restoreSnapshot (std::vector<ProgressionSnapshot>& from, std::vector<ProgressionSnapshot>& to)
+{
+    if (from.empty())
+        return;
+
+    to.push_back ({ std::move (progression), std::move (keyChanges) });
+    progression = std::move (from.back().progression);
+    keyChanges = std::move (from.back().keyChanges);
+    from.pop_back();
+
+    replaceIndex.reset();
+    chordToneFilter.clear();
+    sendChangeMessage();
+}
+
+void AppState::undo() { restoreSnapshot (undoStack, redoStack); }
+void AppState::redo() { restoreSnapshot (redoStack, undoStack); }
+
+//==============================================================================
+void AppState::setKeyOverride (std::optional<KeyInfo> key)
+{
+    keyOverride = std::move (key);
+    sendChangeMessage();
+}
+
+KeyInfo AppState::effectiveKeyAfterIndex (int index) const
+{
+    auto key = keyOverride.has_value() ? *keyOverride : MusicTheory::detectKey (progression);
+
+    const int last = std::min (index, (int) progression.size() - 1);
+
+    for (int j = 0; j <= last; ++j)
+    {
+        const auto chordId = progression[(size_t) j].id.toString();
+
+        // The first change anchored on a chord wins; one naming no chord never matches.
+        const auto change = std::find_if (keyChanges.begin(), keyChanges.end(),
+                                          [&] (const KeyChange& c) { return c.afterChordId == chordId; });
+        if (change != keyChanges.end())
+            key = change->key;
+    }
+
+    return key;
+}
+
+void AppState::setFilter (const juce::String& newFilter)
+{
+    if (filter == newFilter)
+        return;
+
+    filter = newFilter;
+    sendChangeMessage();
+}
+
+void AppState::setReplaceIndex (std::optional<int> index)
+{
+    if (replaceIndex == index)
+        return;
+
+    replaceIndex = index;
+    chordToneFilter.clear();
+    sendChangeMessage();
+}
+
+void AppState::setHeldPitchClasses (const std::vector<int>& pitchClasses)
+{
+    if (heldPitchClasses == pitchClasses)
+        return;
+
+    heldPitchClasses = pitchClasses;
+    sendChangeMessage();
+}
+
+//==============================================================================
+int AppState::parseNoteToMidi (const juce::String& name)
+{
+    const auto text = name.trim();
+    if (text.isEmpty())
+        return -1;
+
+    auto letter = text[0];
+    if (letter >= 'a' && letter <= 'z')
+        letter = letter - 'a' + 'A'; // ASCII only: other letters never name a note
+
+    static constexpr int letterPitch[] = { 9, 11, 0, 2, 4, 5, 7 }; // A B C D E F G
+    if (letter < 'A' || letter > 'G')
+        return -1;
+
+    int pitch = letterPitch[letter - 'A'];
+
+    if (text.length() < 2)
+        return -1;
+
+    // Only a lower-case b is a flat: "DB3" is the letter D followed by octave text "B3".
+    int octaveStart = 1;
+    if (text[1] == '#')      { pitch += 1; octaveStart = 2; }
+    else if (text[1] == 'b') { pitch -= 1; octaveStart = 2; }
+
+    const auto octaveText = text.substring (octaveStart);
+    if (octaveText.isEmpty() || ! octaveText.containsOnly ("-0123456789"))
+        return -1;
+
+    // Read like atoi (an optional minus, then digits up to the first other
+    // character, none reading as 0), but saturating: any octave beyond what a
+    // MIDI note can reach stays out of range instead of wrapping back into it.
+    constexpr int kSaturatedOctave = 1000;
+    int pos = 0;
+    const bool negative = octaveText[0] == '-';
+    if (negative)
+        ++pos;
+
+    int octave = 0;
+    for (; pos < octaveText.length() && juce::CharacterFunctions::isDigit (octaveText[pos]); ++pos)
+        octave = std::min (octave * 10 + (int) (octaveText[pos] - '0'), kSaturatedOctave);
+
+    if (negative)
+        octave = -octave;
+
+    // C3 is 60, so octave -2 starts at MIDI note 0.
+    const int note = pitch + 12 * octave + 24;
+    return note >= 0 && note <= 127 ? note : -1;
+}
+
+} // namespace sorvane

@@ -1,0 +1,155 @@
+#pragma once
+
+// The document of one instance: the progression with its key changes, the
+// meter, the suggestion view and filters, playback and input options, undo
+// history and the saved-progression library. Message thread only; the audio
+// thread never reads it (the processor copies what it needs).
+
+#include "core/document/DocumentRecords.h"
+#include "core/document/PatternRecords.h"
+#include "core/suggest/Suggestions.h"
+#include "core/theory/MusicTheory.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace sorvane
+{
+
+/** Every operation that changes the document ends by posting the change
+    message (sendChangeMessage): asynchronous and coalesced, so listeners see
+    the final state of a burst of changes. Panels that write members directly
+    post it themselves. */
+class AppState : public juce::ChangeBroadcaster
+{
+public:
+    /** One undo or redo entry. Nothing else (key override, meter, options,
+        library) is part of a snapshot. */
+    struct ProgressionSnapshot
+    {
+        std::vector<Chord> progression;
+        std::vector<KeyChange> keyChanges;
+    };
+
+    AppState();
+    ~AppState() override;
+
+    //==========================================================================
+    // Hooks: the document's only way to reach the editor and the processor.
+    // Every caller skips a hook that is empty.
+    std::function<float()> getTempoHook;
+    std::function<void (float)> setTempoHook;
+    std::function<CapturedPattern()> getPatternHook;
+    std::function<void (const CapturedPattern&)> setPatternHook;
+    std::function<std::vector<SavedMelodyEvent>()> getMelodyHook;
+    std::function<void (const std::vector<SavedMelodyEvent>&)> setMelodyHook;
+    std::function<void()> onSavedLoaded;
+
+    //==========================================================================
+    std::vector<Chord> progression;
+    std::vector<KeyChange> keyChanges;  // in the order they were added
+    std::vector<SavedProgression> savedProgressions;
+    std::vector<SavedFolder> savedFolders;
+    juce::String activeId;              // library entry last loaded or saved; empty for none
+    std::optional<KeyInfo> keyOverride; // absent: the key is detected from the chords
+    int meterNum = 0, meterDen = 0;     // 0/0 = free meter
+    juce::String filter { "diatonic" }; // the category or strength bucket shown
+    juce::String viewMode { "type" };   // "type" or "strength"
+    juce::StringArray chordToneFilter;  // sharp note names every listed suggestion must contain
+    std::optional<int> playingIndex;
+    std::optional<int> replaceIndex;    // chord the next chosen suggestion replaces
+    juce::String pendingToast;          // one-slot mailbox, emptied by the toast overlay
+    bool openVoicingEnabled = false;
+    bool equalVoices = false;
+    bool dupBass = false;
+    int dupBassOct = 1;                 // 1 or 2
+    bool voiceLeading = false;
+    bool includeMelodyOnExport = false;
+    bool autoChordToneFilter = true;
+    bool autoTrimImportSilence = true;
+    bool splitVoiceTracksOnExport = false;
+    bool midiListenEnabled = true;
+    std::vector<int> heldPitchClasses;
+    int heldBassPitchClass = -1;        // -1 when no note is held
+    bool keyboardTriggerEnabled = false;
+    juce::String triggerRootNote { "C3" };
+    int chordVelocity = 100;
+    int melodyVelocity = 100;
+    std::vector<ProgressionSnapshot> undoStack; // oldest first, at most kMaxUndoSnapshots
+    std::vector<ProgressionSnapshot> redoStack; // oldest first
+
+    static constexpr int kMaxUndoSnapshots = 10;
+
+    //==========================================================================
+    // Undo history and small settings
+
+    /** Records progression and key changes for undo and empties the redo
+        list. Posts nothing. */
+    void pushUndoSnapshot();
+    /** Moves the current progression and key changes onto the redo list and
+        restores the newest undo snapshot; nothing when there is none. */
+    void undo();
+    /** The mirror of undo. */
+    void redo();
+
+    /** Sets or clears the key override; always posts, even when nothing changed. */
+    void setKeyOverride (std::optional<KeyInfo> key);
+    /** The key in force after the chord at `index`: the override or the
+        detected key, replaced by the key changes anchored on chords 0..index.
+        A negative index gives the starting key. */
+    KeyInfo effectiveKeyAfterIndex (int index) const;
+    void setFilter (const juce::String& newFilter);
+    /** A new value also empties the chord-tone filter. */
+    void setReplaceIndex (std::optional<int> index);
+    void setHeldPitchClasses (const std::vector<int>& pitchClasses);
+
+    /** MIDI note of a name such as "C3" (60), "c#3", "Db3" or "C-2" (0);
+        -1 when it does not parse or lies outside 0..127. */
+    static int parseNoteToMidi (const juce::String& name);
+
+    //==========================================================================
+    // Progression edits: each takes an undo snapshot first and posts last.
+
+    void addChord (const Chord& chord);
+    /** A negative index prepends, one past the end appends. */
+    void insertChord (int index, const Chord& chord);
+    /** Replaces the chord with this id, keeping its id and tie. */
+    void updateChord (juce::Uuid id, const Chord& chord);
+    /** Replaces the whole progression (a MIDI import's overwrite). */
+    void setProgression (std::vector<Chord> chords);
+    void appendProgression (std::vector<Chord> chords);
+    void setChordInversion (int index, int inversion);
+    /** The octave is clamped to -2..2. */
+    void setChordOctave (int index, int octave);
+
+    //==========================================================================
+    /** Writes into every chord the name of the earliest melody note sounding
+        during it. Without a melody hook nothing changes. Posts nothing. */
+    void refreshMelodyAnnotations();
+
+    //==========================================================================
+    /** The suggestions the panel lists outside the pivot view: for the
+        selected category ("type" view) or for the selected strength bucket
+        over all seven categories ("strength" view), narrowed by the
+        chord-tone filter. Reads the document only. */
+    std::vector<ChordSuggestion> currentSuggestions() const;
+
+    //==========================================================================
+    // The document's form inside the plug-in state
+
+    juce::ValueTree toValueTree() const;
+    /** Ignores a tree that is invalid or not a "SorvaneState"; otherwise
+        replaces the stored part of the document and posts. */
+    void fromValueTree (const juce::ValueTree& tree);
+
+private:
+    void restoreSnapshot (std::vector<ProgressionSnapshot>& from, std::vector<ProgressionSnapshot>& to);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppState)
+};
+
+} // namespace sorvane

@@ -1,0 +1,95 @@
+// Melody annotations: each chord shows the melody note heard over it.
+
+#include "core/document/AppState.h"
+#include "core/theory/TheoryInternal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane
+{
+
+namespace
+{
+    struct Interval
+    {
+        double start = 0.0, end = 0.0;
+        int note = 0;
+    };
+
+    /** Pairs note-ons with note-offs into completed notes, in the order their
+        ends are met. A repeated pitch pairs last-in, first-out; an off with no
+        open note of its pitch is ignored, and notes still open at the end
+        complete nothing. */
+    std::vector<Interval> pairNotes (std::vector<SavedMelodyEvent> events)
+    {
+        // A non-finite time has no place on the beat line and would break the sort.
+        events.erase (std::remove_if (events.begin(), events.end(),
+                                      [] (const SavedMelodyEvent& e) { return ! std::isfinite (e.beat); }),
+                      events.end());
+        std::stable_sort (events.begin(), events.end(),
+                          [] (const SavedMelodyEvent& a, const SavedMelodyEvent& b) { return a.beat < b.beat; });
+
+        struct OpenNote
+        {
+            int note;
+            double start;
+        };
+        std::vector<OpenNote> open;
+        std::vector<Interval> intervals;
+
+        for (const auto& e : events)
+        {
+            if (e.on && e.velocity > 0)
+            {
+                open.push_back ({ e.note, e.beat });
+                continue;
+            }
+
+            // Any other event (a note-off, or a note-on with velocity 0) ends a note.
+            const auto match = std::find_if (open.rbegin(), open.rend(),
+                                             [&] (const OpenNote& o) { return o.note == e.note; });
+            if (match == open.rend())
+                continue;
+
+            intervals.push_back ({ match->start, e.beat, e.note });
+            open.erase (std::next (match).base());
+        }
+
+        return intervals;
+    }
+} // namespace
+
+void AppState::refreshMelodyAnnotations()
+{
+    if (! getMelodyHook)
+        return;
+
+    const auto intervals = pairNotes (getMelodyHook());
+
+    const auto key = keyOverride.has_value() ? *keyOverride : MusicTheory::detectKey (progression);
+    const bool flats = MusicTheory::keyUsesFlats (key);
+
+    // A note that merely touches a chord's span (ends just after it starts,
+    // or starts just before it ends) is not heard over it.
+    constexpr double kOverlapTolerance = 0.0001; // beats
+
+    double position = 0.0;
+
+    for (auto& chord : progression)
+    {
+        const double end = position + (double) chord.duration;
+        const Interval* earliest = nullptr;
+
+        for (const auto& interval : intervals)
+            if (interval.start < end - kOverlapTolerance && interval.end > position + kOverlapTolerance)
+                if (earliest == nullptr || interval.start < earliest->start)
+                    earliest = &interval;
+
+        chord.melodyNote = earliest != nullptr ? MusicTheory::noteNameForPc (wrapPc (earliest->note), flats)
+                                               : juce::String();
+        position = end;
+    }
+}
+
+} // namespace sorvane

@@ -1,0 +1,325 @@
+// The document as a "SorvaneState" value tree inside the plug-in state.
+
+#include "core/document/AppState.h"
+#include "core/document/StateTree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace sorvane
+{
+
+//==============================================================================
+namespace TreeValues
+{
+    juce::String readString (const juce::ValueTree& node, const juce::Identifier& name, const juce::String& fallback)
+    {
+        return node.hasProperty (name) ? node[name].toString() : fallback;
+    }
+
+    int readInt (const juce::ValueTree& node, const juce::Identifier& name, int fallback)
+    {
+        if (! node.hasProperty (name))
+            return fallback;
+
+        const auto& value = node[name];
+
+        // juce::var turns a double into an int by a plain cast, which is
+        // undefined for NaN, infinities and numbers beyond the int range.
+        if (value.isDouble() || value.isInt64())
+        {
+            const auto number = (double) value;
+            if (! std::isfinite (number))
+                return fallback;
+
+            constexpr auto lowest = (double) std::numeric_limits<int>::min();
+            constexpr auto highest = (double) std::numeric_limits<int>::max();
+            return (int) juce::jlimit (lowest, highest, number);
+        }
+
+        return (int) value;
+    }
+
+    double readDouble (const juce::ValueTree& node, const juce::Identifier& name, double fallback)
+    {
+        if (! node.hasProperty (name))
+            return fallback;
+
+        const auto number = (double) node[name];
+        return std::isfinite (number) ? number : fallback;
+    }
+
+    bool readBool (const juce::ValueTree& node, const juce::Identifier& name, bool fallback)
+    {
+        if (! node.hasProperty (name))
+            return fallback;
+
+        const auto& value = node[name];
+        if (value.isDouble() && ! std::isfinite ((double) value))
+            return fallback;
+
+        return (bool) value;
+    }
+
+    float readChordDuration (const juce::ValueTree& node)
+    {
+        constexpr double kDefaultBeats = 4.0;
+        const auto beats = readDouble (node, IDs::Duration, kDefaultBeats);
+
+        // A chord of no length would stall playback on one slot; a huge one never ends.
+        if (beats <= 0.0)
+            return (float) kDefaultBeats;
+
+        return (float) std::min (beats, kMaxChordBeats);
+    }
+
+    juce::StringArray splitExtensions (const juce::String& text)
+    {
+        juce::StringArray result;
+
+        for (const auto& piece : juce::StringArray::fromTokens (text, ",", ""))
+            if (piece.trim().isNotEmpty())
+                result.add (piece);
+
+        return result;
+    }
+
+    namespace
+    {
+        /** Exactly the text juce::Uuid::toString writes (either letter case), and not the null id. */
+        bool isStoredUuid (const juce::String& text)
+        {
+            constexpr int kUuidHexDigits = 32;
+            return text.length() == kUuidHexDigits
+                && text.containsOnly ("0123456789abcdefABCDEF")
+                && text.containsAnyOf ("123456789abcdefABCDEF");
+        }
+    } // namespace
+
+    Chord readChordNode (const juce::ValueTree& node, const std::vector<Chord>& earlier)
+    {
+        Chord chord (readString (node, IDs::Root, "C"),
+                     readString (node, IDs::Quality, "maj"),
+                     splitExtensions (readString (node, IDs::Extensions, {})),
+                     readString (node, IDs::Display, {}));
+
+        const auto storedId = readString (node, IDs::ChordId, {});
+        if (isStoredUuid (storedId))
+        {
+            const juce::Uuid id (storedId);
+            const bool taken = std::any_of (earlier.begin(), earlier.end(),
+                                            [&] (const Chord& c) { return c.id == id; });
+
+            // Two chords sharing an id would confuse key changes and updates by id.
+            if (! taken)
+                chord.id = id;
+        }
+
+        chord.type = readString (node, IDs::Type, {});
+        chord.numeral = readString (node, IDs::Numeral, {});
+        chord.inversion = readInt (node, IDs::Inversion, 0);
+        chord.octave = readInt (node, IDs::Octave, 0);
+        chord.bass = readString (node, IDs::Bass, {});
+        chord.upperRoot = readString (node, IDs::UpperRoot, {});
+        chord.upperQuality = readString (node, IDs::UpperQuality, {});
+        chord.melodyNote = readString (node, IDs::MelodyNote, {});
+        chord.duration = readChordDuration (node);
+        chord.tied = readBool (node, IDs::Tied, false);
+        return chord;
+    }
+} // namespace TreeValues
+
+//==============================================================================
+namespace
+{
+    juce::ValueTree chordToTree (const Chord& chord)
+    {
+        juce::ValueTree node (IDs::ChordNode);
+        node.setProperty (IDs::ChordId, chord.id.toString(), nullptr);
+        node.setProperty (IDs::Root, chord.root, nullptr);
+        node.setProperty (IDs::Quality, chord.quality, nullptr);
+        node.setProperty (IDs::Extensions, chord.extensions.joinIntoString (","), nullptr);
+        node.setProperty (IDs::Display, chord.display, nullptr);
+        node.setProperty (IDs::Type, chord.type, nullptr);
+        node.setProperty (IDs::Numeral, chord.numeral, nullptr);
+        node.setProperty (IDs::Inversion, chord.inversion, nullptr);
+        node.setProperty (IDs::Octave, chord.octave, nullptr);
+        node.setProperty (IDs::Bass, chord.bass, nullptr);
+        node.setProperty (IDs::UpperRoot, chord.upperRoot, nullptr);
+        node.setProperty (IDs::UpperQuality, chord.upperQuality, nullptr);
+        node.setProperty (IDs::MelodyNote, chord.melodyNote, nullptr);
+        node.setProperty (IDs::Duration, (double) chord.duration, nullptr);
+
+        if (chord.tied)
+            node.setProperty (IDs::Tied, true, nullptr);
+
+        return node;
+    }
+
+    /** The library copy inside the state: written for the host's project,
+        never read back (the library file is the one source of the library). */
+    juce::ValueTree libraryCopyToTree (const std::vector<SavedProgression>& entries)
+    {
+        juce::ValueTree saved (IDs::Saved);
+
+        for (const auto& entry : entries)
+        {
+            juce::ValueTree prog (IDs::ProgNode);
+            prog.setProperty (IDs::Id, entry.id, nullptr);
+            prog.setProperty (IDs::Name, entry.name, nullptr);
+
+            for (const auto& chord : entry.chords)
+            {
+                juce::ValueTree node (IDs::ChordNode);
+                node.setProperty (IDs::Root, chord.root, nullptr);
+                node.setProperty (IDs::Quality, chord.quality, nullptr);
+                node.setProperty (IDs::Extensions, chord.extensions.joinIntoString (","), nullptr);
+                node.setProperty (IDs::Display, chord.display, nullptr);
+                node.setProperty (IDs::Type, chord.type, nullptr);
+                node.setProperty (IDs::Numeral, chord.numeral, nullptr);
+                node.setProperty (IDs::Octave, chord.octave, nullptr);
+                node.setProperty (IDs::Bass, chord.bass, nullptr);
+                node.setProperty (IDs::UpperRoot, chord.upperRoot, nullptr);
+                node.setProperty (IDs::UpperQuality, chord.upperQuality, nullptr);
+
+                if (chord.melodyNote.isNotEmpty())
+                    node.setProperty (IDs::MelodyNote, chord.melodyNote, nullptr);
+
+                node.setProperty (IDs::Duration, (double) chord.duration, nullptr);
+                prog.appendChild (node, nullptr);
+            }
+
+            if (! entry.melody.empty())
+            {
+                juce::ValueTree melody (IDs::MelodyNode);
+
+                for (const auto& event : entry.melody)
+                {
+                    juce::ValueTree ev (IDs::MelodyEvNode);
+                    ev.setProperty (IDs::MelodyEvBeat, event.beat, nullptr);
+                    ev.setProperty (IDs::MelodyEvOn, event.on ? 1 : 0, nullptr);
+                    ev.setProperty (IDs::MelodyEvNote, event.note, nullptr);
+
+                    if (event.on)
+                        ev.setProperty (IDs::MelodyEvVel, event.velocity, nullptr);
+
+                    melody.appendChild (ev, nullptr);
+                }
+
+                prog.appendChild (melody, nullptr);
+            }
+
+            saved.appendChild (prog, nullptr);
+        }
+
+        return saved;
+    }
+} // namespace
+
+//==============================================================================
+juce::ValueTree AppState::toValueTree() const
+{
+    juce::ValueTree state (IDs::State);
+    state.setProperty (IDs::Filter, filter, nullptr);
+    state.setProperty (IDs::ViewMode, viewMode, nullptr);
+    state.setProperty (IDs::ActiveId, activeId, nullptr);
+    state.setProperty (IDs::OpenVoicing, openVoicingEnabled, nullptr);
+    state.setProperty (IDs::EqualVoices, equalVoices, nullptr);
+    state.setProperty (IDs::DupBass, dupBass, nullptr);
+    state.setProperty (IDs::DupBassOct, dupBassOct, nullptr);
+    state.setProperty (IDs::KbdTrigger, keyboardTriggerEnabled, nullptr);
+    state.setProperty (IDs::TriggerRoot, triggerRootNote, nullptr);
+    state.setProperty (IDs::ChordVel, chordVelocity, nullptr);
+    state.setProperty (IDs::MelodyVel, melodyVelocity, nullptr);
+
+    if (keyOverride.has_value())
+    {
+        state.setProperty (IDs::KeyOverride, true, nullptr);
+        state.setProperty (IDs::KeyRoot, keyOverride->root, nullptr);
+        state.setProperty (IDs::KeyMode, keyOverride->mode, nullptr);
+    }
+
+    if (meterNum > 0 && meterDen > 0)
+    {
+        state.setProperty (IDs::MeterNum, meterNum, nullptr);
+        state.setProperty (IDs::MeterDen, meterDen, nullptr);
+    }
+
+    juce::ValueTree chords (IDs::Progression);
+    for (const auto& chord : progression)
+        chords.appendChild (chordToTree (chord), nullptr);
+
+    juce::ValueTree changes (IDs::KeyChanges);
+    for (const auto& change : keyChanges)
+    {
+        juce::ValueTree node (IDs::KeyChangeNode);
+        node.setProperty (IDs::AfterChordId, change.afterChordId, nullptr);
+        node.setProperty (IDs::KeyRoot, change.key.root, nullptr);
+        node.setProperty (IDs::KeyMode, change.key.mode, nullptr);
+        changes.appendChild (node, nullptr);
+    }
+
+    state.appendChild (chords, nullptr);
+    state.appendChild (libraryCopyToTree (savedProgressions), nullptr);
+    state.appendChild (changes, nullptr);
+    return state;
+}
+
+void AppState::fromValueTree (const juce::ValueTree& tree)
+{
+    using namespace TreeValues;
+
+    if (! tree.isValid() || ! tree.hasType (IDs::State))
+        return;
+
+    filter = readString (tree, IDs::Filter, "diatonic");
+    viewMode = readString (tree, IDs::ViewMode, "type");
+    activeId = readString (tree, IDs::ActiveId, {});
+    openVoicingEnabled = readBool (tree, IDs::OpenVoicing, false);
+    equalVoices = readBool (tree, IDs::EqualVoices, false);
+    dupBass = readBool (tree, IDs::DupBass, false);
+    dupBassOct = readInt (tree, IDs::DupBassOct, 1) >= 2 ? 2 : 1;
+    keyboardTriggerEnabled = readBool (tree, IDs::KbdTrigger, false);
+    triggerRootNote = readString (tree, IDs::TriggerRoot, "C3");
+
+    constexpr int kMaxVelocity = 127;
+    chordVelocity = juce::jlimit (0, kMaxVelocity, readInt (tree, IDs::ChordVel, chordVelocity));
+    melodyVelocity = juce::jlimit (0, kMaxVelocity, readInt (tree, IDs::MelodyVel, melodyVelocity));
+
+    // A key restored from the state is the user's choice, so it is held with full confidence.
+    if (readBool (tree, IDs::KeyOverride, false))
+        keyOverride = KeyInfo { readString (tree, IDs::KeyRoot, "C"), readString (tree, IDs::KeyMode, "major"), 1.0 };
+    else
+        keyOverride.reset();
+
+    meterNum = readInt (tree, IDs::MeterNum, 0);
+    meterDen = readInt (tree, IDs::MeterDen, 0);
+    if (meterNum <= 0 || meterDen <= 0)
+        meterNum = meterDen = 0;
+
+    progression.clear();
+    const auto chords = tree.getChildWithName (IDs::Progression);
+    for (const auto& node : chords)
+        progression.push_back (readChordNode (node, progression));
+
+    keyChanges.clear();
+    const auto changes = tree.getChildWithName (IDs::KeyChanges);
+    for (const auto& node : changes)
+    {
+        KeyChange change { readString (node, IDs::AfterChordId, {}),
+                           KeyInfo { readString (node, IDs::KeyRoot, "C"), readString (node, IDs::KeyMode, "major"), 1.0 } };
+
+        if (change.afterChordId.isNotEmpty())
+            keyChanges.push_back (std::move (change));
+    }
+
+    // As with loading a saved progression: a selection or filter made for the
+    // old chords means nothing for the restored ones.
+    replaceIndex.reset();
+    chordToneFilter.clear();
+
+    sendChangeMessage();
+}
+
+} // namespace sorvane

@@ -1,0 +1,70 @@
+#pragma once
+
+// The suggestion engine: given the chords before the chord to be written and
+// the key in force after them, proposes scored next chords for one harmonic
+// category at a time. Pure functions of their arguments; message thread
+// (their tables are immutable function-local statics, safe to build from any
+// thread). Every result is a fresh value the caller owns.
+
+#include "core/theory/MusicTheory.h"
+
+#include <vector>
+
+namespace sorvane
+{
+
+/** An alternative form of a suggestion offered in the card's menu. Choosing
+    it replaces the suggestion's quality, display and numeral and drops its
+    variants. */
+struct ChordVariant
+{
+    juce::String quality;
+    juce::String display;
+    juce::String numeral;
+};
+
+/** One proposed next chord. `category` is the section the panel lists it
+    under; `type` is what the committed chord's `type` becomes. A default
+    suggestion draws a fresh random id; copies keep the id of their source. */
+struct ChordSuggestion
+{
+    juce::Uuid id;
+    juce::String root;          // ASCII accidentals
+    juce::String quality;
+    juce::String display;
+    juce::String numeral;       // may hold ♭ ♯ ° ø; pivots join two numerals with " → "
+    juce::String category;
+    juce::String type;
+    double score = 0.0;         // 0..1: above 0.75 strong, above 0.5 medium
+    bool fromPalette = false;   // an entry of the key's diatonic palette or the cadential six-four
+    int inversion = 0;
+    bool insertBefore = false;  // committing puts the chord before the last chord
+    juce::String bass;
+    juce::String upperRoot;
+    juce::String upperQuality;
+    std::vector<ChordVariant> variants; // in menu order
+};
+
+namespace MusicTheory
+{
+    /** A titled group of pivot-chord suggestions for a key change. */
+    struct PivotCategory
+    {
+        juce::String title;
+        std::vector<ChordSuggestion> items;
+    };
+
+    /** Scored suggestions for the chord after `progression` (rests already left
+        out; may be empty) in `key`, for one category: "diatonic", "secondary",
+        "modal", "chromatic", "tritone", "deceptive" or "polychord" (exact text;
+        anything else is answered as "diatonic" without the additions made only
+        for "diatonic" itself). Sorted by descending score, ties in production
+        order, then each leading-tone seventh of a secondary dominant moved
+        directly behind that dominant. Equal arguments give equal results apart
+        from the fresh ids. */
+    std::vector<ChordSuggestion> suggestNext (const std::vector<Chord>& progression,
+                                              const KeyInfo& key,
+                                              const juce::String& category);
+} // namespace MusicTheory
+
+} // namespace sorvane
