@@ -1,0 +1,171 @@
+#include "engine/synth/SynthVoiceBus.h"
+
+#include "engine/synth/SynthDelay.h"
+
+#include <cmath>
+
+namespace sorvane
+{
+
+namespace
+{
+// Fixed chorus character; only its mix follows the preset.
+constexpr float chorusRateHz = 0.8f;
+constexpr float chorusDepth = 0.25f;
+constexpr float chorusCentreDelayMs = 7.0f;
+
+constexpr float reverbDamping = 0.4f;
+
+// Room for a few hundred MIDI events per piece of a long block before the
+// piece buffer would have to grow.
+constexpr size_t pieceMidiBytes = 4096;
+
+constexpr double twoPi = 2.0 * juce::MathConstants<double>::pi;
+} // namespace
+
+void SynthVoiceBus::setup (int voiceCount)
+{
+    for (int i = 0; i < voiceCount; ++i)
+        synth.addVoice (new ChordSynthVoice());
+
+    synth.addSound (new ChordSynthSound());
+}
+
+void SynthVoiceBus::prepareBus (const juce::dsp::ProcessSpec& spec, double sampleRate)
+{
+    synth.setCurrentPlaybackSampleRate (sampleRate);
+
+    const auto channels = std::max<juce::uint32> (1, spec.numChannels);
+    const auto blockSize = std::max<juce::uint32> (1, spec.maximumBlockSize);
+
+    chorus.prepare ({ spec.sampleRate, blockSize, channels });
+    chorus.reset();
+    chorus.setRate (chorusRateHz);
+    chorus.setDepth (chorusDepth);
+    chorus.setCentreDelay (chorusCentreDelayMs);
+    chorus.setFeedback (0.0f);
+    chorus.setMix (0.0f);
+
+    reverb.setSampleRate (spec.sampleRate);
+    reverb.reset();
+    tremoloPhase = 0.0;
+
+    busBuffer.setSize ((int) channels, (int) blockSize);
+    busBuffer.clear();
+
+    // Two seconds is the longest echo a preset can ask for; the extra sample
+    // keeps a 2 s tap from landing on the write position.
+    delayBuffer.setSize ((int) channels, (int) std::ceil (2.0 * sampleRate) + 1);
+    delayBuffer.clear();
+    delayWritePos = 0;
+    delayDampState = { 0.0f, 0.0f };
+
+    pieceMidi.ensureSize (pieceMidiBytes);
+}
+
+void SynthVoiceBus::renderInto (juce::MidiBuffer& midi, const SynthPreset& preset, int numSamples,
+                                double sampleRate, double tempo)
+{
+    // The chorus writes as many samples as it is given into a buffer of one
+    // prepared block: never hand it more.
+    jassert (numSamples <= busBuffer.getNumSamples());
+    const int n = juce::jlimit (0, busBuffer.getNumSamples(), numSamples);
+
+    busBuffer.clear();
+    synth.renderNextBlock (busBuffer, midi, 0, n);
+
+    if (n == 0)
+        return;
+
+    if (preset.chorusMix > 0.0f)
+    {
+        chorus.setMix (std::min (preset.chorusMix, 1.0f));
+        auto block = juce::dsp::AudioBlock<float> (busBuffer).getSubBlock (0, (size_t) n);
+        chorus.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
+    applyDelay (busBuffer, n, delayBuffer, delayWritePos, delayDampState, preset, sampleRate, tempo);
+
+    if (preset.reverbWet > 0.0f)
+    {
+        juce::Reverb::Parameters params;
+        params.roomSize = preset.reverbRoom;
+        params.damping = reverbDamping;
+        params.wetLevel = preset.reverbWet;
+        params.dryLevel = 1.0f;
+        params.width = 1.0f;
+        params.freezeMode = 0.0f;
+        reverb.setParameters (params);
+
+        if (busBuffer.getNumChannels() == 2)
+            reverb.processStereo (busBuffer.getWritePointer (0), busBuffer.getWritePointer (1), n);
+        else if (busBuffer.getNumChannels() == 1)
+            reverb.processMono (busBuffer.getWritePointer (0), n);
+    }
+
+    if (preset.tremoloDepth > 0.0f)
+    {
+        const auto increment = twoPi * preset.tremoloRate / sampleRate;
+        auto* const* channels = busBuffer.getArrayOfWritePointers();
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto gain = (float) (1.0 - preset.tremoloDepth * (0.5 * std::sin (tremoloPhase) + 0.5));
+
+            for (int ch = 0; ch < busBuffer.getNumChannels(); ++ch)
+                channels[ch][i] *= gain;
+
+            tremoloPhase += increment;
+            if (tremoloPhase >= twoPi)
+                tremoloPhase -= twoPi;
+        }
+    }
+}
+
+void SynthVoiceBus::renderAddingTo (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, const SynthPreset& preset,
+                                    int numSamples, double sampleRate, double tempo)
+{
+    const int piece = busBuffer.getNumSamples();
+
+    if (numSamples <= piece)
+    {
+        renderInto (midi, preset, numSamples, sampleRate, tempo);
+        addBusTo (output, 0, numSamples);
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += piece)
+    {
+        const int length = std::min (piece, numSamples - start);
+        const bool lastPiece = start + length >= numSamples;
+
+        // The last piece also takes events at or after the block's end,
+        // which the synthesiser handles once the block is rendered, just as
+        // it does for a block rendered whole.
+        pieceMidi.clear();
+        pieceMidi.addEvents (midi, start, lastPiece ? -1 : length, -start);
+
+        renderInto (pieceMidi, preset, length, sampleRate, tempo);
+        addBusTo (output, start, length);
+    }
+}
+
+void SynthVoiceBus::resetEffects()
+{
+    chorus.reset();
+    reverb.reset();
+    delayBuffer.clear();
+    delayWritePos = 0;
+    delayDampState = { 0.0f, 0.0f };
+}
+
+void SynthVoiceBus::addBusTo (juce::AudioBuffer<float>& output, int destStart, int numSamples) const
+{
+    const int channels = std::min (output.getNumChannels(), busBuffer.getNumChannels());
+    const int n = std::min (numSamples, output.getNumSamples() - destStart);
+
+    for (int ch = 0; ch < channels && n > 0; ++ch)
+        output.addFrom (ch, destStart, busBuffer, ch, 0, n);
+}
+
+} // namespace sorvane

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/synth/ChordSynthVoice.h"
+#include "engine/synth/SynthPresets.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace sorvane
+{
+
+/** One polyphonic synthesizer with its own effect chain (chorus, delay,
+    reverb, tremolo), set per block by the preset it renders with. The
+    processor owns one for chords and one for melody.
+
+    setup and prepareBus run on the message thread while no audio callback
+    runs; renderInto and renderAddingTo run on the audio thread and never
+    allocate (the synthesiser takes its own lock for each block). The members
+    are public so that the processor can stop notes and reset effects. */
+class SynthVoiceBus
+{
+public:
+    juce::Synthesiser synth;
+    juce::dsp::Chorus<float> chorus;
+    juce::Reverb reverb;
+    juce::AudioBuffer<float> delayBuffer;       // one channel per output channel, a little over 2 s
+    int delayWritePos = 0;                      // shared by all delay channels
+    std::array<float, 2> delayDampState {};     // left, right
+    double tremoloPhase = 0.0;                  // radians, 0..2π
+    juce::AudioBuffer<float> busBuffer;         // one prepared block of the bus output
+
+    /** Adds voiceCount voices and the one sound. Call once. */
+    void setup (int voiceCount);
+
+    /** Sizes every buffer for spec (at least 1 channel and 1 sample) and
+        clears the effects' state. */
+    void prepareBus (const juce::dsp::ProcessSpec& spec, double sampleRate);
+
+    /** Renders numSamples from midi into the start of busBuffer, then runs
+        the preset's effects over them; the caller adds busBuffer into its
+        output. tempo (BPM) is read only by the tempo-synced delay. numSamples must not exceed the prepared block
+        size (the chorus holds one prepared block); longer blocks go through
+        renderAddingTo. */
+    void renderInto (juce::MidiBuffer& midi, const SynthPreset& preset, int numSamples, double sampleRate, double tempo);
+
+    /** Renders numSamples like renderInto and adds them into output's
+        channels that the bus has. Blocks longer than the prepared block
+        are rendered in pieces of the prepared size, each with its share of
+        midi. */
+    void renderAddingTo (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, const SynthPreset& preset,
+                         int numSamples, double sampleRate, double tempo);
+
+    /** Silences the effects' memory: chorus, reverb, delay line, write
+        position and damping states. Voices are left alone. */
+    void resetEffects();
+
+private:
+    void addBusTo (juce::AudioBuffer<float>& output, int destStart, int numSamples) const;
+
+    // The events of one piece of a long block, shifted to the piece's start.
+    juce::MidiBuffer pieceMidi;
+};
+
+} // namespace sorvane
