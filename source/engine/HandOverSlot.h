@@ -42,6 +42,14 @@ public:
         return mirror;
     }
 
+    /** Message side: tests the last value handed over without copying it. */
+    template <typename Predicate>
+    bool latestMatches (Predicate&& predicate) const
+    {
+        const juce::ScopedLock sl (mirrorLock);
+        return predicate (mirror);
+    }
+
     bool isPending() const noexcept { return flag.load(); }
 
     /** Audio side: when a value waits, swaps it into `working` and returns true. */
