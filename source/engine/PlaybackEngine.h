@@ -72,7 +72,9 @@ public:
     //-- Pattern application ----------------------------------------------------
     // Pure and lock-free; the audio thread calls them once per chord slot.
     // A pattern counts only when its length is finite and at least 1/16 beat;
-    // one slot yields at most kMaxSlotEvents events of each kind.
+    // one slot yields at most kMaxSlotEvents events of each kind and repeats
+    // the pattern at most kMaxSlotEvents times, which bounds the work the
+    // audio thread does at a slot boundary.
 
     static constexpr int kMaxSlotEvents = 4096;
 

@@ -170,7 +170,7 @@ private:
         const double limit = slotBeats - kBeatTolerance;
         std::vector<bool> sounded (voiceStarts.size());
 
-        for (int r = 0; r * total < limit && ! full(); ++r)
+        for (int r = 0; r < PlaybackEngine::kMaxSlotEvents && r * total < limit && ! full(); ++r)
         {
             const double repStart = r * total;
             const double repEnd = repStart + total;
@@ -326,7 +326,7 @@ std::vector<PatternCcEvent> PlaybackEngine::applyPatternCcsToSlot (const Capture
 
     const double total = pattern.totalBeats;
     const double limit = slotBeats - kBeatTolerance;
-    for (int r = 0; r * total < limit && (int) result.size() < kMaxSlotEvents; ++r)
+    for (int r = 0; r < kMaxSlotEvents && r * total < limit && (int) result.size() < kMaxSlotEvents; ++r)
     {
         for (const auto& cc : pattern.ccs)
         {

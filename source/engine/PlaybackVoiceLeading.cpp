@@ -45,6 +45,10 @@ constexpr int kPlacementsPerTone = 3;
 
 constexpr int kUnreachable = std::numeric_limits<int>::max() / 4;
 
+// Room for the upper voices of one chord: the vocabulary gives at most 11
+// tones (a five-tone quality and the seven extensions, one of them shared).
+constexpr size_t kMaxUpperVoices = 16;
+
 struct KeyDegrees
 {
     int tonic, leadingTone, dominant, neapolitan, subdominant, flatSix, sharpFour;
@@ -201,7 +205,8 @@ public:
 
             const int fixedCost = kBassMoveWeight * std::abs (bass - refBass)
                                   + kInversionPenalty[(size_t) candidate] - bonus;
-            searchPlacements (candidate, bass, fixedCost);
+            if (fixedCost - largestPlacementBonus() < bestCost)
+                searchPlacements (candidate, bass, fixedCost);
         }
 
         return resolveAugmentedSixth();
@@ -230,9 +235,9 @@ private:
     {
         // The lowest placement of every upper tone: a tone of the bass's own
         // pitch class goes an octave above it.
-        std::array<int, 16> lowest {};
+        std::array<int, kMaxUpperVoices> lowest {};
         int c = 0;
-        for (int t = 0; t < n; ++t)
+        for (int t = 0; t < n && c < (int) kMaxUpperVoices; ++t)
         {
             if (t == bassTone)
                 continue;
@@ -242,15 +247,21 @@ private:
 
         // Combination i gives upper tone t the octave (i / 3^t) % 3; counting
         // with an odometer visits them in that order.
-        std::array<int, 16> digits {};
-        std::array<int, 16> voices {};
+        std::array<int, kMaxUpperVoices> digits {};
+        std::array<int, kMaxUpperVoices> voices {};
         for (;;)
         {
+            // Insertion sort: a handful of voices, sorted thousands of times.
             for (int t = 0; t < c; ++t)
-                voices[(size_t) t] = lowest[(size_t) t] + 12 * digits[(size_t) t];
-            std::sort (voices.begin(), voices.begin() + c);
+            {
+                const int note = lowest[(size_t) t] + 12 * digits[(size_t) t];
+                int x = t;
+                for (; x > 0 && voices[(size_t) x - 1] > note; --x)
+                    voices[(size_t) x] = voices[(size_t) x - 1];
+                voices[(size_t) x] = note;
+            }
 
-            const int cost = fixedCost + placementCost (bass, voices.data(), c);
+            const int cost = placementCost (fixedCost, bass, voices.data(), c);
             if (cost < bestCost)
             {
                 bestCost = cost;
@@ -266,12 +277,22 @@ private:
         }
     }
 
-    int placementCost (int bass, const int* voices, int c)
+    /** The most a placement can take off its cost: the leading-tone and the
+        augmented-sixth bonuses, where they can apply at all. */
+    int largestPlacementBonus() const noexcept
+    {
+        return (ref.leadingTone >= 0 && containsTonic ? kLeadingToneBonus : 0) + (augmentedSixth ? kIdiomBonus : 0);
+    }
+
+    /** The placement's full cost, or kUnreachable as soon as it is sure not
+        to beat the best so far (every remaining term but the bonuses only
+        adds). */
+    int placementCost (int fixedCost, int bass, const int* voices, int c)
     {
         const auto& upper = ref.upper;
         const int m = (int) upper.size();
 
-        int cost = 0;
+        int cost = fixedCost;
         if (c == m)
         {
             for (int x = 0; x < c; ++x)
@@ -279,12 +300,15 @@ private:
         }
         else if (c > m)
         {
-            cost = matchCost (voices, c, upper.data(), m, true, row.data());
+            cost += matchCost (voices, c, upper.data(), m, true, row.data());
         }
         else
         {
-            cost = matchCost (upper.data(), m, voices, c, false, row.data());
+            cost += matchCost (upper.data(), m, voices, c, false, row.data());
         }
+
+        if (cost - largestPlacementBonus() >= bestCost)
+            return kUnreachable;
 
         // The leading tone of the previous chord rises to the tonic.
         if (ref.leadingTone >= 0 && containsTonic)

@@ -354,7 +354,7 @@ TEST (PlaybackEngine, ApplyPatternToChord)
     const Case cases[] = {
         // Each played note moves to the nearest note of its tone: 60 up to
         // 65 rather than down to 53, 64 to 69, 67 to 72.
-        { "worked example: C arpeggio on F", arpeggio(), chord ("F", "maj"), 4.0, 0, 0,
+        { "C arpeggio on F", arpeggio(), chord ("F", "maj"), 4.0, 0, 0,
           { { 0, 1, 65, 90, 0 }, { 1, 1, 69, 90, 1 }, { 2, 1, 72, 90, 2 } } },
         { "two repetitions", arpeggio(), chord ("C", "maj"), 8.0, 0, 0,
           { { 0, 1, 60, 90, 0 }, { 1, 1, 64, 90, 1 }, { 2, 1, 67, 90, 2 },

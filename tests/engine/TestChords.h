@@ -91,7 +91,7 @@ inline CapturedPattern pattern (double totalBeats, std::vector<PatternNote> note
 }
 
 /** C4 E4 G4 played one beat each on beats 0, 1 and 2 of a four-beat bar:
-    the pattern recorded over C major in the worked examples. */
+    the pattern recorded over C major that most pattern tests reuse. */
 inline CapturedPattern arpeggio (int velocity = 90)
 {
     return pattern (4.0, { patternNote (0, 1, 60, velocity, 0),

@@ -1,0 +1,287 @@
+#include "engine/MidiExport.h"
+
+#include "engine/PlaybackEngine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane
+{
+
+namespace
+{
+constexpr int kTicksPerQuarter = 960;
+// Notes end this many ticks early, so a note struck again at the next slot
+// is released cleanly before it sounds again.
+constexpr double kReleaseLeadTicks = 8.0;
+// The tempo meta event holds three bytes of microseconds per quarter note.
+constexpr int kMaxMicrosPerQuarter = 0xFFFFFF;
+constexpr int kFileBufferBytes = 32768;
+
+constexpr int kChordChannel = 1;
+constexpr int kMelodyChannel = 2;
+
+int clampNote (int note) noexcept { return juce::jlimit (0, 127, note); }
+int clampVelocity (int velocity) noexcept { return juce::jlimit (1, 127, velocity); }
+
+juce::MidiMessage tempoEvent (float bpm)
+{
+    const double beatsPerMinute = bpm >= 1.0f ? (double) bpm : 1.0; // NaN too
+    const auto micros = (int) juce::jlimit (1.0, (double) kMaxMicrosPerQuarter, std::round (60.0e6 / beatsPerMinute));
+    const juce::uint8 data[] { 0xff, 0x51, 0x03, (juce::uint8) (micros >> 16), (juce::uint8) (micros >> 8),
+                               (juce::uint8) micros };
+    return juce::MidiMessage (data, (int) sizeof (data), 0.0);
+}
+
+juce::MidiMessage timeSignatureEvent (int numerator, int denominator)
+{
+    // The denominator is written as a power of two: the next one up for odd
+    // meters (6 becomes 8). The loop is bounded for any int.
+    int power = 0;
+    while (power < 31 && (juce::int64 { 1 } << power) < (juce::int64) denominator)
+        ++power;
+
+    // Twenty-four MIDI clocks per metronome click, eight 32nd notes per quarter.
+    const juce::uint8 data[] { 0xff, 0x58, 0x04, (juce::uint8) (numerator & 0xff), (juce::uint8) power, 0x01, 0x60 };
+    return juce::MidiMessage (data, (int) sizeof (data), 0.0);
+}
+
+/** A tied chord that sounds exactly like the one before it continues it. */
+std::vector<Chord> mergeTies (const std::vector<Chord>& chords)
+{
+    std::vector<Chord> kept;
+    kept.reserve (chords.size());
+    for (const auto& chord : chords)
+    {
+        if (! kept.empty() && chord.tied && chord.root.isNotEmpty() && kept.back().root.isNotEmpty()
+            && chord.sameVoicingAs (kept.back()))
+        {
+            kept.back().duration += chord.duration;
+            continue;
+        }
+        kept.push_back (chord);
+    }
+    return kept;
+}
+
+struct ExportOptions
+{
+    bool openVoicing = false;
+    int velocity = 100;
+    const CapturedPattern* pattern = nullptr;
+    const std::vector<SavedMelodyEvent>* melody = nullptr;
+    bool separateTracks = false;
+    int equalVoiceTarget = 0;
+    int bassDoubleOctaves = 0;
+};
+
+/** Lays the progression out as MIDI sequences with times in ticks. */
+class SequenceBuilder
+{
+public:
+    explicit SequenceBuilder (const ExportOptions& optionsIn) : options (optionsIn) {}
+
+    juce::MidiFile build (const std::vector<Chord>& chords, float bpm, int tsNum, int tsDen)
+    {
+        main.addEvent (tempoEvent (bpm));
+        main.addEvent (timeSignatureEvent (tsNum, tsDen));
+
+        double t0 = 0.0;
+        for (const auto& chord : mergeTies (chords))
+        {
+            const double slotBeats = chord.duration;
+            if (options.pattern != nullptr)
+                addPatternSlot (chord, slotBeats, t0);
+            else
+                addBlockChord (chord, slotBeats * kTicksPerQuarter, t0);
+            t0 += slotBeats * kTicksPerQuarter;
+        }
+
+        const double endTick = std::max (t0, addMelody());
+
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (kTicksPerQuarter);
+
+        finishTrack (file, main, endTick);
+        if (! options.separateTracks)
+            return file;
+
+        if (options.melody != nullptr)
+        {
+            melodyTrack.addEvent (juce::MidiMessage::textMetaEvent (3, "Melody"));
+            finishTrack (file, melodyTrack, endTick);
+        }
+
+        for (int v = (int) voices.size(); v >= 1; --v)
+        {
+            auto& track = voices[(size_t) v - 1];
+            track.addEvent (juce::MidiMessage::textMetaEvent (3, "Voice " + juce::String (v)));
+            for (const auto& cc : collectedCcs)
+                track.addEvent (cc);
+            finishTrack (file, track, endTick);
+        }
+        return file;
+    }
+
+private:
+    juce::MidiMessageSequence& voiceTrack (int index)
+    {
+        if ((int) voices.size() <= index)
+            voices.resize ((size_t) index + 1);
+        return voices[(size_t) index];
+    }
+
+    juce::MidiMessageSequence& chordTrack (int voice)
+    {
+        return options.separateTracks ? voiceTrack (voice) : main;
+    }
+
+    void addNote (juce::MidiMessageSequence& track, int note, int velocity, double onTick, double offTick)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (kChordChannel, clampNote (note), (juce::uint8) clampVelocity (velocity))
+                            .withTimeStamp (onTick));
+        track.addEvent (juce::MidiMessage::noteOff (kChordChannel, clampNote (note), (juce::uint8) 0)
+                            .withTimeStamp (offTick));
+    }
+
+    void addPatternSlot (const Chord& chord, double slotBeats, double t0)
+    {
+        const auto events = PlaybackEngine::applyPatternToChord (*options.pattern, chord, slotBeats, options.openVoicing,
+                                                                 options.equalVoiceTarget, options.bassDoubleOctaves);
+        for (const auto& e : events)
+        {
+            const double onTick = t0 + e.start * kTicksPerQuarter;
+            const double endTick = t0 + (e.start + e.length) * kTicksPerQuarter;
+            addNote (chordTrack (std::max (e.chordToneIndex, 0)), e.note, e.velocity, onTick,
+                     std::max (onTick + 1.0, endTick - kReleaseLeadTicks));
+        }
+
+        for (const auto& cc : PlaybackEngine::applyPatternCcsToSlot (*options.pattern, slotBeats))
+        {
+            const auto message = juce::MidiMessage::controllerEvent (kChordChannel, juce::jlimit (0, 127, cc.num),
+                                                                     juce::jlimit (0, 127, cc.value))
+                                     .withTimeStamp (t0 + cc.beat * kTicksPerQuarter);
+            if (options.separateTracks)
+                collectedCcs.push_back (message);
+            else
+                main.addEvent (message);
+        }
+    }
+
+    void addBlockChord (const Chord& chord, double slotTicks, double t0)
+    {
+        auto notes = PlaybackEngine::chordToMidiNotes (chord, options.openVoicing);
+        if (options.equalVoiceTarget != 0)
+            notes = PlaybackEngine::thickenVoicing (std::move (notes), options.equalVoiceTarget);
+        if (options.bassDoubleOctaves > 0)
+            notes = PlaybackEngine::addBassDouble (std::move (notes), options.bassDoubleOctaves);
+        std::sort (notes.begin(), notes.end());
+
+        const double offTick = std::max (t0 + 1.0, t0 + slotTicks - kReleaseLeadTicks);
+        for (size_t i = 0; i < notes.size(); ++i)
+            addNote (chordTrack ((int) i), notes[i], options.velocity, t0, offTick);
+    }
+
+    /** Adds the melody and returns the tick of its last event (0 for none). */
+    double addMelody()
+    {
+        if (options.melody == nullptr)
+            return 0.0;
+
+        auto& track = options.separateTracks ? melodyTrack : main;
+        double end = 0.0;
+        for (const auto& event : *options.melody)
+        {
+            const double tick = std::max (event.beat * kTicksPerQuarter, 0.0);
+            const int note = clampNote (event.note);
+            track.addEvent ((event.on ? juce::MidiMessage::noteOn (kMelodyChannel, note, (juce::uint8) clampVelocity (event.velocity))
+                                      : juce::MidiMessage::noteOff (kMelodyChannel, note, (juce::uint8) 0))
+                                .withTimeStamp (tick));
+            end = std::max (end, tick);
+        }
+        return end;
+    }
+
+    static void finishTrack (juce::MidiFile& file, juce::MidiMessageSequence& track, double endTick)
+    {
+        track.addEvent (juce::MidiMessage::endOfTrack().withTimeStamp (endTick));
+        track.sort();
+        track.updateMatchedPairs();
+        file.addTrack (track);
+    }
+
+    const ExportOptions& options;
+    juce::MidiMessageSequence main;
+    juce::MidiMessageSequence melodyTrack;
+    std::vector<juce::MidiMessageSequence> voices;
+    std::vector<juce::MidiMessage> collectedCcs;
+};
+
+/** Writes the bytes beside the target and moves them over it only once they
+    are complete on disk, so a failed write never damages the old file. */
+bool replaceFileContents (const juce::File& file, const juce::MemoryBlock& data)
+{
+    if (file.isDirectory() || ! file.getParentDirectory().isDirectory()
+        || (file.existsAsFile() && ! file.hasWriteAccess()))
+        return false;
+
+    juce::TemporaryFile temp (file);
+    {
+        juce::FileOutputStream out (temp.getFile(), kFileBufferBytes);
+        if (out.failedToOpen())
+            return false;
+
+        out.setPosition (0);
+        out.truncate();
+        out.write (data.getData(), data.getSize());
+        // flush() reports neither a short write nor a full disk through its
+        // result, so the status is checked and the size compared afterwards.
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    if (temp.getFile().getSize() != (juce::int64) data.getSize())
+        return false;
+
+    return temp.getFile().replaceFileIn (file);
+}
+} // namespace
+
+bool MidiExport::writeProgressionToFile (const juce::File& file,
+                                         const std::vector<Chord>& chords,
+                                         float bpm,
+                                         bool openVoicing,
+                                         int velocity,
+                                         const CapturedPattern* pattern,
+                                         const std::vector<SavedMelodyEvent>* melody,
+                                         int tsNum,
+                                         int tsDen,
+                                         bool separateTracks,
+                                         bool equalVoices,
+                                         int bassDoubleOctaves)
+{
+    if (chords.empty())
+        return false;
+
+    ExportOptions options;
+    options.openVoicing = openVoicing;
+    options.velocity = clampVelocity (velocity);
+    options.pattern = pattern != nullptr && ! pattern->notes.empty() ? pattern : nullptr;
+    options.melody = melody;
+    options.separateTracks = separateTracks;
+    options.equalVoiceTarget = equalVoices ? PlaybackEngine::equalVoiceTargetFor (chords, openVoicing) : 0;
+    options.bassDoubleOctaves = bassDoubleOctaves;
+
+    const auto midiFile = SequenceBuilder (options).build (chords, bpm, tsNum, tsDen);
+
+    juce::MemoryOutputStream bytes;
+    if (! midiFile.writeTo (bytes, 1))
+        return false;
+
+    return replaceFileContents (file, bytes.getMemoryBlock());
+}
+
+} // namespace sorvane

@@ -1,0 +1,43 @@
+#pragma once
+
+// The Standard MIDI File writer for a progression, its rhythmic pattern and
+// its melody. Chords are voiced exactly as playback voices them.
+
+#include "core/document/PatternRecords.h"
+#include "core/theory/MusicTheory.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace sorvane
+{
+
+namespace MidiExport
+{
+    /** Writes a type-1 file at 960 ticks per quarter note: chords on channel 1
+        (through the pattern when one with notes is given), the melody on
+        channel 2 when given, tempo and time signature. With separateTracks
+        the file holds a tempo track, a "Melody" track and one "Voice N" track
+        per voice, highest voice first; otherwise one track.
+
+        Returns true only when the whole file is on disk. The file is written
+        beside the target and moved over it at the end, so on any failure (an
+        empty chord list, a missing folder, a target that is a folder or not
+        writable, a short write) the previous file is left exactly as it was.
+        Message thread. */
+    bool writeProgressionToFile (const juce::File& file,
+                                 const std::vector<Chord>& chords,
+                                 float bpm,
+                                 bool openVoicing,
+                                 int velocity,
+                                 const CapturedPattern* pattern,
+                                 const std::vector<SavedMelodyEvent>* melody,
+                                 int tsNum,
+                                 int tsDen,
+                                 bool separateTracks,
+                                 bool equalVoices,
+                                 int bassDoubleOctaves);
+} // namespace MidiExport
+
+} // namespace sorvane

@@ -1,0 +1,454 @@
+#include "engine/MidiExport.h"
+
+#include "engine/TestChords.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace sorvane;
+using namespace sorvane::test;
+
+namespace
+{
+using Lines = std::vector<std::string>;
+using Bytes = std::vector<unsigned char>;
+
+struct ExportArgs
+{
+    ExportArgs (std::vector<Chord> chordList = {}) : chords (std::move (chordList)) {}
+
+    std::vector<Chord> chords;
+    float bpm = 120.0f;
+    bool open = false;
+    int velocity = 100;
+    std::optional<CapturedPattern> pattern;
+    std::optional<std::vector<SavedMelodyEvent>> melody;
+    int tsNum = 4, tsDen = 4;
+    bool split = false;
+    bool equalVoices = false;
+    int bassDouble = 0;
+};
+
+bool exportTo (const juce::File& file, const ExportArgs& a)
+{
+    return MidiExport::writeProgressionToFile (file, a.chords, a.bpm, a.open, a.velocity,
+                                               a.pattern ? &*a.pattern : nullptr, a.melody ? &*a.melody : nullptr,
+                                               a.tsNum, a.tsDen, a.split, a.equalVoices, a.bassDouble);
+}
+
+/** A fresh, empty folder in the test's temporary folder. */
+juce::File freshFolder()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("midi-export-" + juce::Uuid().toString());
+    folder.createDirectory();
+    return folder;
+}
+
+Bytes bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    const auto* data = static_cast<const unsigned char*> (block.getData());
+    return Bytes (data, data + block.getSize());
+}
+
+/** The file as an independent reader sees it: Debian's python3-mido (the
+    interpreter Debian's packages are installed for) run on tests/data/dump_midi.py. */
+Lines readWithMido (const juce::File& file)
+{
+    const auto command = "/usr/bin/python3 '" SORVANE_TEST_DATA_DIR "/dump_midi.py' '"
+                         + file.getFullPathName().toStdString() + "' 2>&1";
+    Lines lines;
+    FILE* pipe = popen (command.c_str(), "r");
+    if (pipe == nullptr)
+    {
+        ADD_FAILURE() << "cannot run " << command;
+        return lines;
+    }
+
+    char buffer[512];
+    while (fgets (buffer, sizeof (buffer), pipe) != nullptr)
+    {
+        std::string line (buffer);
+        while (! line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        lines.push_back (line);
+    }
+    const int status = pclose (pipe);
+    std::string output;
+    for (const auto& line : lines)
+        output += line + "\n";
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << output;
+    return lines;
+}
+
+/** Exports into a fresh file, which must succeed, and reads it back with mido. */
+Lines exportAndRead (const ExportArgs& args)
+{
+    const auto file = freshFolder().getChildFile ("export.mid");
+    EXPECT_TRUE (exportTo (file, args));
+    return readWithMido (file);
+}
+
+SavedMelodyEvent melodyEvent (double beat, bool on, int note, int velocity)
+{
+    SavedMelodyEvent e;
+    e.beat = beat;
+    e.on = on;
+    e.note = note;
+    e.velocity = velocity;
+    return e;
+}
+
+const Bytes oneCMajorChordFile {
+    0x4D, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x01, 0x00, 0x01, 0x03, 0xC0, // header
+    0x4D, 0x54, 0x72, 0x6B, 0x00, 0x00, 0x00, 0x28,                                     // track, 40 bytes
+    0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,                                           // tempo 500000
+    0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x01, 0x60,                                     // 4/4
+    0x00, 0x90, 0x3C, 0x64, 0x00, 0x40, 0x64, 0x00, 0x43, 0x64,                         // C E G on, running status
+    0x9D, 0x78, 0x80, 0x3C, 0x00, 0x00, 0x40, 0x00, 0x00, 0x43, 0x00,                   // 3832 ticks later, off
+    0x08, 0xFF, 0x2F, 0x00,                                                             // end of track at 3840
+};
+} // namespace
+
+TEST (MidiExport, OneChordByteForByte)
+{
+    const auto file = freshFolder().getChildFile ("c-major.mid");
+    ASSERT_TRUE (exportTo (file, { { chord ("C", "maj") } }));
+
+    EXPECT_EQ (bytesOf (file), oneCMajorChordFile);
+    EXPECT_EQ (readWithMido (file),
+               (Lines { "header 1 960 1", "track 0", "0 set_tempo 500000", "0 time_signature 4/4 1 96",
+                        "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "3832 note_off 1 60 0",
+                        "3832 note_off 1 64 0", "3832 note_off 1 67 0", "3840 end_of_track" }));
+}
+
+TEST (MidiExport, TempoAndTimeSignatureBytes)
+{
+    struct Case
+    {
+        const char* label;
+        float bpm;
+        int tsNum, tsDen;
+        Bytes tempo;        // three bytes of microseconds per quarter note
+        Bytes meter;        // numerator and power of two of the denominator
+        const char* tempoLine;
+        const char* meterLine; // null: mido cannot read the meter back
+    };
+
+    const Case cases[] = {
+        { "96 bpm", 96.0f, 4, 4, { 0x09, 0x89, 0x68 }, { 4, 2 }, "0 set_tempo 625000", "0 time_signature 4/4 1 96" },
+        { "240 bpm", 240.0f, 4, 4, { 0x03, 0xD0, 0x90 }, { 4, 2 }, "0 set_tempo 250000", "0 time_signature 4/4 1 96" },
+        { "6/8", 120.0f, 6, 8, { 0x07, 0xA1, 0x20 }, { 6, 3 }, "0 set_tempo 500000", "0 time_signature 6/8 1 96" },
+        { "denominator 6 rounds up to 8", 120.0f, 6, 6, { 0x07, 0xA1, 0x20 }, { 6, 3 }, "0 set_tempo 500000",
+          "0 time_signature 6/8 1 96" },
+        { "denominator 0", 120.0f, 3, 0, { 0x07, 0xA1, 0x20 }, { 3, 0 }, "0 set_tempo 500000", "0 time_signature 3/1 1 96" },
+        { "denominator 1", 120.0f, 3, 1, { 0x07, 0xA1, 0x20 }, { 3, 0 }, "0 set_tempo 500000", "0 time_signature 3/1 1 96" },
+        { "large denominator", 120.0f, 4, 1000, { 0x07, 0xA1, 0x20 }, { 4, 10 }, "0 set_tempo 500000",
+          "0 time_signature 4/1024 1 96" },
+        // mido takes log2 (2^31) in floating point, gets 31.000000000000004
+        // and rejects the file, so this row checks the bytes only.
+        { "the largest denominator ends", 120.0f, 4, INT_MAX, { 0x07, 0xA1, 0x20 }, { 4, 31 }, "0 set_tempo 500000",
+          nullptr },
+        { "numerator keeps its low 8 bits", 120.0f, 300, 4, { 0x07, 0xA1, 0x20 }, { 44, 2 }, "0 set_tempo 500000",
+          "0 time_signature 44/4 1 96" },
+        { "tempo below 1 counts as 1, clamped to three bytes", 0.0f, 4, 4, { 0xFF, 0xFF, 0xFF }, { 4, 2 },
+          "0 set_tempo 16777215", "0 time_signature 4/4 1 96" },
+        { "tempo not a number", std::nanf (""), 4, 4, { 0xFF, 0xFF, 0xFF }, { 4, 2 }, "0 set_tempo 16777215",
+          "0 time_signature 4/4 1 96" },
+        { "very fast tempo", 100000.0f, 4, 4, { 0x00, 0x02, 0x58 }, { 4, 2 }, "0 set_tempo 600",
+          "0 time_signature 4/4 1 96" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ExportArgs args { { chord ("C", "maj") } };
+        args.bpm = c.bpm;
+        args.tsNum = c.tsNum;
+        args.tsDen = c.tsDen;
+
+        const auto file = freshFolder().getChildFile ("meter.mid");
+        ASSERT_TRUE (exportTo (file, args));
+
+        // Track data starts after the 14-byte header and the 8-byte track header.
+        const auto bytes = bytesOf (file);
+        ASSERT_GT (bytes.size(), 37u);
+        EXPECT_EQ (Bytes (bytes.begin() + 22, bytes.begin() + 26), (Bytes { 0x00, 0xFF, 0x51, 0x03 }));
+        EXPECT_EQ (Bytes (bytes.begin() + 26, bytes.begin() + 29), c.tempo);
+        EXPECT_EQ (Bytes (bytes.begin() + 29, bytes.begin() + 33), (Bytes { 0x00, 0xFF, 0x58, 0x04 }));
+        EXPECT_EQ (Bytes (bytes.begin() + 33, bytes.begin() + 35), c.meter);
+        EXPECT_EQ (Bytes (bytes.begin() + 35, bytes.begin() + 37), (Bytes { 0x01, 0x60 }));
+
+        if (c.meterLine == nullptr)
+            continue;
+        const auto lines = readWithMido (file);
+        ASSERT_GE (lines.size(), 4u);
+        EXPECT_EQ (lines[2], c.tempoLine);
+        EXPECT_EQ (lines[3], c.meterLine);
+    }
+}
+
+TEST (MidiExport, ExportedEvents)
+{
+    const auto sustained = [] (CapturedPattern p)
+    {
+        p.ccs = { { 0.0, 64, 127 } };
+        return p;
+    };
+
+    struct Case
+    {
+        const char* label;
+        ExportArgs args;
+        Lines expected; // after the header line and the tempo and meter events of track 0
+    };
+
+    ExportArgs tiedSame { { chord ("C", "maj"), lasting (chord ("C", "maj"), 4, true) } };
+    ExportArgs tiedOther { { chord ("C", "maj"), lasting (inverted (chord ("C", "maj"), 1), 4, true) } };
+    ExportArgs tiedAfterRest { { chord ("C", "maj"), lasting (rest(), 4, true), lasting (chord ("C", "maj"), 4, true) } };
+    ExportArgs tiedFirst { { lasting (chord ("C", "maj"), 2, true) } };
+
+    ExportArgs melodyOneTrack { { chord ("C", "maj") } };
+    melodyOneTrack.melody = std::vector<SavedMelodyEvent> { melodyEvent (0, true, 72, 80), melodyEvent (2, false, 72, 0),
+                                                            melodyEvent (5, true, 74, 300), melodyEvent (6, false, 74, 0) };
+
+    ExportArgs splitVoices { { chord ("C", "maj"), chord ("C", "maj7") } };
+    splitVoices.split = true;
+
+    ExportArgs splitEmptyMelody { { chord ("C", "maj") } };
+    splitEmptyMelody.split = true;
+    splitEmptyMelody.melody = std::vector<SavedMelodyEvent>();
+
+    ExportArgs patternOneTrack { { chord ("C", "maj"), chord ("F", "maj") } };
+    patternOneTrack.pattern = sustained (arpeggio());
+
+    ExportArgs patternSplit { { chord ("C", "maj") } };
+    patternSplit.pattern = sustained (arpeggio());
+    patternSplit.split = true;
+    patternSplit.melody = std::vector<SavedMelodyEvent> { melodyEvent (0, true, 72, 100), melodyEvent (1, false, 72, 0) };
+
+    ExportArgs bassDoubleSplit { { chord ("C", "maj") } };
+    bassDoubleSplit.split = true;
+    bassDoubleSplit.bassDouble = 1;
+
+    ExportArgs patternOverlap { { lasting (chord ("C", "maj"), 8) } };
+    patternOverlap.pattern = pattern (4, { patternNote (0, 5, 60, 90, 0) }, {}, true);
+
+    ExportArgs tinyChord { { lasting (chord ("C", "maj"), 0.005f) } };
+
+    ExportArgs clamped { { voiced (chord ("C", "maj"), { 130, -5, 60 }) } };
+    clamped.velocity = 0;
+
+    ExportArgs loud { { chord ("C", "maj") } };
+    loud.velocity = 200;
+
+    ExportArgs restFirst { { rest (2), chord ("C", "maj") } };
+
+    ExportArgs equalVoices { { chord ("C", "maj"), chord ("C", "maj7") } };
+    equalVoices.equalVoices = true;
+
+    ExportArgs emptyPattern { { chord ("C", "maj") } };
+    emptyPattern.pattern = pattern (4, {}, { { 0.0, 64, 127 } });
+
+    const Case cases[] = {
+        { "tied chords with the same voicing become one note", tiedSame,
+          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "7672 note_off 1 60 0",
+            "7672 note_off 1 64 0", "7672 note_off 1 67 0", "7680 end_of_track" } },
+        { "a tied chord with another voicing is struck again", tiedOther,
+          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "3832 note_off 1 60 0",
+            "3832 note_off 1 64 0", "3832 note_off 1 67 0", "3840 note_on 1 64 100", "3840 note_on 1 67 100",
+            "3840 note_on 1 72 100", "7672 note_off 1 64 0", "7672 note_off 1 67 0", "7672 note_off 1 72 0",
+            "7680 end_of_track" } },
+        { "ties never merge across a rest", tiedAfterRest,
+          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "3832 note_off 1 60 0",
+            "3832 note_off 1 64 0", "3832 note_off 1 67 0", "7680 note_on 1 60 100", "7680 note_on 1 64 100",
+            "7680 note_on 1 67 100", "11512 note_off 1 60 0", "11512 note_off 1 64 0", "11512 note_off 1 67 0",
+            "11520 end_of_track" } },
+        { "a tied first chord stands alone", tiedFirst,
+          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "1912 note_off 1 60 0",
+            "1912 note_off 1 64 0", "1912 note_off 1 67 0", "1920 end_of_track" } },
+        { "melody on channel 2 after the chords, longer than them", melodyOneTrack,
+          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "0 note_on 2 72 80",
+            "1920 note_off 2 72 0", "3832 note_off 1 60 0", "3832 note_off 1 64 0", "3832 note_off 1 67 0",
+            "4800 note_on 2 74 127", "5760 note_off 2 74 0", "5760 end_of_track" } },
+        { "split voices: highest first, each the whole length", splitVoices,
+          { "7680 end_of_track",
+            "track 1", "0 track_name Voice 4", "3840 note_on 1 71 100", "7672 note_off 1 71 0", "7680 end_of_track",
+            "track 2", "0 note_on 1 67 100", "0 track_name Voice 3", "3832 note_off 1 67 0", "3840 note_on 1 67 100",
+            "7672 note_off 1 67 0", "7680 end_of_track",
+            "track 3", "0 note_on 1 64 100", "0 track_name Voice 2", "3832 note_off 1 64 0", "3840 note_on 1 64 100",
+            "7672 note_off 1 64 0", "7680 end_of_track",
+            "track 4", "0 note_on 1 60 100", "0 track_name Voice 1", "3832 note_off 1 60 0", "3840 note_on 1 60 100",
+            "7672 note_off 1 60 0", "7680 end_of_track" } },
+        { "split with an empty melody still writes its track", splitEmptyMelody,
+          { "3840 end_of_track",
+            "track 1", "0 track_name Melody", "3840 end_of_track",
+            "track 2", "0 note_on 1 67 100", "0 track_name Voice 3", "3832 note_off 1 67 0", "3840 end_of_track",
+            "track 3", "0 note_on 1 64 100", "0 track_name Voice 2", "3832 note_off 1 64 0", "3840 end_of_track",
+            "track 4", "0 note_on 1 60 100", "0 track_name Voice 1", "3832 note_off 1 60 0", "3840 end_of_track" } },
+        // Pattern notes end 8 ticks early; the pedal left down is released
+        // 0.0001 beat before each slot ends (tick 3839.904, written as 3840).
+        { "pattern with the sustain pedal", patternOneTrack,
+          { "0 note_on 1 60 90", "0 control_change 1 64 127", "952 note_off 1 60 0", "960 note_on 1 64 90",
+            "1912 note_off 1 64 0", "1920 note_on 1 67 90", "2872 note_off 1 67 0", "3840 control_change 1 64 0",
+            "3840 note_on 1 65 90", "3840 control_change 1 64 127", "4792 note_off 1 65 0", "4800 note_on 1 69 90",
+            "5752 note_off 1 69 0", "5760 note_on 1 72 90", "6712 note_off 1 72 0", "7680 control_change 1 64 0",
+            "7680 end_of_track" } },
+        { "split pattern: every voice track carries the controllers, no other track does", patternSplit,
+          { "3840 end_of_track",
+            "track 1", "0 note_on 2 72 100", "0 track_name Melody", "960 note_off 2 72 0", "3840 end_of_track",
+            "track 2", "0 track_name Voice 3", "0 control_change 1 64 127", "1920 note_on 1 67 90",
+            "2872 note_off 1 67 0", "3840 control_change 1 64 0", "3840 end_of_track",
+            "track 3", "0 track_name Voice 2", "0 control_change 1 64 127", "960 note_on 1 64 90",
+            "1912 note_off 1 64 0", "3840 control_change 1 64 0", "3840 end_of_track",
+            "track 4", "0 note_on 1 60 90", "0 track_name Voice 1", "0 control_change 1 64 127",
+            "952 note_off 1 60 0", "3840 control_change 1 64 0", "3840 end_of_track" } },
+        { "the doubled bass lands in voice track 1", bassDoubleSplit,
+          { "3840 end_of_track",
+            "track 1", "0 note_on 1 67 100", "0 track_name Voice 4", "3832 note_off 1 67 0", "3840 end_of_track",
+            "track 2", "0 note_on 1 64 100", "0 track_name Voice 3", "3832 note_off 1 64 0", "3840 end_of_track",
+            "track 3", "0 note_on 1 60 100", "0 track_name Voice 2", "3832 note_off 1 60 0", "3840 end_of_track",
+            "track 4", "0 note_on 1 48 100", "0 track_name Voice 1", "3832 note_off 1 48 0", "3840 end_of_track" } },
+        // A note still held when the same key is struck again is released at
+        // that moment; its own late note-off stays in the file.
+        { "repeated notes are paired", patternOverlap,
+          { "0 note_on 1 60 90", "3840 note_off 1 60 0", "3840 note_on 1 60 90", "4792 note_off 1 60 0",
+            "7672 note_off 1 60 0", "7680 end_of_track" } },
+        { "a very short chord still lasts a tick", tinyChord,
+          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "1 note_off 1 60 0", "1 note_off 1 64 0",
+            "1 note_off 1 67 0", "5 end_of_track" } },
+        { "notes and a silent velocity are clamped", clamped,
+          { "0 note_on 1 0 1", "0 note_on 1 60 1", "0 note_on 1 127 1", "3832 note_off 1 0 0", "3832 note_off 1 60 0",
+            "3832 note_off 1 127 0", "3840 end_of_track" } },
+        { "velocity clamped to 127", loud,
+          { "0 note_on 1 60 127", "0 note_on 1 64 127", "0 note_on 1 67 127", "3832 note_off 1 60 0",
+            "3832 note_off 1 64 0", "3832 note_off 1 67 0", "3840 end_of_track" } },
+        { "a rest leaves its slot silent", restFirst,
+          { "1920 note_on 1 60 100", "1920 note_on 1 64 100", "1920 note_on 1 67 100", "5752 note_off 1 60 0",
+            "5752 note_off 1 64 0", "5752 note_off 1 67 0", "5760 end_of_track" } },
+        { "equal voices thicken the triad", equalVoices,
+          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "0 note_on 1 72 100",
+            "3832 note_off 1 60 0", "3832 note_off 1 64 0", "3832 note_off 1 67 0", "3832 note_off 1 72 0",
+            "3840 note_on 1 60 100", "3840 note_on 1 64 100", "3840 note_on 1 67 100", "3840 note_on 1 71 100",
+            "7672 note_off 1 60 0", "7672 note_off 1 64 0", "7672 note_off 1 67 0", "7672 note_off 1 71 0",
+            "7680 end_of_track" } },
+        { "a pattern without notes is not used", emptyPattern,
+          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "3832 note_off 1 60 0",
+            "3832 note_off 1 64 0", "3832 note_off 1 67 0", "3840 end_of_track" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto lines = exportAndRead (c.args);
+        ASSERT_GE (lines.size(), 4u);
+        EXPECT_EQ (lines[1], "track 0");
+        EXPECT_EQ (lines[2], "0 set_tempo 500000");
+        EXPECT_EQ (lines[3], "0 time_signature 4/4 1 96");
+        EXPECT_EQ (Lines (lines.begin() + 4, lines.end()), c.expected);
+    }
+}
+
+TEST (MidiExport, ReplacesALongerFileWhole)
+{
+    const auto file = freshFolder().getChildFile ("old.mid");
+    ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("x", 10000)));
+
+    ASSERT_TRUE (exportTo (file, { { chord ("C", "maj") } }));
+    EXPECT_EQ (bytesOf (file), oneCMajorChordFile);
+}
+
+TEST (MidiExport, FailureLeavesTheOldFileUntouched)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<juce::File (const juce::File& folder)> target;
+        std::vector<Chord> chords;
+    };
+
+    const Case cases[] = {
+        { "empty progression", [] (const juce::File& f) { return f.getChildFile ("old.mid"); }, {} },
+        { "missing folder", [] (const juce::File& f) { return f.getChildFile ("missing").getChildFile ("new.mid"); },
+          { chord ("C", "maj") } },
+        { "target is a folder", [] (const juce::File& f)
+          {
+              f.getChildFile ("folder.mid").createDirectory();
+              return f.getChildFile ("folder.mid");
+          },
+          { chord ("C", "maj") } },
+        { "folder is a file", [] (const juce::File& f) { return f.getChildFile ("old.mid").getChildFile ("new.mid"); },
+          { chord ("C", "maj") } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto folder = freshFolder();
+        const auto old = folder.getChildFile ("old.mid");
+        ASSERT_TRUE (old.replaceWithText ("previous export"));
+        const auto target = c.target (folder);
+        const bool targetExisted = target.existsAsFile();
+        const auto before = folder.findChildFiles (juce::File::findFilesAndDirectories, true).size();
+
+        EXPECT_FALSE (exportTo (target, { c.chords }));
+
+        EXPECT_EQ (old.loadFileAsString(), "previous export");
+        EXPECT_EQ (target.existsAsFile(), targetExisted);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), before);
+    }
+}
+
+TEST (MidiExport, ReadOnlyTargetIsNotReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+
+    const auto file = freshFolder().getChildFile ("locked.mid");
+    ASSERT_TRUE (file.replaceWithText ("previous export"));
+    ASSERT_TRUE (file.setReadOnly (true));
+
+    EXPECT_FALSE (exportTo (file, { { chord ("C", "maj") } }));
+    EXPECT_EQ (file.loadFileAsString(), "previous export");
+}
+
+TEST (MidiExport, ShortWriteFailsAndLeavesTheOldFileUntouched)
+{
+    // A file-size limit cuts the write short the way a full disk does: the
+    // stream reports no error, so only the size check can notice.
+    const auto folder = freshFolder();
+    const auto file = folder.getChildFile ("old.mid");
+    const auto oldText = juce::String::repeatedString ("previous export ", 8);
+    ASSERT_TRUE (file.replaceWithText (oldText));
+
+    ExportArgs args;
+    for (int i = 0; i < 16; ++i)
+        args.chords.push_back (chord ("C", "maj7", { "9" }));
+
+    rlimit saved {};
+    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 100; // bytes: far less than the file needs
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
+
+    const bool written = exportTo (file, args);
+
+    setrlimit (RLIMIT_FSIZE, &saved);
+    std::signal (SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE (written);
+    EXPECT_EQ (file.loadFileAsString(), oldText);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
