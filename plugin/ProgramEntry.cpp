@@ -1,7 +1,22 @@
 #include "engine/PluginProcessor.h"
+#include "engine/Preferences.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 // The standalone program: stereo output and the built-in synthesizer.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // The wrapper keeps the shared preferences file open and rewrites it whole
+    // from memory: once its window exists, preferences go through its store.
+    sorvane::GlobalPreferences::setSharedStoreProvider ([]() -> juce::PropertySet*
+    {
+        if (auto* holder = juce::StandalonePluginHolder::getInstance())
+            return holder->settings.get();
+        return nullptr;
+    });
+
     return new sorvane::SorvaneAudioProcessor (sorvane::Deliverable::program);
 }

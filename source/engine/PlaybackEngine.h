@@ -7,7 +7,11 @@
 
 #include "core/document/PatternRecords.h"
 #include "core/theory/MusicTheory.h"
+#include "engine/HandOverSlot.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
 #include <vector>
 
 namespace sorvane
@@ -88,6 +92,117 @@ public:
         slot start), with the sustain pedal released just before the slot ends
         when the pattern leaves it down. */
     static std::vector<PatternCcEvent> applyPatternCcsToSlot (const CapturedPattern& pattern, double slotBeats);
+
+    //==========================================================================
+    // Playback state shared by the message thread and the audio thread.
+    // Values change hands through HandOverSlot (message side builds, audio side
+    // swaps in at its hand-over point); options and flags are atomics;
+    // members marked "audio" are touched by the audio callback only.
+
+    /** One timed MIDI event of a melody, a pattern slot or a preview. */
+    struct MelodyEvent
+    {
+        double time = 0.0; // beats from the start of the sequence it belongs to
+        juce::MidiMessage message;
+    };
+
+    /** One chord audition: a block chord of `notes`, or a pattern preview when
+        `events` is not empty and `lengthBeats` is above 0. */
+    struct PreviewRequest
+    {
+        std::vector<int> notes;
+        int velocity = 0; // 0: the chord velocity when the preview starts
+        std::vector<MelodyEvent> events;
+        double lengthBeats = 0.0;
+
+        bool isPatternPreview() const noexcept { return ! events.empty() && lengthBeats > 0.0; }
+    };
+
+    /** Message thread: hands one chord audition to the audio thread. With
+        applyVoicingOptions, equal voices and bass doubling apply as in the
+        progression. In pattern mode the preview takes the pattern's average
+        loudness. */
+    void queueChordPreview (const Chord& chord, bool applyVoicingOptions);
+
+    /** Message thread: plays `chords` from the first chord, or stops playback
+        when the list is empty. */
+    void startProgression (std::vector<Chord> chords);
+
+    /** Message thread: stops playback; the audio thread releases what sounds. */
+    void stop() noexcept;
+
+    /** Message thread: the progression for the next chord slot (edits during playback). */
+    void queueChords (std::vector<Chord> chords);
+
+    /** Any thread but the audio thread: the last melody handed over. */
+    std::vector<MelodyEvent> getMelodyEvents() const;
+
+    /** Message thread: replaces the melody (sorted by time here); the audio
+        thread takes it when the progression next restarts. */
+    void setMelody (std::vector<MelodyEvent> events);
+
+    /** Message thread: the pattern last handed over (the one playing when
+        none waits). */
+    CapturedPattern currentPattern() const;
+
+    /** Message thread: hands over a pattern; pattern mode follows whether it
+        has notes. */
+    void setPendingPattern (CapturedPattern pattern);
+
+    /** Message or host thread, while the audio callback is not running:
+        resets the audio-side playback state without sending note-offs.
+        Playing and the pending slots are kept, so playback restarts from the
+        first chord. */
+    void resetAudioState (double newSampleRate);
+
+    // Preview hand-over and preview playback
+    double sampleRate = 44100.0;
+    HandOverSlot<PreviewRequest> preview;
+    std::vector<int> previewNotes;                 // audio
+    juce::int64 previewOffSample = -1;             // audio; -1 = none
+    juce::int64 sampleClock = 0;                   // audio
+    std::vector<MelodyEvent> previewPatternEvents; // audio
+    std::vector<int> previewPatternNotes;          // audio
+    int previewPatternIndex = 0;                   // audio
+    double previewPatternBeat = 0.0;               // audio
+    double previewPatternLength = 0.0;             // audio
+    bool previewPatternActive = false;             // audio
+    PreviewRequest previewWorking;                 // audio; the request last taken
+
+    // Progression hand-over and slot state
+    std::atomic<bool> playing { false };
+    std::atomic<int> currentIndex { -1 };
+    std::vector<Chord> chords;                     // audio
+    HandOverSlot<std::vector<Chord>> pendingChords;
+    std::vector<int> chordNotes;                   // audio
+    double samplesToNextSlot = 0.0;                // audio
+    bool inRest = false;                           // audio
+
+    // Options, read by the audio thread at slot boundaries and previews
+    std::atomic<bool> hostSync { false };
+    std::atomic<bool> openVoicing { false };
+    std::atomic<int> equalVoiceTarget { 0 };
+    std::atomic<int> bassDoubleOctaves { 0 };
+    std::atomic<int> chordVelocity { 100 };
+    std::atomic<int> melodyVelocity { 100 };
+
+    // Melody hand-over and melody position
+    std::vector<MelodyEvent> melody;               // audio
+    HandOverSlot<std::vector<MelodyEvent>> pendingMelody;
+    int melodyIndex = 0;                           // audio
+    double melodyBeat = 0.0;                       // audio
+    std::vector<int> melodyNotes;                  // audio
+    std::atomic<bool> restartPending { false };
+
+    // Pattern hand-over and pattern slot state
+    HandOverSlot<CapturedPattern> pendingPattern;
+    CapturedPattern activePattern;                 // audio
+    std::atomic<bool> patternEnabled { false };
+    std::vector<MelodyEvent> slotPatternEvents;    // audio
+    std::vector<int> patternNotes;                 // audio
+    int patternEventIndex = 0;                     // audio
+    double patternBeat = 0.0;                      // audio
+    bool patternSlotActive = false;                // audio
 };
 
 } // namespace sorvane

@@ -1,7 +1,25 @@
+// Construction, parameters, preferences and the small virtual operations of
+// the processor.
+
 #include "engine/PluginProcessor.h"
+
+#include "engine/MessageThreadAccess.h"
+#include "engine/Preferences.h"
+#include "engine/synth/SynthPresets.h"
 
 namespace sorvane
 {
+
+namespace ParamIDs
+{
+    const juce::String tempo { "tempo" }, outputMode { "outputMode" }, hostSync { "hostSync" };
+}
+
+namespace
+{
+// Velocities are clamped to the playable range wherever notes are made.
+int clampVelocity (int v) noexcept { return juce::jlimit (1, 127, v); }
+} // namespace
 
 SorvaneAudioProcessor::BusesProperties SorvaneAudioProcessor::busesFor (Deliverable d)
 {
@@ -12,21 +30,169 @@ SorvaneAudioProcessor::BusesProperties SorvaneAudioProcessor::busesFor (Delivera
     return BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
-SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
-    : juce::AudioProcessor (busesFor (d)), deliverable (d)
+juce::AudioProcessorValueTreeState::ParameterLayout SorvaneAudioProcessor::createParameterLayout()
 {
+    bool hostSyncDefault = false;
+    GlobalPreferences::read ([&] (const juce::PropertySet& prefs)
+    {
+        hostSyncDefault = prefs.getBoolValue ("hostSync", false);
+    });
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParamIDs::tempo, 1 }, "Tempo",
+                                                             juce::NormalisableRange<float> (40.0f, 240.0f, 1.0f, 1.0f),
+                                                             96.0f, "BPM"));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParamIDs::outputMode, 1 }, "Output",
+                                                              juce::StringArray { "MIDI only", "Synth only", "Both" }, 2));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParamIDs::hostSync, 1 }, "Sync to host",
+                                                            hostSyncDefault));
+    return layout;
 }
 
-SorvaneAudioProcessor::~SorvaneAudioProcessor() = default;
+SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
+    : juce::AudioProcessor (busesFor (d)),
+      parameters (*this, nullptr, "Sorvane", createParameterLayout()),
+      deliverable (d)
+{
+    // Hosts may construct plug-ins on their own threads.
+    MessageThreadAccess messageThread;
 
+    parameters.addParameterListener (ParamIDs::tempo, this);
+    parameters.addParameterListener (ParamIDs::outputMode, this);
+    parameters.addParameterListener (ParamIDs::hostSync, this);
+
+    tempoValue = parameters.getRawParameterValue (ParamIDs::tempo)->load();
+    outputModeValue = (int) parameters.getRawParameterValue (ParamIDs::outputMode)->load();
+    hostSyncEnabled = parameters.getRawParameterValue (ParamIDs::hostSync)->load() != 0.0f;
+    engine.hostSync = hostSyncEnabled.load();
+
+    chordBus.setup (16);
+    melodyBus.setup (8);
+
+    state.addChangeListener (this);
+    updateVoicingOptions();
+    readLayoutPreferences();
+
+    state.onSavedLoaded = [this] { retainedImport = MidiSegmentation::RetainedImport(); };
+
+    // No audio callback runs yet, so the lock is not needed here.
+    keyTriggerChords = state.progression;
+
+    readGlobalPreferences();
+    startTimer (33);
+}
+
+SorvaneAudioProcessor::~SorvaneAudioProcessor()
+{
+    MessageThreadAccess messageThread;
+
+    stopTimer();
+    state.removeChangeListener (this);
+    parameters.removeParameterListener (ParamIDs::tempo, this);
+    parameters.removeParameterListener (ParamIDs::outputMode, this);
+    parameters.removeParameterListener (ParamIDs::hostSync, this);
+}
+
+juce::String SorvaneAudioProcessor::layoutPrefix() const
+{
+    switch (wrapperType)
+    {
+        case wrapperType_AudioUnit:  return "uiAU_";
+        case wrapperType_Standalone: return "uiStandalone_";
+        case wrapperType_VST3:       return "uiVST3_";
+        default:                     return "uiOther_";
+    }
+}
+
+void SorvaneAudioProcessor::readLayoutPreferences()
+{
+    const auto prefix = layoutPrefix();
+
+    GlobalPreferences::read ([&] (const juce::PropertySet& prefs)
+    {
+        auto readInt = [&] (const char* key, int current, int lo, int hi)
+        {
+            return juce::jlimit (lo, hi, prefs.getIntValue (prefix + key, current));
+        };
+        auto readBool = [&] (const char* key, bool current)
+        {
+            return prefs.getBoolValue (prefix + key, current);
+        };
+
+        auto& ui = editorUi;
+        ui.progressionHeight = readInt ("progressionHeight", ui.progressionHeight, 60, 2000);
+        ui.pickerHeight = readInt ("pickerHeight", ui.pickerHeight, 60, 2000);
+        ui.pickerHeightSaved = readInt ("pickerHeightSaved", ui.pickerHeightSaved, 60, 2000);
+        ui.suggestionsCollapsed = readBool ("suggestionsCollapsed", ui.suggestionsCollapsed);
+        ui.pickerCollapsed = readBool ("pickerCollapsed", ui.pickerCollapsed);
+        ui.sidebarCollapsed = readBool ("sidebarCollapsed", ui.sidebarCollapsed);
+        ui.sidebarWidth = readInt ("sidebarWidth", ui.sidebarWidth, 120, 600);
+        ui.logicalHeight = readInt ("logicalHeight", ui.logicalHeight, 0, 4000);
+    });
+}
+
+void SorvaneAudioProcessor::readGlobalPreferences()
+{
+    const int lastPreset = (int) synthPresets().size() - 1;
+
+    GlobalPreferences::read ([&] (const juce::PropertySet& prefs)
+    {
+        const double scale = prefs.getDoubleValue ("editorScale", editorUi.scale);
+        // A non-finite scale keeps the current one.
+        if (std::isfinite (scale))
+            editorUi.scale = (float) juce::jlimit (0.5, 3.0, scale);
+
+        bool changed = false;
+        const int chordVel = clampVelocity (prefs.getIntValue ("chordVelocity", state.chordVelocity));
+        const int melodyVel = clampVelocity (prefs.getIntValue ("melodyVelocity", state.melodyVelocity));
+
+        if (chordVel != state.chordVelocity)
+        {
+            state.chordVelocity = chordVel;
+            changed = true;
+        }
+        if (melodyVel != state.melodyVelocity)
+        {
+            state.melodyVelocity = melodyVel;
+            changed = true;
+        }
+        if (changed)
+            state.sendChangeMessage();
+
+        gChordSoundPreset = juce::jlimit (0, lastPreset, prefs.getIntValue ("chordSoundV2", gChordSoundPreset.load()));
+        gMelodySoundPreset = juce::jlimit (0, lastPreset, prefs.getIntValue ("melodySoundV2", gMelodySoundPreset.load()));
+    });
+}
+
+//==============================================================================
 const juce::String SorvaneAudioProcessor::getName() const
 {
     return isPlugin() ? "Sorvane MIDI" : "Sorvane";
 }
 
-void SorvaneAudioProcessor::prepareToPlay (double, int) {}
+void SorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    engine.resetAudioState (sampleRate);
 
-void SorvaneAudioProcessor::releaseResources() {}
+    const juce::dsp::ProcessSpec spec { sampleRate,
+                                        (juce::uint32) juce::jmax (1, maximumBlockSize),
+                                        (juce::uint32) juce::jmax (1, getTotalNumOutputChannels()) };
+    limiter.prepare (spec);
+    limiter.setThreshold (-3.0f);
+    limiter.setRelease (50.0f);
+
+    chordBus.prepareBus (spec, sampleRate);
+    melodyBus.prepareBus (spec, sampleRate);
+
+    wasPlaying = false;
+}
+
+void SorvaneAudioProcessor::releaseResources()
+{
+    limiter.reset();
+    chordBus.resetEffects();
+    melodyBus.resetEffects();
+}
 
 void SorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -38,10 +204,6 @@ juce::AudioProcessorEditor* SorvaneAudioProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
 }
-
-void SorvaneAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-
-void SorvaneAudioProcessor::setStateInformation (const void*, int) {}
 
 bool SorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

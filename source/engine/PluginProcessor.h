@@ -1,6 +1,15 @@
 #pragma once
 
+#include "core/document/AppState.h"
+#include "core/midi/MidiSegmentation.h"
+#include "engine/PlaybackEngine.h"
+#include "engine/synth/SynthVoiceBus.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <functional>
 
 namespace sorvane
 {
@@ -11,20 +20,67 @@ namespace sorvane
 enum class Deliverable
 {
     program, // the standalone program: stereo output, built-in synthesizer
-    plugin   // the MIDI-effect plug-in: no audio bus, MIDI always written
+    plugin   // the MIDI-effect plug-in: no audio bus, MIDI always written, no synthesizer
 };
 
-/** The core object of one instance. For now a MIDI pass-through with the
-    names, buses and MIDI flags of each deliverable. */
-class SorvaneAudioProcessor : public juce::AudioProcessor
+/** The parameter identifiers. */
+namespace ParamIDs
+{
+    extern const juce::String tempo, outputMode, hostSync;
+}
+
+/** The core object of one instance: owns the parameters, the document, the
+    playback engine, the synthesizer and everything shared with the audio
+    callback. Members are public: the editor and the workflow dialogs read and
+    write them directly, following the thread rule noted beside each. */
+class SorvaneAudioProcessor : public juce::AudioProcessor,
+                              public juce::AudioProcessorValueTreeState::Listener,
+                              public juce::ChangeListener,
+                              public juce::Timer
 {
 public:
+    using SynthVoiceBus = sorvane::SynthVoiceBus;
+
+    /** One captured MIDI event. */
+    struct CapturedMidiEvent
+    {
+        juce::int64 sample = 0; // from the capture start (the bar line for a bar-synced capture)
+        juce::uint8 status = 0, data1 = 0, data2 = 0;
+    };
+
+    /** One event of the pattern-preview replay. */
+    struct PreviewEvent
+    {
+        juce::int64 sample = 0; // from the replay start
+        juce::uint8 status = 0, data1 = 0, data2 = 0;
+    };
+
+    /** The per-instance interface layout, saved in the plug-in state and the preferences. */
+    struct EditorUiState
+    {
+        float scale = 1.0f;
+        int progressionHeight = 180;
+        int pickerHeight = 266;
+        int pickerHeightSaved = 266;
+        bool suggestionsCollapsed = false;
+        bool pickerCollapsed = false;
+        bool sidebarCollapsed = false;
+        int sidebarWidth = 208;
+        int logicalHeight = 0;
+    };
+
     explicit SorvaneAudioProcessor (Deliverable deliverable);
     ~SorvaneAudioProcessor() override;
 
     Deliverable getDeliverable() const noexcept { return deliverable; }
     bool isPlugin() const noexcept { return deliverable == Deliverable::plugin; }
 
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** Prefix of the layout keys in the global preferences for this instance's wrapper. */
+    juce::String layoutPrefix() const;
+
+    //== juce::AudioProcessor ===================================================
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
@@ -45,10 +101,93 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    //== Listeners and timer (message thread unless noted) ======================
+    /** Any thread (host automation arrives on the audio thread): atomics only. */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
+
+    /** Recomputes the engine's equal-voice target and bass-doubling octaves
+        from the document. */
+    void updateVoicingOptions();
+
+    //== Hooks the editor and pattern recording fill (message thread) ==========
+    std::function<void (bool)> onHostTransportChanged;
+    std::function<void()> onCaptureStarted;
+    std::function<void()> onCaptureFinished;
+    std::function<void()> onCaptureCancelled;
+
+    //== Owned components =======================================================
+    juce::AudioProcessorValueTreeState parameters;
+    AppState state;
+    MidiSegmentation::RetainedImport retainedImport;
+    PlaybackEngine engine;
+    bool wasPlaying = false; // audio
+    juce::dsp::Limiter<float> limiter;
+    SynthVoiceBus chordBus;
+    SynthVoiceBus melodyBus;
+    EditorUiState editorUi; // message thread
+
+    //== Settings mirrored for the audio thread, and its reports ================
+    std::atomic<int> outputModeValue { 2 };
+    std::atomic<bool> hostSyncEnabled { false };
+    std::atomic<float> tempoValue { 96.0f };
+    std::atomic<float> hostBpm { 0.0f };
+    std::atomic<bool> liveDetectEnabled { false };
+    std::atomic<int> heldNoteMask { 0 };
+    std::atomic<int> lowestHeldNote { -1 };
+    std::atomic<bool> heldNotesChanged { false };
+    std::atomic<bool> keyTriggerEnabled { false };
+    std::atomic<int> keyTriggerRootNote { -1 };
+    std::vector<Chord> keyTriggerChords; // under keyTriggerLock
+    juce::SpinLock keyTriggerLock;
+    std::atomic<int> triggeredChordIndex { -1 };
+    int triggerHighlightIndex = -1; // message thread
+    int triggerHighlightTicks = 0;  // message thread
+    std::atomic<bool> capturing { false };
+    std::vector<CapturedMidiEvent> captureBuffer; // under captureLock
+    juce::SpinLock captureLock;
+    std::atomic<juce::int64> captureClock { 0 };
+    std::atomic<bool> syncCaptureArmed { false }, syncCaptureRecording { false };
+    std::atomic<bool> syncCaptureStarted { false }, syncCaptureFinished { false }, syncCaptureCancelled { false };
+    std::atomic<int> syncCaptureBars { 1 };
+    std::atomic<double> syncCaptureEndBeat { 0.0 };
+    std::atomic<int> syncCaptureTsNum { 4 }, syncCaptureTsDen { 4 };
+    std::atomic<float> syncCaptureBpm { 120.0f };
+    std::atomic<bool> hostIsPlaying { false };
+    bool lastHostIsPlaying = false; // message thread
+    bool hostTempoAdopted = false;  // message thread
+    bool stateRestored = false;     // message thread
+    std::atomic<bool> previewReplayActive { false };
+    std::vector<PreviewEvent> previewReplayEvents; // under previewReplayLock
+    juce::SpinLock previewReplayLock;
+    juce::int64 previewReplayClock = 0, previewReplayEnd = 0, previewReplayIndex = 0;
+    std::atomic<bool> clickEnabled { false };
+    std::atomic<double> clickSamplesPerBeat { 22050.0 };
+    std::atomic<int> clickBeatsPerBar { 4 };
+    std::atomic<int> clickAccentMask { 1 };
+    double clickCountdown = 0.0;
+    int clickBeatIndex = 0;
+    double clickTime = 0.0;
+    double clickFrequency = 800.0; // audio
+    bool clickSounding = false;
+
 private:
     static BusesProperties busesFor (Deliverable);
+    void readLayoutPreferences();
+    void readGlobalPreferences();
+    void storeHostSyncPreference();
+    void handOverPlaybackEdits();
 
     const Deliverable deliverable;
+
+    // "hostSync" may change on the audio thread (host automation); the timer
+    // writes the preference on the message thread.
+    std::atomic<bool> hostSyncPreferenceDirty { false };
+
+    // What playback last received, so edits that playback does not read
+    // (held notes, filters, toasts) don't re-send the progression.
+    std::vector<Chord> lastHandedOverChords;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneAudioProcessor)
 };

@@ -1,4 +1,5 @@
-#include "engine/PluginProcessor.h"
+#include "engine/ProcessorTestSupport.h"
+#include "engine/synth/SynthPresets.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,9 @@ namespace sorvane
 {
 namespace
 {
+using test::makeProcessor;
+using test::ScopedPreferences;
+
 struct VariantCase
 {
     const char* label;
@@ -22,28 +26,167 @@ const VariantCase variantCases[] = {
 
 TEST (PluginProcessor, variantsHaveTheirNamesBusesAndMidiFlags)
 {
+    ScopedPreferences none;
     for (const auto& c : variantCases)
     {
         SCOPED_TRACE (c.label);
-        SorvaneAudioProcessor p (c.deliverable);
-        EXPECT_EQ (p.getName(), juce::String (c.name));
-        EXPECT_TRUE (p.acceptsMidi());
-        EXPECT_TRUE (p.producesMidi());
-        EXPECT_EQ (p.isMidiEffect(), c.midiEffect);
-        EXPECT_EQ (p.getTotalNumInputChannels(), 0);
-        EXPECT_EQ (p.getTotalNumOutputChannels(), c.outputChannels);
-        EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 1.5);
-        EXPECT_EQ (p.getNumPrograms(), 1);
-        EXPECT_EQ (p.getCurrentProgram(), 0);
-        EXPECT_TRUE (p.getProgramName (0).isEmpty());
-        EXPECT_TRUE (p.hasEditor());
+        auto p = makeProcessor (c.deliverable);
+        EXPECT_EQ (p->getName(), juce::String (c.name));
+        EXPECT_TRUE (p->acceptsMidi());
+        EXPECT_TRUE (p->producesMidi());
+        EXPECT_EQ (p->isMidiEffect(), c.midiEffect);
+        EXPECT_EQ (p->getTotalNumInputChannels(), 0);
+        EXPECT_EQ (p->getTotalNumOutputChannels(), c.outputChannels);
+        EXPECT_DOUBLE_EQ (p->getTailLengthSeconds(), 1.5);
+        EXPECT_EQ (p->getNumPrograms(), 1);
+        EXPECT_EQ (p->getCurrentProgram(), 0);
+        EXPECT_TRUE (p->getProgramName (0).isEmpty());
+        EXPECT_TRUE (p->hasEditor());
     }
+}
+
+TEST (PluginProcessor, parametersHaveTheirIdsRangesAndDefaults)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::program);
+
+    auto* tempo = dynamic_cast<juce::AudioParameterFloat*> (p->parameters.getParameter ("tempo"));
+    ASSERT_NE (tempo, nullptr);
+    EXPECT_EQ (tempo->getName (100), juce::String ("Tempo"));
+    EXPECT_EQ (tempo->getLabel(), juce::String ("BPM"));
+    EXPECT_FLOAT_EQ (tempo->range.start, 40.0f);
+    EXPECT_FLOAT_EQ (tempo->range.end, 240.0f);
+    EXPECT_FLOAT_EQ (tempo->range.interval, 1.0f);
+    EXPECT_FLOAT_EQ (tempo->get(), 96.0f);
+    EXPECT_EQ (tempo->getVersionHint(), 1);
+
+    auto* output = dynamic_cast<juce::AudioParameterChoice*> (p->parameters.getParameter ("outputMode"));
+    ASSERT_NE (output, nullptr);
+    EXPECT_EQ (output->getName (100), juce::String ("Output"));
+    EXPECT_EQ (output->choices, (juce::StringArray { "MIDI only", "Synth only", "Both" }));
+    EXPECT_EQ (output->getIndex(), 2);
+
+    auto* sync = dynamic_cast<juce::AudioParameterBool*> (p->parameters.getParameter ("hostSync"));
+    ASSERT_NE (sync, nullptr);
+    EXPECT_EQ (sync->getName (100), juce::String ("Sync to host"));
+    EXPECT_FALSE (sync->get());
+
+    EXPECT_FLOAT_EQ (p->tempoValue.load(), 96.0f);
+    EXPECT_EQ (p->outputModeValue.load(), 2);
+    EXPECT_FALSE (p->hostSyncEnabled.load());
+}
+
+TEST (PluginProcessor, withoutPreferencesTheFirstInstanceHasTheDefaults)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::program, juce::AudioProcessor::wrapperType_Standalone);
+
+    EXPECT_EQ (p->state.chordVelocity, 100);
+    EXPECT_EQ (p->state.melodyVelocity, 100);
+    EXPECT_EQ (gChordSoundPreset.load(), 0);
+    EXPECT_EQ (gMelodySoundPreset.load(), 0);
+    const auto& ui = p->editorUi;
+    EXPECT_FLOAT_EQ (ui.scale, 1.0f);
+    EXPECT_EQ (ui.progressionHeight, 180);
+    EXPECT_EQ (ui.pickerHeight, 266);
+    EXPECT_EQ (ui.pickerHeightSaved, 266);
+    EXPECT_FALSE (ui.suggestionsCollapsed);
+    EXPECT_FALSE (ui.pickerCollapsed);
+    EXPECT_FALSE (ui.sidebarCollapsed);
+    EXPECT_EQ (ui.sidebarWidth, 208);
+    EXPECT_EQ (ui.logicalHeight, 0);
+}
+
+TEST (PluginProcessor, preferencesAreReadWithTheirClamps)
+{
+    struct Case
+    {
+        const char* label;
+        juce::String key;
+        juce::var stored;
+        std::function<double (SorvaneAudioProcessor&)> read;
+        double expected;
+    };
+
+    auto progressionHeight = [] (SorvaneAudioProcessor& p) { return (double) p.editorUi.progressionHeight; };
+    auto sidebarWidth = [] (SorvaneAudioProcessor& p) { return (double) p.editorUi.sidebarWidth; };
+    auto logicalHeight = [] (SorvaneAudioProcessor& p) { return (double) p.editorUi.logicalHeight; };
+    auto scale = [] (SorvaneAudioProcessor& p) { return (double) p.editorUi.scale; };
+    auto chordVelocity = [] (SorvaneAudioProcessor& p) { return (double) p.state.chordVelocity; };
+    auto melodyVelocity = [] (SorvaneAudioProcessor& p) { return (double) p.state.melodyVelocity; };
+    auto chordPreset = [] (SorvaneAudioProcessor&) { return (double) gChordSoundPreset.load(); };
+    auto melodyPreset = [] (SorvaneAudioProcessor&) { return (double) gMelodySoundPreset.load(); };
+
+    const Case cases[] = {
+        { "height below range", "uiStandalone_progressionHeight", 10, progressionHeight, 60 },
+        { "height above range", "uiStandalone_progressionHeight", 5000, progressionHeight, 2000 },
+        { "height in range", "uiStandalone_progressionHeight", 321, progressionHeight, 321 },
+        { "height of another wrapper is not read", "uiAU_progressionHeight", 321, progressionHeight, 180 },
+        { "sidebar too narrow", "uiStandalone_sidebarWidth", 50, sidebarWidth, 120 },
+        { "negative logical height", "uiStandalone_logicalHeight", -5, logicalHeight, 0 },
+        { "scale too small", "editorScale", 0.2, scale, 0.5 },
+        { "scale too large", "editorScale", 7.0, scale, 3.0 },
+        { "chord velocity 0", "chordVelocity", 0, chordVelocity, 1 },
+        { "chord velocity 500", "chordVelocity", 500, chordVelocity, 127 },
+        { "melody velocity 64", "melodyVelocity", 64, melodyVelocity, 64 },
+        { "chord preset past the table", "chordSoundV2", 9, chordPreset, 3 },
+        { "melody preset negative", "melodySoundV2", -2, melodyPreset, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        gChordSoundPreset = 1;
+        gMelodySoundPreset = 1;
+        ScopedPreferences prefs ({ { c.key, c.stored } });
+        auto p = makeProcessor (Deliverable::program, juce::AudioProcessor::wrapperType_Standalone);
+        EXPECT_DOUBLE_EQ (c.read (*p), c.expected);
+    }
+    gChordSoundPreset = 0;
+    gMelodySoundPreset = 0;
+}
+
+TEST (PluginProcessor, eachWrapperReadsItsOwnLayoutKeys)
+{
+    struct Case
+    {
+        const char* label;
+        juce::AudioProcessor::WrapperType wrapper;
+        const char* prefix;
+    };
+    const Case cases[] = {
+        { "standalone", juce::AudioProcessor::wrapperType_Standalone, "uiStandalone_" },
+        { "audio unit", juce::AudioProcessor::wrapperType_AudioUnit, "uiAU_" },
+        { "vst3", juce::AudioProcessor::wrapperType_VST3, "uiVST3_" },
+        { "lv2", juce::AudioProcessor::wrapperType_LV2, "uiOther_" },
+        { "unknown", juce::AudioProcessor::wrapperType_Undefined, "uiOther_" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ScopedPreferences prefs ({ { juce::String (c.prefix) + "sidebarWidth", 300 },
+                                   { juce::String (c.prefix) + "pickerCollapsed", true } });
+        auto p = makeProcessor (Deliverable::plugin, c.wrapper);
+        EXPECT_EQ (p->layoutPrefix(), juce::String (c.prefix));
+        EXPECT_EQ (p->editorUi.sidebarWidth, 300);
+        EXPECT_TRUE (p->editorUi.pickerCollapsed);
+    }
+}
+
+TEST (PluginProcessor, hostSyncDefaultComesFromThePreferences)
+{
+    ScopedPreferences prefs ({ { "hostSync", true } });
+    auto p = makeProcessor (Deliverable::plugin);
+    EXPECT_TRUE (p->hostSyncEnabled.load());
+    EXPECT_TRUE (p->engine.hostSync.load());
 }
 
 TEST (PluginProcessor, programAcceptsStereoOrMonoOutputOnly)
 {
-    SorvaneAudioProcessor program (Deliverable::program);
-    SorvaneAudioProcessor plugin (Deliverable::plugin);
+    ScopedPreferences none;
+    auto program = makeProcessor (Deliverable::program);
+    auto plugin = makeProcessor (Deliverable::plugin);
 
     struct LayoutCase { const char* label; juce::AudioChannelSet out; bool withBus; bool programAccepts; };
     const LayoutCase cases[] = {
@@ -59,25 +202,38 @@ TEST (PluginProcessor, programAcceptsStereoOrMonoOutputOnly)
         juce::AudioProcessor::BusesLayout layout;
         if (c.withBus)
             layout.outputBuses.add (c.out);
-        EXPECT_EQ (program.isBusesLayoutSupported (layout), c.programAccepts);
-        EXPECT_TRUE (plugin.isBusesLayoutSupported (layout));
+        EXPECT_EQ (program->isBusesLayoutSupported (layout), c.programAccepts);
+        EXPECT_TRUE (plugin->isBusesLayoutSupported (layout));
     }
 }
 
-TEST (PluginProcessor, midiPassesThrough)
+TEST (PluginProcessor, prepareAcceptsAZeroBlockSizeAndNoChannels)
 {
+    ScopedPreferences none;
     for (auto d : { Deliverable::program, Deliverable::plugin })
     {
-        SorvaneAudioProcessor p (d);
-        p.prepareToPlay (48000.0, 256);
-        juce::AudioBuffer<float> audio (p.getTotalNumOutputChannels(), 256);
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
-        p.processBlock (audio, midi);
-        ASSERT_EQ (midi.getNumEvents(), 1);
-        EXPECT_TRUE ((*midi.begin()).getMessage().isNoteOn());
-        p.releaseResources();
+        auto p = makeProcessor (d);
+        p->prepareToPlay (48000.0, 0);
+        EXPECT_DOUBLE_EQ (p->engine.sampleRate, 48000.0);
+        EXPECT_EQ (p->engine.currentIndex.load(), -1);
+        p->releaseResources();
     }
+}
+
+TEST (PluginProcessor, savedLoadedHookDropsTheRetainedImport)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::program);
+    p->retainedImport.fileName = "song.mid";
+    p->retainedImport.notes.resize (3);
+    const auto oldAnchor = p->retainedImport.anchorChordId;
+
+    ASSERT_TRUE (p->state.onSavedLoaded);
+    p->state.onSavedLoaded();
+
+    EXPECT_TRUE (p->retainedImport.fileName.isEmpty());
+    EXPECT_TRUE (p->retainedImport.notes.empty());
+    EXPECT_NE (p->retainedImport.anchorChordId, oldAnchor);
 }
 } // namespace
 } // namespace sorvane

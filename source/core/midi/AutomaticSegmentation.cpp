@@ -1,0 +1,384 @@
+// Automatic mode: chord lengths chosen bar by bar. A bar becomes one chord,
+// a monophonic bar is split along its beat groups, or the best way of cutting
+// it into segments of whole eighths is searched; then rests are absorbed and
+// silent bars trimmed.
+
+#include "core/midi/CompositionSearch.h"
+#include "core/midi/MeterGroupings.h"
+#include "core/midi/SegmentationRun.h"
+#include "core/theory/TheoryInternal.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace sorvane::segmentation
+{
+namespace
+{
+    constexpr size_t kMaxChords = 60;
+    constexpr std::array<int, 6> kAllSizes { 8, 6, 4, 3, 2, 1 };
+    constexpr int kLastStrongPosition = 63;
+
+    // Twentieths of a point (see CompositionSearch.h).
+    constexpr int kStrongCutBonus = 6;   // 0.3
+    constexpr int kBeatCutBonus = 3;     // 0.15
+    constexpr int kSingleGroupCutBonus = 6;
+
+    bool isRest (const Chord& chord) { return chord.root.isEmpty(); }
+
+    // A duration in eighths, halves away from zero; -1 for durations no bar holds.
+    long roundedEighths (double beats)
+    {
+        const double eighths = beats * 2.0;
+        return std::abs (eighths) < 1.0e9 ? std::lround (eighths) : -1;
+    }
+
+    // The lengths two neighbours may be merged into.
+    bool isAllowedMergeLength (long eighths)
+    {
+        return eighths == 1 || eighths == 2 || eighths == 3 || eighths == 4 || eighths == 6 || eighths == 8;
+    }
+
+    bool sameChordText (const Chord& x, const Chord& y)
+    {
+        return x.root == y.root && x.quality == y.quality;
+    }
+} // namespace
+
+void SegmentationRun::prepareBars()
+{
+    const int E = barEighths;
+    barCount = (sliceCount() + E - 1) / E;
+    beatEighths = params.tsDen == 8 && (params.tsNum == 6 || params.tsNum == 9 || params.tsNum == 12) ? 3 : 2;
+
+    const auto grouping = params.grouping.count >= 1 ? params.grouping
+                                                     : MeterGroupings::defaultFor (params.tsNum, params.tsDen);
+    groups.assign (grouping.groups, grouping.groups + std::min (grouping.count, 4));
+
+    // One beat of the denominator in eighths; the cuts where a group ends are strong.
+    const int denominator = params.tsDen == 0 ? 1 : params.tsDen;
+    const std::int64_t beatUnit = std::max (1, 8 / denominator);
+    strongPositions.clear();
+    if (groups.size() >= 2)
+    {
+        std::int64_t offset = 0;
+        for (size_t i = 0; i + 1 < groups.size(); ++i)
+        {
+            offset += groups[i] * beatUnit;
+            if (offset >= 1 && offset <= kLastStrongPosition)
+                strongPositions.push_back ((int) offset);
+        }
+    }
+
+    // Fewer, longer chords weigh more in Broad; Detailed lets more chords through.
+    switch (params.precision)
+    {
+        case 0: chordWeight = -12; coverageThreshold = 0.5; break;
+        case 1: chordWeight = -10; coverageThreshold = 0.25; break;
+        case 2: chordWeight = -5; coverageThreshold = 0.0; break;
+        default: chordWeight = -10; coverageThreshold = 0.0; break;
+    }
+
+    sizes.clear();
+    for (const int size : kAllSizes)
+        if (size >= params.minNoteEighths)
+            sizes.push_back (size);
+    if (sizes.empty())
+        sizes.push_back (8);
+
+    // Music that starts inside a bar (kept when not trimming) is a pickup.
+    pickupBin = -1;
+    if (! params.autoTrim)
+    {
+        const auto first = std::find_if (slices.begin(), slices.end(), [] (const BinData& s) { return ! s.pcs.empty(); });
+        const int index = (int) (first - slices.begin());
+        if (first != slices.end() && index % E != 0)
+            pickupBin = index;
+    }
+
+    // Each bar keeps the notes that can matter to its spans: those it hears
+    // and those overlapping it in time.
+    barNotes.assign ((size_t) barCount, {});
+    const double barTicks = E * sliceTicks;
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        const auto& note = notes[i];
+        double first = std::floor (note.start / barTicks);
+        double last = std::ceil (note.end / barTicks) - 1.0;
+        if (note.lastSlice >= 0)
+        {
+            first = std::min (first, std::floor (note.firstSlice / E));
+            last = std::max (last, (double) (note.lastSlice / E));
+        }
+        first = std::max (first, 0.0);
+        last = std::min (last, barCount - 1.0);
+        if (! (first <= last))
+            continue;
+        for (int k = (int) first; k <= (int) last; ++k)
+            barNotes[(size_t) k].push_back ((int) i);
+    }
+}
+
+bool SegmentationRun::noteStartsNear (double tick) const
+{
+    const auto from = std::lower_bound (sortedStarts.begin(), sortedStarts.end(), tick - 2.0 * tolerance);
+    for (auto it = from; it != sortedStarts.end() && *it <= tick + 2.0 * tolerance; ++it)
+        if (std::abs (*it - tick) <= tolerance)
+            return true;
+    return false;
+}
+
+void SegmentationRun::appendWithTieRule (Chord chord, int startSlice, std::vector<Chord>& result) const
+{
+    // The same chord again continues the previous one unless it is struck anew.
+    if (! result.empty() && ! isRest (chord) && sameChordText (result.back(), chord))
+        chord.tied = ! noteStartsNear (startSlice * sliceTicks);
+    chord.id = juce::Uuid();
+    result.push_back (std::move (chord));
+}
+
+bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& result)
+{
+    const int length = end - start;
+    auto chord = spanChord (start, end);
+
+    std::vector<int> pcs;
+    int lowest = -1;
+    bool anyTwoPcs = false;
+    poolSlices (start, end, pcs, lowest, anyTwoPcs);
+
+    if (! isRest (chord))
+    {
+        // Only when the chord explains every pitch class of the bar.
+        const auto heard = detect (pcs, -1);
+        const auto& extensions = heard.root.isNotEmpty() ? heard.extensions : chord.extensions;
+        const int root = MusicTheory::noteIndex (chord.root);
+        int toneMask = 0;
+        for (const int interval : MusicTheory::intervalsFor (chord.quality, extensions))
+            toneMask |= 1 << wrapPc (root + interval);
+        if (! std::all_of (pcs.begin(), pcs.end(), [toneMask] (int pc) { return ((toneMask >> pc) & 1) != 0; }))
+            return false;
+
+        chord.duration = length * 0.5f;
+        appendWithTieRule (std::move (chord), start, result);
+        return true;
+    }
+
+    if (pcs.size() < 2)
+        return false;
+    auto fallback = keyFallbackChord (pcs, lowest);
+    if (isRest (fallback))
+        return false;
+    fallback.duration = length * 0.5f;
+    fallback.id = juce::Uuid();
+    result.push_back (std::move (fallback));
+    return true;
+}
+
+bool SegmentationRun::monophonicBar (int start, int end, std::vector<Chord>& result)
+{
+    for (int c = start; c < end; ++c)
+        if (slices[(size_t) c].pcs.size() > 1)
+            return false;
+
+    std::vector<int> pcs;
+    int lowest = -1;
+    bool anyTwoPcs = false;
+    poolSlices (start, end, pcs, lowest, anyTwoPcs);
+    if (pcs.size() < 2)
+        return false;
+    const auto chord = keyFallbackChord (pcs, lowest);
+    if (isRest (chord))
+        return false;
+
+    // Neighbouring beat groups join while they still make an allowed length.
+    const int denominator = params.tsDen == 0 ? 1 : params.tsDen;
+    const std::int64_t beatUnit = std::max (1, 8 / denominator);
+    std::vector<std::int64_t> pieces;
+    for (const int group : groups)
+    {
+        const std::int64_t eighths = group * beatUnit;
+        if (! pieces.empty() && isAllowedMergeLength ((long) std::clamp<std::int64_t> (pieces.back() + eighths, -1, 9)))
+            pieces.back() += eighths;
+        else
+            pieces.push_back (eighths);
+    }
+
+    for (size_t i = 0; i < pieces.size() && result.size() < kMaxChords; ++i)
+    {
+        auto piece = chord;
+        piece.id = juce::Uuid();
+        piece.duration = (float) pieces[i] * 0.5f;
+        piece.tied = i > 0;
+        result.push_back (std::move (piece));
+    }
+    return true;
+}
+
+void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vector<Chord>& result)
+{
+    const bool pickupInside = start < pickupBin && pickupBin < end;
+
+    std::map<juce::String, int> rootIds;
+    CompositionProblem problem;
+    problem.length = end - start;
+    problem.sizes = pickupInside ? std::vector<int> (kAllSizes.begin(), kAllSizes.end()) : sizes;
+    problem.pickupOffset = pickupInside ? pickupBin - start : -1;
+    problem.segmentWeight = chordWeight;
+    problem.boundaryBonus = [this] (int offset)
+    {
+        const bool onBeat = offset % beatEighths == 0;
+        if (groups.size() < 2)
+            return onBeat ? kSingleGroupCutBonus : 0;
+        const bool strong = std::find (strongPositions.begin(), strongPositions.end(), offset) != strongPositions.end();
+        return (strong ? kStrongCutBonus : 0) + (onBeat ? kBeatCutBonus : 0);
+    };
+    problem.segment = [&] (int offset, int size)
+    {
+        const auto chord = spanChord (start + offset, start + offset + size);
+        SegmentFacts facts;
+        if (! isRest (chord))
+            facts.rootId = rootIds.emplace (chord.root, (int) rootIds.size()).first->second;
+        facts.extensionCount = chord.extensions.size();
+        return facts;
+    };
+
+    int offset = 0;
+    for (const int size : bestComposition (problem))
+    {
+        auto chord = spanChord (start + offset, start + offset + size);
+        chord.duration = size * 0.5f;
+
+        // Equal neighbours inside the bar become one chord when the joined length is allowed.
+        if (result.size() > startIndex && sameChordText (result.back(), chord)
+            && isAllowedMergeLength (roundedEighths ((double) result.back().duration + chord.duration)))
+        {
+            result.back().duration += chord.duration;
+        }
+        else
+        {
+            appendWithTieRule (std::move (chord), start + offset, result);
+            if (result.size() >= kMaxChords)
+                return;
+        }
+        offset += size;
+    }
+}
+
+std::vector<AutoBarRange> SegmentationRun::absorbRests (std::vector<Chord>& chords,
+                                                        const std::vector<AutoBarRange>& ranges) const
+{
+    const int pickupBar = pickupBin >= 0 ? pickupBin / barEighths : -1;
+    std::vector<Chord> out;
+    std::vector<AutoBarRange> outRanges;
+
+    for (size_t bar = 0; bar < ranges.size(); ++bar)
+    {
+        const auto& range = ranges[bar];
+        AutoBarRange outRange;
+        outRange.startIndex = out.size();
+        outRange.fullBar = range.fullBar;
+
+        for (size_t i = range.startIndex; i < range.endIndex;)
+        {
+            if (! isRest (chords[i]))
+            {
+                out.push_back (chords[i++]);
+                continue;
+            }
+
+            size_t next = i;
+            double restBeats = 0.0;
+            while (next < range.endIndex && isRest (chords[next]))
+                restBeats += chords[next++].duration;
+
+            // The rests before a pickup stay: they keep the pickup in its place.
+            const bool startsPickupBar = (int) bar == pickupBar && i == range.startIndex;
+            if (next < range.endIndex && ! startsPickupBar
+                && isAllowedMergeLength (roundedEighths (restBeats + chords[next].duration)))
+            {
+                auto chord = chords[next];
+                chord.duration = (float) (restBeats + chord.duration);
+                out.push_back (std::move (chord));
+                i = next + 1;
+            }
+            else
+            {
+                out.insert (out.end(), chords.begin() + (std::ptrdiff_t) i, chords.begin() + (std::ptrdiff_t) next);
+                i = next;
+            }
+        }
+
+        outRange.endIndex = out.size();
+        outRanges.push_back (outRange);
+    }
+
+    chords = std::move (out);
+    return outRanges;
+}
+
+std::vector<Chord> SegmentationRun::runAutomatic()
+{
+    std::vector<Chord> result;
+    std::vector<AutoBarRange> ranges;
+
+    for (int bar = 0; bar < barCount; ++bar)
+    {
+        const int start = bar * barEighths;
+        const int end = std::min (start + barEighths, sliceCount());
+        const int length = end - start;
+        if (length <= 0)
+            break;
+
+        AutoBarRange range;
+        range.fullBar = length == barEighths;
+        range.startIndex = result.size();
+        const bool pickupInside = start < pickupBin && pickupBin < end;
+        startBar();
+
+        bool done = false;
+        if (! pickupInside && (length <= 4 || length == 6 || length == 8))
+            done = wholeBarChord (start, end, result);
+        else if (! pickupInside && length == barEighths && length >= 5)
+            done = monophonicBar (start, end, result);
+        if (! done)
+            searchBar (start, end, range.startIndex, result);
+
+        range.endIndex = result.size();
+        ranges.push_back (range);
+        if (result.size() >= kMaxChords)
+            break;
+    }
+
+    const bool lastBarFull = ! ranges.empty() && ranges.back().fullBar;
+    ranges = absorbRests (result, ranges);
+
+    // Silent full bars go: at the front only when trimming, at the back always.
+    const auto silent = [&result] (const AutoBarRange& r)
+    {
+        return r.fullBar && r.endIndex > r.startIndex
+            && std::all_of (result.begin() + (std::ptrdiff_t) r.startIndex, result.begin() + (std::ptrdiff_t) r.endIndex, isRest);
+    };
+    size_t first = 0, last = ranges.size();
+    if (params.autoTrim)
+        while (first < last && silent (ranges[first]))
+            ++first;
+    while (last > first && silent (ranges[last - 1]))
+        --last;
+    if (first >= last)
+        return {};
+    result = std::vector<Chord> (result.begin() + (std::ptrdiff_t) ranges[first].startIndex,
+                                 result.begin() + (std::ptrdiff_t) ranges[last - 1].endIndex);
+
+    if (! lastBarFull)
+        while (! result.empty() && isRest (result.back()))
+            result.pop_back();
+
+    if (result.size() >= 2)
+        labelDetectedChords (result, params.key);
+    return result;
+}
+
+} // namespace sorvane::segmentation

@@ -1,0 +1,319 @@
+#include "core/midi/MidiSegmentation.h"
+
+#include "core/midi/SegmentationRun.h"
+#include "core/theory/TheoryInternal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace sorvane
+{
+
+std::vector<Chord> MidiSegmentation::segmentNotes (const std::vector<DetectedNote>& notes, const Params& params)
+{
+    return segmentation::SegmentationRun (notes, params).run();
+}
+
+namespace segmentation
+{
+namespace
+{
+    constexpr int kMaxChords = 60;
+    constexpr double kToleranceQuarters = 0.125; // a thirty-second note
+    constexpr double kEighthQuarters = 0.5;
+
+    // Anything else is not a note a MIDI source can hold.
+    bool isUsable (const MidiSegmentation::DetectedNote& note)
+    {
+        return note.note >= 0 && note.note <= 127 && std::isfinite (note.startTick) && std::isfinite (note.endTick);
+    }
+
+    // Eighths per bar, truncated toward zero. Bars longer than a meter of
+    // 255/1 (the longest a MIDI file can state) are cut to that length so
+    // that the work per bar stays bounded.
+    int barEighthsOf (int numerator, int denominator)
+    {
+        constexpr std::int64_t longestBar = 8 * 255;
+        const std::int64_t den = denominator == 0 ? 1 : denominator;
+        const std::int64_t eighths = (8 * (std::int64_t) numerator) / den;
+        return (int) std::clamp<std::int64_t> (eighths, 1, longestBar);
+    }
+
+    // Union-find over slice indexes: find (i) is the first slice at or after i
+    // that is still free, so every slice is written once per pitch class.
+    class FreeSlices
+    {
+    public:
+        explicit FreeSlices (int count) : next ((size_t) count + 1)
+        {
+            std::iota (next.begin(), next.end(), 0);
+        }
+
+        int find (int i)
+        {
+            while (next[(size_t) i] != i)
+            {
+                next[(size_t) i] = next[(size_t) next[(size_t) i]];
+                i = next[(size_t) i];
+            }
+            return i;
+        }
+
+        void take (int i) { next[(size_t) i] = i + 1; }
+
+    private:
+        std::vector<int> next;
+    };
+} // namespace
+
+SegmentationRun::SegmentationRun (const std::vector<DetectedNote>& notesIn, const Params& paramsIn)
+    : input (notesIn), params (paramsIn)
+{
+}
+
+std::vector<Chord> SegmentationRun::run()
+{
+    if (! prepare())
+        return {};
+    return automatic ? runAutomatic() : runFixed();
+}
+
+bool SegmentationRun::prepare()
+{
+    if (params.ticksPerQuarter < 1)
+        return false;
+
+    const double ticksPerQuarter = params.ticksPerQuarter;
+    automatic = std::abs (params.chordBeats) <= std::numeric_limits<float>::min();
+
+    bool anyNote = false;
+    double first = 0.0;
+    for (const auto& note : input)
+    {
+        if (! isUsable (note))
+            continue;
+        first = anyNote ? std::min (first, note.startTick) : note.startTick;
+        anyNote = true;
+    }
+
+    if (! params.autoTrim)
+    {
+        const double barTicks = std::max (1, params.tsNum) * 4.0 / std::max (1, params.tsDen) * ticksPerQuarter;
+        first = std::floor (first / barTicks) * barTicks;
+    }
+
+    origin = first + (double) params.offsetBeats * ticksPerQuarter;
+    length = params.endTick - origin;
+    if (! (length > 0.0)) // also catches a NaN from hostile settings
+        length = 0.0;
+    tolerance = ticksPerQuarter * kToleranceQuarters;
+
+    // Counts are compared as doubles: a huge end or a tiny chord length gives
+    // counts no int can hold.
+    int keptSlices = 0;
+    if (automatic)
+    {
+        sliceTicks = ticksPerQuarter * kEighthQuarters;
+        fullSliceCount = std::ceil (length / sliceTicks);
+        if (! (fullSliceCount > 0.0))
+            return false;
+
+        // Every processed bar adds a chord and the run stops at 60 chords,
+        // so no slice after the 60th bar is ever read.
+        barEighths = barEighthsOf (params.tsNum, params.tsDen);
+        const double usefulSlices = (double) kMaxChords * barEighths;
+        keptSlices = (int) std::min (fullSliceCount, usefulSlices);
+    }
+    else
+    {
+        sliceTicks = (double) params.chordBeats * ticksPerQuarter;
+        fullSliceCount = std::ceil (length / sliceTicks);
+        if (! (fullSliceCount >= 1.0 && fullSliceCount <= kMaxChords))
+            return false;
+        keptSlices = (int) fullSliceCount;
+    }
+
+    assignNotes (fullSliceCount, keptSlices);
+    if (automatic)
+        prepareBars();
+    return true;
+}
+
+void SegmentationRun::assignNotes (double fullCount, int keptCount)
+{
+    notes.clear();
+    sortedStarts.clear();
+    for (const auto& in : input)
+    {
+        if (! isUsable (in))
+            continue;
+
+        RunNote note;
+        note.note = in.note;
+        note.pc = wrapPc (in.note);
+        note.start = std::max (0.0, in.startTick - origin);
+        note.end = in.endTick - origin;
+        note.ignored = in.endTick <= origin + tolerance;
+        note.firstSlice = std::clamp (std::floor ((note.start + tolerance) / sliceTicks), 0.0, fullCount - 1.0);
+        note.lastSlice = -1;
+
+        if (! note.ignored && note.firstSlice < keptCount)
+        {
+            // The note counts in every following slice it sounds in for more
+            // than the tolerance; estimate the last one, then settle it with
+            // the exact comparison.
+            const double first = note.firstSlice;
+            const double highest = keptCount - 1.0;
+            const auto soundsIn = [&] (double b) { return b * sliceTicks + tolerance < note.end; };
+            double last = std::clamp (std::ceil ((note.end - tolerance) / sliceTicks) - 1.0, first, highest);
+            if (std::isnan (last))
+                last = first;
+            while (last + 1.0 <= highest && soundsIn (last + 1.0))
+                last += 1.0;
+            while (last > first && ! soundsIn (last))
+                last -= 1.0;
+            note.lastSlice = (int) last;
+        }
+
+        sortedStarts.push_back (in.startTick - origin);
+        notes.push_back (note);
+    }
+    std::sort (sortedStarts.begin(), sortedStarts.end());
+
+    slices.assign ((size_t) keptCount, BinData {});
+
+    // The pitch classes of a slice keep the order of the notes that first
+    // reach it: paint each pitch class's slices with the earliest note.
+    std::vector<int> firstNoteOf ((size_t) keptCount * 12, -1);
+    std::vector<FreeSlices> freeByPc (12, FreeSlices (keptCount));
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        const auto& note = notes[i];
+        if (note.lastSlice < 0)
+            continue;
+        auto& free = freeByPc[(size_t) note.pc];
+        for (int b = free.find ((int) note.firstSlice); b <= note.lastSlice; b = free.find (b + 1))
+        {
+            firstNoteOf[(size_t) b * 12 + (size_t) note.pc] = (int) i;
+            free.take (b);
+        }
+    }
+
+    // The lowest note: paint with the notes from the lowest up.
+    std::vector<size_t> byPitch (notes.size());
+    std::iota (byPitch.begin(), byPitch.end(), 0);
+    std::stable_sort (byPitch.begin(), byPitch.end(), [this] (size_t x, size_t y) { return notes[x].note < notes[y].note; });
+    FreeSlices freeForLowest (keptCount);
+    for (const size_t i : byPitch)
+    {
+        const auto& note = notes[i];
+        if (note.lastSlice < 0)
+            continue;
+        for (int b = freeForLowest.find ((int) note.firstSlice); b <= note.lastSlice; b = freeForLowest.find (b + 1))
+        {
+            slices[(size_t) b].lowest = note.note;
+            freeForLowest.take (b);
+        }
+    }
+
+    for (int b = 0; b < keptCount; ++b)
+    {
+        std::vector<std::pair<int, int>> heard; // (first note, pitch class)
+        for (int pc = 0; pc < 12; ++pc)
+            if (const int first = firstNoteOf[(size_t) b * 12 + (size_t) pc]; first >= 0)
+                heard.emplace_back (first, pc);
+        std::sort (heard.begin(), heard.end());
+
+        auto& slice = slices[(size_t) b];
+        for (const auto& [first, pc] : heard)
+        {
+            slice.pcs.push_back (pc);
+            slice.mask |= 1 << pc;
+        }
+    }
+}
+
+Chord SegmentationRun::detect (const std::vector<int>& pcs, int bass)
+{
+    // The detected chord depends only on the set of pitch classes and the
+    // bass, and the same few sets come back span after span.
+    int mask = 0;
+    for (const int pc : pcs)
+        mask |= 1 << wrapPc (pc);
+    const int key = mask * 13 + (bass < 0 ? 0 : wrapPc (bass) + 1);
+
+    if (const auto found = detectMemo.find (key); found != detectMemo.end())
+        return found->second;
+    return detectMemo.emplace (key, MusicTheory::detectChord (pcs, bass)).first->second;
+}
+
+Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int lowest)
+{
+    if (pcs.size() < 2)
+        return {};
+
+    const int bass = lowest >= 0 ? lowest % 12 : -1;
+    auto chord = MusicTheory::respellForKey (detect (pcs, bass), params.key);
+    chord.id = juce::Uuid();
+    if (chord.root.isEmpty())
+        return chord;
+
+    if (lowest >= 0)
+    {
+        chord.pitchClasses.push_back (bass);
+        for (const int pc : pcs)
+            if (pc != bass)
+                chord.pitchClasses.push_back (pc);
+    }
+    else
+    {
+        chord.pitchClasses = pcs;
+    }
+
+    if (params.ignoreExtensions)
+    {
+        chord.extensions.clear();
+        chord.display = MusicTheory::formatChord (chord.root, chord.quality, {});
+    }
+
+    if (lowest >= 0)
+    {
+        const int root = MusicTheory::noteIndex (chord.root);
+        const auto intervals = MusicTheory::intervalsFor (chord.quality, {});
+        for (size_t i = 1; i < intervals.size(); ++i)
+        {
+            if (wrapPc (root + intervals[i]) == bass)
+            {
+                chord.inversion = (int) i;
+                break;
+            }
+        }
+    }
+    return chord;
+}
+
+std::vector<Chord> SegmentationRun::runFixed()
+{
+    std::vector<Chord> chords;
+    for (const auto& slice : slices)
+    {
+        auto chord = chordFromPitchClasses (slice.pcs, slice.lowest);
+        chord.duration = params.chordBeats;
+        chords.push_back (std::move (chord));
+    }
+
+    const auto isRest = [] (const Chord& c) { return c.root.isEmpty(); };
+    if (params.autoTrim)
+        chords.erase (chords.begin(), std::find_if_not (chords.begin(), chords.end(), isRest));
+    while (! chords.empty() && isRest (chords.back()))
+        chords.pop_back();
+
+    if (chords.size() >= 2)
+        labelDetectedChords (chords, params.key);
+    return chords;
+}
+
+} // namespace segmentation
+} // namespace sorvane

@@ -1,0 +1,134 @@
+#pragma once
+
+// The working state of one segmentation run, shared by the files that make up
+// MidiSegmentation. Internal to source/core/midi and its tests.
+
+#include "core/midi/MidiSegmentation.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace sorvane::segmentation
+{
+
+/** One time slice: the distinct pitch classes heard in it, in the order the
+    notes were given, and the lowest note heard (-1 when none). */
+struct BinData
+{
+    std::vector<int> pcs;
+    int lowest = -1;
+    int mask = 0; // bit per pitch class of pcs
+};
+
+/** An input note with its times measured from the origin. */
+struct RunNote
+{
+    int note = 0;
+    int pc = 0;
+    double start = 0.0;       // max(0, note-on - origin)
+    double end = 0.0;         // note-off - origin
+    bool ignored = false;     // ends within the tolerance after the origin
+    double firstSlice = 0.0;  // the first slice it counts in, clamped into the full slice range
+    int lastSlice = -1;       // the last slice it counts in; -1 when it lies beyond the slices kept
+};
+
+/** Where the chords of one processed bar lie in the result. */
+struct AutoBarRange
+{
+    size_t startIndex = 0;
+    size_t endIndex = 0;
+    bool fullBar = false;
+};
+
+class SegmentationRun
+{
+public:
+    using DetectedNote = MidiSegmentation::DetectedNote;
+    using Params = MidiSegmentation::Params;
+
+    SegmentationRun (const std::vector<DetectedNote>& notes, const Params& params);
+
+    /** The whole analysis: what MidiSegmentation::segmentNotes returns. */
+    std::vector<Chord> run();
+
+    //-- Steps, reachable by the tests once prepare() succeeded -----------------
+
+    /** Origin, slices and assignment of the notes; false when the result is empty. */
+    bool prepare();
+
+    bool isAutomatic() const noexcept { return automatic; }
+    int sliceCount() const noexcept { return (int) slices.size(); }
+    int eighthsPerBar() const noexcept { return barEighths; }
+    double originTick() const noexcept { return origin; }
+    const BinData& slice (int index) const { return slices[(size_t) index]; }
+
+    /** The chord of one set of pitch classes (`lowest` a MIDI note or -1). */
+    Chord chordFromPitchClasses (const std::vector<int>& pcs, int lowest);
+    /** The chord of the eighth-note slices a..b-1 of one bar; cached per bar. */
+    Chord spanChord (int a, int b);
+    /** The best chord of the key holding every given pitch class. */
+    Chord keyFallbackChord (const std::vector<int>& pcs, int lowest) const;
+    /** Whether the slices a..b-1, reduced to the pitch classes used, agree with the root. */
+    bool rootConsistent (int a, int b, const std::vector<int>& usedPcs, const juce::String& root);
+
+    /** Forgets the span chords of the previous bar. */
+    void startBar() { spanCache.clear(); }
+
+private:
+    // Preparation and fixed mode (MidiSegmentation.cpp)
+    void assignNotes (double fullSliceCount, int keptSliceCount);
+    std::vector<Chord> runFixed();
+    Chord detect (const std::vector<int>& pcs, int bass);
+
+    // Automatic mode (AutomaticSegmentation.cpp)
+    void prepareBars();
+    std::vector<Chord> runAutomatic();
+    bool wholeBarChord (int start, int end, std::vector<Chord>& result);
+    bool monophonicBar (int start, int end, std::vector<Chord>& result);
+    void searchBar (int start, int end, size_t startIndex, std::vector<Chord>& result);
+    bool noteStartsNear (double tick) const;
+    void appendWithTieRule (Chord chord, int startSlice, std::vector<Chord>& result) const;
+    std::vector<AutoBarRange> absorbRests (std::vector<Chord>& chords, const std::vector<AutoBarRange>& ranges) const;
+
+    // Span chords (SpanChord.cpp)
+    void poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const;
+    const std::vector<int>& notesNearBar (int bar) const;
+    void dropLateBass (int a, int b, std::vector<int>& pcs, int& lowest) const;
+    void dropBriefPitchClasses (int a, int b, std::vector<int>& pcs, int lowest);
+    Chord computeSpanChord (int a, int b);
+
+    const std::vector<DetectedNote>& input;
+    const Params& params;
+
+    bool automatic = false;
+    double origin = 0.0;
+    double length = 0.0;
+    double tolerance = 0.0;
+    double sliceTicks = 0.0;
+    double fullSliceCount = 0.0;
+
+    std::vector<RunNote> notes;
+    std::vector<BinData> slices;
+    std::vector<double> sortedStarts;                 // note-on - origin of every note, ascending
+    std::unordered_map<int, Chord> detectMemo;        // by pitch-class mask and bass
+    std::unordered_map<std::uint64_t, Chord> spanCache;
+
+    // Bar model of automatic mode
+    int barEighths = 1;
+    int barCount = 0;
+    int beatEighths = 2;
+    std::vector<int> groups;
+    std::vector<int> strongPositions;
+    std::vector<int> sizes;
+    int chordWeight = -10;   // twentieths
+    double coverageThreshold = 0.25;
+    int pickupBin = -1;
+    std::vector<std::vector<int>> barNotes;           // indexes into notes, per processed bar
+};
+
+/** Labels secondary dominants and, in minor keys, augmented sixths and
+    Neapolitan chords in a finished list of detected chords. */
+void labelDetectedChords (std::vector<Chord>& chords, const KeyInfo& key);
+
+} // namespace sorvane::segmentation

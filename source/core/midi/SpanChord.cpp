@@ -1,0 +1,347 @@
+// The chord of a candidate segment of automatic mode: pooled slices, late
+// bass notes and brief pitch classes left out by precision, the key-relative
+// fallback when no sounding root is found, and the check that the slices
+// inside the segment agree with the root.
+
+#include "core/midi/SegmentationRun.h"
+#include "core/theory/TheoryInternal.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+
+namespace sorvane::segmentation
+{
+namespace
+{
+    bool contains (const std::vector<int>& pcs, int pc)
+    {
+        return std::find (pcs.begin(), pcs.end(), pc) != pcs.end();
+    }
+
+    int maskOf (const std::vector<int>& pcs)
+    {
+        int mask = 0;
+        for (const int pc : pcs)
+            mask |= 1 << pc;
+        return mask;
+    }
+
+    bool nearlyEqual (double x, double y)
+    {
+        const double difference = std::abs (x - y);
+        return difference <= DBL_MIN || difference <= DBL_EPSILON * std::max (std::abs (x), std::abs (y));
+    }
+
+    // A chord of the key that the fallback may choose: root above the tonic,
+    // quality, and a priority among rows that fit the bass equally well
+    // (smaller wins).
+    struct Candidate
+    {
+        int semitones;
+        const char* quality;
+        int priority;
+        std::vector<int> intervals;
+    };
+
+    std::vector<Candidate> withIntervals (std::vector<Candidate> rows)
+    {
+        for (auto& row : rows)
+            row.intervals = MusicTheory::intervalsFor (row.quality, {});
+        return rows;
+    }
+
+    const std::vector<Candidate>& majorCands()
+    {
+        static const auto rows = withIntervals ({
+            { 0, "maj", 1, {} },  { 0, "maj7", 1, {} }, { 0, "7", 3, {} },
+            { 2, "min", 1, {} },  { 2, "min7", 1, {} }, { 2, "7", 4, {} },
+            { 3, "maj", 2, {} },  { 3, "maj7", 2, {} },
+            { 4, "min", 1, {} },  { 4, "min7", 1, {} }, { 4, "7", 4, {} },
+            { 5, "maj", 1, {} },  { 5, "maj7", 1, {} }, { 5, "min", 2, {} },
+            { 7, "maj", 1, {} },  { 7, "7", 1, {} },    { 7, "min", 2, {} },
+            { 8, "maj", 2, {} },  { 8, "maj7", 2, {} },
+            { 9, "min", 1, {} },  { 9, "min7", 1, {} }, { 9, "7", 4, {} },
+            { 10, "maj", 3, {} }, { 10, "7", 3, {} },
+            { 11, "dim", 1, {} }, { 11, "m7b5", 1, {} }, { 11, "7", 4, {} },
+        });
+        return rows;
+    }
+
+    const std::vector<Candidate>& minorCands()
+    {
+        static const auto rows = withIntervals ({
+            { 0, "min", 1, {} },  { 0, "min7", 1, {} }, { 0, "maj", 2, {} },
+            { 2, "dim", 1, {} },  { 2, "m7b5", 1, {} }, { 2, "min", 2, {} },
+            { 3, "maj", 1, {} },  { 3, "maj7", 1, {} },
+            { 5, "min", 1, {} },  { 5, "min7", 1, {} }, { 5, "maj", 2, {} },
+            { 7, "min", 1, {} },  { 7, "min7", 1, {} }, { 7, "maj", 1, {} }, { 7, "7", 1, {} },
+            { 8, "maj", 1, {} },  { 8, "maj7", 1, {} },
+            { 10, "maj", 1, {} }, { 10, "7", 1, {} },
+            { 11, "dim", 2, {} }, { 11, "dim7", 2, {} },
+            // Dominant sevenths on other degrees, as a last resort.
+            { 2, "7", 4, {} },    { 3, "7", 4, {} },    { 5, "7", 4, {} }, { 8, "7", 4, {} }, { 10, "7", 4, {} },
+        });
+        return rows;
+    }
+
+    // How well the bass suits a chord: root 4, third 3, fifth 2, a later tone 1, no tone 0.
+    int bassScore (const std::vector<int>& tones, int bass)
+    {
+        if (bass < 0)
+            return 1;
+        for (size_t i = 0; i < tones.size(); ++i)
+            if (tones[i] == bass)
+                return i < 3 ? 4 - (int) i : 1;
+        return 0;
+    }
+} // namespace
+
+Chord SegmentationRun::keyFallbackChord (const std::vector<int>& pcs, int lowest) const
+{
+    if (pcs.size() < 2)
+        return {};
+
+    const int tonic = MusicTheory::noteIndex (params.key.root);
+    const auto& table = params.key.mode == "major" ? majorCands() : minorCands();
+    const int bass = lowest >= 0 ? lowest % 12 : -1;
+
+    const Candidate* best = nullptr;
+    int bestRoot = 0, bestScore = -1, bestPriority = 999;
+    std::vector<int> tones;
+    for (const auto& row : table)
+    {
+        const int root = wrapPc (tonic + row.semitones);
+        tones.clear();
+        for (const int interval : row.intervals)
+            tones.push_back (wrapPc (root + interval));
+        if (! std::all_of (pcs.begin(), pcs.end(), [&] (int pc) { return contains (tones, pc); }))
+            continue;
+
+        const int score = bassScore (tones, bass);
+        if (score > bestScore || (score == bestScore && row.priority < bestPriority))
+        {
+            best = &row;
+            bestRoot = root;
+            bestScore = score;
+            bestPriority = row.priority;
+        }
+    }
+
+    if (best == nullptr)
+        return {};
+
+    auto chord = MusicTheory::respellForKey (Chord (MusicTheory::notes()[bestRoot], best->quality, {}, {}), params.key);
+    if (lowest >= 0)
+    {
+        for (size_t i = 1; i < best->intervals.size(); ++i)
+        {
+            if (wrapPc (bestRoot + best->intervals[i]) == bass)
+            {
+                chord.inversion = (int) i;
+                break;
+            }
+        }
+    }
+    chord.display = MusicTheory::formatChord (chord.root, chord.quality, {});
+    return chord;
+}
+
+bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& usedPcs, const juce::String& root)
+{
+    if (root.isEmpty())
+        return true;
+
+    const std::int64_t minEighths = params.minNoteEighths;
+    if (minEighths > 1)
+    {
+        // Too short to hold two chords anyway.
+        const int spanLength = b - a;
+        if (spanLength <= minEighths)
+            return true;
+        if (spanLength == barEighths && barEighths < 2 * minEighths)
+            return true;
+    }
+
+    const int rootPc = MusicTheory::noteIndex (root);
+    const int usedMask = maskOf (usedPcs);
+    int counted = 0, mismatches = 0;
+    std::vector<int> sub;
+    for (int c = a; c < b && c < sliceCount(); ++c)
+    {
+        const auto& s = slices[(size_t) c];
+        sub.clear();
+        for (const int pc : s.pcs)
+            if ((usedMask >> pc) & 1)
+                sub.push_back (pc);
+        if (sub.size() < 3)
+            continue;
+
+        const int sliceBass = s.lowest >= 0 && contains (sub, s.lowest % 12) ? s.lowest % 12 : -1;
+        const auto heard = detect (sub, sliceBass);
+        ++counted;
+        if (heard.root.isNotEmpty() && MusicTheory::noteIndex (heard.root) != rootPc)
+            ++mismatches;
+    }
+
+    if (counted == 0)
+        return true;
+    if (params.precision == 0) // Broad: a minority of disagreeing slices is tolerated
+        return mismatches < counted / 2 + 1;
+    return mismatches < 1;
+}
+
+void SegmentationRun::poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const
+{
+    pcs.clear();
+    lowest = -1;
+    anyTwoPcs = false;
+    int seen = 0;
+    for (int c = a; c < b && c < sliceCount(); ++c)
+    {
+        const auto& s = slices[(size_t) c];
+        for (const int pc : s.pcs)
+        {
+            if (((seen >> pc) & 1) == 0)
+                pcs.push_back (pc);
+            seen |= 1 << pc;
+        }
+        if (s.lowest >= 0 && (lowest < 0 || s.lowest < lowest))
+            lowest = s.lowest;
+        anyTwoPcs = anyTwoPcs || s.pcs.size() >= 2;
+    }
+}
+
+const std::vector<int>& SegmentationRun::notesNearBar (int bar) const
+{
+    static const std::vector<int> none;
+    return bar >= 0 && bar < (int) barNotes.size() ? barNotes[(size_t) bar] : none;
+}
+
+void SegmentationRun::dropLateBass (int a, int b, std::vector<int>& pcs, int& lowest) const
+{
+    const double spanStart = a * sliceTicks, spanEnd = b * sliceTicks;
+    const double spanLength = std::max (1.0, spanEnd - spanStart);
+
+    int lowestKept = -1, keptMask = 0;
+    for (const int index : notesNearBar (a / barEighths))
+    {
+        const auto& note = notes[(size_t) index];
+        const bool inSpan = ! note.ignored && note.firstSlice < b && note.end > spanStart + tolerance;
+        if (! inSpan)
+            continue;
+
+        // A note struck in the last slice and ringing on belongs to the next chord.
+        const double overlap = std::min (spanEnd, note.end) - std::max (spanStart, note.start);
+        const bool late = note.firstSlice == b - 1 && note.end > spanEnd
+                       && overlap > 0.0 && overlap < coverageThreshold * spanLength;
+        if (late)
+            continue;
+
+        keptMask |= 1 << note.pc;
+        lowestKept = lowestKept < 0 ? note.note : std::min (lowestKept, note.note);
+    }
+
+    if (lowestKept <= lowest)
+        return;
+
+    std::vector<int> narrowed;
+    for (const int pc : pcs)
+        if ((keptMask >> pc) & 1)
+            narrowed.push_back (pc);
+    if (narrowed.size() >= 2)
+        pcs = std::move (narrowed);
+    lowest = lowestKept;
+}
+
+void SegmentationRun::dropBriefPitchClasses (int a, int b, std::vector<int>& pcs, int lowest)
+{
+    const double spanStart = a * sliceTicks, spanEnd = b * sliceTicks;
+    const double spanLength = std::max (1.0, spanEnd - spanStart);
+    const int pcsMask = maskOf (pcs);
+
+    std::array<double, 12> weight {};
+    for (const int index : notesNearBar (a / barEighths))
+    {
+        const auto& note = notes[(size_t) index];
+        if (((pcsMask >> note.pc) & 1) == 0)
+            continue;
+        const double overlap = std::min (spanEnd, note.end) - std::max (spanStart, note.start);
+        if (overlap > 0.0)
+            weight[(size_t) note.pc] += overlap;
+    }
+
+    const int bass = lowest >= 0 ? lowest % 12 : -1;
+    std::vector<int> keep, remaining;
+    for (const int pc : pcs)
+    {
+        if (pc == bass || weight[(size_t) pc] / spanLength >= coverageThreshold)
+            keep.push_back (pc);
+        else
+            remaining.push_back (pc);
+    }
+
+    // Too few left for a chord: take back the heaviest, a whole group of
+    // equal weights at a time.
+    const size_t target = std::min<size_t> (3, pcs.size());
+    std::stable_sort (remaining.begin(), remaining.end(),
+                      [&] (int x, int y) { return weight[(size_t) x] > weight[(size_t) y]; });
+    for (size_t i = 0; keep.size() < target && i < remaining.size();)
+    {
+        const double groupWeight = weight[(size_t) remaining[i]];
+        while (i < remaining.size() && nearlyEqual (weight[(size_t) remaining[i]], groupWeight))
+            keep.push_back (remaining[i++]);
+    }
+
+    if (keep.size() >= pcs.size())
+        return;
+
+    // Leave the brief tones out only when that reveals another chord with a
+    // fifth (diminished, perfect or augmented) above its root.
+    const auto full = detect (pcs, bass);
+    const auto reduced = detect (keep, bass);
+    if (reduced.root.isEmpty())
+        return;
+    const int reducedRoot = MusicTheory::noteIndex (reduced.root);
+    const bool otherRoot = full.root.isEmpty() || MusicTheory::noteIndex (full.root) != reducedRoot;
+    const bool hasFifth = contains (keep, wrapPc (reducedRoot + 6)) || contains (keep, wrapPc (reducedRoot + 7))
+                       || contains (keep, wrapPc (reducedRoot + 8));
+    if (otherRoot && hasFifth)
+        pcs = std::move (keep);
+}
+
+Chord SegmentationRun::computeSpanChord (int a, int b)
+{
+    std::vector<int> pcs;
+    int lowest = -1;
+    bool anyTwoPcs = false;
+    poolSlices (a, b, pcs, lowest, anyTwoPcs);
+    if (! anyTwoPcs)
+        return {}; // single notes only: a melody, not a chord
+
+    if (coverageThreshold > 0.0 && lowest >= 0)
+        dropLateBass (a, b, pcs, lowest);
+    if (coverageThreshold > 0.0 && pcs.size() >= 3)
+        dropBriefPitchClasses (a, b, pcs, lowest);
+
+    auto chord = chordFromPitchClasses (pcs, lowest);
+    if (chord.root.isNotEmpty() && contains (pcs, MusicTheory::noteIndex (chord.root)))
+        return rootConsistent (a, b, pcs, chord.root) ? chord : Chord();
+
+    // No root, or one that does not sound: the key's own chords decide.
+    auto fallback = keyFallbackChord (pcs, lowest);
+    if (fallback.root.isNotEmpty() && rootConsistent (a, b, pcs, fallback.root))
+        return fallback;
+    return {};
+}
+
+Chord SegmentationRun::spanChord (int a, int b)
+{
+    const auto key = ((std::uint64_t) (std::uint32_t) a << 32) | (std::uint32_t) b;
+    if (const auto found = spanCache.find (key); found != spanCache.end())
+        return found->second;
+    return spanCache.emplace (key, computeSpanChord (a, b)).first->second;
+}
+
+} // namespace sorvane::segmentation

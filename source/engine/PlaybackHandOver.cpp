@@ -1,0 +1,137 @@
+// The message-thread side of playback: previews, progressions, melodies and
+// patterns handed to the audio thread.
+
+#include "engine/PlaybackEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane
+{
+
+void PlaybackEngine::queueChordPreview (const Chord& chord, bool applyVoicingOptions)
+{
+    auto notes = chordToMidiNotes (chord, openVoicing.load());
+
+    if (applyVoicingOptions)
+    {
+        if (const int target = equalVoiceTarget.load(); target > 0)
+            notes = thickenVoicing (std::move (notes), target);
+        if (const int octaves = bassDoubleOctaves.load(); octaves > 0)
+            notes = addBassDouble (std::move (notes), octaves);
+    }
+
+    // In pattern mode a block-chord preview sounds as loud as the pattern's
+    // average note, scaled by the chord velocity.
+    int velocity = 0;
+    const int chordVel = chordVelocity.load();
+
+    if (patternEnabled.load() && chordVel != 0)
+    {
+        const auto pattern = pendingPattern.latest();
+
+        if (! pattern.notes.empty())
+        {
+            long sum = 0;
+            for (const auto& n : pattern.notes)
+                sum += n.velocity;
+
+            const int average = juce::jlimit (1, 127, (int) (sum / (long) pattern.notes.size()));
+            const float scaled = (float) average * (float) juce::jlimit (1, 127, chordVel) / 100.0f;
+            velocity = juce::jlimit (1, 127, (int) std::round (scaled));
+        }
+    }
+
+    PreviewRequest request;
+    request.notes = std::move (notes);
+    request.velocity = velocity;
+    preview.handOver (std::move (request));
+}
+
+void PlaybackEngine::startProgression (std::vector<Chord> newChords)
+{
+    if (newChords.empty())
+    {
+        stop();
+        return;
+    }
+
+    pendingChords.handOver (std::move (newChords));
+    currentIndex.store (-1);
+    restartPending.store (true);
+    playing.store (true);
+}
+
+void PlaybackEngine::stop() noexcept
+{
+    playing.store (false);
+    currentIndex.store (-1);
+}
+
+void PlaybackEngine::queueChords (std::vector<Chord> newChords)
+{
+    pendingChords.handOver (std::move (newChords));
+}
+
+std::vector<PlaybackEngine::MelodyEvent> PlaybackEngine::getMelodyEvents() const
+{
+    return pendingMelody.latest();
+}
+
+void PlaybackEngine::setMelody (std::vector<MelodyEvent> events)
+{
+    // Note-offs before note-ons at equal times, so a repeated note is released
+    // before it strikes again.
+    std::stable_sort (events.begin(), events.end(), [] (const MelodyEvent& a, const MelodyEvent& b)
+    {
+        if (a.time != b.time)
+            return a.time < b.time;
+        return a.message.isNoteOff() && ! b.message.isNoteOff();
+    });
+
+    pendingMelody.handOver (std::move (events));
+}
+
+CapturedPattern PlaybackEngine::currentPattern() const
+{
+    return pendingPattern.latest();
+}
+
+void PlaybackEngine::setPendingPattern (CapturedPattern pattern)
+{
+    const bool present = pattern.isPresent();
+    pendingPattern.handOver (std::move (pattern));
+    patternEnabled.store (present);
+}
+
+void PlaybackEngine::resetAudioState (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    samplesToNextSlot = 0.0;
+    inRest = false;
+    currentIndex.store (-1);
+    chordNotes.clear();
+    previewNotes.clear();
+    previewOffSample = -1;
+    sampleClock = 0;
+    previewPatternEvents.clear();
+    previewPatternNotes.clear();
+    previewPatternIndex = 0;
+    previewPatternBeat = 0.0;
+    previewPatternLength = 0.0;
+    previewPatternActive = false;
+    melodyIndex = 0;
+    melodyBeat = 0.0;
+    melodyNotes.clear();
+    slotPatternEvents.clear();
+    patternNotes.clear();
+    patternEventIndex = 0;
+    patternBeat = 0.0;
+    patternSlotActive = false;
+
+    // Playing restarts from the first chord at the next block.
+    if (playing.load())
+        restartPending.store (true);
+}
+
+} // namespace sorvane

@@ -1,0 +1,72 @@
+#include "engine/Preferences.h"
+
+namespace sorvane
+{
+namespace
+{
+juce::CriticalSection providerLock;
+
+GlobalPreferences::StoreProvider& provider()
+{
+    static GlobalPreferences::StoreProvider p;
+    return p;
+}
+
+juce::PropertySet* sharedStore()
+{
+    const juce::ScopedLock sl (providerLock);
+    return provider() ? provider()() : nullptr;
+}
+} // namespace
+
+juce::PropertiesFile::Options sorvanePrefsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Sorvane";
+    options.filenameSuffix = "settings";
+    options.osxLibrarySubFolder = "Application Support";
+   #if JUCE_LINUX || JUCE_BSD
+    // The standalone wrapper keeps its settings here; sharing its file keeps
+    // one preferences file for both products.
+    options.folderName = "~/.config";
+   #endif
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return options;
+}
+
+void GlobalPreferences::setSharedStoreProvider (StoreProvider p)
+{
+    const juce::ScopedLock sl (providerLock);
+    provider() = std::move (p);
+}
+
+void GlobalPreferences::read (const std::function<void (const juce::PropertySet&)>& reader)
+{
+    if (auto* store = sharedStore())
+    {
+        reader (*store);
+        return;
+    }
+
+    juce::PropertiesFile file (sorvanePrefsOptions());
+    reader (file);
+}
+
+void GlobalPreferences::write (const juce::String& key, const juce::var& value)
+{
+    if (auto* store = sharedStore())
+    {
+        store->setValue (key, value);
+        return;
+    }
+
+    juce::PropertiesFile file (sorvanePrefsOptions());
+    file.setValue (key, value);
+    file.save();
+}
+
+} // namespace sorvane

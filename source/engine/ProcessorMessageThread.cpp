@@ -1,0 +1,205 @@
+// The processor's message-thread side: parameter mirrors, document edits
+// reaching playback, and the 33 ms timer that carries the audio thread's
+// reports back into the document and the hooks.
+
+#include "engine/PluginProcessor.h"
+
+#include "engine/Preferences.h"
+
+namespace sorvane
+{
+namespace
+{
+constexpr int kTriggerHighlightTicks = 14; // about 0.46 s at 33 ms
+constexpr float kMinTempo = 40.0f, kMaxTempo = 240.0f;
+constexpr float kTempoWriteThreshold = 0.5f; // beats per minute
+
+/** Whether playback would sound the two progressions alike: the same chords
+    (as voiced), durations and ties. Ids, names and numerals don't matter. */
+bool soundsAlike (const std::vector<Chord>& a, const std::vector<Chord>& b)
+{
+    if (a.size() != b.size())
+        return false;
+
+    for (size_t i = 0; i < a.size(); ++i)
+        if (! a[i].sameVoicingAs (b[i]) || a[i].duration != b[i].duration || a[i].tied != b[i].tied)
+            return false;
+
+    return true;
+}
+} // namespace
+
+void SorvaneAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (parameterID == ParamIDs::tempo)
+    {
+        tempoValue = newValue;
+    }
+    else if (parameterID == ParamIDs::outputMode)
+    {
+        outputModeValue = (int) newValue;
+    }
+    else if (parameterID == ParamIDs::hostSync)
+    {
+        const bool on = newValue >= 0.5f;
+        hostSyncEnabled = on;
+        engine.hostSync = on;
+        // Host automation can arrive on the audio thread: the file is written
+        // by the timer on the message thread.
+        hostSyncPreferenceDirty = true;
+    }
+}
+
+void SorvaneAudioProcessor::storeHostSyncPreference()
+{
+    if (hostSyncPreferenceDirty.exchange (false))
+        GlobalPreferences::write ("hostSync", hostSyncEnabled.load());
+}
+
+void SorvaneAudioProcessor::updateVoicingOptions()
+{
+    engine.equalVoiceTarget = state.equalVoices ? PlaybackEngine::equalVoiceTargetFor (state.progression, state.openVoicingEnabled)
+                                                : 0;
+    engine.bassDoubleOctaves = state.dupBass ? juce::jlimit (0, 2, state.dupBassOct) : 0;
+}
+
+void SorvaneAudioProcessor::handOverPlaybackEdits()
+{
+    const auto& chords = state.progression;
+
+    if (engine.playing.load() && ! engine.pendingChords.latestMatches ([&] (const std::vector<Chord>& last) { return soundsAlike (last, chords); }))
+        engine.queueChords (chords);
+
+    if (! soundsAlike (keyTriggerChords, chords))
+    {
+        // Built outside the lock; the old list is freed after it is released.
+        auto copy = chords;
+        {
+            const juce::SpinLock::ScopedLockType sl (keyTriggerLock);
+            std::swap (keyTriggerChords, copy);
+        }
+    }
+}
+
+void SorvaneAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != &state)
+        return;
+
+    handOverPlaybackEdits();
+    updateVoicingOptions();
+
+    // The strip may still show a chord that an edit has removed.
+    if (state.playingIndex.has_value() && *state.playingIndex >= (int) state.progression.size())
+        state.playingIndex.reset();
+}
+
+void SorvaneAudioProcessor::timerCallback()
+{
+    // 1. The chord shown as sounding or triggered.
+    if (const int i = engine.currentIndex.load(); i >= 0)
+    {
+        state.playingIndex = i;
+        triggerHighlightIndex = -1;
+        triggerHighlightTicks = 0;
+    }
+    else if (const int t = triggeredChordIndex.exchange (-1); t >= 0)
+    {
+        triggerHighlightIndex = t;
+        state.playingIndex = t;
+        triggerHighlightTicks = kTriggerHighlightTicks;
+    }
+    else if (triggerHighlightTicks > 0)
+    {
+        state.playingIndex = triggerHighlightIndex;
+        if (--triggerHighlightTicks == 0)
+        {
+            state.playingIndex.reset();
+            triggerHighlightIndex = -1;
+        }
+    }
+    else
+    {
+        state.playingIndex.reset();
+    }
+
+    // 2. Document options the audio thread reads.
+    liveDetectEnabled = state.midiListenEnabled;
+    keyTriggerEnabled = state.keyboardTriggerEnabled;
+    keyTriggerRootNote = AppState::parseNoteToMidi (state.triggerRootNote);
+
+    // 3. Held notes: the named chord stays while keys are released one by one.
+    const int mask = heldNoteMask.load();
+    const int lowest = lowestHeldNote.load();
+
+    if (mask == 0)
+    {
+        state.setHeldPitchClasses ({});
+        state.heldBassPitchClass = -1;
+    }
+    else if (heldNotesChanged.exchange (false))
+    {
+        std::vector<int> pcs;
+        for (int pc = 0; pc < 12; ++pc)
+            if ((mask & (1 << pc)) != 0)
+                pcs.push_back (pc);
+
+        state.setHeldPitchClasses (pcs);
+        state.heldBassPitchClass = lowest < 0 ? -1 : lowest % 12;
+    }
+
+    // 4. Host tempo and transport.
+    const bool adoptionOpen = ! hostTempoAdopted && ! stateRestored;
+
+    if (! hostSyncEnabled.load() && ! adoptionOpen)
+    {
+        lastHostIsPlaying = false;
+    }
+    else
+    {
+        if (const float bpm = hostBpm.load(); bpm > 0.0f && std::isfinite (bpm))
+        {
+            const float limited = juce::jlimit (kMinTempo, kMaxTempo, bpm);
+            if (auto* tempo = parameters.getParameter (ParamIDs::tempo))
+            {
+                const float current = parameters.getRawParameterValue (ParamIDs::tempo)->load();
+                if (std::abs (current - limited) >= kTempoWriteThreshold)
+                    tempo->setValueNotifyingHost (tempo->convertTo0to1 (limited));
+            }
+            hostTempoAdopted = true;
+        }
+
+        const bool playingNow = hostIsPlaying.load();
+        if (playingNow != lastHostIsPlaying)
+        {
+            if (playingNow)
+            {
+                if (! state.progression.empty())
+                {
+                    engine.startProgression (state.progression);
+                    if (onHostTransportChanged)
+                        onHostTransportChanged (true);
+                }
+            }
+            else if (engine.playing.load())
+            {
+                engine.stop();
+                if (onHostTransportChanged)
+                    onHostTransportChanged (false);
+            }
+            lastHostIsPlaying = playingNow;
+        }
+    }
+
+    // 5. Bar-synced recording reports.
+    if (syncCaptureStarted.exchange (false) && onCaptureStarted)
+        onCaptureStarted();
+    if (syncCaptureFinished.exchange (false) && onCaptureFinished)
+        onCaptureFinished();
+    if (syncCaptureCancelled.exchange (false) && onCaptureCancelled)
+        onCaptureCancelled();
+
+    storeHostSyncPreference();
+}
+
+} // namespace sorvane

@@ -1,0 +1,301 @@
+#include "engine/ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+using test::deliverChangeMessages;
+using test::makeProcessor;
+using test::ScopedPreferences;
+
+Chord chord (const char* root, const char* quality, juce::StringArray extensions = {})
+{
+    return Chord (root, quality, std::move (extensions), {});
+}
+
+void setParameter (SorvaneAudioProcessor& p, const char* id, float value)
+{
+    auto* param = p.parameters.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+float tempoOf (SorvaneAudioProcessor& p) { return p.parameters.getRawParameterValue ("tempo")->load(); }
+
+TEST (ProcessorMessageThread, parameterChangesReachTheMirrors)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+
+    setParameter (*p, "tempo", 120.0f);
+    EXPECT_FLOAT_EQ (p->tempoValue.load(), 120.0f);
+    setParameter (*p, "outputMode", 1.0f);
+    EXPECT_EQ (p->outputModeValue.load(), 1);
+
+    struct Case { float raw; bool on; };
+    for (const auto& c : { Case { 0.7f, true }, Case { 0.4f, false }, Case { 0.5f, true } })
+    {
+        SCOPED_TRACE (c.raw);
+        p->parameterChanged ("hostSync", c.raw);
+        EXPECT_EQ (p->hostSyncEnabled.load(), c.on);
+        EXPECT_EQ (p->engine.hostSync.load(), c.on);
+    }
+}
+
+TEST (ProcessorMessageThread, hostSyncPreferenceIsWrittenByTheTimer)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+
+    p->parameterChanged ("hostSync", 1.0f);
+    EXPECT_FALSE (ScopedPreferences::location().existsAsFile()); // not on the calling thread
+    p->timerCallback();
+
+    juce::PropertiesFile prefs (sorvanePrefsOptions());
+    EXPECT_TRUE (prefs.getBoolValue ("hostSync", false));
+
+    auto next = makeProcessor (Deliverable::plugin);
+    EXPECT_TRUE (next->hostSyncEnabled.load());
+}
+
+TEST (ProcessorMessageThread, voicingOptionsFollowTheDocument)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+
+    auto rest = Chord();
+    p->state.progression = { chord ("C", "maj"), rest, chord ("G", "7"), chord ("D", "min9") };
+
+    struct Case { const char* label; bool equal; bool dup; int oct; int target; int octaves; };
+    const Case cases[] = {
+        { "equal voices on: the largest chord", true, false, 1, 5, 0 },
+        { "equal voices off", false, false, 1, 0, 0 },
+        { "bass doubling two octaves", false, true, 2, 0, 2 },
+        { "bass doubling clamped", false, true, 7, 0, 2 },
+        { "bass doubling off", false, false, 2, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        p->state.equalVoices = c.equal;
+        p->state.dupBass = c.dup;
+        p->state.dupBassOct = c.oct;
+        p->state.sendChangeMessage();
+        deliverChangeMessages (*p);
+        EXPECT_EQ (p->engine.equalVoiceTarget.load(), c.target);
+        EXPECT_EQ (p->engine.bassDoubleOctaves.load(), c.octaves);
+    }
+}
+
+TEST (ProcessorMessageThread, editsReachRunningPlaybackOnlyWhenTheySoundDifferent)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+    std::vector<Chord> audioCopy;
+
+    p->engine.startProgression (p->state.progression);
+    ASSERT_TRUE (p->engine.pendingChords.takeInto (audioCopy));
+
+    // A change playback does not read: nothing is handed over.
+    p->state.setHeldPitchClasses ({ 0, 4, 7 });
+    deliverChangeMessages (*p);
+    EXPECT_FALSE (p->engine.pendingChords.isPending());
+
+    // An edit that sounds: the new progression waits for the next slot.
+    p->state.addChord (chord ("F", "maj"));
+    deliverChangeMessages (*p);
+    ASSERT_TRUE (p->engine.pendingChords.isPending());
+    ASSERT_TRUE (p->engine.pendingChords.takeInto (audioCopy));
+    EXPECT_EQ (audioCopy.size(), p->state.progression.size());
+
+    {
+        const juce::SpinLock::ScopedLockType sl (p->keyTriggerLock);
+        EXPECT_EQ (p->keyTriggerChords.size(), p->state.progression.size());
+    }
+
+    // Deleting every chord while playing hands over the empty list, which stops playback there.
+    p->state.setProgression ({});
+    deliverChangeMessages (*p);
+    ASSERT_TRUE (p->engine.pendingChords.takeInto (audioCopy));
+    EXPECT_TRUE (audioCopy.empty());
+
+    // Stopped: edits wait for the next start.
+    p->engine.stop();
+    p->state.addChord (chord ("A", "min"));
+    deliverChangeMessages (*p);
+    EXPECT_FALSE (p->engine.pendingChords.isPending());
+}
+
+TEST (ProcessorMessageThread, playingIndexIsClearedWhenItPointsPastTheProgression)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+    p->state.playingIndex = 5;
+    p->state.sendChangeMessage();
+    deliverChangeMessages (*p);
+    EXPECT_FALSE (p->state.playingIndex.has_value());
+}
+
+TEST (ProcessorMessageThread, triggeredChordIsHighlightedForFourteenTicks)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+
+    p->triggeredChordIndex = 2;
+    p->triggeredChordIndex = 3; // two triggers in one tick: only the later shows
+    p->timerCallback();
+    EXPECT_EQ (p->state.playingIndex, std::optional<int> (3));
+
+    for (int tick = 1; tick < 14; ++tick)
+    {
+        p->timerCallback();
+        EXPECT_EQ (p->state.playingIndex, std::optional<int> (3)) << "tick " << tick;
+    }
+    p->timerCallback();
+    EXPECT_FALSE (p->state.playingIndex.has_value());
+
+    // Running playback drops a highlight at once.
+    p->triggeredChordIndex = 1;
+    p->timerCallback();
+    p->engine.currentIndex = 0;
+    p->timerCallback();
+    EXPECT_EQ (p->state.playingIndex, std::optional<int> (0));
+    EXPECT_EQ (p->triggerHighlightTicks, 0);
+}
+
+TEST (ProcessorMessageThread, heldNotesAreNamedUntilAllKeysAreUp)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+
+    p->heldNoteMask = (1 << 0) | (1 << 4) | (1 << 7);
+    p->lowestHeldNote = 52;
+    p->heldNotesChanged = true;
+    p->timerCallback();
+    EXPECT_EQ (p->state.heldPitchClasses, (std::vector<int> { 0, 4, 7 }));
+    EXPECT_EQ (p->state.heldBassPitchClass, 4);
+
+    // G released: no new note-on, so the chord stays named.
+    p->heldNoteMask = (1 << 0) | (1 << 4);
+    p->timerCallback();
+    EXPECT_EQ (p->state.heldPitchClasses, (std::vector<int> { 0, 4, 7 }));
+
+    p->heldNoteMask = 0;
+    p->timerCallback();
+    EXPECT_TRUE (p->state.heldPitchClasses.empty());
+    EXPECT_EQ (p->state.heldBassPitchClass, -1);
+}
+
+TEST (ProcessorMessageThread, documentOptionsReachTheAudioThread)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+    p->state.midiListenEnabled = false;
+    p->state.keyboardTriggerEnabled = true;
+    p->state.triggerRootNote = "C3";
+    p->timerCallback();
+    EXPECT_FALSE (p->liveDetectEnabled.load());
+    EXPECT_TRUE (p->keyTriggerEnabled.load());
+    EXPECT_EQ (p->keyTriggerRootNote.load(), 60);
+
+    p->state.triggerRootNote = "H9";
+    p->timerCallback();
+    EXPECT_EQ (p->keyTriggerRootNote.load(), -1);
+}
+
+TEST (ProcessorMessageThread, hostTempoFollowsWithItsThresholds)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+    p->parameterChanged ("hostSync", 1.0f);
+    setParameter (*p, "tempo", 120.0f);
+
+    struct Case { const char* label; float host; float expected; };
+    const Case cases[] = {
+        { "within half a beat: nothing", 120.4f, 120.0f },
+        { "past half a beat: snapped to whole", 120.6f, 121.0f },
+        { "below the range", 30.0f, 40.0f },
+        { "no tempo reported", 0.0f, 40.0f },
+        { "not a number", std::numeric_limits<float>::quiet_NaN(), 40.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        p->hostBpm = c.host;
+        p->timerCallback();
+        EXPECT_FLOAT_EQ (tempoOf (*p), c.expected);
+    }
+}
+
+TEST (ProcessorMessageThread, hostTempoIsAdoptedOnceWithoutRestoredState)
+{
+    ScopedPreferences none;
+    auto fresh = makeProcessor (Deliverable::plugin);
+    fresh->hostBpm = 100.0f;
+    fresh->timerCallback();
+    EXPECT_FLOAT_EQ (tempoOf (*fresh), 100.0f);
+    fresh->hostBpm = 140.0f;
+    fresh->timerCallback();
+    EXPECT_FLOAT_EQ (tempoOf (*fresh), 100.0f);
+
+    auto restored = makeProcessor (Deliverable::plugin);
+    juce::MemoryBlock block;
+    restored->getStateInformation (block);
+    restored->setStateInformation (block.getData(), (int) block.getSize());
+    restored->hostBpm = 100.0f;
+    restored->timerCallback();
+    EXPECT_FLOAT_EQ (tempoOf (*restored), 96.0f);
+}
+
+TEST (ProcessorMessageThread, hostTransportEdgesStartAndStopPlayback)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+    p->parameterChanged ("hostSync", 1.0f);
+    std::vector<bool> calls;
+    p->onHostTransportChanged = [&] (bool playing) { calls.push_back (playing); };
+
+    p->hostIsPlaying = true;
+    p->timerCallback();
+    EXPECT_TRUE (p->engine.playing.load());
+    EXPECT_TRUE (p->engine.restartPending.load());
+
+    p->hostIsPlaying = false;
+    p->timerCallback();
+    EXPECT_FALSE (p->engine.playing.load());
+    EXPECT_EQ (calls, (std::vector<bool> { true, false }));
+
+    // An empty progression: no playback and no hook call, and a stop with
+    // the engine idle calls nothing either.
+    calls.clear();
+    p->state.progression.clear();
+    p->hostIsPlaying = true;
+    p->timerCallback();
+    p->hostIsPlaying = false;
+    p->timerCallback();
+    EXPECT_FALSE (p->engine.playing.load());
+    EXPECT_TRUE (calls.empty());
+}
+
+TEST (ProcessorMessageThread, captureReportsCallTheirHooksOnce)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+    juce::StringArray calls;
+    p->onCaptureStarted = [&] { calls.add ("started"); };
+    p->onCaptureFinished = [&] { calls.add ("finished"); };
+
+    p->syncCaptureStarted = true;
+    p->syncCaptureFinished = true;
+    p->syncCaptureCancelled = true; // no hook set: the flag is still cleared
+    p->timerCallback();
+    p->timerCallback();
+
+    EXPECT_EQ (calls, (juce::StringArray { "started", "finished" }));
+    EXPECT_FALSE (p->syncCaptureCancelled.load());
+}
+} // namespace
+} // namespace sorvane

@@ -1,0 +1,246 @@
+#include "engine/ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+using test::makeProcessor;
+using test::ScopedPreferences;
+
+juce::MemoryBlock stateOf (SorvaneAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock bytesOf (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    tree.writeToStream (out);
+    return block;
+}
+
+void restore (SorvaneAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::ValueTree rootWith (std::initializer_list<juce::ValueTree> children)
+{
+    juce::ValueTree root ("SorvaneRoot");
+    for (auto& c : children)
+        root.appendChild (c, nullptr);
+    return root;
+}
+
+TEST (ProcessorState, freshInstanceRoundTripsWithDefaults)
+{
+    ScopedPreferences none;
+    auto a = makeProcessor (Deliverable::plugin);
+    const auto block = stateOf (*a);
+
+    auto b = makeProcessor (Deliverable::plugin);
+    restore (*b, block);
+
+    EXPECT_FLOAT_EQ (b->tempoValue.load(), 96.0f);
+    EXPECT_EQ (b->outputModeValue.load(), 2);
+    ASSERT_EQ (b->state.progression.size(), a->state.progression.size());
+    for (size_t i = 0; i < a->state.progression.size(); ++i)
+    {
+        EXPECT_EQ (b->state.progression[i].id, a->state.progression[i].id);
+        EXPECT_EQ (b->state.progression[i].display, a->state.progression[i].display);
+    }
+    EXPECT_TRUE (b->engine.getMelodyEvents().empty());
+    EXPECT_EQ (b->editorUi.progressionHeight, 180);
+    EXPECT_EQ (b->editorUi.sidebarWidth, 208);
+    EXPECT_TRUE (b->stateRestored);
+    EXPECT_TRUE (b->hostTempoAdopted);
+}
+
+TEST (ProcessorState, writesTheTreeInItsDocumentedShape)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::program);
+    p->engine.setMelody ({ { 1.0, juce::MidiMessage::noteOn (2, 64, (juce::uint8) 90) },
+                           { 2.0, juce::MidiMessage::noteOff (2, 64) } });
+
+    const auto block = stateOf (*p);
+    const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
+
+    ASSERT_TRUE (tree.hasType ("SorvaneRoot"));
+    ASSERT_EQ (tree.getNumChildren(), 4);
+    EXPECT_TRUE (tree.getChild (0).hasType ("Sorvane"));
+    EXPECT_TRUE (tree.getChild (1).hasType ("SorvaneState"));
+    EXPECT_TRUE (tree.getChild (2).hasType ("Melody"));
+    EXPECT_TRUE (tree.getChild (3).hasType ("EditorUI"));
+
+    const auto melody = tree.getChild (2);
+    ASSERT_EQ (melody.getNumChildren(), 2);
+    EXPECT_DOUBLE_EQ ((double) melody.getChild (0)["b"], 1.0);
+    EXPECT_EQ ((int) melody.getChild (0)["on"], 1);
+    EXPECT_EQ ((int) melody.getChild (0)["n"], 64);
+    EXPECT_EQ ((int) melody.getChild (0)["v"], 90);
+    EXPECT_EQ ((int) melody.getChild (1)["on"], 0);
+    EXPECT_FALSE (melody.getChild (1).hasProperty ("v"));
+
+    const auto ui = tree.getChild (3);
+    const juce::StringArray expectedOrder { "scale", "progressionHeight", "pickerHeight", "pickerHeightSaved",
+                                            "suggestionsCollapsed", "pickerCollapsed", "sidebarCollapsed",
+                                            "sidebarWidth", "logicalHeight" };
+    ASSERT_EQ (ui.getNumProperties(), expectedOrder.size());
+    for (int i = 0; i < expectedOrder.size(); ++i)
+        EXPECT_EQ (ui.getPropertyName (i).toString(), expectedOrder[i]);
+}
+
+TEST (ProcessorState, onlyAnEditorUiChildSetsTheLayoutAndClearsTheMelody)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+    p->engine.setMelody ({ { 0.0, juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100) } });
+    p->editorUi.sidebarWidth = 400;
+    const auto chordsBefore = p->state.progression.size();
+
+    juce::ValueTree ui ("EditorUI");
+    ui.setProperty ("progressionHeight", 999, nullptr);
+    restore (*p, bytesOf (rootWith ({ ui })));
+
+    EXPECT_EQ (p->editorUi.progressionHeight, 999);
+    EXPECT_EQ (p->editorUi.sidebarWidth, 208);
+    EXPECT_EQ (p->editorUi.pickerHeight, 266);
+    EXPECT_FALSE (p->editorUi.sidebarCollapsed);
+    EXPECT_TRUE (p->engine.getMelodyEvents().empty());
+    EXPECT_EQ (p->state.progression.size(), chordsBefore);
+    EXPECT_FLOAT_EQ (p->tempoValue.load(), 96.0f);
+}
+
+TEST (ProcessorState, melodyEventsAreReadWithTheirDefaultsAndSorted)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+
+    juce::ValueTree melody ("Melody");
+    auto ev = [&] (std::initializer_list<std::pair<const char*, juce::var>> props)
+    {
+        juce::ValueTree e ("Ev");
+        for (auto& [k, v] : props)
+            e.setProperty (k, v, nullptr);
+        melody.appendChild (e, nullptr);
+    };
+    ev ({ { "b", 2.0 }, { "on", 1 }, { "n", 200 }, { "v", 0 } });              // high bit dropped, velocity at least 1
+    ev ({});                                                                      // all defaults
+    ev ({ { "b", 1.0 }, { "on", 0 }, { "n", 62 }, { "v", 77 } });                // note-off ignores velocity
+    ev ({ { "b", std::numeric_limits<double>::quiet_NaN() }, { "n", 61 } });    // not a time: dropped
+    melody.appendChild (juce::ValueTree ("Other"), nullptr);                      // other types skipped
+
+    restore (*p, bytesOf (rootWith ({ melody })));
+    const auto events = p->engine.getMelodyEvents();
+
+    ASSERT_EQ (events.size(), 3u);
+    EXPECT_DOUBLE_EQ (events[0].time, 0.0);
+    EXPECT_TRUE (events[0].message.isNoteOn());
+    EXPECT_EQ (events[0].message.getChannel(), 2);
+    EXPECT_EQ (events[0].message.getNoteNumber(), 60);
+    EXPECT_EQ (events[0].message.getVelocity(), 100);
+
+    EXPECT_DOUBLE_EQ (events[1].time, 1.0);
+    EXPECT_TRUE (events[1].message.isNoteOff());
+    EXPECT_EQ (events[1].message.getNoteNumber(), 62);
+    EXPECT_EQ (events[1].message.getVelocity(), 0);
+
+    EXPECT_DOUBLE_EQ (events[2].time, 2.0);
+    EXPECT_EQ (events[2].message.getNoteNumber(), 72);
+    EXPECT_EQ (events[2].message.getVelocity(), 1);
+}
+
+TEST (ProcessorState, unreadableBlocksChangeNothing)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+    p->engine.setMelody ({ { 0.0, juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100) } });
+
+    p->setStateInformation (nullptr, 0);
+    const char garbage[] = { 0x01, 0x02, 0x03 };
+    p->setStateInformation (garbage, (int) sizeof (garbage));
+
+    EXPECT_FALSE (p->stateRestored);
+    EXPECT_FALSE (p->hostTempoAdopted);
+    EXPECT_EQ (p->engine.getMelodyEvents().size(), 1u);
+}
+
+TEST (ProcessorState, parametersAndNonFiniteValuesAreRestoredSafely)
+{
+    ScopedPreferences none;
+    auto a = makeProcessor (Deliverable::plugin);
+    a->parameters.getParameter ("tempo")->setValueNotifyingHost (a->parameters.getParameterRange ("tempo").convertTo0to1 (130.0f));
+    a->parameters.getParameter ("outputMode")->setValueNotifyingHost (0.0f);
+    auto tree = juce::ValueTree::readFromData (stateOf (*a).getData(), stateOf (*a).getSize());
+
+    // A NaN tempo from outside is ignored; the other parameters still apply.
+    auto params = tree.getChildWithName ("Sorvane");
+    for (auto child : params)
+        if (child["id"].toString() == "tempo")
+            child.setProperty ("value", std::numeric_limits<double>::quiet_NaN(), nullptr);
+    tree.getChildWithName ("EditorUI").setProperty ("scale", std::numeric_limits<double>::infinity(), nullptr);
+
+    auto b = makeProcessor (Deliverable::plugin);
+    restore (*b, bytesOf (tree));
+
+    EXPECT_FLOAT_EQ (b->tempoValue.load(), 96.0f);
+    EXPECT_EQ (b->outputModeValue.load(), 0);
+    EXPECT_FLOAT_EQ (b->editorUi.scale, 1.0f);
+
+    // A plain round trip carries the parameters over.
+    auto c = makeProcessor (Deliverable::plugin);
+    restore (*c, stateOf (*a));
+    EXPECT_FLOAT_EQ (c->tempoValue.load(), 130.0f);
+    EXPECT_EQ (c->outputModeValue.load(), 0);
+}
+
+TEST (ProcessorState, hostileBlobsNeverCrash)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+    const auto good = stateOf (*p);
+
+    juce::Random random (42);
+    for (int round = 0; round < 500; ++round)
+    {
+        juce::MemoryBlock block (good);
+        const int mode = round % 3;
+        if (mode == 0)
+            block.setSize ((size_t) random.nextInt ((int) good.getSize()));
+        else if (mode == 1)
+            for (int i = 0; i < 4; ++i)
+                static_cast<char*> (block.getData())[random.nextInt ((int) block.getSize())] = (char) random.nextInt (256);
+        else
+        {
+            block.setSize ((size_t) random.nextInt (200) + 1);
+            random.fillBitsRandomly (block.getData(), block.getSize());
+        }
+        restore (*p, block);
+    }
+
+    // A crafted block: a child count of two billion and a property count that
+    // large must be refused before anything is reserved.
+    const unsigned char hugeCounts[] = { 'S', 0, 0, 4, 0x00, 0x00, 0x00, 0x7f };
+    p->setStateInformation (hugeCounts, (int) sizeof (hugeCounts));
+    const unsigned char hugeProps[] = { 'S', 0, 4, 0xff, 0xff, 0xff, 0x7f };
+    p->setStateInformation (hugeProps, (int) sizeof (hugeProps));
+
+    // Deep nesting is refused rather than recursed into.
+    juce::ValueTree deep ("Ev");
+    for (int i = 0; i < 5000; ++i)
+    {
+        juce::ValueTree parent ("Melody");
+        parent.appendChild (deep, nullptr);
+        deep = parent;
+    }
+    restore (*p, bytesOf (deep));
+    SUCCEED();
+}
+} // namespace
+} // namespace sorvane

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/PluginProcessor.h"
+#include "engine/Preferences.h"
+
+#include <map>
+
+namespace sorvane::test
+{
+
+/** Writes the given keys into a fresh global preferences file; removes it on
+    destruction so every test starts without one. */
+class ScopedPreferences
+{
+public:
+    explicit ScopedPreferences (const std::map<juce::String, juce::var>& values = {})
+    {
+        clear();
+        if (values.empty())
+            return;
+        juce::PropertiesFile file (sorvanePrefsOptions());
+        for (const auto& [key, value] : values)
+            file.setValue (key, value);
+        file.save();
+    }
+
+    ~ScopedPreferences() { clear(); }
+
+    static juce::File location() { return juce::PropertiesFile (sorvanePrefsOptions()).getFile(); }
+
+    static void clear() { location().deleteFile(); }
+};
+
+/** Builds a processor for one wrapper type, as the wrapper would. */
+inline std::unique_ptr<SorvaneAudioProcessor> makeProcessor (Deliverable d,
+                                                             juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Undefined)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+    auto p = std::make_unique<SorvaneAudioProcessor> (d);
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return p;
+}
+
+/** Delivers the document's pending change message to its listeners now. */
+inline void deliverChangeMessages (SorvaneAudioProcessor& p)
+{
+    p.state.dispatchPendingMessages();
+}
+
+} // namespace sorvane::test
