@@ -267,10 +267,8 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
     }
 }
 
-std::vector<AutoBarRange> SegmentationRun::absorbRests (std::vector<Chord>& chords,
-                                                        const std::vector<AutoBarRange>& ranges) const
+std::vector<AutoBarRange> absorbRests (std::vector<Chord>& chords, const std::vector<AutoBarRange>& ranges, int pickupBar)
 {
-    const int pickupBar = pickupBin >= 0 ? pickupBin / barEighths : -1;
     std::vector<Chord> out;
     std::vector<AutoBarRange> outRanges;
 
@@ -353,7 +351,7 @@ std::vector<Chord> SegmentationRun::runAutomatic()
     }
 
     const bool lastBarFull = ! ranges.empty() && ranges.back().fullBar;
-    ranges = absorbRests (result, ranges);
+    ranges = absorbRests (result, ranges, pickupBin >= 0 ? pickupBin / barEighths : -1);
 
     // Silent full bars go: at the front only when trimming, at the back always.
     const auto silent = [&result] (const AutoBarRange& r)

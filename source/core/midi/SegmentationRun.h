@@ -89,7 +89,6 @@ private:
     void searchBar (int start, int end, size_t startIndex, std::vector<Chord>& result);
     bool noteStartsNear (double tick) const;
     void appendWithTieRule (Chord chord, int startSlice, std::vector<Chord>& result) const;
-    std::vector<AutoBarRange> absorbRests (std::vector<Chord>& chords, const std::vector<AutoBarRange>& ranges) const;
 
     // Span chords (SpanChord.cpp)
     void poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const;
@@ -126,6 +125,12 @@ private:
     int pickupBin = -1;
     std::vector<std::vector<int>> barNotes;           // indexes into notes, per processed bar
 };
+
+/** Rebuilds the chords of automatic mode range by range: inside a bar, a run
+    of rests followed by a chord becomes that chord, lengthened by the rests,
+    when the joined length is allowed. The rests at the start of the pickup
+    bar (range index `pickupBar`, -1 for none) stay. Returns the new ranges. */
+std::vector<AutoBarRange> absorbRests (std::vector<Chord>& chords, const std::vector<AutoBarRange>& ranges, int pickupBar);
 
 /** Labels secondary dominants and, in minor keys, augmented sixths and
     Neapolitan chords in a finished list of detected chords. */
