@@ -87,6 +87,10 @@ TEST (AutomaticSegmentation, MergesAndTies)
           notesOf ({ { cMajor, 0, 2.5 } }), 5, 8, 2.5, "C:maj 1 | C:maj 1.5~" },
         { "struck again at the cut it is not tied", notesOf ({ { cMajor, 0, 1 }, { cMajor, 1, 2.5 } }), 5, 8, 2.5,
           "C:maj 1 | C:maj 1.5" },
+        // Detailed cuts a held 12/8 bar at every group (3+3+3+3); equal
+        // neighbours join up to 6 eighths, and 9 is no merge length.
+        { "12/8 Detailed: segments of 3 eighths merge in pairs", notesOf ({ { cMajor, 0, 6 } }), 12, 8, 6.0,
+          "C:maj 3 | C:maj 3~", 2 },
         { "across a bar line: tied, never merged", notesOf ({ { cMajor, 0, 8 } }), 4, 4, 8.0, "C:maj 4 | C:maj 4~" },
         { "struck at the bar line: not tied", notesOf ({ { cMajor, 0, 4 }, { cMajor, 4, 8 } }), 4, 4, 8.0,
           "C:maj 4 | C:maj 4" },

@@ -18,6 +18,44 @@ using namespace sorvane::test;
 const std::vector<int> cMajor { 60, 64, 67 };
 const std::vector<int> fMajor { 65, 69, 72 };
 
+TEST (MidiSegmentation, DefaultsOfTheSettingsAndTheRetainedImport)
+{
+    const MidiSegmentation::Params params;
+    EXPECT_EQ (params.key.displayName(), "C major");
+    EXPECT_EQ (params.ticksPerQuarter, 960);
+    EXPECT_EQ (params.chordBeats, 0.0f); // automatic mode
+    EXPECT_EQ (params.minNoteEighths, 1);
+    EXPECT_EQ (params.grouping.count, 0); // the meter's default grouping
+    EXPECT_EQ (params.precision, 1);
+    EXPECT_TRUE (params.autoTrim);
+
+    const MidiSegmentation::RetainedImport first, second;
+    EXPECT_TRUE (first.notes.empty());
+    EXPECT_TRUE (first.fileName.isEmpty());
+    EXPECT_FALSE (first.anchorChordId.isNull());
+    EXPECT_NE (first.anchorChordId, second.anchorChordId);
+}
+
+TEST (MidiSegmentation, ChordLengthsTooSmallForAFloatSelectAutomaticMode)
+{
+    const auto notes = notesOf ({ { cMajor, 0, 4 }, { fMajor, 4, 8 } });
+    const auto automatic = describe (MidiSegmentation::segmentNotes (notes, automaticParams (4, 4, 8.0)));
+    ASSERT_EQ (automatic, "C:maj 4 | F:maj 4");
+
+    const float smallestNormal = std::numeric_limits<float>::min();
+    for (const float beats : { smallestNormal, smallestNormal / 4.0f, -smallestNormal })
+    {
+        auto params = automaticParams (4, 4, 8.0);
+        params.chordBeats = beats;
+        EXPECT_EQ (describe (MidiSegmentation::segmentNotes (notes, params)), automatic) << beats;
+    }
+
+    // Anything larger is a fixed length, here one of far too many slices.
+    auto params = automaticParams (4, 4, 8.0);
+    params.chordBeats = 2.0f * smallestNormal;
+    EXPECT_TRUE (MidiSegmentation::segmentNotes (notes, params).empty());
+}
+
 TEST (MidiSegmentation, NoNotesDetectsNothingInEitherMode)
 {
     EXPECT_TRUE (MidiSegmentation::segmentNotes ({}, fixedParams (4.0f, 16.0)).empty());
