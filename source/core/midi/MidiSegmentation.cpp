@@ -279,19 +279,17 @@ Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int l
     }
 
     if (lowest >= 0)
-    {
-        const int root = MusicTheory::noteIndex (chord.root);
-        const auto intervals = MusicTheory::intervalsFor (chord.quality, {});
-        for (size_t i = 1; i < intervals.size(); ++i)
-        {
-            if (wrapPc (root + intervals[i]) == bass)
-            {
-                chord.inversion = (int) i;
-                break;
-            }
-        }
-    }
+        chord.inversion = inversionForBass (MusicTheory::noteIndex (chord.root),
+                                            MusicTheory::intervalsFor (chord.quality, {}), bass);
     return chord;
+}
+
+int inversionForBass (int rootPc, const std::vector<int>& intervals, int bass)
+{
+    for (size_t i = 1; i < intervals.size(); ++i)
+        if (wrapPc (rootPc + intervals[i]) == bass)
+            return (int) i;
+    return 0;
 }
 
 std::vector<Chord> SegmentationRun::runFixed()
@@ -310,8 +308,10 @@ std::vector<Chord> SegmentationRun::runFixed()
     while (! chords.empty() && isRest (chords.back()))
         chords.pop_back();
 
+    // Labels only the next chord reveals: secondary dominants, and in minor
+    // keys augmented sixths (from the heard pitch classes) and Neapolitans.
     if (chords.size() >= 2)
-        labelDetectedChords (chords, params.key);
+        MusicTheory::tagSecondaryDominants (chords, params.key);
     return chords;
 }
 

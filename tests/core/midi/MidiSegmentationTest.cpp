@@ -168,16 +168,87 @@ TEST (MidiSegmentation, ChordsCarryTheContractFields)
     EXPECT_EQ (chords[1].pitchClasses, (std::vector<int> { 7, 0, 4 }));
 }
 
+// "root:quality" plus " type numeral" when labelled.
+std::string labels (const std::vector<Chord>& chords)
+{
+    std::string text;
+    for (const auto& chord : chords)
+    {
+        auto item = (chord.root + ":" + chord.quality).toStdString();
+        if (chord.type.isNotEmpty())
+            item += " " + chord.type.toStdString() + " " + chord.numeral.toStdString();
+        text += (text.empty() ? "" : " | ") + item;
+    }
+    return text;
+}
+
 TEST (MidiSegmentation, LabelsTheFinishedProgression)
+{
+    struct Case
+    {
+        const char* label;
+        const char* keyRoot;
+        const char* mode;
+        std::vector<std::vector<int>> bars; // one chord of four beats each
+        std::string expected;
+    };
+
+    // Over F in A minor.
+    const std::vector<int> german { 53, 57, 60, 63 }, italian { 53, 57, 63 }, french { 53, 57, 59, 63 },
+        frenchAndGerman { 53, 57, 59, 60, 63 };
+    const std::vector<int> eMajor { 52, 56, 59 }, aMinor { 57, 60, 64 }, dMinor { 50, 53, 57 };
+    // A sharp key spells the flat second A#.
+    const std::vector<int> bFlat { 58, 62, 65 }, bFlatOverD { 50, 58, 65 };
+
+    const Case cases[] = {
+        { "German sixth to V", "A", "minor", { german, eMajor }, "F:ger6 chromatic Ger⁺⁶ | E:maj" },
+        { "Italian sixth", "A", "minor", { italian, eMajor }, "F:it6 chromatic It⁺⁶ | E:maj" },
+        { "French sixth", "A", "minor", { french, eMajor }, "F:fr6 chromatic Fr⁺⁶ | E:maj" },
+        { "tritone and fifth together: no label", "A", "minor", { frenchAndGerman, eMajor }, "F:7 | E:maj" },
+        { "German sixth to i", "A", "minor", { german, aMinor }, "F:ger6 chromatic Ger⁺⁶ | A:min" },
+        { "German sixth to iv: no label", "A", "minor", { german, dMinor }, "F:7 | D:min" },
+        { "the last chord is never labelled", "A", "minor", { eMajor, german }, "E:maj | F:7" },
+        { "Neapolitan to V", "A", "minor", { bFlat, eMajor }, "A#:maj chromatic N | E:maj" },
+        { "Neapolitan sixth", "A", "minor", { bFlatOverD, eMajor }, "A#:maj chromatic N6 | E:maj" },
+        { "Neapolitan to the leading-tone diminished", "A", "minor", { bFlat, { 56, 59, 62 } },
+          "A#:maj chromatic N | G#:dim" },
+        { "to the leading-tone minor: no label", "A", "minor", { bFlat, { 56, 59, 63 } }, "A#:maj | G#:min" },
+        { "secondary dominant in major", "C", "major", { { 57, 61, 64, 67 }, dMinor }, "A:7 secondary_dominant  | D:min" },
+        { "secondary dominant in minor", "A", "minor", { { 60, 64, 67, 70 }, { 53, 57, 60 } },
+          "C:7 secondary_dominant  | F:maj" },
+        { "major keys get no augmented sixths or Neapolitans", "C", "major",
+          { { 56, 60, 63, 66 }, { 55, 59, 62 }, { 61, 65, 68 }, { 55, 59, 62 } }, "Ab:7 | G:maj | Db:maj | G:maj" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        std::vector<DetectedNote> notes;
+        for (size_t bar = 0; bar < c.bars.size(); ++bar)
+            for (const int note : c.bars[bar])
+                notes.push_back ({ note, ticks (4.0 * bar), ticks (4.0 * bar + 4.0) });
+
+        auto params = fixedParams (4.0f, 4.0 * c.bars.size());
+        params.key = { c.keyRoot, c.mode, 0.0 };
+        EXPECT_EQ (labels (MidiSegmentation::segmentNotes (notes, params)), c.expected);
+    }
+}
+
+TEST (MidiSegmentation, AnAugmentedSixthIsRewrittenOnTheFlatSixth)
 {
     auto params = fixedParams (4.0f, 8.0);
     params.key = { "A", "minor", 0.0 };
-    // F A C D# over F resolving to E: a German sixth.
-    const auto chords = MidiSegmentation::segmentNotes (
-        notesOf ({ { { 53, 57, 60, 63 }, 0, 4 }, { { 52, 56, 59 }, 4, 8 } }), params);
+    // F A C D# over F: detected as F7, relabelled as a German sixth.
+    const auto chords = MidiSegmentation::segmentNotes (notesOf ({ { { 53, 57, 60, 63 }, 0, 4 }, { { 52, 56, 59 }, 4, 8 } }),
+                                                        params);
     ASSERT_EQ (describe (chords), "F:ger6 4 | E:maj 4");
-    EXPECT_EQ (chords[0].type, "chromatic");
-    EXPECT_EQ (chords[0].numeral, juce::String (juce::CharPointer_UTF8 ("Ger\xe2\x81\xba\xe2\x81\xb6")));
+    EXPECT_EQ (chords[0].display, MusicTheory::formatChord ("F", "ger6", {}));
+    EXPECT_EQ (chords[0].pitchClasses, (std::vector<int> { 5, 9, 0, 3 }));
+
+    // In C minor the flat sixth is spelled Ab; the It+6 here is heard over G#.
+    params.key = { "C", "minor", 0.0 };
+    EXPECT_EQ (labels (MidiSegmentation::segmentNotes (notesOf ({ { { 56, 60, 66 }, 0, 4 }, { { 55, 59, 62 }, 4, 8 } }), params)),
+               "Ab:it6 chromatic It⁺⁶ | G:maj");
 }
 
 TEST (MidiSegmentation, HostileParametersFinishWithABoundedResult)
