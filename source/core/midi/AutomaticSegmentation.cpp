@@ -24,7 +24,7 @@ namespace
     // Twentieths of a point (see CompositionSearch.h).
     constexpr int kStrongCutBonus = 6;   // 0.3
     constexpr int kBeatCutBonus = 3;     // 0.15
-    constexpr int kSingleGroupCutBonus = 6;
+    constexpr int kSingleGroupCutBonus = 6; // 0.3
 
     bool isRest (const Chord& chord) { return chord.root.isEmpty(); }
 
@@ -59,7 +59,7 @@ void SegmentationRun::prepareBars()
 
     // One beat of the denominator in eighths; the cuts where a group ends are strong.
     const int denominator = params.tsDen == 0 ? 1 : params.tsDen;
-    const std::int64_t beatUnit = std::max (1, 8 / denominator);
+    beatUnit = std::max (1, 8 / denominator);
     strongPositions.clear();
     if (groups.size() >= 2)
     {
@@ -72,7 +72,8 @@ void SegmentationRun::prepareBars()
         }
     }
 
-    // Fewer, longer chords weigh more in Broad; Detailed lets more chords through.
+    // Each chord costs most in Broad and least in Detailed; Broad and Balanced
+    // also leave out notes heard for only part of a segment.
     switch (params.precision)
     {
         case 0: chordWeight = -12; coverageThreshold = 0.5; break;
@@ -194,8 +195,6 @@ bool SegmentationRun::monophonicBar (int start, int end, std::vector<Chord>& res
         return false;
 
     // Neighbouring beat groups join while they still make an allowed length.
-    const int denominator = params.tsDen == 0 ? 1 : params.tsDen;
-    const std::int64_t beatUnit = std::max (1, 8 / denominator);
     std::vector<std::int64_t> pieces;
     for (const int group : groups)
     {
@@ -267,10 +266,8 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
     }
 }
 
-std::vector<AutoBarRange> SegmentationRun::absorbRests (std::vector<Chord>& chords,
-                                                        const std::vector<AutoBarRange>& ranges) const
+std::vector<AutoBarRange> absorbRests (std::vector<Chord>& chords, const std::vector<AutoBarRange>& ranges, int pickupBar)
 {
-    const int pickupBar = pickupBin >= 0 ? pickupBin / barEighths : -1;
     std::vector<Chord> out;
     std::vector<AutoBarRange> outRanges;
 
@@ -353,7 +350,7 @@ std::vector<Chord> SegmentationRun::runAutomatic()
     }
 
     const bool lastBarFull = ! ranges.empty() && ranges.back().fullBar;
-    ranges = absorbRests (result, ranges);
+    ranges = absorbRests (result, ranges, pickupBin >= 0 ? pickupBin / barEighths : -1);
 
     // Silent full bars go: at the front only when trimming, at the back always.
     const auto silent = [&result] (const AutoBarRange& r)
@@ -376,8 +373,10 @@ std::vector<Chord> SegmentationRun::runAutomatic()
         while (! result.empty() && isRest (result.back()))
             result.pop_back();
 
+    // Labels only the next chord reveals: secondary dominants, and in minor
+    // keys augmented sixths (from the heard pitch classes) and Neapolitans.
     if (result.size() >= 2)
-        labelDetectedChords (result, params.key);
+        MusicTheory::tagSecondaryDominants (result, params.key);
     return result;
 }
 

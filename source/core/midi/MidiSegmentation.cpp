@@ -46,10 +46,9 @@ namespace
     class FreeSlices
     {
     public:
-        explicit FreeSlices (int count) : next ((size_t) count + 1)
-        {
-            std::iota (next.begin(), next.end(), 0);
-        }
+        explicit FreeSlices (int count) : next ((size_t) count + 1) { reset(); }
+
+        void reset() { std::iota (next.begin(), next.end(), 0); }
 
         int find (int i)
         {
@@ -185,52 +184,53 @@ void SegmentationRun::assignNotes (double fullCount, int keptCount)
     slices.assign ((size_t) keptCount, BinData {});
 
     // The pitch classes of a slice keep the order of the notes that first
-    // reach it: paint each pitch class's slices with the earliest note.
-    std::vector<int> firstNoteOf ((size_t) keptCount * 12, -1);
-    std::vector<FreeSlices> freeByPc (12, FreeSlices (keptCount));
-    for (size_t i = 0; i < notes.size(); ++i)
+    // reach it: paint each pitch class's slices with its notes in input
+    // order, so every slice is written once per pitch class, and keep only
+    // the slices actually heard.
+    struct Heard
     {
-        const auto& note = notes[i];
-        if (note.lastSlice < 0)
-            continue;
-        auto& free = freeByPc[(size_t) note.pc];
-        for (int b = free.find ((int) note.firstSlice); b <= note.lastSlice; b = free.find (b + 1))
+        int slice, firstNote, pc;
+    };
+    std::vector<Heard> heard;
+    FreeSlices free (keptCount);
+    for (int pc = 0; pc < 12; ++pc)
+    {
+        free.reset();
+        for (size_t i = 0; i < notes.size(); ++i)
         {
-            firstNoteOf[(size_t) b * 12 + (size_t) note.pc] = (int) i;
-            free.take (b);
+            const auto& note = notes[i];
+            if (note.pc != pc || note.lastSlice < 0)
+                continue;
+            for (int b = free.find ((int) note.firstSlice); b <= note.lastSlice; b = free.find (b + 1))
+            {
+                heard.push_back ({ b, (int) i, pc });
+                free.take (b);
+            }
         }
+    }
+    std::sort (heard.begin(), heard.end(), [] (const Heard& x, const Heard& y)
+               { return x.slice != y.slice ? x.slice < y.slice : x.firstNote < y.firstNote; });
+    for (const auto& h : heard)
+    {
+        auto& slice = slices[(size_t) h.slice];
+        slice.pcs.push_back (h.pc);
+        slice.mask |= 1 << h.pc;
     }
 
     // The lowest note: paint with the notes from the lowest up.
     std::vector<size_t> byPitch (notes.size());
     std::iota (byPitch.begin(), byPitch.end(), 0);
     std::stable_sort (byPitch.begin(), byPitch.end(), [this] (size_t x, size_t y) { return notes[x].note < notes[y].note; });
-    FreeSlices freeForLowest (keptCount);
+    free.reset();
     for (const size_t i : byPitch)
     {
         const auto& note = notes[i];
         if (note.lastSlice < 0)
             continue;
-        for (int b = freeForLowest.find ((int) note.firstSlice); b <= note.lastSlice; b = freeForLowest.find (b + 1))
+        for (int b = free.find ((int) note.firstSlice); b <= note.lastSlice; b = free.find (b + 1))
         {
             slices[(size_t) b].lowest = note.note;
-            freeForLowest.take (b);
-        }
-    }
-
-    for (int b = 0; b < keptCount; ++b)
-    {
-        std::vector<std::pair<int, int>> heard; // (first note, pitch class)
-        for (int pc = 0; pc < 12; ++pc)
-            if (const int first = firstNoteOf[(size_t) b * 12 + (size_t) pc]; first >= 0)
-                heard.emplace_back (first, pc);
-        std::sort (heard.begin(), heard.end());
-
-        auto& slice = slices[(size_t) b];
-        for (const auto& [first, pc] : heard)
-        {
-            slice.pcs.push_back (pc);
-            slice.mask |= 1 << pc;
+            free.take (b);
         }
     }
 }
@@ -279,19 +279,17 @@ Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int l
     }
 
     if (lowest >= 0)
-    {
-        const int root = MusicTheory::noteIndex (chord.root);
-        const auto intervals = MusicTheory::intervalsFor (chord.quality, {});
-        for (size_t i = 1; i < intervals.size(); ++i)
-        {
-            if (wrapPc (root + intervals[i]) == bass)
-            {
-                chord.inversion = (int) i;
-                break;
-            }
-        }
-    }
+        chord.inversion = inversionForBass (MusicTheory::noteIndex (chord.root),
+                                            MusicTheory::intervalsFor (chord.quality, {}), bass);
     return chord;
+}
+
+int inversionForBass (int rootPc, const std::vector<int>& intervals, int bass)
+{
+    for (size_t i = 1; i < intervals.size(); ++i)
+        if (wrapPc (rootPc + intervals[i]) == bass)
+            return (int) i;
+    return 0;
 }
 
 std::vector<Chord> SegmentationRun::runFixed()
@@ -310,8 +308,10 @@ std::vector<Chord> SegmentationRun::runFixed()
     while (! chords.empty() && isRest (chords.back()))
         chords.pop_back();
 
+    // Labels only the next chord reveals: secondary dominants, and in minor
+    // keys augmented sixths (from the heard pitch classes) and Neapolitans.
     if (chords.size() >= 2)
-        labelDetectedChords (chords, params.key);
+        MusicTheory::tagSecondaryDominants (chords, params.key);
     return chords;
 }
 

@@ -89,7 +89,6 @@ private:
     void searchBar (int start, int end, size_t startIndex, std::vector<Chord>& result);
     bool noteStartsNear (double tick) const;
     void appendWithTieRule (Chord chord, int startSlice, std::vector<Chord>& result) const;
-    std::vector<AutoBarRange> absorbRests (std::vector<Chord>& chords, const std::vector<AutoBarRange>& ranges) const;
 
     // Span chords (SpanChord.cpp)
     void poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const;
@@ -118,6 +117,7 @@ private:
     int barEighths = 1;
     int barCount = 0;
     int beatEighths = 2;
+    std::int64_t beatUnit = 1;   // one beat of the denominator, in eighths
     std::vector<int> groups;
     std::vector<int> strongPositions;
     std::vector<int> sizes;
@@ -127,8 +127,14 @@ private:
     std::vector<std::vector<int>> barNotes;           // indexes into notes, per processed bar
 };
 
-/** Labels secondary dominants and, in minor keys, augmented sixths and
-    Neapolitan chords in a finished list of detected chords. */
-void labelDetectedChords (std::vector<Chord>& chords, const KeyInfo& key);
+/** The inversion that puts `bass` lowest: the first tone after the root
+    whose pitch class it is; 0 when it is the root or no tone. */
+int inversionForBass (int rootPc, const std::vector<int>& intervals, int bass);
+
+/** Rebuilds the chords of automatic mode range by range: inside a bar, a run
+    of rests followed by a chord becomes that chord, lengthened by the rests,
+    when the joined length is allowed. The rests at the start of the pickup
+    bar (range index `pickupBar`, -1 for none) stay. Returns the new ranges. */
+std::vector<AutoBarRange> absorbRests (std::vector<Chord>& chords, const std::vector<AutoBarRange>& ranges, int pickupBar);
 
 } // namespace sorvane::segmentation

@@ -134,16 +134,7 @@ Chord SegmentationRun::keyFallbackChord (const std::vector<int>& pcs, int lowest
 
     auto chord = MusicTheory::respellForKey (Chord (MusicTheory::notes()[bestRoot], best->quality, {}, {}), params.key);
     if (lowest >= 0)
-    {
-        for (size_t i = 1; i < best->intervals.size(); ++i)
-        {
-            if (wrapPc (bestRoot + best->intervals[i]) == bass)
-            {
-                chord.inversion = (int) i;
-                break;
-            }
-        }
-    }
+        chord.inversion = inversionForBass (bestRoot, best->intervals, bass);
     chord.display = MusicTheory::formatChord (chord.root, chord.quality, {});
     return chord;
 }

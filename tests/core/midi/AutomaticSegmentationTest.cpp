@@ -1,0 +1,176 @@
+#include "core/midi/SegmentationRun.h"
+
+#include "SegmentationTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+using namespace sorvane::test;
+
+const std::vector<int> cMajor { 60, 64, 67 };
+const std::vector<int> fMajor { 65, 69, 72 };
+const std::vector<int> gMajor { 55, 59, 62 };
+
+struct AutoCase
+{
+    const char* label;
+    std::vector<DetectedNote> notes;
+    int numerator, denominator;
+    double endBeats;
+    std::string expected;
+    int precision = 1;
+    int minNoteEighths = 1;
+    bool autoTrim = true;
+};
+
+void runCases (const std::vector<AutoCase>& cases)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto params = automaticParams (c.numerator, c.denominator, c.endBeats);
+        params.precision = c.precision;
+        params.minNoteEighths = c.minNoteEighths;
+        params.autoTrim = c.autoTrim;
+        EXPECT_EQ (describe (MidiSegmentation::segmentNotes (c.notes, params)), c.expected);
+    }
+}
+
+TEST (AutomaticSegmentation, WholeBarsAndSilence)
+{
+    runCases ({
+        { "4/4, a triad held for a bar", notesOf ({ { cMajor, 0, 4 } }), 4, 4, 4.0, "C:maj 4" },
+        { "4/4, a silent bar between chords is one rest", notesOf ({ { cMajor, 0, 4 }, { fMajor, 8, 12 } }), 4, 4, 12.0,
+          "C:maj 4 | rest 4 | F:maj 4" },
+        { "12/8, a silent bar is two rests (12 eighths is no merge length)",
+          notesOf ({ { cMajor, 0, 6 }, { fMajor, 12, 18 } }), 12, 8, 18.0,
+          "C:maj 3 | C:maj 3~ | rest 3 | rest 3 | F:maj 3 | F:maj 3~" },
+        { "a bar of single notes is silent and trimmed at the front",
+          notesOf ({ { { 48 }, 0, 4 }, { cMajor, 4, 8 } }), 4, 4, 16.0, "C:maj 4" },
+        { "without trimming only the silent bars at the back go",
+          notesOf ({ { { 48 }, 0, 4 }, { cMajor, 4, 8 } }), 4, 4, 16.0, "rest 4 | C:maj 4", 1, 1, false },
+        { "all bars silent", notesOf ({ { { 48 }, 0, 4 }, { { 50 }, 4, 8 } }), 4, 4, 8.0, "" },
+        { "zero length", notesOf ({ { cMajor, 0, 4 } }), 4, 4, 0.0, "" },
+    });
+}
+
+TEST (AutomaticSegmentation, MonophonicBarsFollowTheBeatGroups)
+{
+    runCases ({
+        { "4/4, an arpeggio takes the key's chord for the whole bar", eighthNotes ({ 48, 64, 67, 72, 64, 67, 72, 76 }), 4, 4,
+          4.0, "C:maj 4" },
+        { "7/8 (2+2+3)", eighthNotes ({ 60, 64, 67, 72, 64, 67, 60 }), 7, 8, 3.5, "C:maj 2 | C:maj 1.5~" },
+        { "12/8 (3+3+3+3)", eighthNotes ({ 60, 64, 67, 72, 64, 67, 60, 64, 67, 72, 64, 67 }), 12, 8, 6.0,
+          "C:maj 3 | C:maj 3~" },
+        { "5/4 (3+2)", eighthNotes ({ 60, 64, 67, 72, 64, 67, 60, 64, 67, 72 }), 5, 4, 5.0, "C:maj 3 | C:maj 2~" },
+        { "a line no chord of the key holds is searched instead",
+          eighthNotes ({ 60, 61, 62, 63, 64, 65, 66 }), 7, 8, 3.5, "" },
+    });
+}
+
+TEST (AutomaticSegmentation, MonophonicBarsUseTheKey)
+{
+    auto params = automaticParams (7, 8, 3.5);
+    params.key = { "A", "minor", 0.0 };
+    // E G# B D in A minor: the dominant seventh, split 4+3 and tied.
+    EXPECT_EQ (describe (MidiSegmentation::segmentNotes (eighthNotes ({ 52, 56, 59, 62, 59, 56, 52 }), params)),
+               "E:7 2 | E:7 1.5~");
+}
+
+TEST (AutomaticSegmentation, MergesAndTies)
+{
+    runCases ({
+        { "5/8: the same chord cut 2+3 cannot merge (5 eighths) and is tied",
+          notesOf ({ { cMajor, 0, 2.5 } }), 5, 8, 2.5, "C:maj 1 | C:maj 1.5~" },
+        { "struck again at the cut it is not tied", notesOf ({ { cMajor, 0, 1 }, { cMajor, 1, 2.5 } }), 5, 8, 2.5,
+          "C:maj 1 | C:maj 1.5" },
+        // Detailed cuts a held 12/8 bar at every group (3+3+3+3); equal
+        // neighbours join up to 6 eighths, and 9 is no merge length.
+        { "12/8 Detailed: segments of 3 eighths merge in pairs", notesOf ({ { cMajor, 0, 6 } }), 12, 8, 6.0,
+          "C:maj 3 | C:maj 3~", 2 },
+        { "across a bar line: tied, never merged", notesOf ({ { cMajor, 0, 8 } }), 4, 4, 8.0, "C:maj 4 | C:maj 4~" },
+        { "struck at the bar line: not tied", notesOf ({ { cMajor, 0, 4 }, { cMajor, 4, 8 } }), 4, 4, 8.0,
+          "C:maj 4 | C:maj 4" },
+        { "7/8, two chords: the second one's segments join or tie",
+          notesOf ({ { cMajor, 0, 1 }, { gMajor, 1, 3.5 } }), 7, 8, 3.5, "C:maj 1 | G:maj 1 | G:maj 1.5~" },
+        { "a partial bar of 5 eighths is cut 4+1", notesOf ({ { cMajor, 0, 4 }, { fMajor, 4, 6.5 } }), 4, 4, 6.5,
+          "C:maj 4 | F:maj 2 | F:maj 0.5~" },
+    });
+}
+
+TEST (AutomaticSegmentation, MinimumNoteLength)
+{
+    runCases ({
+        { "sizes 8 only: a partial bar is one segment", notesOf ({ { cMajor, 0, 4 }, { fMajor, 4, 6.5 } }), 4, 4, 6.5,
+          "C:maj 4 | F:maj 2.5", 1, 9 },
+        { "sizes down to 3: a 7/8 bar is cut 4+3, so the C of 2 eighths cannot stand alone",
+          notesOf ({ { cMajor, 0, 1 }, { gMajor, 1, 3.5 } }), 7, 8, 3.5, "rest 2 | G:maj 1.5", 1, 3 },
+        { "sizes down to 3: one chord in 7/8 is cut 4+3, not 3+4", notesOf ({ { cMajor, 0, 3.5 } }), 7, 8, 3.5,
+          "C:maj 2 | C:maj 1.5~", 1, 3 },
+    });
+}
+
+TEST (AutomaticSegmentation, PickupBarKeepsItsRests)
+{
+    runCases ({
+        { "music from the fourth eighth, not trimmed", notesOf ({ { cMajor, 1.5, 8 } }), 4, 4, 8.0,
+          "rest 1.5 | C:maj 1.5 | C:maj 1~ | C:maj 4~", 1, 1, false },
+        { "trimmed, the same music starts at its first note", notesOf ({ { cMajor, 1.5, 8 } }), 4, 4, 8.0,
+          "C:maj 4 | C:maj 2~ | C:maj 0.5~" },
+    });
+}
+
+TEST (AutomaticSegmentation, StopsAtSixtyChords)
+{
+    std::vector<DetectedNote> notes;
+    for (int bar = 0; bar < 70; ++bar)
+        for (const int note : bar % 2 == 0 ? cMajor : fMajor)
+            notes.push_back ({ note, ticks (bar * 4.0), ticks (bar * 4.0 + 4.0) });
+
+    const auto chords = MidiSegmentation::segmentNotes (notes, automaticParams (4, 4, 280.0));
+    ASSERT_EQ (chords.size(), 60u);
+    EXPECT_EQ (describe (chords.back()), "F:maj 4");
+}
+
+TEST (AutomaticSegmentation, RestsJoinTheFollowingChordOfTheirBar)
+{
+    const Chord c ("C", "maj", {}, {});
+    const auto rest = [] (float beats) { Chord r; r.duration = beats; return r; };
+    const auto chord = [&c] (float beats) { auto x = c; x.duration = beats; return x; };
+
+    struct Case
+    {
+        const char* label;
+        std::vector<Chord> chords;
+        std::vector<segmentation::AutoBarRange> ranges;
+        int pickupBar;
+        std::string expected;
+    };
+
+    const Case cases[] = {
+        { "an eighth's rest before three eighths", { rest (0.5f), chord (1.5f), chord (2.0f) }, { { 0, 3, true } }, -1,
+          "C:maj 2 | C:maj 2" },
+        { "a joined length that is not allowed", { rest (1.0f), chord (1.5f), rest (1.5f) }, { { 0, 3, true } }, -1,
+          "rest 1 | C:maj 1.5 | rest 1.5" },
+        { "no chord after the rests in the bar", { chord (2.0f), rest (2.0f), chord (4.0f) }, { { 0, 2, true }, { 2, 3, true } }, -1,
+          "C:maj 2 | rest 2 | C:maj 4" },
+        { "the first rests of the pickup bar stay", { rest (1.5f), chord (2.5f), chord (4.0f) }, { { 0, 2, true }, { 2, 3, true } }, 0,
+          "rest 1.5 | C:maj 2.5 | C:maj 4" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto chords = c.chords;
+        const auto ranges = segmentation::absorbRests (chords, c.ranges, c.pickupBar);
+        EXPECT_EQ (describe (chords), c.expected);
+        ASSERT_EQ (ranges.size(), c.ranges.size());
+        EXPECT_EQ (ranges.back().endIndex, chords.size());
+    }
+}
+
+} // namespace
+} // namespace sorvane
