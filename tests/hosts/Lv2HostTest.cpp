@@ -1,0 +1,349 @@
+// Loads the built "Sorvane MIDI" bundle in a real LV2 host (lilv), as a
+// sequencer would: instantiate, run blocks with MIDI, save and restore state,
+// destroy. Links no JUCE: the plug-in brings its own.
+
+#include <gtest/gtest.h>
+
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/midi/midi.h>
+#include <lv2/options/options.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::string gBundleDir;      // folder of the .lv2 bundle, with a trailing slash
+std::string gKeyTriggerState; // file holding a saved state with the key trigger on (optional)
+const char* const kPluginUri = "https://sorvane.app/plugins/sorvane-midi";
+constexpr double kSampleRate = 48000.0;
+constexpr uint32_t kBlock = 512;
+
+class UridMap
+{
+public:
+    UridMap()
+    {
+        map.handle = this;
+        map.map = [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->idFor (uri); };
+        unmap.handle = this;
+        unmap.unmap = [] (LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<UridMap*> (h)->uriFor (id); };
+    }
+
+    LV2_URID idFor (const char* uri)
+    {
+        auto [it, inserted] = ids.emplace (uri, (LV2_URID) ids.size() + 1);
+        if (inserted)
+            uris.push_back (it->first);
+        return it->second;
+    }
+
+    const char* uriFor (LV2_URID id) const { return id >= 1 && id <= uris.size() ? uris[id - 1].c_str() : nullptr; }
+
+    LV2_URID_Map map {};
+    LV2_URID_Unmap unmap {};
+
+private:
+    std::map<std::string, LV2_URID> ids;
+    std::vector<std::string> uris;
+};
+
+struct MidiEvent
+{
+    int64_t frame;
+    std::array<uint8_t, 3> bytes;
+};
+
+/** One lilv world with the bundle loaded and the features a host offers. */
+class Host
+{
+public:
+    Host()
+    {
+        world = lilv_world_new();
+        LilvNode* bundle = lilv_new_file_uri (world, nullptr, gBundleDir.c_str());
+        lilv_world_load_bundle (world, bundle);
+        lilv_node_free (bundle);
+
+        LilvNode* uri = lilv_new_uri (world, kPluginUri);
+        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+        lilv_node_free (uri);
+
+        const int32_t maxBlock = (int32_t) kBlock, minBlock = 1, seqSize = 65536;
+        blockValues = { maxBlock, minBlock, seqSize };
+        options = {
+            LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, urids.idFor (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urids.idFor (LV2_ATOM__Int), &blockValues[0] },
+            LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, urids.idFor (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), urids.idFor (LV2_ATOM__Int), &blockValues[1] },
+            LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, urids.idFor (LV2_BUF_SIZE__sequenceSize), sizeof (int32_t), urids.idFor (LV2_ATOM__Int), &blockValues[2] },
+            LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+        };
+        features = {
+            LV2_Feature { LV2_URID__map, &urids.map },
+            LV2_Feature { LV2_URID__unmap, &urids.unmap },
+            LV2_Feature { LV2_OPTIONS__options, options.data() },
+            LV2_Feature { LV2_BUF_SIZE__boundedBlockLength, nullptr },
+        };
+        for (auto& f : features)
+            featurePointers.push_back (&f);
+        featurePointers.push_back (nullptr);
+    }
+
+    ~Host() { lilv_world_free (world); }
+
+    LilvWorld* world = nullptr;
+    const LilvPlugin* plugin = nullptr;
+    UridMap urids;
+    std::array<int32_t, 3> blockValues {};
+    std::vector<LV2_Options_Option> options;
+    std::vector<LV2_Feature> features;
+    std::vector<const LV2_Feature*> featurePointers;
+};
+
+/** One running instance with its ports connected. */
+class Instance
+{
+public:
+    explicit Instance (Host& h) : host (h)
+    {
+        instance = lilv_plugin_instantiate (host.plugin, kSampleRate, host.featurePointers.data());
+        if (instance == nullptr)
+            return;
+
+        const uint32_t numPorts = lilv_plugin_get_num_ports (host.plugin);
+        controls.assign (numPorts, 0.0f);
+        LilvNode* atomPort = lilv_new_uri (host.world, LV2_ATOM__AtomPort);
+        LilvNode* inputPort = lilv_new_uri (host.world, LV2_CORE__InputPort);
+
+        for (uint32_t i = 0; i < numPorts; ++i)
+        {
+            const LilvPort* port = lilv_plugin_get_port_by_index (host.plugin, i);
+            if (lilv_port_is_a (host.plugin, port, atomPort))
+            {
+                if (lilv_port_is_a (host.plugin, port, inputPort))
+                    lilv_instance_connect_port (instance, i, inBuffer.data());
+                else
+                    lilv_instance_connect_port (instance, i, outBuffer.data());
+            }
+            else
+            {
+                LilvNode* def = nullptr;
+                lilv_port_get_range (host.plugin, port, &def, nullptr, nullptr);
+                controls[i] = def != nullptr ? lilv_node_as_float (def) : 0.0f;
+                lilv_node_free (def);
+                lilv_instance_connect_port (instance, i, &controls[i]);
+            }
+        }
+        lilv_node_free (atomPort);
+        lilv_node_free (inputPort);
+        lilv_instance_activate (instance);
+    }
+
+    ~Instance()
+    {
+        if (instance != nullptr)
+        {
+            lilv_instance_deactivate (instance);
+            lilv_instance_free (instance);
+        }
+    }
+
+    bool valid() const { return instance != nullptr; }
+
+    /** Runs one block with the given MIDI in; returns the MIDI that came out. */
+    std::vector<MidiEvent> run (const std::vector<MidiEvent>& in)
+    {
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init (&forge, &host.urids.map);
+        const LV2_URID midiEvent = host.urids.idFor (LV2_MIDI__MidiEvent);
+
+        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (inBuffer.data()), sizeof (inBuffer));
+        LV2_Atom_Forge_Frame frame;
+        lv2_atom_forge_sequence_head (&forge, &frame, 0);
+        for (const auto& e : in)
+        {
+            lv2_atom_forge_frame_time (&forge, e.frame);
+            lv2_atom_forge_atom (&forge, 3, midiEvent);
+            lv2_atom_forge_write (&forge, e.bytes.data(), 3);
+        }
+        lv2_atom_forge_pop (&forge, &frame);
+
+        // The output port's size tells the plug-in how much room it has.
+        auto* out = reinterpret_cast<LV2_Atom_Sequence*> (outBuffer.data());
+        out->atom.size = (uint32_t) (sizeof (outBuffer) - sizeof (LV2_Atom));
+        out->atom.type = host.urids.idFor (LV2_ATOM__Chunk);
+
+        lilv_instance_run (instance, kBlock);
+
+        std::vector<MidiEvent> result;
+        LV2_ATOM_SEQUENCE_FOREACH (out, ev)
+        {
+            if (ev->body.type == midiEvent && ev->body.size >= 3)
+            {
+                const auto* bytes = reinterpret_cast<const uint8_t*> (LV2_ATOM_BODY (&ev->body));
+                result.push_back ({ ev->time.frames, { bytes[0], bytes[1], bytes[2] } });
+            }
+        }
+        return result;
+    }
+
+    LilvState* saveState()
+    {
+        return lilv_state_new_from_instance (host.plugin, instance, &host.urids.map, nullptr, nullptr, nullptr, nullptr,
+                                             nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                                             host.featurePointers.data());
+    }
+
+    void restoreState (const LilvState* state)
+    {
+        lilv_state_restore (state, instance, nullptr, nullptr, 0, host.featurePointers.data());
+    }
+
+    Host& host;
+    LilvInstance* instance = nullptr;
+    std::vector<float> controls;
+    alignas (8) std::array<char, 65536> inBuffer {};
+    alignas (8) std::array<char, 65536> outBuffer {};
+};
+
+std::string describe (const std::vector<MidiEvent>& events)
+{
+    std::ostringstream s;
+    for (const auto& e : events)
+        s << e.frame << ":" << std::hex << (int) e.bytes[0] << " " << (int) e.bytes[1] << " " << (int) e.bytes[2] << std::dec << "; ";
+    return s.str();
+}
+
+TEST (Lv2Host, bundleDescribesAMidiEffectWithState)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+
+    LilvNode* name = lilv_plugin_get_name (host.plugin);
+    EXPECT_STREQ (lilv_node_as_string (name), "Sorvane MIDI");
+    lilv_node_free (name);
+
+    LilvNode* audioPort = lilv_new_uri (host.world, LV2_CORE__AudioPort);
+    LilvNode* atomPort = lilv_new_uri (host.world, LV2_ATOM__AtomPort);
+    LilvNode* inputPort = lilv_new_uri (host.world, LV2_CORE__InputPort);
+    LilvNode* outputPort = lilv_new_uri (host.world, LV2_CORE__OutputPort);
+    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, audioPort, nullptr), 0u);
+    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, atomPort, inputPort, nullptr), 1u);
+    EXPECT_EQ (lilv_plugin_get_num_ports_of_class (host.plugin, atomPort, outputPort, nullptr), 1u);
+
+    LilvNode* stateInterface = lilv_new_uri (host.world, LV2_STATE__interface);
+    EXPECT_TRUE (lilv_plugin_has_extension_data (host.plugin, stateInterface));
+
+    for (auto* n : { audioPort, atomPort, inputPort, outputPort, stateInterface })
+        lilv_node_free (n);
+}
+
+TEST (Lv2Host, midiPassesThroughAtItsFrames)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    Instance instance (host);
+    ASSERT_TRUE (instance.valid());
+
+    instance.run ({});
+    const std::vector<MidiEvent> in {
+        { 10, { 0x90, 64, 100 } },
+        { 200, { 0xB0, 1, 42 } },
+        { 300, { 0x80, 64, 0 } },
+    };
+    const auto out = instance.run (in);
+
+    ASSERT_EQ (out.size(), in.size()) << describe (out);
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        EXPECT_EQ (out[i].frame, in[i].frame);
+        EXPECT_EQ (out[i].bytes, in[i].bytes);
+    }
+}
+
+TEST (Lv2Host, stateSurvivesSaveAndRestoreIntoAnotherInstance)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+
+    LilvState* saved = nullptr;
+    {
+        Instance a (host);
+        ASSERT_TRUE (a.valid());
+        a.run ({});
+        saved = a.saveState();
+    }
+    ASSERT_NE (saved, nullptr);
+
+    Instance b (host);
+    ASSERT_TRUE (b.valid());
+    b.restoreState (saved);
+    b.run ({});
+    LilvState* again = b.saveState();
+    ASSERT_NE (again, nullptr);
+    EXPECT_TRUE (lilv_state_equals (saved, again));
+
+    lilv_state_free (again);
+    lilv_state_free (saved);
+}
+
+TEST (Lv2Host, manyInstancesComeAndGoCleanly)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    for (int i = 0; i < 5; ++i)
+    {
+        Instance a (host);
+        Instance b (host);
+        ASSERT_TRUE (a.valid() && b.valid());
+        a.run ({ { 0, { 0x90, 60, 90 } } });
+        b.run ({});
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // The plug-in reads and writes its library and preferences under HOME:
+    // keep them in a temporary folder.
+    char pattern[] = "/tmp/sorvane-lv2-XXXXXX";
+    if (mkdtemp (pattern) == nullptr)
+        return 1;
+    const std::string home = pattern;
+    mkdir ((home + "/.config").c_str(), 0700);
+    setenv ("HOME", home.c_str(), 1);
+    setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv ("TMPDIR", home.c_str(), 1);
+
+    testing::InitGoogleTest (&argc, argv);
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg.rfind ("--bundle=", 0) == 0)
+            gBundleDir = arg.substr (9);
+        else if (arg.rfind ("--key-trigger-state=", 0) == 0)
+            gKeyTriggerState = arg.substr (20);
+    }
+    if (! gBundleDir.empty() && gBundleDir.back() != '/')
+        gBundleDir += '/';
+
+    const int result = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all (home, ignored);
+    return result;
+}
