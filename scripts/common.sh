@@ -1,9 +1,10 @@
-# Shared set-up for scripts/run, scripts/test and scripts/bench: installs what
-# is missing, configures and builds. Sourced, not run.
+# Shared set-up for scripts/run, scripts/test, scripts/bench and scripts/fuzz:
+# installs what is missing, configures and builds. Sourced, not run.
 set -euo pipefail
 
 SORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${SORVANE_BUILD_DIR:-$SORVANE_ROOT/build}"
+SANITIZE_BUILD_DIR="${SORVANE_SANITIZE_BUILD_DIR:-$SORVANE_ROOT/build-sanitize}"
 
 install_missing_packages() {
     local wanted=() missing=() pkg
@@ -22,15 +23,38 @@ install_missing_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-configure_and_build() {
-    local generator=()
-    command -v ninja >/dev/null && generator=(-G Ninja)
+ccache_environment() {
     export CCACHE_BASEDIR="$SORVANE_ROOT"
     export CCACHE_SLOPPINESS="time_macros,include_file_mtime,include_file_ctime"
-    if [[ ! -f "$BUILD_DIR/CMakeCache.txt" ]]; then
-        cmake -S "$SORVANE_ROOT" -B "$BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "$@"
+}
+
+# configure_and_build <build folder> [cmake options...]
+configure_and_build() {
+    local dir="$1"; shift
+    local generator=()
+    command -v ninja >/dev/null && generator=(-G Ninja)
+    ccache_environment
+    if [[ ! -f "$dir/CMakeCache.txt" ]]; then
+        cmake -S "$SORVANE_ROOT" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "$@"
     else
-        cmake -S "$SORVANE_ROOT" -B "$BUILD_DIR" "$@" >/dev/null
+        cmake -S "$SORVANE_ROOT" -B "$dir" "$@" >/dev/null
     fi
-    cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# The address and undefined-behaviour sanitizer build (clang), with the
+# libFuzzer targets; no products or benchmarks.
+configure_and_build_sanitized() {
+    CC=clang CXX=clang++ configure_and_build "$SANITIZE_BUILD_DIR" \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" \
+        -DSORVANE_SANITIZE=address,undefined -DSORVANE_FUZZ=ON \
+        -DSORVANE_BUILD_PRODUCTS=OFF -DSORVANE_BUILD_BENCHMARKS=OFF \
+        -DSORVANE_WARNINGS_AS_ERRORS=ON "$@"
+}
+
+sanitizer_environment() {
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$SORVANE_ROOT/tests/sanitizer/lsan.supp:print_suppressions=0"
 }

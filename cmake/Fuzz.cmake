@@ -1,0 +1,18 @@
+# libFuzzer targets for input that comes from outside. Each runs briefly with
+# a fixed seed from CTest over its seed corpus; scripts/fuzz runs them longer.
+set(SORVANE_FUZZ_RUNS 2000 CACHE STRING "Inputs each fuzz target tries under CTest")
+
+file(GLOB sorvane_fuzz_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fuzz/*Fuzz.cpp")
+foreach(source IN LISTS sorvane_fuzz_sources)
+    get_filename_component(name "${source}" NAME_WE)
+    add_executable(${name} "${source}" "${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzSupport.cpp")
+    target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+    target_link_libraries(${name} PRIVATE sorvane_engine)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    sorvane_warnings(${name})
+
+    set(corpus "${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name}")
+    add_test(NAME fuzz.${name}
+        COMMAND ${name} -seed=1 -runs=${SORVANE_FUZZ_RUNS} -max_len=65536 "${corpus}")
+    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 600)
+endforeach()

@@ -1,0 +1,20 @@
+// Feeds arbitrary bytes to the plug-in state reader, as a damaged or hostile
+// host project would.
+#include "engine/PluginProcessor.h"
+#include "fuzz/FuzzSupport.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    sorvane::fuzz::initialiseOnce();
+    static auto* processor = new sorvane::SorvaneAudioProcessor (sorvane::Deliverable::plugin);
+
+    processor->setStateInformation (data, (int) size);
+
+    // Whatever was restored must write out again.
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+    return 0;
+}
