@@ -11,7 +11,7 @@ namespace
     constexpr double firstChordOnDegree = 2.0;    // the opening chord weighs double
     constexpr double laterChordOnDegree = 1.0;
     constexpr double otherQualityOnDegree = 0.3;  // right root, foreign quality (sevenths included)
-    constexpr double tonicTriadFirst = 1.5;       // the piece opens on the tonic triad
+    constexpr double tonicTriadFirst = 1.5;       // the progression opens on the tonic triad
     constexpr double bestPointsPerChord = 2.5;    // the confidence divisor per chord
 
     /** Triad qualities as small codes, so that scoring compares ints. */
@@ -77,7 +77,7 @@ namespace
 
 KeyInfo detectKey (const std::vector<Chord>& chords)
 {
-    // A rest is no chord: it neither opens the piece nor counts towards the
+    // A rest is no chord: it neither opens the progression nor counts towards the
     // confidence, so [rest, Am] reads as A minor.
     std::vector<ChordFacts> facts;
     facts.reserve (chords.size());

@@ -98,8 +98,10 @@ namespace
         applies. */
     bool applyRules (Ratings& ratings, const juce::String& quality, int degree, bool minorKey)
     {
-        const juce::StringArray natural { "9", "11", "13" };
-        const juce::StringArray lydian { "9", "#11", "13" };
+        static const juce::StringArray natural { "9", "11", "13" };
+        static const juce::StringArray lydian { "9", "#11", "13" };
+        static const juce::StringArray halfDiminished { "11", "b13" };
+        static const juce::StringArray alteredDominant { "b9", "#9", "b13" };
 
         if (quality == "minmaj7" && isOneOf (degree, { 0, 5 }) && minorKey)
         {
@@ -133,14 +135,14 @@ namespace
         }
         if (quality == "m7b5" && isOneOf (degree, { 2, 6, 9 }))
         {
-            rate (ratings, { "11", "b13" }, TensionStatus::Available);
+            rate (ratings, halfDiminished, TensionStatus::Available);
             if (degree == 2 && minorKey)
                 ratings["b9"] = TensionStatus::Avoid;
             return true;
         }
         if (quality == "7" && degree == 7 && minorKey)
         {
-            rate (ratings, { "b9", "#9", "b13" }, TensionStatus::Available);
+            rate (ratings, alteredDominant, TensionStatus::Available);
             ratings["11"] = TensionStatus::Avoid;
             return true;
         }
