@@ -170,8 +170,8 @@ public:
         else a new folder appended with the next colour index. */
     static juce::String ensureFolderIn (std::vector<SavedFolder>& folders, const juce::String& name);
     /** Merges the library lists into the file and adopts the merged lists.
-        False when the file could not be written: the old file and the lists
-        stay as they were, and the next write carries the change again.
+        False when the file could not be written: the old file stays as it
+        was, the lists keep the change, and the next write carries it.
         Posts nothing. */
     bool writeSavedToDisk();
 

@@ -232,7 +232,7 @@ namespace LibraryFile
         if (fd < 0)
             return;
 
-        constexpr int kRetryMs = 5;
+        constexpr int kRetryMs = 5; // a write holds the lock for a few milliseconds
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
         for (;;)

@@ -9,6 +9,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace sorvane::LibraryFile
@@ -73,9 +74,18 @@ juce::String factoryText();
     Every entry's folder is then resolved against the merged folder list. */
 SavedLibrary merge (const SavedLibrary& base, const SavedLibrary& mine, SavedLibrary onDisk);
 
+/** The first entry with this id, or the end of the list. */
+template <typename Entries> // const or not
+auto findEntry (Entries& entries, const juce::String& id)
+{
+    return std::find_if (entries.begin(), entries.end(), [&] (const SavedProgression& e) { return e.id == id; });
+}
+
 /** Holds an exclusive lock on a lock file in the library folder for its
     lifetime, shared by every process and every instance in one process.
-    Waits up to `timeoutMs` for another holder to let go. */
+    Waits up to `timeoutMs` for another holder to let go: a write takes
+    milliseconds, so a holder that keeps it for seconds is stuck, and the
+    write that waited then fails instead of hanging the message thread. */
 class Lock
 {
 public:

@@ -13,12 +13,6 @@ namespace sorvane::LibraryFile
 
 namespace
 {
-    template <typename Entries> // const or not
-    auto findEntry (Entries& entries, const juce::String& id)
-    {
-        return std::find_if (entries.begin(), entries.end(), [&] (const SavedProgression& e) { return e.id == id; });
-    }
-
     // Folders are one folder whatever the letter case, as ensureFolderIn treats them.
     template <typename Folders> // const or not
     auto findFolder (Folders& folders, const juce::String& name)

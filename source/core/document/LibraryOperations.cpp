@@ -4,19 +4,14 @@
 // this instance's lists, the next write carries it, and the toast says so.
 
 #include "core/document/AppState.h"
+#include "core/document/LibraryFile.h"
 
 #include <algorithm>
 
 namespace sorvane
 {
 
-namespace
-{
-    auto findEntry (std::vector<SavedProgression>& entries, const juce::String& id)
-    {
-        return std::find_if (entries.begin(), entries.end(), [&] (const SavedProgression& e) { return e.id == id; });
-    }
-} // namespace
+using LibraryFile::findEntry;
 
 void AppState::loadSaved (const juce::String& id)
 {
