@@ -5,6 +5,7 @@
 #include "core/document/LibraryFile.h"
 #include "core/document/LibraryTestSupport.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace sorvane
@@ -404,6 +405,42 @@ TEST_F (LibraryStartUp, TwoInstancesInterleavingChangesKeepEveryChangeEitherMade
 
     for (const auto* state : { &a, &b })
         EXPECT_TRUE (state->pendingToast.isNotEmpty() && state->pendingToast != "Couldn't save library");
+}
+
+TEST_F (LibraryStartUp, TwoProcessesSavingAtTheSameTimeKeepEveryEntry)
+{
+    AppState seeding; // both processes start from the written factory library
+
+    // Each save re-reads, merges and writes under the lock; without it the
+    // two processes would overwrite each other's entries.
+    constexpr int kSavesEach = 25;
+    const auto child = fork();
+    ASSERT_NE (child, -1);
+
+    const juce::String prefix (child == 0 ? "child " : "parent ");
+    bool allWritten = true;
+    {
+        AppState state; // no listeners, so nothing reaches the shared message queue
+        for (int i = 0; i < kSavesEach; ++i)
+        {
+            state.saveCurrentAs (prefix + juce::String (i), {});
+            allWritten = allWritten && state.pendingToast.endsWith (" saved");
+        }
+    }
+
+    if (child == 0)
+        _exit (allWritten ? 0 : 1); // no test-framework or JUCE teardown in the copy
+
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "every save in the other process was written";
+    EXPECT_TRUE (allWritten);
+
+    const auto names = entryNames (readLibrary().library.entries);
+    EXPECT_EQ (names.size(), factoryNames.size() + 2 * kSavesEach);
+    for (const auto* who : { "child ", "parent " })
+        for (int i = 0; i < kSavesEach; ++i)
+            EXPECT_TRUE (names.contains (who + juce::String (i))) << who << i;
 }
 
 } // namespace
