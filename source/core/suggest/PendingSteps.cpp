@@ -1,8 +1,7 @@
 // Steps of suggestNext whose categories and passes are not built yet: each
 // generator offers nothing and each pass leaves the list as it is.
-// TODO: modal, chromatic and polychord generators and the chromatic and
-// key-colour passes; until then those categories offer only what the shared
-// passes add.
+// TODO: chromatic and polychord generators and the chromatic and key-colour
+// passes; until then those categories offer only what the shared passes add.
 
 #include "core/suggest/SuggestionHelpers.h"
 
@@ -10,11 +9,6 @@ namespace sorvane
 {
 namespace MusicTheory
 {
-
-std::vector<ChordSuggestion> generateModalSuggestions (const std::vector<Chord>&, const KeyInfo&)
-{
-    return {};
-}
 
 std::vector<ChordSuggestion> generateChromaticChords (const KeyInfo&, const std::vector<Chord>&)
 {

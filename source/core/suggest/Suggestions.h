@@ -65,6 +65,17 @@ namespace MusicTheory
     std::vector<ChordSuggestion> suggestNext (const std::vector<Chord>& progression,
                                               const KeyInfo& key,
                                               const juce::String& category);
+
+    //-- Modal sections -----------------------------------------------------------
+
+    /** Each distinct `category` of the list once, the sections with more
+        strong (score above 0.75, counted three times) and medium (above 0.5)
+        suggestions first; at equal weight the mode sharing more scale steps
+        with the key's parent mode (ionian for "major", aeolian otherwise)
+        first; then order of first appearance. A category that is no mode id
+        shares no steps. */
+    juce::StringArray orderModalSections (const std::vector<ChordSuggestion>& suggestions, const KeyInfo& key);
+
 } // namespace MusicTheory
 
 } // namespace sorvane
