@@ -111,6 +111,20 @@ namespace MusicTheory
     std::vector<ChordSuggestion> generateChromaticChords (const KeyInfo& key,
                                                           const std::vector<Chord>& progression);
 
+    /** One upper chord of a hybrid: its root `interval` semitones above the bass. */
+    struct HybridUpperStructure
+    {
+        int interval = 0;
+        juce::String quality;
+    };
+
+    /** Upper chords over the bass of V, and over the bass of IV. */
+    const std::vector<HybridUpperStructure>& hybridV7Structures();
+    const std::vector<HybridUpperStructure>& hybridIVStructures();
+
+    /** The ten hybrid slash chords: five over V's bass, then five over IV's. */
+    std::vector<ChordSuggestion> generateHybridChords (const KeyInfo& key);
+
     /** Upper triads over the last chord's function. */
     std::vector<ChordSuggestion> generatePolychords (const std::vector<Chord>& progression,
                                                      const KeyInfo& key);
