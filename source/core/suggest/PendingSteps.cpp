@@ -1,7 +1,6 @@
 // Steps of suggestNext whose categories and passes are not built yet: each
 // generator offers nothing and each pass leaves the list as it is.
-// TODO: the polychord generator and the key-colour pass; until then that
-// category offers nothing.
+// TODO: the polychord generator; until then that category offers nothing.
 
 #include "core/suggest/SuggestionHelpers.h"
 
@@ -14,8 +13,6 @@ std::vector<ChordSuggestion> generatePolychords (const std::vector<Chord>&, cons
 {
     return {};
 }
-
-void applyKeyColorContext (std::vector<ChordSuggestion>&, const Chord&, const KeyInfo&) {}
 
 } // namespace MusicTheory
 } // namespace sorvane

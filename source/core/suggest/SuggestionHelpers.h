@@ -12,6 +12,14 @@
 
 namespace sorvane
 {
+/** A chord's place in a key: its root `semitones` (0..11) above the tonic and
+    its quality id. A chord matches when both are equal exactly. */
+struct ScaleDegree
+{
+    int semitones = 0;
+    juce::String quality;
+};
+
 namespace MusicTheory
 {
     //-- Shared helpers ----------------------------------------------------------
