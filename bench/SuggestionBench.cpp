@@ -61,3 +61,44 @@ static void suggestNextAllCategories (benchmark::State& state)
             benchmark::DoNotOptimize (MusicTheory::suggestNext (progression, key, category));
 }
 BENCHMARK (suggestNextAllCategories)->Unit (benchmark::kMicrosecond);
+
+// A whole refresh of the suggestions panel after an edit at the end of a
+// 64-chord progression followed by a key change: the seven categories, the
+// three availability tests, the order of the modal sections and the pivot
+// groups from C major to G major.
+static void panelRefresh (benchmark::State& state)
+{
+    const auto progression = progressionOf (64);
+    const KeyInfo from; // C major
+    KeyInfo to;
+    to.root = "G";
+
+    for (auto _ : state)
+    {
+        for (const auto* category : categories)
+        {
+            auto list = MusicTheory::suggestNext (progression, from, category);
+            if (juce::String (category) == "modal")
+                benchmark::DoNotOptimize (MusicTheory::orderModalSections (list, from));
+            benchmark::DoNotOptimize (list);
+        }
+        benchmark::DoNotOptimize (MusicTheory::tritoneCategoryAvailable (progression, from));
+        benchmark::DoNotOptimize (MusicTheory::deceptiveCategoryAvailable (progression, from));
+        benchmark::DoNotOptimize (MusicTheory::polychordCategoryAvailable (progression, from));
+        benchmark::DoNotOptimize (MusicTheory::pivotCategories (from, to));
+    }
+}
+BENCHMARK (panelRefresh)->Unit (benchmark::kMicrosecond);
+
+// Pivot groups alone, for a close key pair (many shared chords) and a
+// distant one (many modal and chromatic pivots).
+static void pivotGroups (benchmark::State& state)
+{
+    KeyInfo from, to;
+    to.root = state.range (0) == 0 ? "G" : "Db";
+    state.SetLabel ((from.displayName() + " to " + to.displayName()).toStdString());
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (MusicTheory::pivotCategories (from, to));
+}
+BENCHMARK (pivotGroups)->DenseRange (0, 1)->Unit (benchmark::kMicrosecond);

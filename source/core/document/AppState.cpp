@@ -9,6 +9,7 @@ AppState::AppState()
 {
     progression.emplace_back ("C", qual::maj, juce::StringArray(), juce::String());
     progression.emplace_back ("A", qual::min, juce::StringArray(), juce::String());
+    loadLibraryAtStartUp();
 }
 
 AppState::~AppState() = default;

@@ -146,7 +146,63 @@ public:
         replaces the stored part of the document and posts. */
     void fromValueTree (const juce::ValueTree& tree);
 
+    //==========================================================================
+    // The saved-progression library: one file shared by every instance on the
+    // machine. A write takes a lock across processes, merges this instance's
+    // own additions, changes and deletions into what the file holds by then,
+    // and adopts the merged library, so no instance drops another's work.
+
+    /** The folder every instance of the program and the plug-in on the
+        machine shares (~/.config/Sorvane on Linux); created when missing. */
+    static juce::File sharedFolder();
+    /** The library file "saved_progressions.xml" in the shared folder. */
+    static juce::File savedProgressionsFile();
+    /** The library as a "Saved" tree: the folders (when there are any), then
+        one node per entry, in list order. */
+    static juce::ValueTree savedLibraryToTree (const std::vector<SavedProgression>& entries,
+                                               const std::vector<SavedFolder>& folders);
+    /** The entries of a "Saved" tree, an empty list for any other tree.
+        Values that could hurt the engine are cleaned; no entry is rejected.
+        Folders are not read here. */
+    static std::vector<SavedProgression> parseSavedTree (const juce::ValueTree& tree);
+    /** The folder name to store in an entry: the name trimmed ("Default" when
+        empty), the stored spelling of a folder equal to it ignoring case, or
+        else a new folder appended with the next colour index. */
+    static juce::String ensureFolderIn (std::vector<SavedFolder>& folders, const juce::String& name);
+    /** Merges the library lists into the file and adopts the merged lists.
+        False when the file could not be written: the old file stays as it
+        was, the lists keep the change, and the next write carries it.
+        Posts nothing. */
+    bool writeSavedToDisk();
+
+    /** Makes the entry with this id the document (no undo snapshot; an
+        unknown id does nothing). */
+    void loadSaved (const juce::String& id);
+    /** Fills an entry from the document, keeping its id and folder. */
+    void captureInto (SavedProgression& entry, const juce::String& name) const;
+    /** Adds the document to the library as a new, active entry and writes. */
+    void saveCurrentAs (const juce::String& name, const juce::String& folder);
+    /** Overwrites the active entry with the document under this name and
+        writes; saves a new entry in "Default" when the active entry is gone. */
+    void updateSaved (const juce::String& name);
+    /** Removes the entry with this id and writes; an unknown id does nothing. */
+    void deleteSaved (const juce::String& id);
+    /** Folds or unfolds the first folder named so ignoring case, and writes
+        when its flag changes. */
+    void setFolderCollapsed (const juce::String& name, bool collapsed);
+    /** Folds or unfolds every folder, and writes once when any flag changes. */
+    void setAllFoldersCollapsed (bool collapsed);
+
 private:
+    void loadLibraryAtStartUp();
+    bool writeMergedLibrary (const juce::File& file, const SavedLibrary& onDisk);
+    /** Tells the user whether a library write went through. */
+    void reportLibraryWrite (bool written, const juce::String& successToast);
+
+    /** The library as this instance last read or wrote the file: its own
+        changes are what its lists hold beyond this. */
+    SavedLibrary libraryAsFiled;
+
     void restoreSnapshot (std::vector<ProgressionSnapshot>& from, std::vector<ProgressionSnapshot>& to);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppState)

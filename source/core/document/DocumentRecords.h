@@ -47,4 +47,12 @@ struct SavedFolder
     bool collapsed = false;
 };
 
+/** A library's two lists together: what the library file holds, or an
+    instance's copy of it. */
+struct SavedLibrary
+{
+    std::vector<SavedProgression> entries; // in file order
+    std::vector<SavedFolder> folders;      // in file order
+};
+
 } // namespace sorvane

@@ -128,12 +128,8 @@ namespace TreeValues
         chord.tied = readBool (node, IDs::Tied, false);
         return chord;
     }
-} // namespace TreeValues
 
-//==============================================================================
-namespace
-{
-    juce::ValueTree chordToTree (const Chord& chord)
+    juce::ValueTree writeChordNode (const Chord& chord, EmptyMelodyNote emptyMelodyNote)
     {
         juce::ValueTree node (IDs::ChordNode);
         node.setProperty (IDs::ChordId, chord.id.toString(), nullptr);
@@ -148,7 +144,10 @@ namespace
         node.setProperty (IDs::Bass, chord.bass, nullptr);
         node.setProperty (IDs::UpperRoot, chord.upperRoot, nullptr);
         node.setProperty (IDs::UpperQuality, chord.upperQuality, nullptr);
-        node.setProperty (IDs::MelodyNote, chord.melodyNote, nullptr);
+
+        if (chord.melodyNote.isNotEmpty() || emptyMelodyNote == EmptyMelodyNote::written)
+            node.setProperty (IDs::MelodyNote, chord.melodyNote, nullptr);
+
         node.setProperty (IDs::Duration, (double) chord.duration, nullptr);
 
         if (chord.tied)
@@ -157,6 +156,30 @@ namespace
         return node;
     }
 
+    juce::ValueTree writeMelodyNode (const std::vector<SavedMelodyEvent>& melody)
+    {
+        juce::ValueTree node (IDs::MelodyNode);
+
+        for (const auto& event : melody)
+        {
+            juce::ValueTree ev (IDs::MelodyEvNode);
+            ev.setProperty (IDs::MelodyEvBeat, event.beat, nullptr);
+            ev.setProperty (IDs::MelodyEvOn, event.on ? 1 : 0, nullptr);
+            ev.setProperty (IDs::MelodyEvNote, event.note, nullptr);
+
+            if (event.on)
+                ev.setProperty (IDs::MelodyEvVel, event.velocity, nullptr);
+
+            node.appendChild (ev, nullptr);
+        }
+
+        return node;
+    }
+} // namespace TreeValues
+
+//==============================================================================
+namespace
+{
     /** The library copy inside the state: written for the host's project,
         never read back (the library file is the one source of the library). */
     juce::ValueTree libraryCopyToTree (const std::vector<SavedProgression>& entries)
@@ -191,24 +214,7 @@ namespace
             }
 
             if (! entry.melody.empty())
-            {
-                juce::ValueTree melody (IDs::MelodyNode);
-
-                for (const auto& event : entry.melody)
-                {
-                    juce::ValueTree ev (IDs::MelodyEvNode);
-                    ev.setProperty (IDs::MelodyEvBeat, event.beat, nullptr);
-                    ev.setProperty (IDs::MelodyEvOn, event.on ? 1 : 0, nullptr);
-                    ev.setProperty (IDs::MelodyEvNote, event.note, nullptr);
-
-                    if (event.on)
-                        ev.setProperty (IDs::MelodyEvVel, event.velocity, nullptr);
-
-                    melody.appendChild (ev, nullptr);
-                }
-
-                prog.appendChild (melody, nullptr);
-            }
+                prog.appendChild (TreeValues::writeMelodyNode (entry.melody), nullptr);
 
             saved.appendChild (prog, nullptr);
         }
@@ -248,7 +254,7 @@ juce::ValueTree AppState::toValueTree() const
 
     juce::ValueTree chords (IDs::Progression);
     for (const auto& chord : progression)
-        chords.appendChild (chordToTree (chord), nullptr);
+        chords.appendChild (TreeValues::writeChordNode (chord, TreeValues::EmptyMelodyNote::written), nullptr);
 
     juce::ValueTree changes (IDs::KeyChanges);
     for (const auto& change : keyChanges)

@@ -1,10 +1,11 @@
 #pragma once
 
 // The names shared by the document's state tree and the library file, and the
-// value readers both use. Reading cleans what could hurt the engine (a
-// non-finite number, a chord of no length, a malformed chord id) and leaves
-// sane values exactly as they were, so every round trip holds.
+// value readers and writers both use. Reading cleans what could hurt the
+// engine (a non-finite number, a chord of no length, a malformed chord id) and
+// leaves sane values exactly as they were, so every round trip holds.
 
+#include "core/document/PatternRecords.h"
 #include "core/theory/MusicTheory.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -130,6 +131,19 @@ namespace TreeValues
         `earlier` (the chords read before it from the same list) has it;
         otherwise the chord keeps its fresh id. */
     Chord readChordNode (const juce::ValueTree& node, const std::vector<Chord>& earlier);
+
+    /** The state tree writes "melodyNote" on every chord; the library file
+        only where a chord has one. */
+    enum class EmptyMelodyNote { written, omitted };
+
+    /** One chord as a "Chord" node: its id, names, numeral, inversion,
+        octave, bass and upper triad, melody note, duration and (only when
+        set) the tie, in that order. Voicing and pitch classes are not kept. */
+    juce::ValueTree writeChordNode (const Chord& chord, EmptyMelodyNote emptyMelodyNote);
+
+    /** A melody as a "Melody" node of "Ev" events: beat, on (1 or 0), note,
+        and the velocity of note-ons only. */
+    juce::ValueTree writeMelodyNode (const std::vector<SavedMelodyEvent>& melody);
 } // namespace TreeValues
 
 } // namespace sorvane

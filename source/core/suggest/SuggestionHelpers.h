@@ -12,6 +12,14 @@
 
 namespace sorvane
 {
+/** A chord's place in a key: its root `semitones` (0..11) above the tonic and
+    its quality id. A chord matches when both are equal exactly. */
+struct ScaleDegree
+{
+    int semitones = 0;
+    juce::String quality;
+};
+
 namespace MusicTheory
 {
     //-- Shared helpers ----------------------------------------------------------
@@ -110,6 +118,20 @@ namespace MusicTheory
         and hybrid chords. */
     std::vector<ChordSuggestion> generateChromaticChords (const KeyInfo& key,
                                                           const std::vector<Chord>& progression);
+
+    /** One upper chord of a hybrid: its root `interval` semitones above the bass. */
+    struct HybridUpperStructure
+    {
+        int interval = 0;
+        juce::String quality;
+    };
+
+    /** Upper chords over the bass of V, and over the bass of IV. */
+    const std::vector<HybridUpperStructure>& hybridV7Structures();
+    const std::vector<HybridUpperStructure>& hybridIVStructures();
+
+    /** The ten hybrid slash chords: five over V's bass, then five over IV's. */
+    std::vector<ChordSuggestion> generateHybridChords (const KeyInfo& key);
 
     /** Upper triads over the last chord's function. */
     std::vector<ChordSuggestion> generatePolychords (const std::vector<Chord>& progression,

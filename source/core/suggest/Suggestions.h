@@ -65,6 +65,46 @@ namespace MusicTheory
     std::vector<ChordSuggestion> suggestNext (const std::vector<Chord>& progression,
                                               const KeyInfo& key,
                                               const juce::String& category);
+
+    //-- Pivot chords -------------------------------------------------------------
+
+    /** Pivot chords for a key change from `from` to `to`, in titled groups:
+        "Diatonic", "Modal", then the chromatic groups of
+        chromaticPivotCategories. A group without items is left out, so keys
+        that share nothing give an empty list. */
+    std::vector<PivotCategory> pivotCategories (const KeyInfo& from, const KeyInfo& to);
+
+    /** The chromatic pivot groups alone, in the order "Neapolitan", "Ger+6",
+        "Chromatic Mediant", "Ascending Dim", "Descending Dim"; empty groups
+        are left out. */
+    std::vector<PivotCategory> chromaticPivotCategories (const KeyInfo& from, const KeyInfo& to);
+
+    //-- Modal sections -----------------------------------------------------------
+
+    /** Each distinct `category` of the list once, the sections with more
+        strong (score above 0.75, counted three times) and medium (above 0.5)
+        suggestions first; at equal weight the mode sharing more scale steps
+        with the key's parent mode (ionian for "major", aeolian otherwise)
+        first; then order of first appearance. A category that is no mode id
+        shares no steps. */
+    juce::StringArray orderModalSections (const std::vector<ChordSuggestion>& suggestions, const KeyInfo& key);
+
+    //-- Category availability ----------------------------------------------------
+
+    /** Whether "tritone" has something to offer after the progression: its
+        last chord is a tritone substitute, or a dominant seventh that is a
+        stored V7/x or the key's V7. False for an empty progression. */
+    bool tritoneCategoryAvailable (const std::vector<Chord>& progression, const KeyInfo& key);
+
+    /** Whether "deceptive" has something to offer: true exactly when the last
+        chord is a dominant seventh (a tritone substitute, a stored V7/x or the
+        key's V7) and the category's list for it is not empty. */
+    bool deceptiveCategoryAvailable (const std::vector<Chord>& progression, const KeyInfo& key);
+
+    /** Whether "polychord" has something to offer: the last chord is a
+        dominant seventh that resolves (a stored V7/x, the key's V7, or a
+        polychord), or a tonic or pre-dominant the category stacks on. */
+    bool polychordCategoryAvailable (const std::vector<Chord>& progression, const KeyInfo& key);
 } // namespace MusicTheory
 
 } // namespace sorvane

@@ -149,6 +149,7 @@ TEST_F (StateTree, RoundTripOfADefaultDocumentGivesItsDefaultsBack)
 
 TEST_F (StateTree, WritesPropertiesAndChildrenInTheirOrder)
 {
+    source.savedProgressions.clear(); // in place of what the start-up load filled in
     source.savedProgressions.push_back ({});
     auto& entry = source.savedProgressions.back();
     entry.id = "e1";
@@ -203,6 +204,7 @@ TEST_F (StateTree, WritesPropertiesAndChildrenInTheirOrder)
 TEST_F (StateTree, LeavesOutWhatIsUnsetAndWhatIsNotStored)
 {
     AppState fresh;
+    fresh.savedProgressions.clear(); // in place of what the start-up load filled in
     fresh.meterNum = 3; // without a denominator the meter is free
     fresh.voiceLeading = true;
     fresh.replaceIndex = 1;
@@ -259,6 +261,7 @@ TEST (StateTreeReading, AnEmptyStateNodeGivesEveryDefault)
     state.pushUndoSnapshot();
     state.redoStack.push_back ({});
     state.savedFolders.push_back ({ "Jazz", 0, false });
+    const auto folderCount = state.savedFolders.size();
     // ...except the selection and the chord-tone filter, which belong to the old chords.
     state.replaceIndex = 1;
     state.chordToneFilter = { "A" };
@@ -284,7 +287,7 @@ TEST (StateTreeReading, AnEmptyStateNodeGivesEveryDefault)
     EXPECT_EQ (state.pendingToast, "hello");
     EXPECT_EQ (state.undoStack.size(), 1u);
     EXPECT_EQ (state.redoStack.size(), 1u);
-    EXPECT_EQ (state.savedFolders.size(), 1u);
+    EXPECT_EQ (state.savedFolders.size(), folderCount);
     EXPECT_FALSE (state.replaceIndex.has_value());
     EXPECT_TRUE (state.chordToneFilter.isEmpty());
 }
@@ -544,8 +547,9 @@ TEST (StateTreeReading, TheLibraryCopyIsNeverReadBack)
     writer.savedProgressions.back().name = "Mine";
 
     AppState reader;
+    const auto entriesBefore = reader.savedProgressions.size();
     reader.fromValueTree (writer.toValueTree());
-    EXPECT_TRUE (reader.savedProgressions.empty());
+    EXPECT_EQ (reader.savedProgressions.size(), entriesBefore);
 }
 
 } // namespace

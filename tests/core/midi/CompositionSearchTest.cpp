@@ -84,7 +84,7 @@ CompositionProblem randomProblem (int length, std::vector<int> sizes, int pickup
     problem.pickupOffset = pickup;
     problem.segmentWeight = std::vector<int> { -12, -10, -5 }[random() % 3];
     problem.boundaryBonus = [bonus] (int offset) { return (*bonus)[(size_t) offset]; };
-    problem.segment = [facts, length] (int offset, int size)
+    problem.segment = [facts] (int offset, int size)
     {
         const auto found = facts->find ({ offset, size });
         return found != facts->end() ? found->second : SegmentFacts { -1, 0 }; // the whole-bar fallback

@@ -1,0 +1,358 @@
+// The library file on disk: where it lives, reading it defensively, writing
+// it so that a failure never costs the old file, backups of files that
+// cannot be used, the lock that keeps instances' writes apart, and the
+// document's start-up load and write.
+
+#include "core/document/AppState.h"
+#include "core/document/LibraryFile.h"
+#include "core/document/StateTree.h"
+
+#include <cstdio>
+#include <cstring>
+
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/file.h>
+ #include <unistd.h>
+#endif
+
+namespace sorvane
+{
+
+namespace LibraryFile
+{
+    namespace
+    {
+        /** Whether elements nest deeper than any library file does (Saved,
+            SavedProgression, Pattern, Notes, Note: five). The XML parser
+            recurses once per level, so a hostile file could exhaust the
+            stack. Markup characters are ASCII, so the UTF-8 bytes can be
+            scanned directly. */
+        bool nestsTooDeep (const char* text)
+        {
+            constexpr int kMaxDepth = 32;
+            int depth = 0;
+
+            auto skipPast = [] (const char* from, const char* end) -> const char*
+            {
+                const auto* found = std::strstr (from, end);
+                return found != nullptr ? found + std::strlen (end) : nullptr;
+            };
+
+            for (auto* p = std::strchr (text, '<'); p != nullptr; p = std::strchr (p, '<'))
+            {
+                if (std::strncmp (p, "<!--", 4) == 0)
+                    p = skipPast (p + 4, "-->");
+                else if (std::strncmp (p, "<![CDATA[", 9) == 0)
+                    p = skipPast (p + 9, "]]>");
+                else if (p[1] == '?' || p[1] == '!')
+                    p = skipPast (p + 2, ">");
+                else if (p[1] == '/')
+                {
+                    --depth;
+                    p = skipPast (p + 2, ">");
+                }
+                else
+                {
+                    // A start tag ends at the first '>' outside quoted attribute values.
+                    char quote = 0;
+                    auto* q = p + 1;
+                    for (; *q != 0 && (quote != 0 || *q != '>'); ++q)
+                    {
+                        if (quote != 0 && *q == quote)
+                            quote = 0;
+                        else if (quote == 0 && (*q == '"' || *q == '\''))
+                            quote = *q;
+                    }
+
+                    if (*q == 0)
+                        return false; // unterminated: the parser refuses it
+
+                    if (q[-1] != '/' && ++depth > kMaxDepth)
+                        return true;
+
+                    p = q + 1;
+                }
+
+                if (p == nullptr)
+                    return false;
+            }
+
+            return false;
+        }
+
+        /** Text the XML parser may be given: no document type or entity
+            declarations (the parser would follow them) and no deep nesting. */
+        bool isSafeToParse (const juce::String& text)
+        {
+            return ! text.containsIgnoreCase ("<!DOCTYPE")
+                && ! text.containsIgnoreCase ("<!ENTITY")
+                && ! nestsTooDeep (text.toRawUTF8());
+        }
+    } // namespace
+
+    ReadResult read (const juce::File& file)
+    {
+        ReadResult result;
+
+        if (! file.existsAsFile())
+            return result;
+
+        result.state = FileState::unusable;
+
+        juce::FileInputStream in (file);
+        if (! in.openedOk())
+            return result;
+
+        // Read one byte past the limit, so a file that grew after any size check still counts as too large.
+        juce::MemoryBlock bytes;
+        in.readIntoMemoryBlock (bytes, (ssize_t) kMaxFileBytes + 1);
+        if ((juce::int64) bytes.getSize() > kMaxFileBytes)
+            return result;
+
+        const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+        if (! isSafeToParse (text))
+            return result;
+
+        const auto xml = juce::XmlDocument::parse (text);
+        if (xml == nullptr)
+            return result;
+
+        const auto tree = juce::ValueTree::fromXml (*xml);
+        if (! tree.hasType (IDs::Saved))
+            return result;
+
+        result.state = FileState::usable;
+        result.library.entries = AppState::parseSavedTree (tree);
+        result.library.folders = readFolders (tree);
+        result.idsRepaired = giveEntriesUniqueIds (result.library.entries);
+        return result;
+    }
+
+    bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries)
+    {
+        bool changed = false;
+        juce::StringArray seen;
+
+        // Updates and deletions find entries by id: two entries sharing one would act as one.
+        for (auto& entry : entries)
+        {
+            if (entry.id.isEmpty() || seen.contains (entry.id))
+            {
+                entry.id = juce::Uuid().toString();
+                changed = true;
+            }
+
+            seen.add (entry.id);
+        }
+
+        return changed;
+    }
+
+    bool backUp (const juce::File& file)
+    {
+        constexpr int kMaxBackups = 1000; // far more than anyone keeps; beyond it the file is not replaced
+
+        for (int n = 1; n <= kMaxBackups; ++n)
+        {
+            const auto copy = file.getSiblingFile (file.getFileName() + ".bak" + (n > 1 ? juce::String (n) : juce::String()));
+            if (copy.exists())
+                continue;
+
+            // copyFileTo does not see a short final write; the size on disk does.
+            if (file.copyFileTo (copy) && copy.getSize() == file.getSize())
+                return true;
+
+            copy.deleteFile();
+            return false;
+        }
+
+        return false;
+    }
+
+    bool writeAtomically (const juce::File& target, const juce::String& text)
+    {
+        // The temporary file lies beside the target so the rename stays on one file
+        // system; its destructor removes it unless the rename took it away.
+        const juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+        const auto& tempFile = temp.getFile();
+        const auto numBytes = text.getNumBytesAsUTF8();
+
+        {
+            juce::FileOutputStream out (tempFile);
+            if (! out.openedOk() || ! out.write (text.toRawUTF8(), numBytes))
+                return false;
+
+            out.flush();
+            if (out.getStatus().failed())
+                return false;
+        }
+
+        // flush() reports no short write (a full disk, a file-size limit); the size on disk does.
+        if (tempFile.getSize() != (juce::int64) numBytes)
+            return false;
+
+        // rename replaces the target in one step; File::moveFileTo would delete it first.
+        return std::rename (tempFile.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    }
+
+    //==========================================================================
+   #if JUCE_WINDOWS
+    struct Lock::Handle
+    {
+        juce::InterProcessLock lock { "SorvaneLibrary" };
+    };
+
+    Lock::Lock (const juce::File&, int timeoutMs)
+    {
+        auto h = std::make_unique<Handle>();
+        if (h->lock.enter (timeoutMs))
+            handle = std::move (h);
+    }
+
+    Lock::~Lock()
+    {
+        if (handle != nullptr)
+            handle->lock.exit();
+    }
+   #else
+    // flock belongs to the open file, not the process, so two instances in one
+    // process exclude each other as two processes do (fcntl locks, which
+    // juce::InterProcessLock uses, would not).
+    struct Lock::Handle
+    {
+        int fd = -1;
+    };
+
+    Lock::Lock (const juce::File& libraryFile, int timeoutMs)
+    {
+        const auto path = libraryFile.getSiblingFile ("." + libraryFile.getFileNameWithoutExtension() + ".lock");
+        const int fd = ::open (path.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return;
+
+        constexpr int kRetryMs = 5; // a write holds the lock for a few milliseconds
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        for (;;)
+        {
+            if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+            {
+                handle = std::make_unique<Handle>();
+                handle->fd = fd;
+                return;
+            }
+
+            if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounter() >= deadline)
+                break;
+
+            juce::Thread::sleep (kRetryMs);
+        }
+
+        ::close (fd);
+    }
+
+    Lock::~Lock()
+    {
+        if (handle != nullptr)
+        {
+            ::flock (handle->fd, LOCK_UN);
+            ::close (handle->fd);
+        }
+    }
+   #endif
+
+    bool Lock::isHeld() const noexcept { return handle != nullptr; }
+} // namespace LibraryFile
+
+//==============================================================================
+juce::File AppState::sharedFolder()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Sorvane");
+
+    // A folder that cannot be made shows as files that cannot be read or written.
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File AppState::savedProgressionsFile()
+{
+    return sharedFolder().getChildFile ("saved_progressions.xml");
+}
+
+void AppState::loadLibraryAtStartUp()
+{
+    using namespace LibraryFile;
+
+    savedProgressions.clear();
+    savedFolders.clear();
+
+    const auto file = savedProgressionsFile();
+    const Lock lock (file);
+    const auto onDisk = read (file);
+
+    // A file that cannot be used is replaced only once a copy of it is safe.
+    const bool mayWrite = lock.isHeld() && (onDisk.state != FileState::unusable || backUp (file));
+
+    savedProgressions = onDisk.library.entries;
+    savedFolders = onDisk.library.folders;
+    for (auto& entry : savedProgressions)
+        entry.folder = ensureFolderIn (savedFolders, entry.folder);
+
+    libraryAsFiled = { savedProgressions, savedFolders };
+
+    const bool seeded = savedProgressions.empty();
+    if (seeded)
+    {
+        const auto factory = juce::XmlDocument::parse (factoryText());
+        savedProgressions = parseSavedTree (factory != nullptr ? juce::ValueTree::fromXml (*factory) : juce::ValueTree());
+        for (auto& entry : savedProgressions)
+            entry.folder = ensureFolderIn (savedFolders, entry.folder);
+    }
+
+    // Seeded entries and repaired ids are written at once so that ids, the
+    // chords' included, stay the same from this start on.
+    if (mayWrite && (seeded || onDisk.idsRepaired))
+        writeMergedLibrary (file, onDisk.library);
+}
+
+bool AppState::writeSavedToDisk()
+{
+    using namespace LibraryFile;
+
+    const auto file = savedProgressionsFile();
+    const Lock lock (file);
+    if (! lock.isHeld())
+        return false;
+
+    // What other instances wrote since this one last looked is merged, not overwritten.
+    const auto onDisk = read (file);
+    if (onDisk.state == FileState::usable)
+        return writeMergedLibrary (file, onDisk.library);
+
+    if (onDisk.state == FileState::unusable && ! backUp (file))
+        return false;
+
+    // Nothing usable is there any more: what this instance last filed is the
+    // best account of the library, so every entry it knows is written back.
+    const auto lastFiled = libraryAsFiled;
+    return writeMergedLibrary (file, lastFiled);
+}
+
+bool AppState::writeMergedLibrary (const juce::File& file, const SavedLibrary& onDisk)
+{
+    // An entry a panel added without a usable id is told apart before merging by id.
+    LibraryFile::giveEntriesUniqueIds (savedProgressions);
+
+    auto merged = LibraryFile::merge (libraryAsFiled, { savedProgressions, savedFolders }, onDisk);
+    if (! LibraryFile::writeAtomically (file, LibraryFile::toText (merged)))
+        return false;
+
+    savedProgressions = merged.entries;
+    savedFolders = merged.folders;
+    libraryAsFiled = std::move (merged);
+    return true;
+}
+
+} // namespace sorvane

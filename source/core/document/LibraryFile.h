@@ -1,0 +1,104 @@
+#pragma once
+
+// Internal to the document folder: the library file on disk. Reading refuses
+// what could hang or crash the parser, writing never leaves a half-written
+// file, and a lock across processes keeps two instances' read-merge-write
+// steps apart.
+
+#include "core/document/DocumentRecords.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace sorvane::LibraryFile
+{
+
+/** What reading found at the library path. */
+enum class FileState
+{
+    missing,  // no file, or something other than a plain file
+    usable,   // well-formed XML whose root is "Saved"
+    unusable, // anything else that exists there: it is backed up before being replaced
+};
+
+struct ReadResult
+{
+    FileState state = FileState::missing;
+    SavedLibrary library;     // empty unless usable; folders as stored (entries' folders not yet resolved)
+    bool idsRepaired = false; // an entry's empty or repeated id was replaced by a fresh one
+};
+
+/** Larger files are not library files this program wrote: refused unread. */
+constexpr juce::int64 kMaxFileBytes = 32 * 1024 * 1024;
+
+/** Reads the file as text first: over kMaxFileBytes, a DOCTYPE or entity
+    declaration, elements nested deeper than any library file nests, or text
+    that is not well-formed XML make it unusable. */
+ReadResult read (const juce::File& file);
+
+/** The folders of a "Saved" tree: from its first "Folders" child, every
+    "Folder" child in order; a folder whose trimmed name is empty is skipped. */
+std::vector<SavedFolder> readFolders (const juce::ValueTree& savedTree);
+
+/** Gives every entry with an empty id, or an id an earlier entry has, a fresh
+    one; true when any changed. */
+bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries);
+
+/** Copies the file to a new sibling ("saved_progressions.xml.bak", else
+    ".bak2", ".bak3", ...) and checks the copy is complete. */
+bool backUp (const juce::File& file);
+
+/** Writes the text as UTF-8 into a new hidden file beside the target, checks
+    that it opened, that every write and the final flush succeeded and that
+    the file on disk holds every byte, then renames it over the target. On
+    any failure the target is untouched and the temporary file removed. */
+bool writeAtomically (const juce::File& target, const juce::String& text);
+
+/** The library as file text: XML declaration, lines wrapped at 60 columns,
+    "\r\n" line ends. */
+juce::String toText (const SavedLibrary& library);
+
+/** Whether two entries would be written identically: what a write compares
+    to tell an entry this instance changed. */
+bool sameWhenWritten (const SavedProgression& a, const SavedProgression& b);
+
+/** The embedded library that seeds an empty one. */
+juce::String factoryText();
+
+/** Applies what `mine` changed relative to `base` onto `onDisk`: entries by
+    id (deleted ones removed, changed ones replaced in place or re-added,
+    new ones appended), folders by name ignoring case; entries another
+    instance wrote and this one did not touch stay as the file has them.
+    Every entry's folder is then resolved against the merged folder list. */
+SavedLibrary merge (const SavedLibrary& base, const SavedLibrary& mine, SavedLibrary onDisk);
+
+/** The first entry with this id, or the end of the list. */
+template <typename Entries> // const or not
+auto findEntry (Entries& entries, const juce::String& id)
+{
+    return std::find_if (entries.begin(), entries.end(), [&] (const SavedProgression& e) { return e.id == id; });
+}
+
+/** Holds an exclusive lock on a lock file in the library folder for its
+    lifetime, shared by every process and every instance in one process.
+    Waits up to `timeoutMs` for another holder to let go: a write takes
+    milliseconds, so a holder that keeps it for seconds is stuck, and the
+    write that waited then fails instead of hanging the message thread. */
+class Lock
+{
+public:
+    explicit Lock (const juce::File& libraryFile, int timeoutMs = 3000);
+    ~Lock();
+
+    bool isHeld() const noexcept;
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> handle;
+
+    JUCE_DECLARE_NON_COPYABLE (Lock)
+};
+
+} // namespace sorvane::LibraryFile

@@ -1,0 +1,415 @@
+// The library's records as the "Saved" tree of the library file, both ways.
+// Attributes are written in a fixed order and optional ones only when they
+// hold something, so files stay small and diff cleanly. Reading takes what it
+// finds, falls back to the defaults for what is missing, and cleans numbers
+// that could hurt playback (non-finite, negative lengths, MIDI values out of
+// range) the way the state tree does.
+
+#include "core/document/AppState.h"
+#include "core/document/LibraryFile.h"
+#include "core/document/StateTree.h"
+
+#include <algorithm>
+
+namespace sorvane
+{
+
+namespace
+{
+    using namespace TreeValues;
+
+    constexpr int kMaxMidiValue = 127;
+    // A pattern spans a bar or two; the chord bound keeps a hostile length
+    // from stalling playback on one pattern.
+    constexpr double kMaxPatternBeats = kMaxChordBeats;
+    // Beyond any tempo the program plays; keeps the narrowing to float finite.
+    constexpr double kMaxStoredTempo = 1000.0;
+    // A bar never holds a beat group longer than this.
+    constexpr int kMaxGroupBeats = 64;
+    constexpr int kMaxGroups = 4; // TimeSigGrouping holds four group lengths
+
+    int readMidiValue (const juce::ValueTree& node, const juce::Identifier& name, int fallback)
+    {
+        return juce::jlimit (0, kMaxMidiValue, readInt (node, name, fallback));
+    }
+
+    double readBeat (const juce::ValueTree& node, const juce::Identifier& name, double fallback)
+    {
+        return juce::jlimit (0.0, kMaxPatternBeats, readDouble (node, name, fallback));
+    }
+
+    /** Like the C library's atoi (leading blanks, an optional sign, digits up
+        to the first other character; none reads as 0), saturating at
+        kMaxGroupBeats so no group length overflows a sum. */
+    int readGroupLength (const juce::String& piece)
+    {
+        auto p = piece.getCharPointer();
+        while (p.isWhitespace())
+            ++p;
+
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        int value = 0;
+        for (; p.isDigit(); ++p)
+            value = std::min (value * 10 + (int) (*p - '0'), kMaxGroupBeats);
+
+        return negative ? -value : value;
+    }
+
+    /** The grouping is all or nothing: a length below 1 or a fifth group
+        leaves it unset. */
+    TimeSigGrouping readGrouping (const juce::String& text)
+    {
+        auto grouping = TimeSigGrouping::unset();
+
+        for (const auto& piece : juce::StringArray::fromTokens (text, ",", ""))
+        {
+            if (piece.trim().isEmpty())
+                continue;
+
+            const int length = readGroupLength (piece);
+            if (length <= 0 || grouping.count == kMaxGroups)
+                return TimeSigGrouping::unset();
+
+            grouping.groups[grouping.count++] = length;
+        }
+
+        return grouping;
+    }
+
+    juce::String groupingText (const TimeSigGrouping& grouping)
+    {
+        juce::StringArray lengths;
+        for (int i = 0; i < std::min (grouping.count, kMaxGroups); ++i)
+            lengths.add (juce::String (grouping.groups[i]));
+        return lengths.joinIntoString (",");
+    }
+
+    //==========================================================================
+    CapturedPattern readPattern (const juce::ValueTree& node)
+    {
+        CapturedPattern pattern;
+        pattern.totalBeats = readBeat (node, IDs::PatternTotalBeats, 0.0);
+
+        auto& settings = pattern.settings;
+        const auto bpm = readDouble (node, IDs::PatternBpm, 120.0);
+        settings.bpm = (float) (bpm > 0.0 ? std::min (bpm, kMaxStoredTempo) : 120.0);
+        settings.tsNum = readInt (node, IDs::PatternTsNum, 4);
+        settings.tsDen = readInt (node, IDs::PatternTsDen, 4);
+        settings.metronome = readBool (node, IDs::PatternMetronome, true);
+        settings.preCount = readBool (node, IDs::PatternPreCount, true);
+        settings.recordFromDaw = readBool (node, IDs::PatternRecordFromDaw, false);
+        settings.bars = readInt (node, IDs::PatternBars, 1) >= 2 ? 2 : 1;
+        settings.grouping = readGrouping (readString (node, IDs::PatternGrouping, {}));
+        pattern.strict = readBool (node, IDs::PatternStrict, false);
+
+        // Every child counts, whatever its element name.
+        for (const auto& note : node.getChildWithName (IDs::PatternNotes))
+        {
+            constexpr int kMaxOctaveShift = kMaxMidiValue; // semitones: no shift moves a note further
+            pattern.notes.push_back ({ readBeat (note, IDs::PatternStart, 0.0),
+                                       readBeat (note, IDs::PatternDuration, 0.0),
+                                       readMidiValue (note, IDs::PatternMidi, 0),
+                                       readMidiValue (note, IDs::PatternVelocity, 100),
+                                       std::max (0, readInt (note, IDs::PatternVoiceIndex, 0)),
+                                       juce::jlimit (-kMaxOctaveShift, kMaxOctaveShift,
+                                                     readInt (note, IDs::PatternOctaveShift, 0)) });
+        }
+
+        for (const auto& cc : node.getChildWithName (IDs::PatternCcs))
+            pattern.ccs.push_back ({ readBeat (cc, IDs::PatternCcBeat, 0.0),
+                                     readMidiValue (cc, IDs::PatternCcNum, 64),
+                                     readMidiValue (cc, IDs::PatternCcValue, 0) });
+
+        return pattern;
+    }
+
+    juce::ValueTree writePattern (const CapturedPattern& pattern)
+    {
+        const auto& settings = pattern.settings;
+        juce::ValueTree node (IDs::PatternNode);
+        node.setProperty (IDs::PatternTotalBeats, pattern.totalBeats, nullptr);
+        node.setProperty (IDs::PatternBpm, (double) settings.bpm, nullptr);
+        node.setProperty (IDs::PatternTsNum, settings.tsNum, nullptr);
+        node.setProperty (IDs::PatternTsDen, settings.tsDen, nullptr);
+        node.setProperty (IDs::PatternMetronome, settings.metronome, nullptr);
+        node.setProperty (IDs::PatternPreCount, settings.preCount, nullptr);
+        node.setProperty (IDs::PatternRecordFromDaw, settings.recordFromDaw, nullptr);
+        node.setProperty (IDs::PatternBars, settings.bars, nullptr);
+
+        if (settings.grouping.count > 0)
+            node.setProperty (IDs::PatternGrouping, groupingText (settings.grouping), nullptr);
+
+        if (pattern.strict)
+            node.setProperty (IDs::PatternStrict, true, nullptr);
+
+        juce::ValueTree notes (IDs::PatternNotes);
+        for (const auto& note : pattern.notes)
+        {
+            juce::ValueTree n (IDs::PatternNoteNode);
+            n.setProperty (IDs::PatternStart, note.start, nullptr);
+            n.setProperty (IDs::PatternDuration, note.duration, nullptr);
+            n.setProperty (IDs::PatternMidi, note.midi, nullptr);
+            n.setProperty (IDs::PatternVelocity, note.velocity, nullptr);
+            n.setProperty (IDs::PatternVoiceIndex, note.voiceIndex, nullptr);
+            n.setProperty (IDs::PatternOctaveShift, note.octaveShift, nullptr);
+            notes.appendChild (n, nullptr);
+        }
+        node.appendChild (notes, nullptr);
+
+        if (! pattern.ccs.empty())
+        {
+            juce::ValueTree ccs (IDs::PatternCcs);
+            for (const auto& cc : pattern.ccs)
+            {
+                juce::ValueTree c (IDs::PatternCcNode);
+                c.setProperty (IDs::PatternCcBeat, cc.beat, nullptr);
+                c.setProperty (IDs::PatternCcNum, cc.num, nullptr);
+                c.setProperty (IDs::PatternCcValue, cc.value, nullptr);
+                ccs.appendChild (c, nullptr);
+            }
+            node.appendChild (ccs, nullptr);
+        }
+
+        return node;
+    }
+
+    //==========================================================================
+    std::vector<SavedMelodyEvent> readMelody (const juce::ValueTree& node)
+    {
+        std::vector<SavedMelodyEvent> melody;
+
+        for (const auto& ev : node)
+        {
+            if (! ev.hasType (IDs::MelodyEvNode))
+                continue;
+
+            melody.push_back ({ std::max (0.0, readDouble (ev, IDs::MelodyEvBeat, 0.0)),
+                                readInt (ev, IDs::MelodyEvOn, 1) != 0,
+                                readMidiValue (ev, IDs::MelodyEvNote, 60),
+                                readMidiValue (ev, IDs::MelodyEvVel, 100) });
+        }
+
+        return melody;
+    }
+
+    std::vector<KeyChange> readKeyChanges (const juce::ValueTree& node)
+    {
+        std::vector<KeyChange> changes;
+
+        // A change naming no chord is kept: it simply affects nothing.
+        for (const auto& change : node)
+            if (change.hasType (IDs::KeyChangeNode))
+                changes.push_back ({ readString (change, IDs::AfterChordId, {}),
+                                     KeyInfo { readString (change, IDs::KeyRoot, "C"),
+                                               readString (change, IDs::KeyMode, "major"), 0.0 } });
+
+        return changes;
+    }
+
+    juce::ValueTree writeKeyChanges (const std::vector<KeyChange>& changes)
+    {
+        juce::ValueTree node (IDs::KeyChanges);
+
+        for (const auto& change : changes)
+        {
+            juce::ValueTree c (IDs::KeyChangeNode);
+            c.setProperty (IDs::AfterChordId, change.afterChordId, nullptr);
+            c.setProperty (IDs::KeyRoot, change.key.root, nullptr);
+            c.setProperty (IDs::KeyMode, change.key.mode, nullptr);
+            node.appendChild (c, nullptr);
+        }
+
+        return node;
+    }
+
+    //==========================================================================
+    SavedProgression readEntry (const juce::ValueTree& node)
+    {
+        SavedProgression entry;
+        entry.id = readString (node, IDs::Id, {});
+        entry.name = readString (node, IDs::Name, {});
+        entry.folder = readString (node, IDs::Folder, {});
+        entry.bpm = (float) juce::jlimit (0.0, kMaxStoredTempo, readDouble (node, IDs::Bpm, 0.0));
+
+        entry.meterNum = readInt (node, IDs::MeterNum, 0);
+        entry.meterDen = readInt (node, IDs::MeterDen, 0);
+        if (entry.meterNum <= 0 || entry.meterDen <= 0)
+            entry.meterNum = entry.meterDen = 0;
+
+        entry.equalVoices = readBool (node, IDs::EqualVoices, false);
+        entry.dupBass = readBool (node, IDs::DupBass, false);
+        entry.dupBassOct = readInt (node, IDs::DupBassOct, 1) >= 2 ? 2 : 1;
+        entry.openVoicingEnabled = readBool (node, IDs::OpenVoicing, false);
+        entry.voiceLeading = readBool (node, IDs::VoiceLeading, false);
+
+        // A key read from the library was stored, not detected: it carries no confidence.
+        if (node.hasProperty (IDs::KeyRoot))
+            entry.key = KeyInfo { readString (node, IDs::KeyRoot, {}), readString (node, IDs::KeyMode, "major"), 0.0 };
+
+        for (const auto& child : node)
+            if (child.hasType (IDs::ChordNode))
+                entry.chords.push_back (readChordNode (child, entry.chords));
+
+        if (const auto pattern = node.getChildWithName (IDs::PatternNode); pattern.isValid())
+            entry.pattern = readPattern (pattern);
+
+        if (const auto melody = node.getChildWithName (IDs::MelodyNode); melody.isValid())
+            entry.melody = readMelody (melody);
+
+        if (const auto changes = node.getChildWithName (IDs::KeyChanges); changes.isValid())
+            entry.keyChanges = readKeyChanges (changes);
+
+        return entry;
+    }
+
+    juce::ValueTree writeEntry (const SavedProgression& entry)
+    {
+        juce::ValueTree node (IDs::ProgNode);
+        node.setProperty (IDs::Id, entry.id, nullptr);
+        node.setProperty (IDs::Name, entry.name, nullptr);
+
+        if (entry.folder.isNotEmpty())
+            node.setProperty (IDs::Folder, entry.folder, nullptr);
+
+        if (entry.bpm > 0.0f)
+            node.setProperty (IDs::Bpm, (double) entry.bpm, nullptr);
+
+        if (entry.meterNum > 0 && entry.meterDen > 0)
+        {
+            node.setProperty (IDs::MeterNum, entry.meterNum, nullptr);
+            node.setProperty (IDs::MeterDen, entry.meterDen, nullptr);
+        }
+
+        if (entry.equalVoices)
+            node.setProperty (IDs::EqualVoices, true, nullptr);
+
+        if (entry.dupBass)
+        {
+            node.setProperty (IDs::DupBass, true, nullptr);
+            node.setProperty (IDs::DupBassOct, entry.dupBassOct, nullptr);
+        }
+
+        if (entry.openVoicingEnabled)
+            node.setProperty (IDs::OpenVoicing, true, nullptr);
+
+        if (entry.voiceLeading)
+            node.setProperty (IDs::VoiceLeading, true, nullptr);
+
+        if (entry.key.has_value())
+        {
+            node.setProperty (IDs::KeyRoot, entry.key->root, nullptr);
+            node.setProperty (IDs::KeyMode, entry.key->mode, nullptr);
+        }
+
+        for (const auto& chord : entry.chords)
+            node.appendChild (writeChordNode (chord, EmptyMelodyNote::omitted), nullptr);
+
+        if (entry.pattern.isPresent())
+            node.appendChild (writePattern (entry.pattern), nullptr);
+
+        if (! entry.melody.empty())
+            node.appendChild (writeMelodyNode (entry.melody), nullptr);
+
+        if (! entry.keyChanges.empty())
+            node.appendChild (writeKeyChanges (entry.keyChanges), nullptr);
+
+        return node;
+    }
+} // namespace
+
+//==============================================================================
+juce::ValueTree AppState::savedLibraryToTree (const std::vector<SavedProgression>& entries,
+                                              const std::vector<SavedFolder>& folders)
+{
+    juce::ValueTree saved (IDs::Saved);
+
+    if (! folders.empty())
+    {
+        juce::ValueTree list (IDs::FoldersNode);
+
+        for (const auto& folder : folders)
+        {
+            juce::ValueTree node (IDs::FolderNode);
+            node.setProperty (IDs::Name, folder.name, nullptr);
+            node.setProperty (IDs::FolderColor, folder.color, nullptr);
+
+            if (folder.collapsed)
+                node.setProperty (IDs::FolderCollapsed, true, nullptr);
+
+            list.appendChild (node, nullptr);
+        }
+
+        saved.appendChild (list, nullptr);
+    }
+
+    for (const auto& entry : entries)
+        saved.appendChild (writeEntry (entry), nullptr);
+
+    return saved;
+}
+
+std::vector<SavedProgression> AppState::parseSavedTree (const juce::ValueTree& tree)
+{
+    std::vector<SavedProgression> entries;
+
+    if (! tree.isValid() || ! tree.hasType (IDs::Saved))
+        return entries;
+
+    for (const auto& child : tree)
+        if (child.hasType (IDs::ProgNode))
+            entries.push_back (readEntry (child));
+
+    return entries;
+}
+
+juce::String AppState::ensureFolderIn (std::vector<SavedFolder>& folders, const juce::String& name)
+{
+    auto wanted = name.trim();
+    if (wanted.isEmpty())
+        wanted = "Default";
+
+    for (const auto& folder : folders)
+        if (folder.name.equalsIgnoreCase (wanted))
+            return folder.name;
+
+    folders.push_back ({ wanted, (int) folders.size(), false });
+    return wanted;
+}
+
+//==============================================================================
+namespace LibraryFile
+{
+    std::vector<SavedFolder> readFolders (const juce::ValueTree& savedTree)
+    {
+        std::vector<SavedFolder> folders;
+
+        for (const auto& node : savedTree.getChildWithName (IDs::FoldersNode))
+        {
+            if (! node.hasType (IDs::FolderNode))
+                continue;
+
+            // Names are not de-duplicated: folder lookups take the first match.
+            const auto name = readString (node, IDs::Name, {}).trim();
+            if (name.isNotEmpty())
+                folders.push_back ({ name, readInt (node, IDs::FolderColor, 0), readBool (node, IDs::FolderCollapsed, false) });
+        }
+
+        return folders;
+    }
+
+    bool sameWhenWritten (const SavedProgression& a, const SavedProgression& b)
+    {
+        return writeEntry (a).isEquivalentTo (writeEntry (b));
+    }
+
+    juce::String toText (const SavedLibrary& library)
+    {
+        const auto xml = AppState::savedLibraryToTree (library.entries, library.folders).createXml();
+        return xml != nullptr ? xml->toString() : juce::String();
+    }
+} // namespace LibraryFile
+
+} // namespace sorvane

@@ -1,0 +1,91 @@
+// Merging one instance's library changes into the file that every instance
+// shares. An instance's own changes are what its lists hold beyond the
+// library it last read or wrote; everything else in the file belongs to other
+// instances and is kept as the file has it.
+
+#include "core/document/AppState.h"
+#include "core/document/LibraryFile.h"
+
+#include <algorithm>
+
+namespace sorvane::LibraryFile
+{
+
+namespace
+{
+    // Folders are one folder whatever the letter case, as ensureFolderIn treats them.
+    template <typename Folders> // const or not
+    auto findFolder (Folders& folders, const juce::String& name)
+    {
+        return std::find_if (folders.begin(), folders.end(), [&] (const SavedFolder& f) { return f.name.equalsIgnoreCase (name); });
+    }
+
+    bool sameFolder (const SavedFolder& a, const SavedFolder& b)
+    {
+        return a.name == b.name && a.color == b.color && a.collapsed == b.collapsed;
+    }
+
+    void mergeEntries (const std::vector<SavedProgression>& base,
+                       const std::vector<SavedProgression>& mine,
+                       std::vector<SavedProgression>& onDisk)
+    {
+        for (const auto& old : base)
+            if (findEntry (mine, old.id) == mine.end())
+                onDisk.erase (std::remove_if (onDisk.begin(), onDisk.end(),
+                                              [&] (const SavedProgression& e) { return e.id == old.id; }),
+                              onDisk.end());
+
+        for (const auto& entry : mine)
+        {
+            const auto before = findEntry (base, entry.id);
+            if (before != base.end() && sameWhenWritten (*before, entry))
+                continue;
+
+            // An entry changed here that another instance deleted comes back:
+            // the newer work is the one to keep.
+            if (auto there = findEntry (onDisk, entry.id); there != onDisk.end())
+                *there = entry;
+            else
+                onDisk.push_back (entry);
+        }
+    }
+
+    void mergeFolders (const std::vector<SavedFolder>& base,
+                       const std::vector<SavedFolder>& mine,
+                       std::vector<SavedFolder>& onDisk)
+    {
+        for (const auto& old : base)
+            if (findFolder (mine, old.name) == mine.end())
+                onDisk.erase (std::remove_if (onDisk.begin(), onDisk.end(),
+                                              [&] (const SavedFolder& f) { return f.name.equalsIgnoreCase (old.name); }),
+                              onDisk.end());
+
+        for (const auto& folder : mine)
+        {
+            const auto before = findFolder (base, folder.name);
+            if (before != base.end() && sameFolder (*before, folder))
+                continue;
+
+            // A folder keeps the name and colour it was first filed with; only
+            // its collapsed flag changes afterwards. A new one takes the next
+            // colour of the merged list.
+            if (auto there = findFolder (onDisk, folder.name); there != onDisk.end())
+                there->collapsed = folder.collapsed;
+            else
+                onDisk.push_back ({ folder.name, (int) onDisk.size(), folder.collapsed });
+        }
+    }
+} // namespace
+
+SavedLibrary merge (const SavedLibrary& base, const SavedLibrary& mine, SavedLibrary onDisk)
+{
+    mergeEntries (base.entries, mine.entries, onDisk.entries);
+    mergeFolders (base.folders, mine.folders, onDisk.folders);
+
+    for (auto& entry : onDisk.entries)
+        entry.folder = AppState::ensureFolderIn (onDisk.folders, entry.folder);
+
+    return onDisk;
+}
+
+} // namespace sorvane::LibraryFile

@@ -1,0 +1,447 @@
+// The library file on disk: the start-up load, backups of files that cannot
+// be used, writes that fail without harm, the lock, and two instances
+// sharing one file.
+
+#include "core/document/LibraryFile.h"
+#include "core/document/LibraryTestSupport.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace sorvane
+{
+namespace
+{
+using namespace test;
+
+const juce::StringArray factoryNames { "Jazzy C Maj", "Polychord Fun", "Prelude in A" };
+const juce::StringArray factoryIds { "d399bd593e794405a5ccba8d11782f03", "de85f79161c54def89aaba47de6789e2",
+                                     "cf71ae3206d7496b9c6740851300e96b" };
+
+juce::StringArray entryIds (const std::vector<SavedProgression>& entries)
+{
+    juce::StringArray ids;
+    for (const auto& e : entries)
+        ids.add (e.id);
+    return ids;
+}
+
+juce::StringArray chordIds (const std::vector<SavedProgression>& entries)
+{
+    juce::StringArray ids;
+    for (const auto& e : entries)
+        for (const auto& c : e.chords)
+            ids.add (c.id.toString());
+    return ids;
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    // replaceWithData deletes the file for no bytes; an empty file is wanted.
+    file.deleteFile();
+    ASSERT_TRUE (file.create());
+    ASSERT_TRUE (bytes.isEmpty() || file.replaceWithData (bytes.getData(), bytes.getSize()));
+}
+
+juce::MemoryBlock textBytes (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+LibraryFile::ReadResult readLibrary()
+{
+    return LibraryFile::read (ScopedLibraryHome::libraryFile());
+}
+
+class LibraryStartUp : public ::testing::Test
+{
+protected:
+    ScopedLibraryHome home;
+    const juce::File file = ScopedLibraryHome::libraryFile();
+};
+
+//==============================================================================
+TEST_F (LibraryStartUp, WithoutAFileSeedsTheFactoryLibraryAndWritesItAtOnce)
+{
+    ASSERT_FALSE (file.exists());
+    AppState state;
+
+    EXPECT_EQ (entryNames (state.savedProgressions), factoryNames);
+    EXPECT_EQ (entryIds (state.savedProgressions), factoryIds);
+    ASSERT_EQ (state.savedFolders.size(), 1u);
+    EXPECT_EQ (state.savedFolders[0].name, "Default");
+    EXPECT_EQ (state.savedFolders[0].color, 0);
+    EXPECT_FALSE (state.savedFolders[0].collapsed);
+    for (const auto& entry : state.savedProgressions)
+        EXPECT_EQ (entry.folder, "Default") << entry.name;
+
+    // Written at once, the chords' fresh ids included, so they stay from now on.
+    const auto onDisk = readLibrary();
+    ASSERT_EQ (onDisk.state, LibraryFile::FileState::usable);
+    EXPECT_EQ (entryIds (onDisk.library.entries), factoryIds);
+    EXPECT_EQ (folderNames (onDisk.library.folders), juce::StringArray ("Default"));
+
+    AppState later;
+    EXPECT_EQ (chordIds (later.savedProgressions), chordIds (state.savedProgressions));
+    EXPECT_EQ (filesInLibraryFolder(), juce::StringArray (".saved_progressions.lock", "saved_progressions.xml"));
+}
+
+TEST_F (LibraryStartUp, AFileWithFoldersButNoEntriesKeepsItsFoldersAndGainsTheFactoryEntries)
+{
+    struct Case
+    {
+        const char* label;
+        const char* folders;
+        juce::StringArray expectedFolders;
+        const char* entriesFolder;
+    };
+    const Case cases[] = {
+        { "no Default among them", R"(<Folder name="Rock" color="0"/><Folder name=" Jazz " color="1" collapsed="1"/>)",
+          { "Rock", "Jazz", "Default" }, "Default" },
+        { "a default in another letter case", R"(<Folder name="Rock" color="0"/><Folder name="dEfault" color="1"/>)",
+          { "Rock", "dEfault" }, "dEfault" },
+        { "a nameless folder is dropped", R"(<Folder name="  " color="0"/><Folder name="Rock" color="1"/>)",
+          { "Rock", "Default" }, "Default" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ScopedLibraryHome caseHome;
+        writeBytes (ScopedLibraryHome::libraryFile(),
+                    textBytes (juce::String ("<?xml version=\"1.0\"?><Saved><Folders>") + c.folders + "</Folders></Saved>"));
+
+        AppState state;
+        EXPECT_EQ (entryNames (state.savedProgressions), factoryNames);
+        EXPECT_EQ (folderNames (state.savedFolders), c.expectedFolders);
+        for (const auto& entry : state.savedProgressions)
+            EXPECT_EQ (entry.folder, c.entriesFolder);
+
+        const auto onDisk = readLibrary();
+        EXPECT_EQ (entryNames (onDisk.library.entries), factoryNames);
+        EXPECT_EQ (folderNames (onDisk.library.folders), c.expectedFolders);
+    }
+
+    // Kept as stored: the second folder stays collapsed with its colour; Default comes third with colour 2.
+    ScopedLibraryHome caseHome;
+    writeBytes (ScopedLibraryHome::libraryFile(), textBytes (juce::String ("<Saved><Folders>") + cases[0].folders + "</Folders></Saved>"));
+    AppState state;
+    ASSERT_EQ (state.savedFolders.size(), 3u);
+    EXPECT_TRUE (state.savedFolders[1].collapsed);
+    EXPECT_EQ (state.savedFolders[1].color, 1);
+    EXPECT_EQ (state.savedFolders[2].color, 2);
+}
+
+TEST_F (LibraryStartUp, EntriesTakeTheStoredSpellingOfTheirFolderOrAddIt)
+{
+    writeBytes (file, textBytes (R"(<Saved>
+        <Folders><Folder name="Jazz" color="0"/></Folders>
+        <SavedProgression id="a" name="A" folder=" jazz "/>
+        <SavedProgression id="b" name="B" folder="Blues"/>
+        <SavedProgression id="c" name="C"/>
+      </Saved>)"));
+
+    AppState state;
+    EXPECT_EQ (entryNames (state.savedProgressions), juce::StringArray ("A", "B", "C")) << "no factory entries";
+    EXPECT_EQ (state.savedProgressions[0].folder, "Jazz");
+    EXPECT_EQ (state.savedProgressions[1].folder, "Blues");
+    EXPECT_EQ (state.savedProgressions[2].folder, "Default");
+    EXPECT_EQ (folderNames (state.savedFolders), juce::StringArray ("Jazz", "Blues", "Default"));
+    EXPECT_EQ (state.savedFolders[1].color, 1);
+    EXPECT_EQ (state.savedFolders[2].color, 2);
+}
+
+TEST_F (LibraryStartUp, EmptyAndRepeatedIdsGetFreshOnesThatTheFileKeeps)
+{
+    writeBytes (file, textBytes (R"(<Saved>
+        <SavedProgression id="" name="A"/>
+        <SavedProgression id="x" name="B"/>
+        <SavedProgression id="x" name="C"/>
+      </Saved>)"));
+
+    AppState state;
+    const auto ids = entryIds (state.savedProgressions);
+    ASSERT_EQ (ids.size(), 3);
+    EXPECT_EQ (ids[0].length(), 32);
+    EXPECT_EQ (ids[1], "x") << "the first holder of an id keeps it";
+    EXPECT_EQ (ids[2].length(), 32);
+    EXPECT_NE (ids[0], ids[2]);
+
+    AppState later;
+    EXPECT_EQ (entryIds (later.savedProgressions), ids);
+}
+
+TEST_F (LibraryStartUp, AFileThatCannotBeUsedIsBackedUpBeforeTheFactoryLibraryReplacesIt)
+{
+    SavedProgression entry;
+    entry.id = "a";
+    entry.name = "Mine";
+    entry.chords = { Chord ("C", "maj", {}, {}), Chord ("G", "7", {}, {}) };
+    const auto validText = LibraryFile::toText ({ { entry }, {} });
+
+    juce::MemoryBlock binary;
+    for (int b = 0; b < 256; ++b)
+        binary.append (&b, 1);
+
+    constexpr int kDeepNesting = 200000;
+    const auto deep = "<Saved>" + juce::String::repeatedString ("<a>", kDeepNesting)
+                    + juce::String::repeatedString ("</a>", kDeepNesting) + "</Saved>";
+
+    // Well-formed and with an entry, but too large to be a library this program wrote.
+    const auto padding = juce::String::repeatedString ("x", (int) LibraryFile::kMaxFileBytes);
+    const auto oversized = "<Saved><SavedProgression id=\"a\" name=\"A\"/><!--" + padding + "--></Saved>";
+
+    struct Case
+    {
+        const char* label;
+        juce::MemoryBlock bytes;
+    };
+    const Case cases[] = {
+        { "not XML", textBytes ("just some text") },
+        { "malformed", textBytes (R"(<Saved><SavedProgression id="a" name="A"></Saved>)") },
+        { "truncated", textBytes (validText.substring (0, validText.length() / 2)) },
+        { "another root element", textBytes (R"(<Presets><SavedProgression id="a" name="A"/></Presets>)") },
+        { "DOCTYPE with an entity", textBytes (R"(<?xml version="1.0"?><!DOCTYPE Saved [<!ENTITY x "y">]><Saved><SavedProgression id="a" name="&x;"/></Saved>)") },
+        { "external DOCTYPE", textBytes (R"(<!DOCTYPE Saved SYSTEM "file:///etc/passwd"><Saved><SavedProgression id="a" name="A"/></Saved>)") },
+        { "empty", {} },
+        { "binary", binary },
+        { "nested too deep", textBytes (deep) },
+        { "over 32 MB", textBytes (oversized) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ScopedLibraryHome caseHome;
+        const auto caseFile = ScopedLibraryHome::libraryFile();
+        writeBytes (caseFile, c.bytes);
+
+        AppState state;
+        EXPECT_EQ (entryNames (state.savedProgressions), factoryNames);
+        EXPECT_TRUE (bytesOf (caseFile.getSiblingFile ("saved_progressions.xml.bak")) == c.bytes);
+        EXPECT_EQ (entryNames (readLibrary().library.entries), factoryNames);
+    }
+}
+
+TEST_F (LibraryStartUp, EachUnusableFileGetsABackupOfItsOwn)
+{
+    writeBytes (file, textBytes ("first"));
+    AppState first;
+    writeBytes (file, textBytes ("second"));
+    AppState second;
+
+    EXPECT_EQ (bytesOf (file.getSiblingFile ("saved_progressions.xml.bak")).toString(), "first");
+    EXPECT_EQ (bytesOf (file.getSiblingFile ("saved_progressions.xml.bak2")).toString(), "second");
+}
+
+TEST_F (LibraryStartUp, WhenTheBackupFailsTheFactoryLibraryStaysInMemoryAndNothingIsWritten)
+{
+    const auto bad = textBytes (juce::String::repeatedString ("not a library ", 1000));
+    writeBytes (file, bad);
+
+    {
+        const ScopedFileSizeLimit diskFull (1024);
+        AppState state;
+        EXPECT_EQ (entryNames (state.savedProgressions), factoryNames);
+    }
+
+    EXPECT_TRUE (bytesOf (file) == bad);
+    EXPECT_EQ (filesInLibraryFolder(), juce::StringArray (".saved_progressions.lock", "saved_progressions.xml"));
+}
+
+//==============================================================================
+class LibraryWrite : public LibraryStartUp
+{
+protected:
+    AppState state; // seeds and writes the factory library
+};
+
+TEST_F (LibraryWrite, AFailedWriteLeavesTheOldFileTellsTheUserAndKeepsTheChange)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void (AppState&)> change;
+        std::function<bool (const SavedLibrary&)> holdsChange;
+    };
+    const Case cases[] = {
+        { "save", [] (AppState& s) { s.saveCurrentAs ("New", "Ideas"); },
+          [] (const SavedLibrary& l) { return entryNames (l.entries).contains ("New"); } },
+        { "update", [] (AppState& s) { s.activeId = factoryIds[0]; s.updateSaved ("Renamed"); },
+          [] (const SavedLibrary& l) { return entryNames (l.entries).contains ("Renamed"); } },
+        { "delete", [] (AppState& s) { s.deleteSaved (factoryIds[1]); },
+          [] (const SavedLibrary& l) { return ! entryNames (l.entries).contains ("Polychord Fun"); } },
+        { "fold a folder", [] (AppState& s) { s.setFolderCollapsed ("Default", ! s.savedFolders[0].collapsed); },
+          [] (const SavedLibrary& l) { return l.folders[0].collapsed; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto before = bytesOf (file);
+        state.pendingToast.clear();
+
+        {
+            const ScopedFileSizeLimit diskFull (256);
+            c.change (state);
+        }
+
+        EXPECT_EQ (state.pendingToast, "Couldn't save library");
+        EXPECT_TRUE (bytesOf (file) == before) << "the old file is untouched";
+        EXPECT_EQ (filesInLibraryFolder(), juce::StringArray (".saved_progressions.lock", "saved_progressions.xml"))
+            << "no temporary file is left behind";
+        EXPECT_TRUE (c.holdsChange ({ state.savedProgressions, state.savedFolders })) << "the change stays in memory";
+
+        // The next write that goes through carries it.
+        EXPECT_TRUE (state.writeSavedToDisk());
+        EXPECT_TRUE (c.holdsChange (readLibrary().library));
+    }
+}
+
+TEST_F (LibraryWrite, AReadOnlyFolderFailsTheWriteAndKeepsTheOldFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders; the file-size limit covers failed writes";
+
+    const auto before = bytesOf (file);
+    const auto folder = ScopedLibraryHome::libraryFolder();
+    folder.setReadOnly (true, false);
+    state.saveCurrentAs ("New", {});
+    folder.setReadOnly (false, false);
+
+    EXPECT_EQ (state.pendingToast, "Couldn't save library");
+    EXPECT_TRUE (bytesOf (file) == before);
+}
+
+TEST_F (LibraryStartUp, AFileSpoiltOrRemovedSinceStartUpGetsEveryEntryThisInstanceKnowsBack)
+{
+    struct Case
+    {
+        const char* label;
+        bool removed;
+    };
+    const Case cases[] = { { "spoilt, and backed up first", false }, { "removed", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ScopedLibraryHome caseHome;
+        const auto caseFile = ScopedLibraryHome::libraryFile();
+        AppState caseState;
+
+        if (c.removed)
+            caseFile.deleteFile();
+        else
+            writeBytes (caseFile, textBytes ("<Saved><oops"));
+
+        caseState.saveCurrentAs ("New", {});
+
+        EXPECT_EQ (caseState.pendingToast, "New saved");
+        EXPECT_EQ (entryNames (readLibrary().library.entries), juce::StringArray ("Jazzy C Maj", "Polychord Fun", "Prelude in A", "New"));
+        if (! c.removed)
+        {
+            EXPECT_EQ (bytesOf (caseFile.getSiblingFile ("saved_progressions.xml.bak")).toString(), "<Saved><oops");
+        }
+    }
+}
+
+TEST_F (LibraryWrite, WrittenTextIsTheLibraryFormatWithWindowsLineEnds)
+{
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Saved>\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+    EXPECT_TRUE (text.contains ("duration=\"4.0\""));
+    EXPECT_TRUE (text.contains ("&#9837;IIImaj7")) << "non-ASCII signs are written as character references";
+    EXPECT_TRUE (text.contains ("bpm=\"85.0\""));
+}
+
+//==============================================================================
+TEST_F (LibraryStartUp, TheLockExcludesASecondHolderUntilReleased)
+{
+    constexpr int kShortWaitMs = 20;
+    auto first = std::make_unique<LibraryFile::Lock> (file);
+    ASSERT_TRUE (first->isHeld());
+    EXPECT_FALSE (LibraryFile::Lock (file, kShortWaitMs).isHeld()) << "also within one process";
+
+    first.reset();
+    EXPECT_TRUE (LibraryFile::Lock (file, kShortWaitMs).isHeld());
+}
+
+TEST_F (LibraryStartUp, TwoInstancesInterleavingChangesKeepEveryChangeEitherMade)
+{
+    AppState a;
+    AppState b;
+
+    a.saveCurrentAs ("A1", "Jazz");
+    b.saveCurrentAs ("B1", "Rock");
+    a.updateSaved ("A1 v2");          // a's active entry
+    b.deleteSaved (factoryIds[0]);
+    a.setFolderCollapsed ("Default", true);
+    b.saveCurrentAs ("B2", "jazz");   // the folder a made, in a's spelling
+    b.setFolderCollapsed ("rock", true);
+    a.deleteSaved (factoryIds[2]);
+
+    const juce::StringArray expectedNames { "Polychord Fun", "A1 v2", "B1", "B2" };
+    const auto onDisk = readLibrary().library;
+    EXPECT_EQ (entryNames (onDisk.entries), expectedNames);
+    EXPECT_EQ (folderNames (onDisk.folders), juce::StringArray ("Default", "Jazz", "Rock"));
+    EXPECT_TRUE (onDisk.folders[0].collapsed);
+    EXPECT_FALSE (onDisk.folders[1].collapsed);
+    EXPECT_TRUE (onDisk.folders[2].collapsed);
+    EXPECT_EQ (onDisk.entries[3].folder, "Jazz");
+
+    // The last writer holds exactly what the file holds; the other catches up at its next write.
+    EXPECT_EQ (entryNames (a.savedProgressions), expectedNames);
+    EXPECT_TRUE (b.writeSavedToDisk());
+    EXPECT_EQ (entryNames (b.savedProgressions), expectedNames);
+    EXPECT_EQ (entryNames (readLibrary().library.entries), expectedNames);
+
+    for (const auto* state : { &a, &b })
+        EXPECT_TRUE (state->pendingToast.isNotEmpty() && state->pendingToast != "Couldn't save library");
+}
+
+TEST_F (LibraryStartUp, TwoProcessesSavingAtTheSameTimeKeepEveryEntry)
+{
+    AppState seeding; // both processes start from the written factory library
+
+    // Each save re-reads, merges and writes under the lock; without it the
+    // two processes would overwrite each other's entries.
+    constexpr int kSavesEach = 25;
+    const auto child = fork();
+    ASSERT_NE (child, -1);
+
+    const juce::String prefix (child == 0 ? "child " : "parent ");
+    bool allWritten = true;
+    {
+        AppState state; // no listeners, so nothing reaches the shared message queue
+        for (int i = 0; i < kSavesEach; ++i)
+        {
+            state.saveCurrentAs (prefix + juce::String (i), {});
+            allWritten = allWritten && state.pendingToast.endsWith (" saved");
+        }
+    }
+
+    if (child == 0)
+        _exit (allWritten ? 0 : 1); // no test-framework or JUCE teardown in the copy
+
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "every save in the other process was written";
+    EXPECT_TRUE (allWritten);
+
+    const auto names = entryNames (readLibrary().library.entries);
+    EXPECT_EQ (names.size(), factoryNames.size() + 2 * kSavesEach);
+    for (const auto* who : { "child ", "parent " })
+        for (int i = 0; i < kSavesEach; ++i)
+            EXPECT_TRUE (names.contains (who + juce::String (i))) << who << i;
+}
+
+} // namespace
+} // namespace sorvane
