@@ -74,6 +74,8 @@ TEST (ContextChord, lastChordRestatedAsTheDominantItStandsFor)
           chord ("A#", "dim7", "secondary_dominant", "vii°7/vi"), "C#", "7", "V7/vi", "secondary_dominant" },
         { "no row anywhere: copied", key ("C", "major"), chord ("C#", "dim7", "secondary_dominant", "vii°7/N"),
           "C#", "dim7", "vii°7/N", "secondary_dominant" },
+        { "only one accidental is ignored: bbVII finds no row", key ("A", "minor"),
+          chord ("G", "dim7", "secondary_dominant", "vii°7/bbVII"), "G", "dim7", "vii°7/bbVII", "secondary_dominant" },
         { "leading-tone seventh of the tonic: copied", key ("C", "major"),
           chord ("B", "dim7", "secondary_dominant", "x/I"), "B", "dim7", "x/I", "secondary_dominant" },
         { "already V7/x: copied", key ("C", "major"), chord ("D", "7", "secondary_dominant", "V7/V"),
