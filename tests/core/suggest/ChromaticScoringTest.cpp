@@ -149,20 +149,13 @@ TEST (ChromaticScoring, passRulesOnProbeLists)
 
 TEST (ChromaticScoring, endToEndThroughSuggestNext)
 {
-    // Score of the first suggestion with this numeral (and category, when given).
-    struct Expected
-    {
-        const char* numeral;
-        const char* category;
-        double score;
-    };
     struct Case
     {
         const char* label;
         KeyInfo key;
         std::vector<Chord> progression;
         const char* category;
-        std::vector<Expected> expected;
+        std::vector<ScoreCheck> expected;
     };
     const Case cases[] = {
         { "C major after IV: Neapolitan, augmented sixths, ♯iv°7", key ("C", "major"),
@@ -205,22 +198,7 @@ TEST (ChromaticScoring, endToEndThroughSuggestNext)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        const auto list = suggestNext (c.progression, c.key, c.category);
-        for (const auto& e : c.expected)
-        {
-            SCOPED_TRACE (std::string ("numeral ") + e.numeral);
-            const ChordSuggestion* found = nullptr;
-            for (const auto& s : list)
-            {
-                if (s.numeral == u8 (e.numeral) && (*e.category == 0 || s.category == e.category))
-                {
-                    found = &s;
-                    break;
-                }
-            }
-            ASSERT_NE (found, nullptr);
-            EXPECT_DOUBLE_EQ (found->score, e.score);
-        }
+        expectScoresOfFirst (suggestNext (c.progression, c.key, c.category), c.expected);
     }
 }
 } // namespace

@@ -116,19 +116,13 @@ TEST (KeyColourScoring, passRulesOnProbeLists)
 
 TEST (KeyColourScoring, endToEndThroughSuggestNext)
 {
-    struct Expected
-    {
-        const char* numeral;
-        const char* category;
-        double score;
-    };
     struct Case
     {
         const char* label;
         KeyInfo key;
         std::vector<Chord> progression;
         const char* category;
-        std::vector<Expected> expected;
+        std::vector<ScoreCheck> expected;
     };
     const Case cases[] = {
         { "A minor after ♭II: i, V7, V, then ♭III", key ("A", "minor"), { chord ("Bb", "maj") }, "diatonic",
@@ -149,22 +143,7 @@ TEST (KeyColourScoring, endToEndThroughSuggestNext)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        const auto list = suggestNext (c.progression, c.key, c.category);
-        for (const auto& e : c.expected)
-        {
-            SCOPED_TRACE (std::string ("numeral ") + e.numeral);
-            const ChordSuggestion* found = nullptr;
-            for (const auto& s : list)
-            {
-                if (s.numeral == u8 (e.numeral) && (*e.category == 0 || s.category == e.category))
-                {
-                    found = &s;
-                    break;
-                }
-            }
-            ASSERT_NE (found, nullptr);
-            EXPECT_DOUBLE_EQ (found->score, e.score);
-        }
+        expectScoresOfFirst (suggestNext (c.progression, c.key, c.category), c.expected);
     }
 }
 } // namespace

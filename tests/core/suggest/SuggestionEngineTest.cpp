@@ -281,14 +281,7 @@ TEST (SuggestNext, unknownCategoryTextsAreAnsweredAsDiatonic)
     for (const char* category : { "Diatonic", "pivot", "", "secondary " })
     {
         SCOPED_TRACE (category);
-        const auto list = suggestNext (progression, cKey, category);
-        ASSERT_EQ (list.size(), reference.size());
-        for (size_t i = 0; i < list.size(); ++i)
-        {
-            EXPECT_EQ (list[i].numeral, reference[i].numeral);
-            EXPECT_EQ (list[i].root, reference[i].root);
-            EXPECT_DOUBLE_EQ (list[i].score, reference[i].score);
-        }
+        expectSameApartFromIds (suggestNext (progression, cKey, category), reference);
     }
 }
 
@@ -319,12 +312,7 @@ TEST (SuggestNext, onlyTheExactDiatonicCategoryAppendsTheChainDominant)
         withoutAppended.push_back (s);
     }
     EXPECT_EQ (appended, 1);
-    ASSERT_EQ (withoutAppended.size(), other.size());
-    for (size_t i = 0; i < other.size(); ++i)
-    {
-        EXPECT_EQ (withoutAppended[i].numeral, other[i].numeral);
-        EXPECT_DOUBLE_EQ (withoutAppended[i].score, other[i].score);
-    }
+    expectSameApartFromIds (withoutAppended, other);
 }
 
 TEST (SuggestNext, equalArgumentsGiveEqualResultsWithFreshIds)
@@ -334,27 +322,12 @@ TEST (SuggestNext, equalArgumentsGiveEqualResultsWithFreshIds)
     const auto first = suggestNext (progression, cKey, "secondary");
     const auto second = suggestNext (progression, cKey, "secondary");
 
-    ASSERT_EQ (first.size(), second.size());
+    expectSameApartFromIds (second, first);
     std::set<juce::String> ids;
-    for (size_t i = 0; i < first.size(); ++i)
-    {
-        const auto& a = first[i];
-        const auto& b = second[i];
-        EXPECT_EQ (a.root, b.root);
-        EXPECT_EQ (a.quality, b.quality);
-        EXPECT_EQ (a.display, b.display);
-        EXPECT_EQ (a.numeral, b.numeral);
-        EXPECT_EQ (a.category, b.category);
-        EXPECT_EQ (a.type, b.type);
-        EXPECT_EQ (a.score, b.score);
-        EXPECT_EQ (a.fromPalette, b.fromPalette);
-        EXPECT_EQ (a.inversion, b.inversion);
-        EXPECT_EQ (a.insertBefore, b.insertBefore);
-        EXPECT_EQ (a.variants.size(), b.variants.size());
-        ids.insert (a.id.toString());
-        ids.insert (b.id.toString());
-    }
-    EXPECT_EQ (ids.size(), 2 * first.size());
+    for (const auto* list : { &first, &second })
+        for (const auto& s : *list)
+            ids.insert (s.id.toString());
+    EXPECT_EQ (ids.size(), first.size() + second.size());
 
     const ChordSuggestion original;
     const ChordSuggestion copy = original;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace sorvane::suggesttest
@@ -67,12 +69,80 @@ inline void expectRows (const std::vector<ChordSuggestion>& actual, const std::v
     }
 }
 
-/** Score of the first entry with this numeral; -1 when the list has none. */
-inline double scoreOf (const std::vector<ChordSuggestion>& list, const char* numeral)
+/** Two lists equal in every field but the ids, in the same order. */
+inline void expectSameApartFromIds (const std::vector<ChordSuggestion>& actual,
+                                    const std::vector<ChordSuggestion>& expected)
 {
-    for (const auto& s : list)
-        if (s.numeral == u8 (numeral))
-            return s.score;
-    return -1.0;
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE ("position " + std::to_string (i) + " " + expected[i].numeral.toStdString());
+        const auto& a = actual[i];
+        const auto& e = expected[i];
+        EXPECT_EQ (a.root, e.root);
+        EXPECT_EQ (a.quality, e.quality);
+        EXPECT_EQ (a.display, e.display);
+        EXPECT_EQ (a.numeral, e.numeral);
+        EXPECT_EQ (a.category, e.category);
+        EXPECT_EQ (a.type, e.type);
+        EXPECT_EQ (a.score, e.score);
+        EXPECT_EQ (a.fromPalette, e.fromPalette);
+        EXPECT_EQ (a.inversion, e.inversion);
+        EXPECT_EQ (a.insertBefore, e.insertBefore);
+        EXPECT_EQ (a.bass, e.bass);
+        EXPECT_EQ (a.upperRoot, e.upperRoot);
+        EXPECT_EQ (a.upperQuality, e.upperQuality);
+        EXPECT_EQ (a.variants.size(), e.variants.size());
+    }
+}
+
+/** The score of the first suggestion with this numeral (and this category,
+    unless it is empty). */
+struct ScoreCheck
+{
+    const char* numeral;
+    const char* category;
+    double score;
+};
+
+inline void expectScoresOfFirst (const std::vector<ChordSuggestion>& list, const std::vector<ScoreCheck>& checks)
+{
+    for (const auto& check : checks)
+    {
+        SCOPED_TRACE (std::string ("numeral ") + check.numeral + " " + check.category);
+        const auto found = std::find_if (list.begin(), list.end(), [&] (const ChordSuggestion& s) {
+            return s.numeral == u8 (check.numeral) && (*check.category == 0 || s.category == check.category);
+        });
+        ASSERT_NE (found, list.end());
+        EXPECT_DOUBLE_EQ (found->score, check.score);
+    }
+}
+
+/** One expected menu entry; its display must be the chord name on the
+    suggestion's root. */
+struct VariantRow
+{
+    const char* quality;
+    const char* numeral;
+};
+
+inline void expectVariants (const ChordSuggestion& s, const std::vector<VariantRow>& expected)
+{
+    ASSERT_EQ (s.variants.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE ("variant " + std::to_string (i));
+        EXPECT_EQ (s.variants[i].quality, juce::String (expected[i].quality));
+        EXPECT_EQ (s.variants[i].numeral, u8 (expected[i].numeral));
+        EXPECT_EQ (s.variants[i].display, MusicTheory::formatChord (s.root, expected[i].quality, {}));
+    }
+}
+
+/** `a` followed by `b`: lists of expected rows built from shared parts. */
+template <typename T>
+std::vector<T> join (std::vector<T> a, const std::vector<T>& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
 }
 } // namespace sorvane::suggesttest
