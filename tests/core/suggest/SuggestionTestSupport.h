@@ -49,6 +49,60 @@ struct Row
     double score;
 };
 
+//==============================================================================
+// Expected lists that both a generator's test and the end-to-end test of
+// suggestNext check (the passes leave these lists as generated).
+
+/** C major, nothing played yet: the palette with the tonic first, then the
+    cadential six-four. */
+inline const std::vector<Row> cMajorOpening {
+    { "C", "maj", "I", "tonic", "diatonic", 0.9 },
+    { "C", "maj7", "Imaj7", "tonic", "diatonic", 0.55 },
+    { "D", "min", "ii", "subdominant", "diatonic", 0.55 },
+    { "D", "min7", "ii7", "subdominant", "diatonic", 0.55 },
+    { "E", "min", "iii", "tonic", "diatonic", 0.55 },
+    { "E", "min7", "iii7", "tonic", "diatonic", 0.55 },
+    { "F", "maj", "IV", "subdominant", "diatonic", 0.55 },
+    { "F", "maj7", "IVmaj7", "subdominant", "diatonic", 0.55 },
+    { "G", "maj", "V", "dominant", "diatonic", 0.55 },
+    { "G", "7", "V7", "dominant", "diatonic", 0.55 },
+    { "A", "min", "vi", "tonic", "diatonic", 0.55 },
+    { "A", "min7", "vi7", "tonic", "diatonic", 0.55 },
+    { "B", "dim", "vii°", "dominant", "diatonic", 0.55 },
+    { "C", "maj", "I(6-4)", "dominant", "diatonic", 0.55 },
+};
+
+/** Deceptive resolutions of G7, the V7 of C major, in table order. */
+inline const std::vector<Row> cMajorDeceptivesAfterV7 {
+    { "A", "min7", "vi7", "deceptive_resolution", "diatonic", 0.9 },
+    { "E", "min7", "iii7", "deceptive_resolution", "diatonic", 0.9 },
+    { "F#", "m7b5", "♯ivø7", "deceptive_resolution", "chromatic", 0.9 },
+    { "Db", "maj7", "♭IImaj7", "deceptive_resolution", "chromatic", 0.9 },
+    { "Ab", "maj7", "♭VImaj7", "deceptive_resolution", "chromatic", 0.9 },
+    { "Eb", "maj7", "♭IIImaj7", "deceptive_resolution", "chromatic", 0.9 },
+    { "Bb", "maj7", "♭VIImaj7", "deceptive_resolution", "chromatic", 0.9 },
+};
+
+/** Deceptive resolutions of G7, the V7 of C minor. */
+inline const std::vector<Row> cMinorDeceptivesAfterV7 {
+    { "Ab", "maj", "♭VI", "deceptive_resolution", "diatonic", 0.9 },
+    { "Ab", "maj7", "♭VImaj7", "deceptive_resolution", "diatonic", 0.9 },
+    { "C", "maj", "I", "deceptive_resolution", "chromatic", 0.9 },
+    { "C", "maj7", "Imaj7", "deceptive_resolution", "chromatic", 0.9 },
+};
+
+/** Deceptive resolutions of Db7 "SubV7" in C minor: the tonic expected is
+    minor, so the major tonic is the deceptive one. */
+inline const std::vector<Row> cMinorDeceptivesAfterSubV7 {
+    { "F#", "maj", "♯IV", "deceptive_resolution", "chromatic", 0.9 },
+    { "F#", "maj7", "♯IVmaj7", "deceptive_resolution", "chromatic", 0.9 },
+    { "F#", "7", "♯IV7", "deceptive_resolution", "chromatic", 0.9 },
+    { "C", "maj", "I", "deceptive_resolution", "chromatic", 0.9 },
+    { "C", "maj7", "Imaj7", "deceptive_resolution", "chromatic", 0.9 },
+    { "C", "7", "I7", "deceptive_resolution", "chromatic", 0.9 },
+};
+
+//==============================================================================
 /** Compares the whole list, in order, field by field; the display must be
     the chord name of root and quality. */
 inline void expectRows (const std::vector<ChordSuggestion>& actual, const std::vector<Row>& expected)
