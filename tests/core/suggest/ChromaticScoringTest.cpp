@@ -149,15 +149,7 @@ TEST (ChromaticScoring, passRulesOnProbeLists)
 
 TEST (ChromaticScoring, endToEndThroughSuggestNext)
 {
-    struct Case
-    {
-        const char* label;
-        KeyInfo key;
-        std::vector<Chord> progression;
-        const char* category;
-        std::vector<ScoreCheck> expected;
-    };
-    const Case cases[] = {
+    expectScoresAfter ({
         { "C major after IV: Neapolitan, augmented sixths, ♯iv°7", key ("C", "major"),
           { chord ("C", "maj", "diatonic", "I"), chord ("F", "maj", "diatonic", "IV") }, "chromatic",
           { { "N", "neapolitan", 0.65 }, { "It⁺⁶", "", 0.6 }, { "Fr⁺⁶", "", 0.6 }, { "Ger⁺⁶", "", 0.6 },
@@ -194,12 +186,7 @@ TEST (ChromaticScoring, endToEndThroughSuggestNext)
           { { "iv7", "phrygian", 0.9 }, { "Imaj7", "lydian", 0.9 }, { "♭IIImaj7", "dorian", 0.88 },
             { "♭VImaj7", "aeolian", 0.88 }, { "♭IImaj7", "locrian", 0.82 }, { "IV7", "dorian", 0.85 },
             { "I7", "mixolydian", 0.55 } } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        expectScoresOfFirst (suggestNext (c.progression, c.key, c.category), c.expected);
-    }
+    });
 }
 } // namespace
 } // namespace sorvane

@@ -172,6 +172,26 @@ inline void expectScoresOfFirst (const std::vector<ChordSuggestion>& list, const
     }
 }
 
+/** One end-to-end fixture: suggestNext for the progression, key and
+    category, then the scores of some of its suggestions. */
+struct ScoresAfter
+{
+    const char* label;
+    KeyInfo key;
+    std::vector<Chord> progression;
+    const char* category;
+    std::vector<ScoreCheck> expected;
+};
+
+inline void expectScoresAfter (const std::vector<ScoresAfter>& cases)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        expectScoresOfFirst (MusicTheory::suggestNext (c.progression, c.key, c.category), c.expected);
+    }
+}
+
 /** One expected menu entry; its display must be the chord name on the
     suggestion's root. */
 struct VariantRow
