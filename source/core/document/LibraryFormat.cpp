@@ -10,6 +10,7 @@
 #include "core/document/StateTree.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sorvane
 {
@@ -36,6 +37,13 @@ namespace
     double readBeat (const juce::ValueTree& node, const juce::Identifier& name, double fallback)
     {
         return juce::jlimit (0.0, kMaxPatternBeats, readDouble (node, name, fallback));
+    }
+
+    /** An event stored at a time that is not a finite number has no place on
+        the beat line: it is dropped rather than moved to some default time. */
+    bool hasNonFiniteTime (const juce::ValueTree& event, const juce::Identifier& name)
+    {
+        return event.hasProperty (name) && ! std::isfinite ((double) event[name]);
     }
 
     /** Like the C library's atoi (leading blanks, an optional sign, digits up
@@ -108,6 +116,9 @@ namespace
         // Every child counts, whatever its element name.
         for (const auto& note : node.getChildWithName (IDs::PatternNotes))
         {
+            if (hasNonFiniteTime (note, IDs::PatternStart))
+                continue;
+
             constexpr int kMaxOctaveShift = kMaxMidiValue; // semitones: no shift moves a note further
             pattern.notes.push_back ({ readBeat (note, IDs::PatternStart, 0.0),
                                        readBeat (note, IDs::PatternDuration, 0.0),
@@ -119,9 +130,10 @@ namespace
         }
 
         for (const auto& cc : node.getChildWithName (IDs::PatternCcs))
-            pattern.ccs.push_back ({ readBeat (cc, IDs::PatternCcBeat, 0.0),
-                                     readMidiValue (cc, IDs::PatternCcNum, 64),
-                                     readMidiValue (cc, IDs::PatternCcValue, 0) });
+            if (! hasNonFiniteTime (cc, IDs::PatternCcBeat))
+                pattern.ccs.push_back ({ readBeat (cc, IDs::PatternCcBeat, 0.0),
+                                         readMidiValue (cc, IDs::PatternCcNum, 64),
+                                         readMidiValue (cc, IDs::PatternCcValue, 0) });
 
         return pattern;
     }
@@ -183,7 +195,7 @@ namespace
 
         for (const auto& ev : node)
         {
-            if (! ev.hasType (IDs::MelodyEvNode))
+            if (! ev.hasType (IDs::MelodyEvNode) || hasNonFiniteTime (ev, IDs::MelodyEvBeat))
                 continue;
 
             melody.push_back ({ std::max (0.0, readDouble (ev, IDs::MelodyEvBeat, 0.0)),

@@ -335,7 +335,7 @@ TEST (LibraryFormat, CleansNumbersThatCouldHurtPlayback)
               EXPECT_EQ (e.chords[3].duration, (float) TreeValues::kMaxChordBeats);
           } },
         { "pattern values out of range",
-          R"(<SavedProgression><Pattern totalBeats="1e12" bpm="-1"><Notes><Note start="-1" duration="inf" midi="300" velocity="-5" voiceIndex="-2" octaveShift="9999"/></Notes><CCs><CC beat="nan" num="999" value="-1"/></CCs></Pattern></SavedProgression>)",
+          R"(<SavedProgression><Pattern totalBeats="1e12" bpm="-1"><Notes><Note start="-1" duration="inf" midi="300" velocity="-5" voiceIndex="-2" octaveShift="9999"/></Notes><CCs><CC beat="-1" num="999" value="-1"/></CCs></Pattern></SavedProgression>)",
           [] (const SavedProgression& e) {
               EXPECT_EQ (e.pattern.totalBeats, TreeValues::kMaxChordBeats);
               EXPECT_EQ (e.pattern.settings.bpm, 120.0f);
@@ -356,12 +356,23 @@ TEST (LibraryFormat, CleansNumbersThatCouldHurtPlayback)
               EXPECT_EQ (e.pattern.settings.grouping.count, 2);
               EXPECT_LE (e.pattern.settings.grouping.groups[0], 64);
           } },
-        { "melody values out of range", R"(<SavedProgression><Melody><Ev b="-3" n="200" v="1000"/><Ev b="nan"/></Melody></SavedProgression>)",
+        { "melody values out of range", R"(<SavedProgression><Melody><Ev b="-3" n="200" v="1000"/></Melody></SavedProgression>)",
           [] (const SavedProgression& e) {
               EXPECT_EQ (e.melody.at (0).beat, 0.0);
               EXPECT_EQ (e.melody[0].note, 127);
               EXPECT_EQ (e.melody[0].velocity, 127);
-              EXPECT_EQ (e.melody.at (1).beat, 0.0);
+          } },
+        { "events at non-finite times are dropped",
+          R"(<SavedProgression><Pattern totalBeats="4"><Notes><Note start="nan"/><Note start="1" midi="62"/><Note start="-inf"/></Notes>)"
+          R"(<CCs><CC beat="inf"/><CC beat="2" value="127"/></CCs></Pattern>)"
+          R"(<Melody><Ev b="nan"/><Ev b="0.5" n="64"/><Ev b="1e400"/></Melody></SavedProgression>)",
+          [] (const SavedProgression& e) {
+              ASSERT_EQ (e.pattern.notes.size(), 1u);
+              EXPECT_EQ (e.pattern.notes[0].midi, 62);
+              ASSERT_EQ (e.pattern.ccs.size(), 1u);
+              EXPECT_EQ (e.pattern.ccs[0].value, 127);
+              ASSERT_EQ (e.melody.size(), 1u);
+              EXPECT_EQ (e.melody[0].note, 64);
           } },
     };
 
