@@ -23,6 +23,8 @@ namespace
     // A pattern spans a bar or two; the chord bound keeps a hostile length
     // from stalling playback on one pattern.
     constexpr double kMaxPatternBeats = kMaxChordBeats;
+    // A shorter pattern would repeat so often that it is no rhythm: it counts as none.
+    constexpr double kShortestPatternBeats = 1.0 / 16.0;
     // Beyond any tempo the program plays; keeps the narrowing to float finite.
     constexpr double kMaxStoredTempo = 1000.0;
     // A bar never holds a beat group longer than this.
@@ -100,6 +102,8 @@ namespace
     {
         CapturedPattern pattern;
         pattern.totalBeats = readBeat (node, IDs::PatternTotalBeats, 0.0);
+        if (pattern.totalBeats < kShortestPatternBeats)
+            pattern.totalBeats = 0.0;
 
         auto& settings = pattern.settings;
         const auto bpm = readDouble (node, IDs::PatternBpm, 120.0);

@@ -351,6 +351,18 @@ TEST (LibraryFormat, CleansNumbersThatCouldHurtPlayback)
               EXPECT_EQ (cc.num, 127);
               EXPECT_EQ (cc.value, 0);
           } },
+        { "a pattern shorter than a sixteenth counts as none",
+          R"(<SavedProgression><Pattern totalBeats="0.06"><Notes><Note/></Notes></Pattern></SavedProgression>)",
+          [] (const SavedProgression& e) {
+              EXPECT_FALSE (e.pattern.isPresent());
+              EXPECT_EQ (e.pattern.totalBeats, 0.0);
+          } },
+        { "a pattern of no finite length counts as none",
+          R"(<SavedProgression><Pattern totalBeats="nan"><Notes><Note/></Notes></Pattern></SavedProgression>)",
+          [] (const SavedProgression& e) { EXPECT_FALSE (e.pattern.isPresent()); } },
+        { "a pattern of a sixteenth is one",
+          R"(<SavedProgression><Pattern totalBeats="0.0625"><Notes><Note/></Notes></Pattern></SavedProgression>)",
+          [] (const SavedProgression& e) { EXPECT_EQ (e.pattern.totalBeats, 0.0625); } },
         { "a grouping length beyond any bar", R"(<SavedProgression><Pattern grouping="99999999999999,2"/></SavedProgression>)",
           [] (const SavedProgression& e) {
               EXPECT_EQ (e.pattern.settings.grouping.count, 2);
