@@ -108,8 +108,9 @@ namespace
         auto& settings = pattern.settings;
         const auto bpm = readDouble (node, IDs::PatternBpm, 120.0);
         settings.bpm = (float) (bpm > 0.0 ? std::min (bpm, kMaxStoredTempo) : 120.0);
-        settings.tsNum = readInt (node, IDs::PatternTsNum, 4);
-        settings.tsDen = readInt (node, IDs::PatternTsDen, 4);
+        // A meter part below 1 would divide a bar into nothing.
+        settings.tsNum = std::max (1, readInt (node, IDs::PatternTsNum, 4));
+        settings.tsDen = std::max (1, readInt (node, IDs::PatternTsDen, 4));
         settings.metronome = readBool (node, IDs::PatternMetronome, true);
         settings.preCount = readBool (node, IDs::PatternPreCount, true);
         settings.recordFromDaw = readBool (node, IDs::PatternRecordFromDaw, false);

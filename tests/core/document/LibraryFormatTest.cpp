@@ -363,6 +363,11 @@ TEST (LibraryFormat, CleansNumbersThatCouldHurtPlayback)
         { "a pattern of a sixteenth is one",
           R"(<SavedProgression><Pattern totalBeats="0.0625"><Notes><Note/></Notes></Pattern></SavedProgression>)",
           [] (const SavedProgression& e) { EXPECT_EQ (e.pattern.totalBeats, 0.0625); } },
+        { "pattern meter parts below 1", R"(<SavedProgression><Pattern tsNum="0" tsDen="-8"/></SavedProgression>)",
+          [] (const SavedProgression& e) {
+              EXPECT_EQ (e.pattern.settings.tsNum, 1);
+              EXPECT_EQ (e.pattern.settings.tsDen, 1);
+          } },
         { "a grouping length beyond any bar", R"(<SavedProgression><Pattern grouping="99999999999999,2"/></SavedProgression>)",
           [] (const SavedProgression& e) {
               EXPECT_EQ (e.pattern.settings.grouping.count, 2);
