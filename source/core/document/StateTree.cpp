@@ -65,13 +65,11 @@ namespace TreeValues
     float readChordDuration (const juce::ValueTree& node)
     {
         constexpr double kDefaultBeats = 4.0;
-        const auto beats = readDouble (node, IDs::Duration, kDefaultBeats);
+        // Judged after narrowing: a tiny positive double is 0 as a float.
+        const auto beats = (float) std::min (readDouble (node, IDs::Duration, kDefaultBeats), kMaxChordBeats);
 
         // A chord of no length would stall playback on one slot; a huge one never ends.
-        if (beats <= 0.0)
-            return (float) kDefaultBeats;
-
-        return (float) std::min (beats, kMaxChordBeats);
+        return beats > 0.0f ? beats : (float) kDefaultBeats;
     }
 
     juce::StringArray splitExtensions (const juce::String& text)

@@ -448,6 +448,7 @@ TEST (StateTreeReading, CleansChordDurations)
         { "NaN", nan, 4.0f },           { "infinite", inf, 4.0f },
         { "NaN as text", "nan", 4.0f }, { "text", "3", 3.0f },
         { "capped", 5000.0, 1024.0f },  { "at the cap", 1024.0, 1024.0f },
+        { "positive, but 0 as a float", 1e-50, 4.0f },
     };
 
     for (const auto& c : cases)
