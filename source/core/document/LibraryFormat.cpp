@@ -106,8 +106,9 @@ namespace
             pattern.totalBeats = 0.0;
 
         auto& settings = pattern.settings;
-        const auto bpm = readDouble (node, IDs::PatternBpm, 120.0);
-        settings.bpm = (float) (bpm > 0.0 ? std::min (bpm, kMaxStoredTempo) : 120.0);
+        // Judged after narrowing: a tiny positive double is 0 as a float.
+        const auto bpm = (float) std::min (readDouble (node, IDs::PatternBpm, 120.0), kMaxStoredTempo);
+        settings.bpm = bpm > 0.0f ? bpm : 120.0f;
         // A meter part below 1 would divide a bar into nothing.
         settings.tsNum = std::max (1, readInt (node, IDs::PatternTsNum, 4));
         settings.tsDen = std::max (1, readInt (node, IDs::PatternTsDen, 4));

@@ -363,6 +363,8 @@ TEST (LibraryFormat, CleansNumbersThatCouldHurtPlayback)
         { "a pattern of a sixteenth is one",
           R"(<SavedProgression><Pattern totalBeats="0.0625"><Notes><Note/></Notes></Pattern></SavedProgression>)",
           [] (const SavedProgression& e) { EXPECT_EQ (e.pattern.totalBeats, 0.0625); } },
+        { "a pattern tempo that is 0 as a float", R"(<SavedProgression><Pattern bpm="1e-50"/></SavedProgression>)",
+          [] (const SavedProgression& e) { EXPECT_EQ (e.pattern.settings.bpm, 120.0f); } },
         { "pattern meter parts below 1", R"(<SavedProgression><Pattern tsNum="0" tsDen="-8"/></SavedProgression>)",
           [] (const SavedProgression& e) {
               EXPECT_EQ (e.pattern.settings.tsNum, 1);
