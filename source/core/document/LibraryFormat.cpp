@@ -217,30 +217,13 @@ namespace
     {
         std::vector<KeyChange> changes;
 
-        // A change naming no chord is kept: it simply affects nothing.
+        // A change naming no chord is kept: it simply affects nothing. A
+        // stored key carries no confidence.
         for (const auto& change : node)
             if (change.hasType (IDs::KeyChangeNode))
-                changes.push_back ({ readString (change, IDs::AfterChordId, {}),
-                                     KeyInfo { readString (change, IDs::KeyRoot, "C"),
-                                               readString (change, IDs::KeyMode, "major"), 0.0 } });
+                changes.push_back (readKeyChangeNode (change, 0.0));
 
         return changes;
-    }
-
-    juce::ValueTree writeKeyChanges (const std::vector<KeyChange>& changes)
-    {
-        juce::ValueTree node (IDs::KeyChanges);
-
-        for (const auto& change : changes)
-        {
-            juce::ValueTree c (IDs::KeyChangeNode);
-            c.setProperty (IDs::AfterChordId, change.afterChordId, nullptr);
-            c.setProperty (IDs::KeyRoot, change.key.root, nullptr);
-            c.setProperty (IDs::KeyMode, change.key.mode, nullptr);
-            node.appendChild (c, nullptr);
-        }
-
-        return node;
     }
 
     //==========================================================================
@@ -323,7 +306,7 @@ namespace
         }
 
         for (const auto& chord : entry.chords)
-            node.appendChild (writeChordNode (chord, EmptyMelodyNote::omitted), nullptr);
+            node.appendChild (writeChordNode (chord, ChordNodeForm::libraryFile), nullptr);
 
         if (entry.pattern.isPresent())
             node.appendChild (writePattern (entry.pattern), nullptr);

@@ -192,7 +192,10 @@ TEST_F (StateTree, WritesPropertiesAndChildrenInTheirOrder)
     EXPECT_EQ (propertyNames (prog.getChild (0)),
                juce::StringArray ({ "root", "quality", "extensions", "display", "type", "numeral", "octave", "bass",
                                     "upperRoot", "upperQuality", "melodyNote", "duration" }));
-    EXPECT_FALSE (prog.getChild (1).hasProperty (IDs::MelodyNote)) << "an empty melody note is left out";
+    EXPECT_EQ (propertyNames (prog.getChild (1)),
+               juce::StringArray ({ "root", "quality", "extensions", "display", "type", "numeral", "octave", "bass",
+                                    "upperRoot", "upperQuality", "duration" }))
+        << "an empty melody note is left out, and so is the tie of a tied chord";
 
     const auto melody = prog.getChild (2);
     EXPECT_EQ (propertyNames (melody.getChild (0)), juce::StringArray ("b", "on", "n", "v"));
