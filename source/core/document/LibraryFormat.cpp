@@ -372,9 +372,8 @@ juce::String AppState::ensureFolderIn (std::vector<SavedFolder>& folders, const 
     if (wanted.isEmpty())
         wanted = "Default";
 
-    for (const auto& folder : folders)
-        if (folder.name.equalsIgnoreCase (wanted))
-            return folder.name;
+    if (const auto found = LibraryFile::findFolder (folders, wanted); found != folders.end())
+        return found->name;
 
     folders.push_back ({ wanted, (int) folders.size(), false });
     return wanted;
