@@ -14,22 +14,6 @@ namespace
 {
 using namespace test;
 
-juce::StringArray propertyNames (const juce::ValueTree& node)
-{
-    juce::StringArray names;
-    for (int i = 0; i < node.getNumProperties(); ++i)
-        names.add (node.getPropertyName (i).toString());
-    return names;
-}
-
-juce::StringArray childTypes (const juce::ValueTree& node)
-{
-    juce::StringArray types;
-    for (const auto& child : node)
-        types.add (child.getType().toString());
-    return types;
-}
-
 /** An entry with every field away from its default. */
 SavedProgression fullEntry()
 {
@@ -84,11 +68,25 @@ SavedProgression readBack (const SavedProgression& entry)
     return entries.empty() ? SavedProgression() : entries[0];
 }
 
-/** The one entry of a "Saved" document holding `entryXml`. */
-SavedProgression readEntryXml (const juce::String& entryXml)
+/** A "SavedProgression" element and what reading it must give. */
+struct EntryCase
 {
-    const auto entries = parseLibraryText ("<Saved>" + entryXml + "</Saved>").entries;
-    return entries.empty() ? SavedProgression() : entries[0];
+    const char* label;
+    const char* xml;
+    std::function<void (const SavedProgression&)> check;
+};
+
+/** Reads each case's element as the one entry of a "Saved" document and checks it. */
+template <size_t N>
+void checkEntries (const EntryCase (&cases)[N])
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto entries = parseLibraryText (juce::String ("<Saved>") + c.xml + "</Saved>").entries;
+        EXPECT_EQ (entries.size(), 1u);
+        c.check (entries.empty() ? SavedProgression() : entries[0]);
+    }
 }
 
 //==============================================================================
@@ -213,13 +211,7 @@ TEST (LibraryFormat, AnEntryReadsBackAsWrittenExceptWhatIsNotStored)
 //==============================================================================
 TEST (LibraryFormat, ReadsMissingAndOddValuesAsTheFormatSays)
 {
-    struct Case
-    {
-        const char* label;
-        const char* xml;
-        std::function<void (const SavedProgression&)> check;
-    };
-    const Case cases[] = {
+    const EntryCase cases[] = {
         { "nothing but the element", "<SavedProgression/>",
           [] (const SavedProgression& e) {
               EXPECT_TRUE (e.id.isEmpty() && e.name.isEmpty() && e.chords.empty());
@@ -306,22 +298,12 @@ TEST (LibraryFormat, ReadsMissingAndOddValuesAsTheFormatSays)
           } },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        c.check (readEntryXml (c.xml));
-    }
+    checkEntries (cases);
 }
 
 TEST (LibraryFormat, CleansNumbersThatCouldHurtPlayback)
 {
-    struct Case
-    {
-        const char* label;
-        const char* xml;
-        std::function<void (const SavedProgression&)> check;
-    };
-    const Case cases[] = {
+    const EntryCase cases[] = {
         { "tempo not finite", R"(<SavedProgression bpm="inf"/>)", [] (const SavedProgression& e) { EXPECT_EQ (e.bpm, 0.0f); } },
         { "tempo negative", R"(<SavedProgression bpm="-90"/>)", [] (const SavedProgression& e) { EXPECT_EQ (e.bpm, 0.0f); } },
         { "tempo beyond a float", R"(<SavedProgression bpm="1e300"/>)",
@@ -395,11 +377,7 @@ TEST (LibraryFormat, CleansNumbersThatCouldHurtPlayback)
           } },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        c.check (readEntryXml (c.xml));
-    }
+    checkEntries (cases);
 }
 
 TEST (LibraryFormat, OnlyASavedTreeHasEntriesAndEveryEntryIsKept)

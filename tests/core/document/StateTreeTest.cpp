@@ -11,24 +11,10 @@ namespace sorvane
 namespace
 {
 using test::ChangeCounter;
+using test::childTypes;
 using test::makeChord;
+using test::propertyNames;
 using test::roots;
-
-juce::StringArray propertyNames (const juce::ValueTree& node)
-{
-    juce::StringArray names;
-    for (int i = 0; i < node.getNumProperties(); ++i)
-        names.add (node.getPropertyName (i).toString());
-    return names;
-}
-
-juce::StringArray childTypes (const juce::ValueTree& node)
-{
-    juce::StringArray types;
-    for (const auto& child : node)
-        types.add (child.getType().toString());
-    return types;
-}
 
 /** A document with every stored field away from its default. */
 class StateTree : public ::testing::Test
