@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
 
@@ -302,10 +303,9 @@ std::vector<Chord> SegmentationRun::runFixed()
         chords.push_back (std::move (chord));
     }
 
-    const auto isRest = [] (const Chord& c) { return c.root.isEmpty(); };
     if (params.autoTrim)
-        chords.erase (chords.begin(), std::find_if_not (chords.begin(), chords.end(), isRest));
-    while (! chords.empty() && isRest (chords.back()))
+        chords.erase (chords.begin(), std::find_if_not (chords.begin(), chords.end(), std::mem_fn (&Chord::isRest)));
+    while (! chords.empty() && chords.back().isRest())
         chords.pop_back();
 
     // Labels only the next chord reveals: secondary dominants, and in minor
