@@ -212,11 +212,7 @@ void SegmentationRun::assignNotes (double fullCount, int keptCount)
     std::sort (heard.begin(), heard.end(), [] (const Heard& x, const Heard& y)
                { return x.slice != y.slice ? x.slice < y.slice : x.firstNote < y.firstNote; });
     for (const auto& h : heard)
-    {
-        auto& slice = slices[(size_t) h.slice];
-        slice.pcs.push_back (h.pc);
-        slice.mask |= 1 << h.pc;
-    }
+        slices[(size_t) h.slice].pcs.push_back (h.pc);
 
     // The lowest note: paint with the notes from the lowest up.
     std::vector<size_t> byPitch (notes.size());
