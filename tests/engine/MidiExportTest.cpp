@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -110,6 +111,37 @@ SavedMelodyEvent melodyEvent (double beat, bool on, int note, int velocity)
     return e;
 }
 
+/** mido's lines for a block chord on channel 1: every note struck at `on`,
+    then every note released at `off`, in the given order. */
+Lines blockChord (const std::vector<int>& notes, int on, int off, int velocity = 100)
+{
+    Lines lines;
+    for (const int note : notes)
+        lines.push_back (std::to_string (on) + " note_on 1 " + std::to_string (note) + " " + std::to_string (velocity));
+    for (const int note : notes)
+        lines.push_back (std::to_string (off) + " note_off 1 " + std::to_string (note) + " 0");
+    return lines;
+}
+
+/** mido's lines for track `track` of a split export of one C major chord of
+    four beats: voice `voice` holding `note`, struck before its name. */
+Lines oneChordVoiceTrack (int track, int voice, int note)
+{
+    return { "track " + std::to_string (track), "0 note_on 1 " + std::to_string (note) + " 100",
+             "0 track_name Voice " + std::to_string (voice), "3832 note_off 1 " + std::to_string (note) + " 0",
+             "3840 end_of_track" };
+}
+
+Lines joined (std::initializer_list<Lines> parts)
+{
+    Lines lines;
+    for (const auto& part : parts)
+        lines.insert (lines.end(), part.begin(), part.end());
+    return lines;
+}
+
+const std::vector<int> cMajorNotes { 60, 64, 67 };
+
 const Bytes oneCMajorChordFile {
     0x4D, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x01, 0x00, 0x01, 0x03, 0xC0, // header
     0x4D, 0x54, 0x72, 0x6B, 0x00, 0x00, 0x00, 0x28,                                     // track, 40 bytes
@@ -128,9 +160,9 @@ TEST (MidiExport, OneChordByteForByte)
 
     EXPECT_EQ (bytesOf (file), oneCMajorChordFile);
     EXPECT_EQ (readWithMido (file),
-               (Lines { "header 1 960 1", "track 0", "0 set_tempo 500000", "0 time_signature 4/4 1 96",
-                        "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "3832 note_off 1 60 0",
-                        "3832 note_off 1 64 0", "3832 note_off 1 67 0", "3840 end_of_track" }));
+               joined ({ { "header 1 960 1", "track 0", "0 set_tempo 500000", "0 time_signature 4/4 1 96" },
+                         blockChord (cMajorNotes, 0, 3832),
+                         { "3840 end_of_track" } }));
 }
 
 TEST (MidiExport, TempoAndTimeSignatureBytes)
@@ -263,21 +295,12 @@ TEST (MidiExport, ExportedEvents)
 
     const Case cases[] = {
         { "tied chords with the same voicing become one note", tiedSame,
-          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "7672 note_off 1 60 0",
-            "7672 note_off 1 64 0", "7672 note_off 1 67 0", "7680 end_of_track" } },
+          joined ({ blockChord (cMajorNotes, 0, 7672), { "7680 end_of_track" } }) },
         { "a tied chord with another voicing is struck again", tiedOther,
-          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "3832 note_off 1 60 0",
-            "3832 note_off 1 64 0", "3832 note_off 1 67 0", "3840 note_on 1 64 100", "3840 note_on 1 67 100",
-            "3840 note_on 1 72 100", "7672 note_off 1 64 0", "7672 note_off 1 67 0", "7672 note_off 1 72 0",
-            "7680 end_of_track" } },
+          joined ({ blockChord (cMajorNotes, 0, 3832), blockChord ({ 64, 67, 72 }, 3840, 7672), { "7680 end_of_track" } }) },
         { "ties never merge across a rest", tiedAfterRest,
-          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "3832 note_off 1 60 0",
-            "3832 note_off 1 64 0", "3832 note_off 1 67 0", "7680 note_on 1 60 100", "7680 note_on 1 64 100",
-            "7680 note_on 1 67 100", "11512 note_off 1 60 0", "11512 note_off 1 64 0", "11512 note_off 1 67 0",
-            "11520 end_of_track" } },
-        { "a tied first chord stands alone", tiedFirst,
-          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "1912 note_off 1 60 0",
-            "1912 note_off 1 64 0", "1912 note_off 1 67 0", "1920 end_of_track" } },
+          joined ({ blockChord (cMajorNotes, 0, 3832), blockChord (cMajorNotes, 7680, 11512), { "11520 end_of_track" } }) },
+        { "a tied first chord stands alone", tiedFirst, joined ({ blockChord (cMajorNotes, 0, 1912), { "1920 end_of_track" } }) },
         { "melody on channel 2 after the chords, longer than them", melodyOneTrack,
           { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "0 note_on 2 72 80",
             "1920 note_off 2 72 0", "3832 note_off 1 60 0", "3832 note_off 1 64 0", "3832 note_off 1 67 0",
@@ -292,11 +315,8 @@ TEST (MidiExport, ExportedEvents)
             "track 4", "0 note_on 1 60 100", "0 track_name Voice 1", "3832 note_off 1 60 0", "3840 note_on 1 60 100",
             "7672 note_off 1 60 0", "7680 end_of_track" } },
         { "split with an empty melody still writes its track", splitEmptyMelody,
-          { "3840 end_of_track",
-            "track 1", "0 track_name Melody", "3840 end_of_track",
-            "track 2", "0 note_on 1 67 100", "0 track_name Voice 3", "3832 note_off 1 67 0", "3840 end_of_track",
-            "track 3", "0 note_on 1 64 100", "0 track_name Voice 2", "3832 note_off 1 64 0", "3840 end_of_track",
-            "track 4", "0 note_on 1 60 100", "0 track_name Voice 1", "3832 note_off 1 60 0", "3840 end_of_track" } },
+          joined ({ { "3840 end_of_track", "track 1", "0 track_name Melody", "3840 end_of_track" },
+                    oneChordVoiceTrack (2, 3, 67), oneChordVoiceTrack (3, 2, 64), oneChordVoiceTrack (4, 1, 60) }) },
         // Pattern notes end 8 ticks early; the pedal left down is released
         // 0.0001 beat before each slot ends (tick 3839.904, written as 3840).
         { "pattern with the sustain pedal", patternOneTrack,
@@ -315,37 +335,23 @@ TEST (MidiExport, ExportedEvents)
             "track 4", "0 note_on 1 60 90", "0 track_name Voice 1", "0 control_change 1 64 127",
             "952 note_off 1 60 0", "3840 control_change 1 64 0", "3840 end_of_track" } },
         { "the doubled bass lands in voice track 1", bassDoubleSplit,
-          { "3840 end_of_track",
-            "track 1", "0 note_on 1 67 100", "0 track_name Voice 4", "3832 note_off 1 67 0", "3840 end_of_track",
-            "track 2", "0 note_on 1 64 100", "0 track_name Voice 3", "3832 note_off 1 64 0", "3840 end_of_track",
-            "track 3", "0 note_on 1 60 100", "0 track_name Voice 2", "3832 note_off 1 60 0", "3840 end_of_track",
-            "track 4", "0 note_on 1 48 100", "0 track_name Voice 1", "3832 note_off 1 48 0", "3840 end_of_track" } },
+          joined ({ { "3840 end_of_track" }, oneChordVoiceTrack (1, 4, 67), oneChordVoiceTrack (2, 3, 64),
+                    oneChordVoiceTrack (3, 2, 60), oneChordVoiceTrack (4, 1, 48) }) },
         // A note still held when the same key is struck again is released at
         // that moment; its own late note-off stays in the file.
         { "repeated notes are paired", patternOverlap,
           { "0 note_on 1 60 90", "3840 note_off 1 60 0", "3840 note_on 1 60 90", "4792 note_off 1 60 0",
             "7672 note_off 1 60 0", "7680 end_of_track" } },
-        { "a very short chord still lasts a tick", tinyChord,
-          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "1 note_off 1 60 0", "1 note_off 1 64 0",
-            "1 note_off 1 67 0", "5 end_of_track" } },
+        { "a very short chord still lasts a tick", tinyChord, joined ({ blockChord (cMajorNotes, 0, 1), { "5 end_of_track" } }) },
         { "notes and a silent velocity are clamped", clamped,
-          { "0 note_on 1 0 1", "0 note_on 1 60 1", "0 note_on 1 127 1", "3832 note_off 1 0 0", "3832 note_off 1 60 0",
-            "3832 note_off 1 127 0", "3840 end_of_track" } },
-        { "velocity clamped to 127", loud,
-          { "0 note_on 1 60 127", "0 note_on 1 64 127", "0 note_on 1 67 127", "3832 note_off 1 60 0",
-            "3832 note_off 1 64 0", "3832 note_off 1 67 0", "3840 end_of_track" } },
-        { "a rest leaves its slot silent", restFirst,
-          { "1920 note_on 1 60 100", "1920 note_on 1 64 100", "1920 note_on 1 67 100", "5752 note_off 1 60 0",
-            "5752 note_off 1 64 0", "5752 note_off 1 67 0", "5760 end_of_track" } },
+          joined ({ blockChord ({ 0, 60, 127 }, 0, 3832, 1), { "3840 end_of_track" } }) },
+        { "velocity clamped to 127", loud, joined ({ blockChord (cMajorNotes, 0, 3832, 127), { "3840 end_of_track" } }) },
+        { "a rest leaves its slot silent", restFirst, joined ({ blockChord (cMajorNotes, 1920, 5752), { "5760 end_of_track" } }) },
         { "equal voices thicken the triad", equalVoices,
-          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "0 note_on 1 72 100",
-            "3832 note_off 1 60 0", "3832 note_off 1 64 0", "3832 note_off 1 67 0", "3832 note_off 1 72 0",
-            "3840 note_on 1 60 100", "3840 note_on 1 64 100", "3840 note_on 1 67 100", "3840 note_on 1 71 100",
-            "7672 note_off 1 60 0", "7672 note_off 1 64 0", "7672 note_off 1 67 0", "7672 note_off 1 71 0",
-            "7680 end_of_track" } },
+          joined ({ blockChord ({ 60, 64, 67, 72 }, 0, 3832), blockChord ({ 60, 64, 67, 71 }, 3840, 7672),
+                    { "7680 end_of_track" } }) },
         { "a pattern without notes is not used", emptyPattern,
-          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "3832 note_off 1 60 0",
-            "3832 note_off 1 64 0", "3832 note_off 1 67 0", "3840 end_of_track" } },
+          joined ({ blockChord (cMajorNotes, 0, 3832), { "3840 end_of_track" } }) },
     };
 
     for (const auto& c : cases)

@@ -81,6 +81,14 @@ auto findEntry (Entries& entries, const juce::String& id)
     return std::find_if (entries.begin(), entries.end(), [&] (const SavedProgression& e) { return e.id == id; });
 }
 
+/** The first folder with this name ignoring letter case, or the end of the
+    list: folders are one folder whatever the case. */
+template <typename Folders> // const or not
+auto findFolder (Folders& folders, const juce::String& name)
+{
+    return std::find_if (folders.begin(), folders.end(), [&] (const SavedFolder& f) { return f.name.equalsIgnoreCase (name); });
+}
+
 /** Holds an exclusive lock on a lock file in the library folder for its
     lifetime, shared by every process and every instance in one process.
     Waits up to `timeoutMs` for another holder to let go: a write takes

@@ -10,6 +10,7 @@
 #include "core/document/StateTree.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sorvane
 {
@@ -22,6 +23,8 @@ namespace
     // A pattern spans a bar or two; the chord bound keeps a hostile length
     // from stalling playback on one pattern.
     constexpr double kMaxPatternBeats = kMaxChordBeats;
+    // A shorter pattern would repeat so often that it is no rhythm: it counts as none.
+    constexpr double kShortestPatternBeats = 1.0 / 16.0;
     // Beyond any tempo the program plays; keeps the narrowing to float finite.
     constexpr double kMaxStoredTempo = 1000.0;
     // A bar never holds a beat group longer than this.
@@ -36,6 +39,13 @@ namespace
     double readBeat (const juce::ValueTree& node, const juce::Identifier& name, double fallback)
     {
         return juce::jlimit (0.0, kMaxPatternBeats, readDouble (node, name, fallback));
+    }
+
+    /** An event stored at a time that is not a finite number has no place on
+        the beat line: it is dropped rather than moved to some default time. */
+    bool hasNonFiniteTime (const juce::ValueTree& event, const juce::Identifier& name)
+    {
+        return event.hasProperty (name) && ! std::isfinite ((double) event[name]);
     }
 
     /** Like the C library's atoi (leading blanks, an optional sign, digits up
@@ -92,12 +102,16 @@ namespace
     {
         CapturedPattern pattern;
         pattern.totalBeats = readBeat (node, IDs::PatternTotalBeats, 0.0);
+        if (pattern.totalBeats < kShortestPatternBeats)
+            pattern.totalBeats = 0.0;
 
         auto& settings = pattern.settings;
-        const auto bpm = readDouble (node, IDs::PatternBpm, 120.0);
-        settings.bpm = (float) (bpm > 0.0 ? std::min (bpm, kMaxStoredTempo) : 120.0);
-        settings.tsNum = readInt (node, IDs::PatternTsNum, 4);
-        settings.tsDen = readInt (node, IDs::PatternTsDen, 4);
+        // Judged after narrowing: a tiny positive double is 0 as a float.
+        const auto bpm = (float) std::min (readDouble (node, IDs::PatternBpm, 120.0), kMaxStoredTempo);
+        settings.bpm = bpm > 0.0f ? bpm : 120.0f;
+        // A meter part below 1 would divide a bar into nothing.
+        settings.tsNum = std::max (1, readInt (node, IDs::PatternTsNum, 4));
+        settings.tsDen = std::max (1, readInt (node, IDs::PatternTsDen, 4));
         settings.metronome = readBool (node, IDs::PatternMetronome, true);
         settings.preCount = readBool (node, IDs::PatternPreCount, true);
         settings.recordFromDaw = readBool (node, IDs::PatternRecordFromDaw, false);
@@ -108,6 +122,9 @@ namespace
         // Every child counts, whatever its element name.
         for (const auto& note : node.getChildWithName (IDs::PatternNotes))
         {
+            if (hasNonFiniteTime (note, IDs::PatternStart))
+                continue;
+
             constexpr int kMaxOctaveShift = kMaxMidiValue; // semitones: no shift moves a note further
             pattern.notes.push_back ({ readBeat (note, IDs::PatternStart, 0.0),
                                        readBeat (note, IDs::PatternDuration, 0.0),
@@ -119,9 +136,10 @@ namespace
         }
 
         for (const auto& cc : node.getChildWithName (IDs::PatternCcs))
-            pattern.ccs.push_back ({ readBeat (cc, IDs::PatternCcBeat, 0.0),
-                                     readMidiValue (cc, IDs::PatternCcNum, 64),
-                                     readMidiValue (cc, IDs::PatternCcValue, 0) });
+            if (! hasNonFiniteTime (cc, IDs::PatternCcBeat))
+                pattern.ccs.push_back ({ readBeat (cc, IDs::PatternCcBeat, 0.0),
+                                         readMidiValue (cc, IDs::PatternCcNum, 64),
+                                         readMidiValue (cc, IDs::PatternCcValue, 0) });
 
         return pattern;
     }
@@ -183,7 +201,7 @@ namespace
 
         for (const auto& ev : node)
         {
-            if (! ev.hasType (IDs::MelodyEvNode))
+            if (! ev.hasType (IDs::MelodyEvNode) || hasNonFiniteTime (ev, IDs::MelodyEvBeat))
                 continue;
 
             melody.push_back ({ std::max (0.0, readDouble (ev, IDs::MelodyEvBeat, 0.0)),
@@ -199,30 +217,13 @@ namespace
     {
         std::vector<KeyChange> changes;
 
-        // A change naming no chord is kept: it simply affects nothing.
+        // A change naming no chord is kept: it simply affects nothing. A
+        // stored key carries no confidence.
         for (const auto& change : node)
             if (change.hasType (IDs::KeyChangeNode))
-                changes.push_back ({ readString (change, IDs::AfterChordId, {}),
-                                     KeyInfo { readString (change, IDs::KeyRoot, "C"),
-                                               readString (change, IDs::KeyMode, "major"), 0.0 } });
+                changes.push_back (readKeyChangeNode (change, 0.0));
 
         return changes;
-    }
-
-    juce::ValueTree writeKeyChanges (const std::vector<KeyChange>& changes)
-    {
-        juce::ValueTree node (IDs::KeyChanges);
-
-        for (const auto& change : changes)
-        {
-            juce::ValueTree c (IDs::KeyChangeNode);
-            c.setProperty (IDs::AfterChordId, change.afterChordId, nullptr);
-            c.setProperty (IDs::KeyRoot, change.key.root, nullptr);
-            c.setProperty (IDs::KeyMode, change.key.mode, nullptr);
-            node.appendChild (c, nullptr);
-        }
-
-        return node;
     }
 
     //==========================================================================
@@ -305,7 +306,7 @@ namespace
         }
 
         for (const auto& chord : entry.chords)
-            node.appendChild (writeChordNode (chord, EmptyMelodyNote::omitted), nullptr);
+            node.appendChild (writeChordNode (chord, ChordNodeForm::libraryFile), nullptr);
 
         if (entry.pattern.isPresent())
             node.appendChild (writePattern (entry.pattern), nullptr);
@@ -371,9 +372,8 @@ juce::String AppState::ensureFolderIn (std::vector<SavedFolder>& folders, const 
     if (wanted.isEmpty())
         wanted = "Default";
 
-    for (const auto& folder : folders)
-        if (folder.name.equalsIgnoreCase (wanted))
-            return folder.name;
+    if (const auto found = LibraryFile::findFolder (folders, wanted); found != folders.end())
+        return found->name;
 
     folders.push_back ({ wanted, (int) folders.size(), false });
     return wanted;

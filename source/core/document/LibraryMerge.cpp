@@ -13,27 +13,30 @@ namespace sorvane::LibraryFile
 
 namespace
 {
-    // Folders are one folder whatever the letter case, as ensureFolderIn treats them.
-    template <typename Folders> // const or not
-    auto findFolder (Folders& folders, const juce::String& name)
-    {
-        return std::find_if (folders.begin(), folders.end(), [&] (const SavedFolder& f) { return f.name.equalsIgnoreCase (name); });
-    }
-
     bool sameFolder (const SavedFolder& a, const SavedFolder& b)
     {
         return a.name == b.name && a.color == b.color && a.collapsed == b.collapsed;
+    }
+
+    /** Removes from `onDisk` every item that `base` had and `mine` no longer
+        has: what this instance deleted. `sameItem` compares the items' keys. */
+    template <typename Item, typename SameItem>
+    void removeDeletedHere (const std::vector<Item>& base, const std::vector<Item>& mine,
+                            std::vector<Item>& onDisk, SameItem sameItem)
+    {
+        for (const auto& old : base)
+        {
+            const auto isOld = [&] (const Item& item) { return sameItem (item, old); };
+            if (std::none_of (mine.begin(), mine.end(), isOld))
+                onDisk.erase (std::remove_if (onDisk.begin(), onDisk.end(), isOld), onDisk.end());
+        }
     }
 
     void mergeEntries (const std::vector<SavedProgression>& base,
                        const std::vector<SavedProgression>& mine,
                        std::vector<SavedProgression>& onDisk)
     {
-        for (const auto& old : base)
-            if (findEntry (mine, old.id) == mine.end())
-                onDisk.erase (std::remove_if (onDisk.begin(), onDisk.end(),
-                                              [&] (const SavedProgression& e) { return e.id == old.id; }),
-                              onDisk.end());
+        removeDeletedHere (base, mine, onDisk, [] (const SavedProgression& a, const SavedProgression& b) { return a.id == b.id; });
 
         for (const auto& entry : mine)
         {
@@ -54,11 +57,9 @@ namespace
                        const std::vector<SavedFolder>& mine,
                        std::vector<SavedFolder>& onDisk)
     {
-        for (const auto& old : base)
-            if (findFolder (mine, old.name) == mine.end())
-                onDisk.erase (std::remove_if (onDisk.begin(), onDisk.end(),
-                                              [&] (const SavedFolder& f) { return f.name.equalsIgnoreCase (old.name); }),
-                              onDisk.end());
+        // Folders are one folder whatever the letter case, as ensureFolderIn treats them.
+        removeDeletedHere (base, mine, onDisk,
+                           [] (const SavedFolder& a, const SavedFolder& b) { return a.name.equalsIgnoreCase (b.name); });
 
         for (const auto& folder : mine)
         {

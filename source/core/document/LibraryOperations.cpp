@@ -132,9 +132,7 @@ void AppState::deleteSaved (const juce::String& id)
 
 void AppState::setFolderCollapsed (const juce::String& name, bool collapsed)
 {
-    const auto wanted = name.trim();
-    const auto folder = std::find_if (savedFolders.begin(), savedFolders.end(),
-                                      [&] (const SavedFolder& f) { return f.name.equalsIgnoreCase (wanted); });
+    const auto folder = LibraryFile::findFolder (savedFolders, name.trim());
 
     if (folder == savedFolders.end() || folder->collapsed == collapsed)
         return;

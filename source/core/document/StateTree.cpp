@@ -65,13 +65,11 @@ namespace TreeValues
     float readChordDuration (const juce::ValueTree& node)
     {
         constexpr double kDefaultBeats = 4.0;
-        const auto beats = readDouble (node, IDs::Duration, kDefaultBeats);
+        // Judged after narrowing: a tiny positive double is 0 as a float.
+        const auto beats = (float) std::min (readDouble (node, IDs::Duration, kDefaultBeats), kMaxChordBeats);
 
         // A chord of no length would stall playback on one slot; a huge one never ends.
-        if (beats <= 0.0)
-            return (float) kDefaultBeats;
-
-        return (float) std::min (beats, kMaxChordBeats);
+        return beats > 0.0f ? beats : (float) kDefaultBeats;
     }
 
     juce::StringArray splitExtensions (const juce::String& text)
@@ -129,28 +127,35 @@ namespace TreeValues
         return chord;
     }
 
-    juce::ValueTree writeChordNode (const Chord& chord, EmptyMelodyNote emptyMelodyNote)
+    juce::ValueTree writeChordNode (const Chord& chord, ChordNodeForm form)
     {
+        const bool identified = form != ChordNodeForm::libraryCopy;
+
         juce::ValueTree node (IDs::ChordNode);
-        node.setProperty (IDs::ChordId, chord.id.toString(), nullptr);
+        if (identified)
+            node.setProperty (IDs::ChordId, chord.id.toString(), nullptr);
+
         node.setProperty (IDs::Root, chord.root, nullptr);
         node.setProperty (IDs::Quality, chord.quality, nullptr);
         node.setProperty (IDs::Extensions, chord.extensions.joinIntoString (","), nullptr);
         node.setProperty (IDs::Display, chord.display, nullptr);
         node.setProperty (IDs::Type, chord.type, nullptr);
         node.setProperty (IDs::Numeral, chord.numeral, nullptr);
-        node.setProperty (IDs::Inversion, chord.inversion, nullptr);
+
+        if (identified)
+            node.setProperty (IDs::Inversion, chord.inversion, nullptr);
+
         node.setProperty (IDs::Octave, chord.octave, nullptr);
         node.setProperty (IDs::Bass, chord.bass, nullptr);
         node.setProperty (IDs::UpperRoot, chord.upperRoot, nullptr);
         node.setProperty (IDs::UpperQuality, chord.upperQuality, nullptr);
 
-        if (chord.melodyNote.isNotEmpty() || emptyMelodyNote == EmptyMelodyNote::written)
+        if (chord.melodyNote.isNotEmpty() || form == ChordNodeForm::stateTree)
             node.setProperty (IDs::MelodyNote, chord.melodyNote, nullptr);
 
         node.setProperty (IDs::Duration, (double) chord.duration, nullptr);
 
-        if (chord.tied)
+        if (chord.tied && identified)
             node.setProperty (IDs::Tied, true, nullptr);
 
         return node;
@@ -175,6 +180,28 @@ namespace TreeValues
 
         return node;
     }
+
+    juce::ValueTree writeKeyChanges (const std::vector<KeyChange>& changes)
+    {
+        juce::ValueTree node (IDs::KeyChanges);
+
+        for (const auto& change : changes)
+        {
+            juce::ValueTree c (IDs::KeyChangeNode);
+            c.setProperty (IDs::AfterChordId, change.afterChordId, nullptr);
+            c.setProperty (IDs::KeyRoot, change.key.root, nullptr);
+            c.setProperty (IDs::KeyMode, change.key.mode, nullptr);
+            node.appendChild (c, nullptr);
+        }
+
+        return node;
+    }
+
+    KeyChange readKeyChangeNode (const juce::ValueTree& node, double confidence)
+    {
+        return { readString (node, IDs::AfterChordId, {}),
+                 KeyInfo { readString (node, IDs::KeyRoot, "C"), readString (node, IDs::KeyMode, "major"), confidence } };
+    }
 } // namespace TreeValues
 
 //==============================================================================
@@ -193,25 +220,7 @@ namespace
             prog.setProperty (IDs::Name, entry.name, nullptr);
 
             for (const auto& chord : entry.chords)
-            {
-                juce::ValueTree node (IDs::ChordNode);
-                node.setProperty (IDs::Root, chord.root, nullptr);
-                node.setProperty (IDs::Quality, chord.quality, nullptr);
-                node.setProperty (IDs::Extensions, chord.extensions.joinIntoString (","), nullptr);
-                node.setProperty (IDs::Display, chord.display, nullptr);
-                node.setProperty (IDs::Type, chord.type, nullptr);
-                node.setProperty (IDs::Numeral, chord.numeral, nullptr);
-                node.setProperty (IDs::Octave, chord.octave, nullptr);
-                node.setProperty (IDs::Bass, chord.bass, nullptr);
-                node.setProperty (IDs::UpperRoot, chord.upperRoot, nullptr);
-                node.setProperty (IDs::UpperQuality, chord.upperQuality, nullptr);
-
-                if (chord.melodyNote.isNotEmpty())
-                    node.setProperty (IDs::MelodyNote, chord.melodyNote, nullptr);
-
-                node.setProperty (IDs::Duration, (double) chord.duration, nullptr);
-                prog.appendChild (node, nullptr);
-            }
+                prog.appendChild (TreeValues::writeChordNode (chord, TreeValues::ChordNodeForm::libraryCopy), nullptr);
 
             if (! entry.melody.empty())
                 prog.appendChild (TreeValues::writeMelodyNode (entry.melody), nullptr);
@@ -254,21 +263,11 @@ juce::ValueTree AppState::toValueTree() const
 
     juce::ValueTree chords (IDs::Progression);
     for (const auto& chord : progression)
-        chords.appendChild (TreeValues::writeChordNode (chord, TreeValues::EmptyMelodyNote::written), nullptr);
-
-    juce::ValueTree changes (IDs::KeyChanges);
-    for (const auto& change : keyChanges)
-    {
-        juce::ValueTree node (IDs::KeyChangeNode);
-        node.setProperty (IDs::AfterChordId, change.afterChordId, nullptr);
-        node.setProperty (IDs::KeyRoot, change.key.root, nullptr);
-        node.setProperty (IDs::KeyMode, change.key.mode, nullptr);
-        changes.appendChild (node, nullptr);
-    }
+        chords.appendChild (TreeValues::writeChordNode (chord, TreeValues::ChordNodeForm::stateTree), nullptr);
 
     state.appendChild (chords, nullptr);
     state.appendChild (libraryCopyToTree (savedProgressions), nullptr);
-    state.appendChild (changes, nullptr);
+    state.appendChild (TreeValues::writeKeyChanges (keyChanges), nullptr);
     return state;
 }
 
@@ -309,16 +308,12 @@ void AppState::fromValueTree (const juce::ValueTree& tree)
     for (const auto& node : chords)
         progression.push_back (readChordNode (node, progression));
 
+    // Key changes are held with full confidence too; one anchored on no chord is dropped.
     keyChanges.clear();
     const auto changes = tree.getChildWithName (IDs::KeyChanges);
     for (const auto& node : changes)
-    {
-        KeyChange change { readString (node, IDs::AfterChordId, {}),
-                           KeyInfo { readString (node, IDs::KeyRoot, "C"), readString (node, IDs::KeyMode, "major"), 1.0 } };
-
-        if (change.afterChordId.isNotEmpty())
+        if (auto change = readKeyChangeNode (node, 1.0); change.afterChordId.isNotEmpty())
             keyChanges.push_back (std::move (change));
-    }
 
     // As with loading a saved progression: a selection or filter made for the
     // old chords means nothing for the restored ones.

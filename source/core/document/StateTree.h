@@ -5,6 +5,7 @@
 // engine (a non-finite number, a chord of no length, a malformed chord id) and
 // leaves sane values exactly as they were, so every round trip holds.
 
+#include "core/document/DocumentRecords.h"
 #include "core/document/PatternRecords.h"
 #include "core/theory/MusicTheory.h"
 
@@ -132,18 +133,28 @@ namespace TreeValues
         otherwise the chord keeps its fresh id. */
     Chord readChordNode (const juce::ValueTree& node, const std::vector<Chord>& earlier);
 
-    /** The state tree writes "melodyNote" on every chord; the library file
-        only where a chord has one. */
-    enum class EmptyMelodyNote { written, omitted };
+    /** Which "Chord" node to write. The state tree's progression keeps an
+        empty melody note; the library file leaves it out; the copy of the
+        library inside the state tree, which is never read back, also leaves
+        out the id, the inversion and the tie. */
+    enum class ChordNodeForm { stateTree, libraryFile, libraryCopy };
 
     /** One chord as a "Chord" node: its id, names, numeral, inversion,
         octave, bass and upper triad, melody note, duration and (only when
-        set) the tie, in that order. Voicing and pitch classes are not kept. */
-    juce::ValueTree writeChordNode (const Chord& chord, EmptyMelodyNote emptyMelodyNote);
+        set) the tie, in that order, less what `form` leaves out. Voicing and
+        pitch classes are not kept. */
+    juce::ValueTree writeChordNode (const Chord& chord, ChordNodeForm form);
 
     /** A melody as a "Melody" node of "Ev" events: beat, on (1 or 0), note,
         and the velocity of note-ons only. */
     juce::ValueTree writeMelodyNode (const std::vector<SavedMelodyEvent>& melody);
+
+    /** Key changes as a "KeyChanges" node of "KeyChange" nodes: anchor chord
+        id, key root and mode. The key's confidence is not kept. */
+    juce::ValueTree writeKeyChanges (const std::vector<KeyChange>& changes);
+
+    /** One "KeyChange" node; the key takes `confidence`, which the node does not hold. */
+    KeyChange readKeyChangeNode (const juce::ValueTree& node, double confidence);
 } // namespace TreeValues
 
 } // namespace sorvane

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace sorvane::segmentation
@@ -25,8 +26,6 @@ namespace
     constexpr int kStrongCutBonus = 6;   // 0.3
     constexpr int kBeatCutBonus = 3;     // 0.15
     constexpr int kSingleGroupCutBonus = 6; // 0.3
-
-    bool isRest (const Chord& chord) { return chord.root.isEmpty(); }
 
     // A duration in eighths, halves away from zero; -1 for durations no bar holds.
     long roundedEighths (double beats)
@@ -134,7 +133,7 @@ bool SegmentationRun::noteStartsNear (double tick) const
 void SegmentationRun::appendWithTieRule (Chord chord, int startSlice, std::vector<Chord>& result) const
 {
     // The same chord again continues the previous one unless it is struck anew.
-    if (! result.empty() && ! isRest (chord) && sameChordText (result.back(), chord))
+    if (! result.empty() && ! chord.isRest() && sameChordText (result.back(), chord))
         chord.tied = ! noteStartsNear (startSlice * sliceTicks);
     chord.id = juce::Uuid();
     result.push_back (std::move (chord));
@@ -150,7 +149,7 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
     bool anyTwoPcs = false;
     poolSlices (start, end, pcs, lowest, anyTwoPcs);
 
-    if (! isRest (chord))
+    if (! chord.isRest())
     {
         // Only when the chord explains every pitch class of the bar.
         const auto heard = detect (pcs, -1);
@@ -170,7 +169,7 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
     if (pcs.size() < 2)
         return false;
     auto fallback = keyFallbackChord (pcs, lowest);
-    if (isRest (fallback))
+    if (fallback.isRest())
         return false;
     fallback.duration = length * 0.5f;
     fallback.id = juce::Uuid();
@@ -191,7 +190,7 @@ bool SegmentationRun::monophonicBar (int start, int end, std::vector<Chord>& res
     if (pcs.size() < 2)
         return false;
     const auto chord = keyFallbackChord (pcs, lowest);
-    if (isRest (chord))
+    if (chord.isRest())
         return false;
 
     // Neighbouring beat groups join while they still make an allowed length.
@@ -238,7 +237,7 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
     {
         const auto chord = spanChord (start + offset, start + offset + size);
         SegmentFacts facts;
-        if (! isRest (chord))
+        if (! chord.isRest())
             facts.rootId = rootIds.emplace (chord.root, (int) rootIds.size()).first->second;
         facts.extensionCount = chord.extensions.size();
         return facts;
@@ -280,7 +279,7 @@ std::vector<AutoBarRange> absorbRests (std::vector<Chord>& chords, const std::ve
 
         for (size_t i = range.startIndex; i < range.endIndex;)
         {
-            if (! isRest (chords[i]))
+            if (! chords[i].isRest())
             {
                 out.push_back (chords[i++]);
                 continue;
@@ -288,7 +287,7 @@ std::vector<AutoBarRange> absorbRests (std::vector<Chord>& chords, const std::ve
 
             size_t next = i;
             double restBeats = 0.0;
-            while (next < range.endIndex && isRest (chords[next]))
+            while (next < range.endIndex && chords[next].isRest())
                 restBeats += chords[next++].duration;
 
             // The rests before a pickup stay: they keep the pickup in its place.
@@ -356,7 +355,8 @@ std::vector<Chord> SegmentationRun::runAutomatic()
     const auto silent = [&result] (const AutoBarRange& r)
     {
         return r.fullBar && r.endIndex > r.startIndex
-            && std::all_of (result.begin() + (std::ptrdiff_t) r.startIndex, result.begin() + (std::ptrdiff_t) r.endIndex, isRest);
+            && std::all_of (result.begin() + (std::ptrdiff_t) r.startIndex, result.begin() + (std::ptrdiff_t) r.endIndex,
+                           std::mem_fn (&Chord::isRest));
     };
     size_t first = 0, last = ranges.size();
     if (params.autoTrim)
@@ -370,7 +370,7 @@ std::vector<Chord> SegmentationRun::runAutomatic()
                                  result.begin() + (std::ptrdiff_t) ranges[last - 1].endIndex);
 
     if (! lastBarFull)
-        while (! result.empty() && isRest (result.back()))
+        while (! result.empty() && result.back().isRest())
             result.pop_back();
 
     // Labels only the next chord reveals: secondary dominants, and in minor

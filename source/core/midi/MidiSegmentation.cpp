@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
 
@@ -211,11 +212,7 @@ void SegmentationRun::assignNotes (double fullCount, int keptCount)
     std::sort (heard.begin(), heard.end(), [] (const Heard& x, const Heard& y)
                { return x.slice != y.slice ? x.slice < y.slice : x.firstNote < y.firstNote; });
     for (const auto& h : heard)
-    {
-        auto& slice = slices[(size_t) h.slice];
-        slice.pcs.push_back (h.pc);
-        slice.mask |= 1 << h.pc;
-    }
+        slices[(size_t) h.slice].pcs.push_back (h.pc);
 
     // The lowest note: paint with the notes from the lowest up.
     std::vector<size_t> byPitch (notes.size());
@@ -302,10 +299,9 @@ std::vector<Chord> SegmentationRun::runFixed()
         chords.push_back (std::move (chord));
     }
 
-    const auto isRest = [] (const Chord& c) { return c.root.isEmpty(); };
     if (params.autoTrim)
-        chords.erase (chords.begin(), std::find_if_not (chords.begin(), chords.end(), isRest));
-    while (! chords.empty() && isRest (chords.back()))
+        chords.erase (chords.begin(), std::find_if_not (chords.begin(), chords.end(), std::mem_fn (&Chord::isRest)));
+    while (! chords.empty() && chords.back().isRest())
         chords.pop_back();
 
     // Labels only the next chord reveals: secondary dominants, and in minor

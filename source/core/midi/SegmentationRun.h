@@ -18,7 +18,6 @@ struct BinData
 {
     std::vector<int> pcs;
     int lowest = -1;
-    int mask = 0; // bit per pitch class of pcs
 };
 
 /** An input note with its times measured from the origin. */

@@ -51,6 +51,20 @@ struct DiminishedResolution
     double value;
 };
 
+// Only the first row naming the last chord applies.
+void resolveByFirstRow (std::vector<ChordSuggestion>& suggestions, const juce::String& lastNumeral,
+                        const std::vector<DiminishedResolution>& rows)
+{
+    for (const auto& row : rows)
+    {
+        if (row.last.contains (lastNumeral))
+        {
+            raiseDiatonic (suggestions, row.raised, row.value);
+            return;
+        }
+    }
+}
+
 struct Diminished
 {
     juce::String sharpI, sharpII, sharpIV, sharpV, flatIII, i, v;
@@ -89,22 +103,14 @@ void resolveDiminishedInMajor (std::vector<ChordSuggestion>& suggestions, const 
         return;
     }
 
-    const std::vector<DiminishedResolution> rows {
+    resolveByFirstRow (suggestions, lastNumeral, {
         { Diminished::withTriad (dim.sharpII), { "iii", "iii7", "I", "Imaj7" }, 0.92 },
         { Diminished::withTriad (dim.sharpIV), { "I(6-4)" }, 0.95 },
         { Diminished::withTriad (dim.sharpV), { "vi", "vi7" }, 0.92 },
         { Diminished::withTriad (dim.flatIII), { "ii", "ii7" }, 0.92 },
         { Diminished::withTriad (dim.i), { "I", "Imaj7" }, 0.95 },
         { Diminished::withTriad (dim.v), { "V", "V7" }, 0.95 },
-    };
-    for (const auto& row : rows)
-    {
-        if (row.last.contains (lastNumeral))
-        {
-            raiseDiatonic (suggestions, row.raised, row.value);
-            return;
-        }
-    }
+    });
 }
 
 void resolveDiminishedInMinor (std::vector<ChordSuggestion>& suggestions, const juce::String& lastNumeral,
@@ -113,20 +119,12 @@ void resolveDiminishedInMinor (std::vector<ChordSuggestion>& suggestions, const 
     auto sharpIOrFlatIII = Diminished::withTriad (dim.sharpI);
     sharpIOrFlatIII.addArray (Diminished::withTriad (dim.flatIII));
 
-    const std::vector<DiminishedResolution> rows {
+    resolveByFirstRow (suggestions, lastNumeral, {
         { sharpIOrFlatIII, { "ii" + sym::halfDim + "7", "ii", "ii7" }, 0.92 },
         { Diminished::withTriad (dim.sharpIV), { "V", "V7", "v", "v7" }, 0.92 },
         { Diminished::withTriad (dim.i), { "i", "i7", "i(maj7)" }, 0.95 },
         { Diminished::withTriad (dim.v), { "v", "v7", "V", "V7" }, 0.95 },
-    };
-    for (const auto& row : rows)
-    {
-        if (row.last.contains (lastNumeral))
-        {
-            raiseDiatonic (suggestions, row.raised, row.value);
-            return;
-        }
-    }
+    });
 }
 
 // Major key: a passing or embellishing diminished seventh after the chord it

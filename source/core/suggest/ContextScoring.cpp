@@ -16,19 +16,22 @@ juce::String spellByKey (int pitchClass, const KeyInfo& key)
 
 // The target row of a secondary dominant written in another form (vii°7/V):
 // the key's own table first, then in a minor key the minor table ignoring
-// case (so /V finds v), then the major table.
+// case (so /V finds v), then the major table. Only one accidental is
+// ignored, so a doubly altered target ("bbVII") finds no row.
 const RomanEntry* findSecondaryTargetRow (const juce::String& target, const KeyInfo& key)
 {
-    const auto wanted = stripAccidental (target);
-    if (const auto* row = findRomanRow (romanTableFor (key), wanted))
+    if (const auto* row = findRomanRow (romanTableFor (key), target))
         return row;
 
     if (key.mode == "minor")
+    {
+        const auto wanted = stripAccidental (target);
         for (const auto& row : minorRoman())
             if (stripAccidental (row.numeral).equalsIgnoreCase (wanted))
                 return &row;
+    }
 
-    return findRomanRow (majorRoman(), wanted);
+    return findRomanRow (majorRoman(), target);
 }
 
 // A dominant resolves up a fourth, a diminished seventh up a semitone; any

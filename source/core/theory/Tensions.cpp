@@ -89,61 +89,49 @@ namespace
         rate (ratings, row.avoid, TensionStatus::Avoid);
     }
 
-    bool isOneOf (int degree, std::initializer_list<int> degrees)
+    bool isOneOf (int degree, const std::vector<int>& degrees)
     {
         return std::find (degrees.begin(), degrees.end(), degree) != degrees.end();
     }
 
-    /** The decision list that precedes the tables. Returns false when no rule
-        applies. */
+    /** One rule of the decision list that precedes the tables: a quality on
+        some degrees (in a minor key only, when so marked) gets `available`,
+        and in a minor key, on `avoidDegrees`, also `avoid`. */
+    struct TensionRule
+    {
+        const char* quality;
+        std::vector<int> degrees;
+        bool minorKeyOnly;
+        juce::StringArray available;
+        const char* avoid;              // nullptr for none
+        std::vector<int> avoidDegrees;
+    };
+
+    /** Applies the first rule that matches; returns false when none does. */
     bool applyRules (Ratings& ratings, const juce::String& quality, int degree, bool minorKey)
     {
         static const juce::StringArray natural { "9", "11", "13" };
         static const juce::StringArray lydian { "9", "#11", "13" };
-        static const juce::StringArray halfDiminished { "11", "b13" };
-        static const juce::StringArray alteredDominant { "b9", "#9", "b13" };
 
-        if (quality == "minmaj7" && isOneOf (degree, { 0, 5 }) && minorKey)
+        // Tried in this order; the first match ends the list.
+        static const std::vector<TensionRule> rules {
+            { "minmaj7", { 0, 5 },         true,  natural,                   nullptr, {} },
+            { "min7",    { 0, 5, 7 },      false, natural,                   "b9",    { 7 } },
+            { "min7",    { 2 },            true,  natural,                   "b9",    { 2 } },
+            { "7",       { 2, 5, 8, 10 },  false, lydian,                    "11",    { 5, 10 } },
+            { "maj7",    { 1, 3, 8, 10 },  false, lydian,                    nullptr, {} },
+            { "m7b5",    { 2, 6, 9 },      false, { "11", "b13" },           "b9",    { 2 } },
+            { "7",       { 7 },            true,  { "b9", "#9", "b13" },     "11",    { 7 } },
+        };
+
+        for (const auto& rule : rules)
         {
-            rate (ratings, natural, TensionStatus::Available);
-            return true;
-        }
-        if (quality == "min7" && isOneOf (degree, { 0, 5, 7 }))
-        {
-            rate (ratings, natural, TensionStatus::Available);
-            if (degree == 7 && minorKey)
-                ratings["b9"] = TensionStatus::Avoid;
-            return true;
-        }
-        if (quality == "min7" && degree == 2 && minorKey)
-        {
-            rate (ratings, natural, TensionStatus::Available);
-            ratings["b9"] = TensionStatus::Avoid;
-            return true;
-        }
-        if (quality == "7" && isOneOf (degree, { 2, 5, 8, 10 }))
-        {
-            rate (ratings, lydian, TensionStatus::Available);
-            if (minorKey && isOneOf (degree, { 5, 10 }))
-                ratings["11"] = TensionStatus::Avoid;
-            return true;
-        }
-        if (quality == "maj7" && isOneOf (degree, { 1, 3, 8, 10 }))
-        {
-            rate (ratings, lydian, TensionStatus::Available);
-            return true;
-        }
-        if (quality == "m7b5" && isOneOf (degree, { 2, 6, 9 }))
-        {
-            rate (ratings, halfDiminished, TensionStatus::Available);
-            if (degree == 2 && minorKey)
-                ratings["b9"] = TensionStatus::Avoid;
-            return true;
-        }
-        if (quality == "7" && degree == 7 && minorKey)
-        {
-            rate (ratings, alteredDominant, TensionStatus::Available);
-            ratings["11"] = TensionStatus::Avoid;
+            if (quality != rule.quality || ! isOneOf (degree, rule.degrees) || (rule.minorKeyOnly && ! minorKey))
+                continue;
+
+            rate (ratings, rule.available, TensionStatus::Available);
+            if (rule.avoid != nullptr && minorKey && isOneOf (degree, rule.avoidDegrees))
+                ratings[rule.avoid] = TensionStatus::Avoid;
             return true;
         }
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers shared by the document tests: counting delivered change messages
-// and making chords tersely.
+// Helpers shared by the document tests: counting delivered change messages,
+// making chords tersely, and listing fields, properties and children.
 
 #include "core/document/AppState.h"
 
@@ -48,12 +48,34 @@ inline Chord makeRest (float duration = 4.0f)
     return rest;
 }
 
-inline juce::StringArray roots (const std::vector<Chord>& chords)
+/** One text field of every item, in order: textsOf (chords, &Chord::root). */
+template <typename Item>
+juce::StringArray textsOf (const std::vector<Item>& items, juce::String Item::*field)
 {
-    juce::StringArray result;
-    for (const auto& c : chords)
-        result.add (c.root);
-    return result;
+    juce::StringArray texts;
+    for (const auto& item : items)
+        texts.add (item.*field);
+    return texts;
+}
+
+inline juce::StringArray roots (const std::vector<Chord>& chords) { return textsOf (chords, &Chord::root); }
+
+/** A node's property names, in the order they were set. */
+inline juce::StringArray propertyNames (const juce::ValueTree& node)
+{
+    juce::StringArray names;
+    for (int i = 0; i < node.getNumProperties(); ++i)
+        names.add (node.getPropertyName (i).toString());
+    return names;
+}
+
+/** The types of a node's children, in order. */
+inline juce::StringArray childTypes (const juce::ValueTree& node)
+{
+    juce::StringArray types;
+    for (const auto& child : node)
+        types.add (child.getType().toString());
+    return types;
 }
 
 } // namespace sorvane::test

@@ -9,14 +9,6 @@ namespace
 {
 using namespace test;
 
-juce::StringArray attributeNames (const juce::XmlElement& element)
-{
-    juce::StringArray names;
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        names.add (element.getAttributeName (i));
-    return names;
-}
-
 TEST (FactoryProgressions, EntriesHaveTheirIdsNamesKeysAndTempos)
 {
     struct Case
@@ -158,27 +150,30 @@ TEST (FactoryProgressions, TextIsAsciiWithTheAttributesInTheirOrder)
     for (auto c : text)
         ASSERT_LT ((int) c, 128);
 
+    // As a value tree, the attributes keep their order and their text.
     const auto xml = juce::XmlDocument::parse (text);
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getTagName(), "Saved");
-    EXPECT_EQ (xml->getChildByName ("Folders"), nullptr);
+    const auto saved = juce::ValueTree::fromXml (*xml);
+    EXPECT_EQ (saved.getType().toString(), "Saved");
+    EXPECT_EQ (childTypes (saved), juce::StringArray ("SavedProgression", "SavedProgression", "SavedProgression"))
+        << "no Folders element";
 
     const juce::StringArray chordAttributes { "root", "quality", "extensions", "display", "type", "numeral", "inversion",
                                               "octave", "bass", "upperRoot", "upperQuality", "duration" };
     int entryIndex = 0;
-    for (auto* entry : xml->getChildIterator())
+    for (const auto& entry : saved)
     {
         ++entryIndex;
         auto expected = juce::StringArray ("id", "name", "bpm", "keyRoot", "keyMode");
         if (entryIndex != 3)
             expected.remove (2);
-        EXPECT_EQ (attributeNames (*entry), expected) << "entry " << entryIndex;
+        EXPECT_EQ (propertyNames (entry), expected) << "entry " << entryIndex;
 
-        for (auto* chord : entry->getChildIterator())
+        for (const auto& chord : entry)
         {
-            EXPECT_EQ (chord->getTagName(), "Chord");
-            EXPECT_EQ (attributeNames (*chord), chordAttributes);
-            EXPECT_TRUE (chord->getStringAttribute ("duration").endsWith (".0"));
+            EXPECT_EQ (chord.getType().toString(), "Chord");
+            EXPECT_EQ (propertyNames (chord), chordAttributes);
+            EXPECT_TRUE (chord["duration"].toString().endsWith (".0"));
         }
     }
     EXPECT_EQ (entryIndex, 3);

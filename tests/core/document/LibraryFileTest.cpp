@@ -20,10 +20,7 @@ const juce::StringArray factoryIds { "d399bd593e794405a5ccba8d11782f03", "de85f7
 
 juce::StringArray entryIds (const std::vector<SavedProgression>& entries)
 {
-    juce::StringArray ids;
-    for (const auto& e : entries)
-        ids.add (e.id);
-    return ids;
+    return textsOf (entries, &SavedProgression::id);
 }
 
 juce::StringArray chordIds (const std::vector<SavedProgression>& entries)

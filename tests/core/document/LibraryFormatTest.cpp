@@ -14,22 +14,6 @@ namespace
 {
 using namespace test;
 
-juce::StringArray propertyNames (const juce::ValueTree& node)
-{
-    juce::StringArray names;
-    for (int i = 0; i < node.getNumProperties(); ++i)
-        names.add (node.getPropertyName (i).toString());
-    return names;
-}
-
-juce::StringArray childTypes (const juce::ValueTree& node)
-{
-    juce::StringArray types;
-    for (const auto& child : node)
-        types.add (child.getType().toString());
-    return types;
-}
-
 /** An entry with every field away from its default. */
 SavedProgression fullEntry()
 {
@@ -84,11 +68,25 @@ SavedProgression readBack (const SavedProgression& entry)
     return entries.empty() ? SavedProgression() : entries[0];
 }
 
-/** The one entry of a "Saved" document holding `entryXml`. */
-SavedProgression readEntryXml (const juce::String& entryXml)
+/** A "SavedProgression" element and what reading it must give. */
+struct EntryCase
 {
-    const auto entries = parseLibraryText ("<Saved>" + entryXml + "</Saved>").entries;
-    return entries.empty() ? SavedProgression() : entries[0];
+    const char* label;
+    const char* xml;
+    std::function<void (const SavedProgression&)> check;
+};
+
+/** Reads each case's element as the one entry of a "Saved" document and checks it. */
+template <size_t N>
+void checkEntries (const EntryCase (&cases)[N])
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto entries = parseLibraryText (juce::String ("<Saved>") + c.xml + "</Saved>").entries;
+        EXPECT_EQ (entries.size(), 1u);
+        c.check (entries.empty() ? SavedProgression() : entries[0]);
+    }
 }
 
 //==============================================================================
@@ -213,13 +211,7 @@ TEST (LibraryFormat, AnEntryReadsBackAsWrittenExceptWhatIsNotStored)
 //==============================================================================
 TEST (LibraryFormat, ReadsMissingAndOddValuesAsTheFormatSays)
 {
-    struct Case
-    {
-        const char* label;
-        const char* xml;
-        std::function<void (const SavedProgression&)> check;
-    };
-    const Case cases[] = {
+    const EntryCase cases[] = {
         { "nothing but the element", "<SavedProgression/>",
           [] (const SavedProgression& e) {
               EXPECT_TRUE (e.id.isEmpty() && e.name.isEmpty() && e.chords.empty());
@@ -306,22 +298,12 @@ TEST (LibraryFormat, ReadsMissingAndOddValuesAsTheFormatSays)
           } },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        c.check (readEntryXml (c.xml));
-    }
+    checkEntries (cases);
 }
 
 TEST (LibraryFormat, CleansNumbersThatCouldHurtPlayback)
 {
-    struct Case
-    {
-        const char* label;
-        const char* xml;
-        std::function<void (const SavedProgression&)> check;
-    };
-    const Case cases[] = {
+    const EntryCase cases[] = {
         { "tempo not finite", R"(<SavedProgression bpm="inf"/>)", [] (const SavedProgression& e) { EXPECT_EQ (e.bpm, 0.0f); } },
         { "tempo negative", R"(<SavedProgression bpm="-90"/>)", [] (const SavedProgression& e) { EXPECT_EQ (e.bpm, 0.0f); } },
         { "tempo beyond a float", R"(<SavedProgression bpm="1e300"/>)",
@@ -335,7 +317,7 @@ TEST (LibraryFormat, CleansNumbersThatCouldHurtPlayback)
               EXPECT_EQ (e.chords[3].duration, (float) TreeValues::kMaxChordBeats);
           } },
         { "pattern values out of range",
-          R"(<SavedProgression><Pattern totalBeats="1e12" bpm="-1"><Notes><Note start="-1" duration="inf" midi="300" velocity="-5" voiceIndex="-2" octaveShift="9999"/></Notes><CCs><CC beat="nan" num="999" value="-1"/></CCs></Pattern></SavedProgression>)",
+          R"(<SavedProgression><Pattern totalBeats="1e12" bpm="-1"><Notes><Note start="-1" duration="inf" midi="300" velocity="-5" voiceIndex="-2" octaveShift="9999"/></Notes><CCs><CC beat="-1" num="999" value="-1"/></CCs></Pattern></SavedProgression>)",
           [] (const SavedProgression& e) {
               EXPECT_EQ (e.pattern.totalBeats, TreeValues::kMaxChordBeats);
               EXPECT_EQ (e.pattern.settings.bpm, 120.0f);
@@ -351,25 +333,51 @@ TEST (LibraryFormat, CleansNumbersThatCouldHurtPlayback)
               EXPECT_EQ (cc.num, 127);
               EXPECT_EQ (cc.value, 0);
           } },
+        { "a pattern shorter than a sixteenth counts as none",
+          R"(<SavedProgression><Pattern totalBeats="0.06"><Notes><Note/></Notes></Pattern></SavedProgression>)",
+          [] (const SavedProgression& e) {
+              EXPECT_FALSE (e.pattern.isPresent());
+              EXPECT_EQ (e.pattern.totalBeats, 0.0);
+          } },
+        { "a pattern of no finite length counts as none",
+          R"(<SavedProgression><Pattern totalBeats="nan"><Notes><Note/></Notes></Pattern></SavedProgression>)",
+          [] (const SavedProgression& e) { EXPECT_FALSE (e.pattern.isPresent()); } },
+        { "a pattern of a sixteenth is one",
+          R"(<SavedProgression><Pattern totalBeats="0.0625"><Notes><Note/></Notes></Pattern></SavedProgression>)",
+          [] (const SavedProgression& e) { EXPECT_EQ (e.pattern.totalBeats, 0.0625); } },
+        { "a pattern tempo that is 0 as a float", R"(<SavedProgression><Pattern bpm="1e-50"/></SavedProgression>)",
+          [] (const SavedProgression& e) { EXPECT_EQ (e.pattern.settings.bpm, 120.0f); } },
+        { "pattern meter parts below 1", R"(<SavedProgression><Pattern tsNum="0" tsDen="-8"/></SavedProgression>)",
+          [] (const SavedProgression& e) {
+              EXPECT_EQ (e.pattern.settings.tsNum, 1);
+              EXPECT_EQ (e.pattern.settings.tsDen, 1);
+          } },
         { "a grouping length beyond any bar", R"(<SavedProgression><Pattern grouping="99999999999999,2"/></SavedProgression>)",
           [] (const SavedProgression& e) {
               EXPECT_EQ (e.pattern.settings.grouping.count, 2);
               EXPECT_LE (e.pattern.settings.grouping.groups[0], 64);
           } },
-        { "melody values out of range", R"(<SavedProgression><Melody><Ev b="-3" n="200" v="1000"/><Ev b="nan"/></Melody></SavedProgression>)",
+        { "melody values out of range", R"(<SavedProgression><Melody><Ev b="-3" n="200" v="1000"/></Melody></SavedProgression>)",
           [] (const SavedProgression& e) {
               EXPECT_EQ (e.melody.at (0).beat, 0.0);
               EXPECT_EQ (e.melody[0].note, 127);
               EXPECT_EQ (e.melody[0].velocity, 127);
-              EXPECT_EQ (e.melody.at (1).beat, 0.0);
+          } },
+        { "events at non-finite times are dropped",
+          R"(<SavedProgression><Pattern totalBeats="4"><Notes><Note start="nan"/><Note start="1" midi="62"/><Note start="-inf"/></Notes>)"
+          R"(<CCs><CC beat="inf"/><CC beat="2" value="127"/></CCs></Pattern>)"
+          R"(<Melody><Ev b="nan"/><Ev b="0.5" n="64"/><Ev b="1e400"/></Melody></SavedProgression>)",
+          [] (const SavedProgression& e) {
+              ASSERT_EQ (e.pattern.notes.size(), 1u);
+              EXPECT_EQ (e.pattern.notes[0].midi, 62);
+              ASSERT_EQ (e.pattern.ccs.size(), 1u);
+              EXPECT_EQ (e.pattern.ccs[0].value, 127);
+              ASSERT_EQ (e.melody.size(), 1u);
+              EXPECT_EQ (e.melody[0].note, 64);
           } },
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        c.check (readEntryXml (c.xml));
-    }
+    checkEntries (cases);
 }
 
 TEST (LibraryFormat, OnlyASavedTreeHasEntriesAndEveryEntryIsKept)

@@ -4,6 +4,7 @@
 // starts without a library file), reading and writing files tersely, and a
 // file-size limit that makes writes fail even for root, as a full disk does.
 
+#include "DocumentTestSupport.h"
 #include "core/document/AppState.h"
 #include "core/document/LibraryFile.h"
 
@@ -84,18 +85,12 @@ private:
 
 inline juce::StringArray entryNames (const std::vector<SavedProgression>& entries)
 {
-    juce::StringArray names;
-    for (const auto& e : entries)
-        names.add (e.name);
-    return names;
+    return textsOf (entries, &SavedProgression::name);
 }
 
 inline juce::StringArray folderNames (const std::vector<SavedFolder>& folders)
 {
-    juce::StringArray names;
-    for (const auto& f : folders)
-        names.add (f.name);
-    return names;
+    return textsOf (folders, &SavedFolder::name);
 }
 
 /** Parses library text the way a load does. */

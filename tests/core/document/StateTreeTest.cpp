@@ -11,24 +11,10 @@ namespace sorvane
 namespace
 {
 using test::ChangeCounter;
+using test::childTypes;
 using test::makeChord;
+using test::propertyNames;
 using test::roots;
-
-juce::StringArray propertyNames (const juce::ValueTree& node)
-{
-    juce::StringArray names;
-    for (int i = 0; i < node.getNumProperties(); ++i)
-        names.add (node.getPropertyName (i).toString());
-    return names;
-}
-
-juce::StringArray childTypes (const juce::ValueTree& node)
-{
-    juce::StringArray types;
-    for (const auto& child : node)
-        types.add (child.getType().toString());
-    return types;
-}
 
 /** A document with every stored field away from its default. */
 class StateTree : public ::testing::Test
@@ -192,7 +178,10 @@ TEST_F (StateTree, WritesPropertiesAndChildrenInTheirOrder)
     EXPECT_EQ (propertyNames (prog.getChild (0)),
                juce::StringArray ({ "root", "quality", "extensions", "display", "type", "numeral", "octave", "bass",
                                     "upperRoot", "upperQuality", "melodyNote", "duration" }));
-    EXPECT_FALSE (prog.getChild (1).hasProperty (IDs::MelodyNote)) << "an empty melody note is left out";
+    EXPECT_EQ (propertyNames (prog.getChild (1)),
+               juce::StringArray ({ "root", "quality", "extensions", "display", "type", "numeral", "octave", "bass",
+                                    "upperRoot", "upperQuality", "duration" }))
+        << "an empty melody note is left out, and so is the tie of a tied chord";
 
     const auto melody = prog.getChild (2);
     EXPECT_EQ (propertyNames (melody.getChild (0)), juce::StringArray ("b", "on", "n", "v"));
@@ -448,6 +437,7 @@ TEST (StateTreeReading, CleansChordDurations)
         { "NaN", nan, 4.0f },           { "infinite", inf, 4.0f },
         { "NaN as text", "nan", 4.0f }, { "text", "3", 3.0f },
         { "capped", 5000.0, 1024.0f },  { "at the cap", 1024.0, 1024.0f },
+        { "positive, but 0 as a float", 1e-50, 4.0f },
     };
 
     for (const auto& c : cases)

@@ -149,22 +149,7 @@ TEST (ChromaticScoring, passRulesOnProbeLists)
 
 TEST (ChromaticScoring, endToEndThroughSuggestNext)
 {
-    // Score of the first suggestion with this numeral (and category, when given).
-    struct Expected
-    {
-        const char* numeral;
-        const char* category;
-        double score;
-    };
-    struct Case
-    {
-        const char* label;
-        KeyInfo key;
-        std::vector<Chord> progression;
-        const char* category;
-        std::vector<Expected> expected;
-    };
-    const Case cases[] = {
+    expectScoresAfter ({
         { "C major after IV: Neapolitan, augmented sixths, ♯iv°7", key ("C", "major"),
           { chord ("C", "maj", "diatonic", "I"), chord ("F", "maj", "diatonic", "IV") }, "chromatic",
           { { "N", "neapolitan", 0.65 }, { "It⁺⁶", "", 0.6 }, { "Fr⁺⁶", "", 0.6 }, { "Ger⁺⁶", "", 0.6 },
@@ -201,27 +186,7 @@ TEST (ChromaticScoring, endToEndThroughSuggestNext)
           { { "iv7", "phrygian", 0.9 }, { "Imaj7", "lydian", 0.9 }, { "♭IIImaj7", "dorian", 0.88 },
             { "♭VImaj7", "aeolian", 0.88 }, { "♭IImaj7", "locrian", 0.82 }, { "IV7", "dorian", 0.85 },
             { "I7", "mixolydian", 0.55 } } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        const auto list = suggestNext (c.progression, c.key, c.category);
-        for (const auto& e : c.expected)
-        {
-            SCOPED_TRACE (std::string ("numeral ") + e.numeral);
-            const ChordSuggestion* found = nullptr;
-            for (const auto& s : list)
-            {
-                if (s.numeral == u8 (e.numeral) && (*e.category == 0 || s.category == e.category))
-                {
-                    found = &s;
-                    break;
-                }
-            }
-            ASSERT_NE (found, nullptr);
-            EXPECT_DOUBLE_EQ (found->score, e.score);
-        }
-    }
+    });
 }
 } // namespace
 } // namespace sorvane

@@ -55,15 +55,19 @@ const std::vector<ChromaticRow> cMajorHybrids {
     { "E", "min7", "Hyb IV", "hybrid_iv", 0.55, "F" },
 };
 
-std::vector<ChromaticRow> join (std::vector<ChromaticRow> a, const std::vector<ChromaticRow>& b)
-{
-    a.insert (a.end(), b.begin(), b.end());
-    return a;
-}
-
 TEST (ChromaticSuggestions, wholeListsWithTheirSpellings)
 {
-    const std::vector<ChromaticRow> cMajorFixed {
+    // The seven diminished sevenths on C, the same in major and minor.
+    const std::vector<ChromaticRow> cDiminished {
+        { "C#", "dim7", "♯i°7", "diminished_ascending", 0.45 },
+        { "D#", "dim7", "♯ii°7", "diminished_ascending", 0.45 },
+        { "F#", "dim7", "♯iv°7", "diminished_ascending", 0.45 },
+        { "G#", "dim7", "♯v°7", "diminished_ascending", 0.45 },
+        { "Eb", "dim7", "♭iii°7", "diminished_descending", 0.45 },
+        { "C", "dim7", "i°7", "diminished_embellishing", 0.45 },
+        { "G", "dim7", "v°7", "diminished_embellishing", 0.45 },
+    };
+    const auto cMajorFixed = join ({
         { "Db", "maj", "N", "neapolitan", 0.5, "", 1 },
         { "Ab", "it6", "It⁺⁶", "augmented_sixth", 0.45 },
         { "Ab", "fr6", "Fr⁺⁶", "augmented_sixth", 0.45 },
@@ -72,15 +76,8 @@ TEST (ChromaticSuggestions, wholeListsWithTheirSpellings)
         { "E", "maj", "III", "chromatic_mediant", 0.45 },
         { "Ab", "maj", "♭VI", "chromatic_mediant", 0.45 },
         { "A", "maj", "VI", "chromatic_mediant", 0.45 },
-        { "C#", "dim7", "♯i°7", "diminished_ascending", 0.45 },
-        { "D#", "dim7", "♯ii°7", "diminished_ascending", 0.45 },
-        { "F#", "dim7", "♯iv°7", "diminished_ascending", 0.45 },
-        { "G#", "dim7", "♯v°7", "diminished_ascending", 0.45 },
-        { "Eb", "dim7", "♭iii°7", "diminished_descending", 0.45 },
-        { "C", "dim7", "i°7", "diminished_embellishing", 0.45 },
-        { "G", "dim7", "v°7", "diminished_embellishing", 0.45 },
-    };
-    const std::vector<ChromaticRow> cMinorFixed {
+    }, cDiminished);
+    const auto cMinorFixed = join ({
         { "Db", "maj", "N", "neapolitan", 0.75, "", 1 },
         { "Ab", "it6", "It⁺⁶", "augmented_sixth", 0.7 },
         { "Ab", "fr6", "Fr⁺⁶", "augmented_sixth", 0.7 },
@@ -89,14 +86,7 @@ TEST (ChromaticSuggestions, wholeListsWithTheirSpellings)
         { "E", "min", "iii", "chromatic_mediant", 0.45 },
         { "Ab", "min", "♭vi", "chromatic_mediant", 0.45 },
         { "A", "min", "vi", "chromatic_mediant", 0.45 },
-        { "C#", "dim7", "♯i°7", "diminished_ascending", 0.45 },
-        { "D#", "dim7", "♯ii°7", "diminished_ascending", 0.45 },
-        { "F#", "dim7", "♯iv°7", "diminished_ascending", 0.45 },
-        { "G#", "dim7", "♯v°7", "diminished_ascending", 0.45 },
-        { "Eb", "dim7", "♭iii°7", "diminished_descending", 0.45 },
-        { "C", "dim7", "i°7", "diminished_embellishing", 0.45 },
-        { "G", "dim7", "v°7", "diminished_embellishing", 0.45 },
-    };
+    }, cDiminished);
     // E major: ascending sevenths from the sharp table, the descending one
     // from the flat table, embellishing ones by the key (sharps).
     const std::vector<ChromaticRow> eMajorFixed {
@@ -157,17 +147,12 @@ TEST (ChromaticSuggestions, wholeListsWithTheirSpellings)
 
 TEST (ChromaticSuggestions, variantsOfMediantsAndDiminishedSevenths)
 {
-    struct Variant
-    {
-        const char* quality;
-        const char* numeral;
-    };
     struct Case
     {
         const char* label;
         KeyInfo key;
         size_t index;
-        std::vector<Variant> variants;
+        std::vector<VariantRow> variants;
     };
     const Case cases[] = {
         { "major ♭III: the triad, then maj7", key ("C", "major"), 4, { { "maj", "♭III" }, { "maj7", "♭IIImaj7" } } },
@@ -181,15 +166,7 @@ TEST (ChromaticSuggestions, variantsOfMediantsAndDiminishedSevenths)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        const auto list = generateChromaticChords (c.key, {});
-        const auto& s = list.at (c.index);
-        ASSERT_EQ (s.variants.size(), c.variants.size());
-        for (size_t i = 0; i < c.variants.size(); ++i)
-        {
-            EXPECT_EQ (s.variants[i].quality, c.variants[i].quality);
-            EXPECT_EQ (s.variants[i].numeral, u8 (c.variants[i].numeral));
-            EXPECT_EQ (s.variants[i].display, formatChord (s.root, c.variants[i].quality, {}));
-        }
+        expectVariants (generateChromaticChords (c.key, {}).at (c.index), c.variants);
     }
 }
 

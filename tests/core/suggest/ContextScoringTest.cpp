@@ -22,6 +22,23 @@ void expectScores (const std::vector<ChordSuggestion>& list, const std::vector<d
         EXPECT_DOUBLE_EQ (list[i].score, expected[i]) << "position " << i << " " << list[i].numeral;
 }
 
+/** The rows with the score of the one numbered `numeral` replaced. */
+std::vector<Row> withScore (std::vector<Row> rows, const char* numeral, double score)
+{
+    bool found = false;
+    for (auto& row : rows)
+    {
+        if (u8 (row.numeral) == u8 (numeral))
+        {
+            row.score = score;
+            found = true;
+        }
+    }
+    if (! found)
+        ADD_FAILURE() << "no expected row " << numeral;
+    return rows;
+}
+
 //==============================================================================
 TEST (HybridAlignment, hybridSectionsTakeTheBestDominantAndSubdominantScores)
 {
@@ -74,6 +91,8 @@ TEST (ContextChord, lastChordRestatedAsTheDominantItStandsFor)
           chord ("A#", "dim7", "secondary_dominant", "vii°7/vi"), "C#", "7", "V7/vi", "secondary_dominant" },
         { "no row anywhere: copied", key ("C", "major"), chord ("C#", "dim7", "secondary_dominant", "vii°7/N"),
           "C#", "dim7", "vii°7/N", "secondary_dominant" },
+        { "only one accidental is ignored: bbVII finds no row", key ("A", "minor"),
+          chord ("G", "dim7", "secondary_dominant", "vii°7/bbVII"), "G", "dim7", "vii°7/bbVII", "secondary_dominant" },
         { "leading-tone seventh of the tonic: copied", key ("C", "major"),
           chord ("B", "dim7", "secondary_dominant", "x/I"), "B", "dim7", "x/I", "secondary_dominant" },
         { "already V7/x: copied", key ("C", "major"), chord ("D", "7", "secondary_dominant", "V7/V"),
@@ -123,72 +142,35 @@ TEST (SecondaryDominantContext, secondaryCategoryAddsTheRelatedTwoAndCapsTheOthe
     };
     const char* sec = "secondary";
     const char* sd = "secondary_dominant";
+    // C major's eleven secondary dominants, each capped at 0.4.
+    const std::vector<Row> cMajorCapped {
+        { "A", "7", "V7/ii", sec, sd, 0.4 },
+        { "C#", "dim7", "vii°7/ii", sec, sd, 0.4 },
+        { "B", "7", "V7/iii", sec, sd, 0.4 },
+        { "D#", "dim7", "vii°7/iii", sec, sd, 0.4 },
+        { "C", "7", "V7/IV", sec, sd, 0.4 },
+        { "E", "dim7", "vii°7/IV", sec, sd, 0.4 },
+        { "D", "7", "V7/V", sec, sd, 0.4 },
+        { "F#", "dim7", "vii°7/V", sec, sd, 0.4 },
+        { "E", "7", "V7/vi", sec, sd, 0.4 },
+        { "G#", "dim7", "vii°7/vi", sec, sd, 0.4 },
+        { "Ab", "7", "V7/N", sec, sd, 0.4 },
+    };
     const Case cases[] = {
         { "V7/V: nothing of the list is its target or chain", key ("C", "major"),
           chord ("D", "7", sd, "V7/V"),
-          {
-              { "A", "7", "V7/ii", sec, sd, 0.4 },
-              { "C#", "dim7", "vii°7/ii", sec, sd, 0.4 },
-              { "B", "7", "V7/iii", sec, sd, 0.4 },
-              { "D#", "dim7", "vii°7/iii", sec, sd, 0.4 },
-              { "C", "7", "V7/IV", sec, sd, 0.4 },
-              { "E", "dim7", "vii°7/IV", sec, sd, 0.4 },
-              { "D", "7", "V7/V", sec, sd, 0.4 },
-              { "F#", "dim7", "vii°7/V", sec, sd, 0.4 },
-              { "E", "7", "V7/vi", sec, sd, 0.4 },
-              { "G#", "dim7", "vii°7/vi", sec, sd, 0.4 },
-              { "Ab", "7", "V7/N", sec, sd, 0.4 },
-              { "A", "min7", "ii7", "related_ii7", "related_ii7", 0.8 },
-          } },
+          join (cMajorCapped, { { "A", "min7", "ii7", "related_ii7", "related_ii7", 0.8 } }) },
         { "V7/vi: a minor target; the chain raises V7/ii back up", key ("C", "major"),
           chord ("E", "7", sd, "V7/vi"),
-          {
-              { "A", "7", "V7/ii", sec, sd, 0.92 },
-              { "C#", "dim7", "vii°7/ii", sec, sd, 0.4 },
-              { "B", "7", "V7/iii", sec, sd, 0.4 },
-              { "D#", "dim7", "vii°7/iii", sec, sd, 0.4 },
-              { "C", "7", "V7/IV", sec, sd, 0.4 },
-              { "E", "dim7", "vii°7/IV", sec, sd, 0.4 },
-              { "D", "7", "V7/V", sec, sd, 0.4 },
-              { "F#", "dim7", "vii°7/V", sec, sd, 0.4 },
-              { "E", "7", "V7/vi", sec, sd, 0.4 },
-              { "G#", "dim7", "vii°7/vi", sec, sd, 0.4 },
-              { "Ab", "7", "V7/N", sec, sd, 0.4 },
-              { "B", "m7b5", "iiø7", "related_ii7", "related_ii7", 0.8 },
-          } },
+          join (withScore (cMajorCapped, "V7/ii", 0.92),
+                { { "B", "m7b5", "iiø7", "related_ii7", "related_ii7", 0.8 } }) },
         { "V7/N: major-triad rule for the ii, then no row to go on with", key ("C", "major"),
           chord ("Ab", "7", sd, "V7/N"),
-          {
-              { "A", "7", "V7/ii", sec, sd, 0.4 },
-              { "C#", "dim7", "vii°7/ii", sec, sd, 0.4 },
-              { "B", "7", "V7/iii", sec, sd, 0.4 },
-              { "D#", "dim7", "vii°7/iii", sec, sd, 0.4 },
-              { "C", "7", "V7/IV", sec, sd, 0.4 },
-              { "E", "dim7", "vii°7/IV", sec, sd, 0.4 },
-              { "D", "7", "V7/V", sec, sd, 0.4 },
-              { "F#", "dim7", "vii°7/V", sec, sd, 0.4 },
-              { "E", "7", "V7/vi", sec, sd, 0.4 },
-              { "G#", "dim7", "vii°7/vi", sec, sd, 0.4 },
-              { "Ab", "7", "V7/N", sec, sd, 0.4 },
-              { "Eb", "min7", "ii7", "related_ii7", "related_ii7", 0.8 },
-          } },
+          join (cMajorCapped, { { "Eb", "min7", "ii7", "related_ii7", "related_ii7", 0.8 } }) },
         { "V7/IV: the chain dominant V7/♭VII is missing and appended", key ("C", "major"),
           chord ("C", "7", sd, "V7/IV"),
-          {
-              { "A", "7", "V7/ii", sec, sd, 0.4 },
-              { "C#", "dim7", "vii°7/ii", sec, sd, 0.4 },
-              { "B", "7", "V7/iii", sec, sd, 0.4 },
-              { "D#", "dim7", "vii°7/iii", sec, sd, 0.4 },
-              { "C", "7", "V7/IV", sec, sd, 0.4 },
-              { "E", "dim7", "vii°7/IV", sec, sd, 0.4 },
-              { "D", "7", "V7/V", sec, sd, 0.4 },
-              { "F#", "dim7", "vii°7/V", sec, sd, 0.4 },
-              { "E", "7", "V7/vi", sec, sd, 0.4 },
-              { "G#", "dim7", "vii°7/vi", sec, sd, 0.4 },
-              { "Ab", "7", "V7/N", sec, sd, 0.4 },
-              { "G", "min7", "ii7", "related_ii7", "related_ii7", 0.8 },
-              { "F", "7", "V7/♭VII", sec, sd, 0.92 },
-          } },
+          join (cMajorCapped, { { "G", "min7", "ii7", "related_ii7", "related_ii7", 0.8 },
+                                { "F", "7", "V7/♭VII", sec, sd, 0.92 } }) },
         { "C minor, V7/♭VI: a flat target root; chain V7/♭II appended", key ("C", "minor"),
           chord ("Eb", "7", sd, "V7/♭VI"),
           {
@@ -229,12 +211,8 @@ TEST (SecondaryDominantContext, relatedTwoOfAMinorTargetIsHalfDiminished)
     ASSERT_EQ (list.size(), 2u);
     EXPECT_EQ (list[1].numeral, "V7/ii");
     EXPECT_EQ (list[1].root, "A");
-    ASSERT_EQ (list[0].variants.size(), 2u);
-    EXPECT_EQ (list[0].variants[0].quality, "dim");
-    EXPECT_EQ (list[0].variants[0].display, formatChord ("B", "dim", {}));
-    EXPECT_EQ (list[0].variants[0].numeral, u8 ("ii°"));
-    EXPECT_EQ (list[0].variants[1].quality, "m7b5");
-    EXPECT_EQ (list[0].variants[1].numeral, u8 ("iiø7"));
+    EXPECT_EQ (list[0].root, "B");
+    expectVariants (list[0], { { "dim", "ii°" }, { "m7b5", "iiø7" } });
 }
 
 TEST (SecondaryDominantContext, diatonicTargetIsSetAndTheKeysDominantRaised)
@@ -562,8 +540,8 @@ TEST (LeadingToneSpelling, diminishedChordsOnTheLeadingToneTakeTheLetterBelowThe
         { "Gb", "major", "F", "dim", "F" },
         { "Cb", "major", "A#", "dim", "Bb" },
         { "G#", "minor", "G", "dim7", "F##" },
-        { "g#", "minor", "G", "dim7", "F##" },
-        { "C######", "major", "F", "dim", "B######" }, // six is still written with sharps      // a lower-case key letter counts
+        { "g#", "minor", "G", "dim7", "F##" },        // a lower-case key letter counts
+        { "C######", "major", "F", "dim", "B######" }, // six is still written with sharps
         { "F#", "minor", "F", "m7b5", "F" },        // only dim and dim7
         { "F#", "minor", "F", "7", "F" },
         { "F#", "minor", "D", "dim7", "D" },        // not the leading tone

@@ -20,33 +20,11 @@ TEST (DeceptiveResolutions, resolutionsByKindOfDominant)
     };
     const Case cases[] = {
         { "V7 in a major key", key ("C", "major"), { chord ("G", "7", "diatonic", "V7") },
-          {
-              { "A", "min7", "vi7", cat, "diatonic", 0.9 },
-              { "E", "min7", "iii7", cat, "diatonic", 0.9 },
-              { "F#", "m7b5", "♯ivø7", cat, "chromatic", 0.9 },
-              { "Db", "maj7", "♭IImaj7", cat, "chromatic", 0.9 },
-              { "Ab", "maj7", "♭VImaj7", cat, "chromatic", 0.9 },
-              { "Eb", "maj7", "♭IIImaj7", cat, "chromatic", 0.9 },
-              { "Bb", "maj7", "♭VIImaj7", cat, "chromatic", 0.9 },
-          } },
-        { "V7 in a minor key", key ("C", "minor"), { chord ("G", "7") },
-          {
-              { "Ab", "maj", "♭VI", cat, "diatonic", 0.9 },
-              { "Ab", "maj7", "♭VImaj7", cat, "diatonic", 0.9 },
-              { "C", "maj", "I", cat, "chromatic", 0.9 },
-              { "C", "maj7", "Imaj7", cat, "chromatic", 0.9 },
-          } },
+          cMajorDeceptivesAfterV7 },
+        { "V7 in a minor key", key ("C", "minor"), { chord ("G", "7") }, cMinorDeceptivesAfterV7 },
         { "a secondary dominant on the tonic's fifth is judged as V7", key ("C", "major"),
           { chord ("G", "7", "secondary_dominant", "V7/I") },
-          {
-              { "A", "min7", "vi7", cat, "diatonic", 0.9 },
-              { "E", "min7", "iii7", cat, "diatonic", 0.9 },
-              { "F#", "m7b5", "♯ivø7", cat, "chromatic", 0.9 },
-              { "Db", "maj7", "♭IImaj7", cat, "chromatic", 0.9 },
-              { "Ab", "maj7", "♭VImaj7", cat, "chromatic", 0.9 },
-              { "Eb", "maj7", "♭IIImaj7", cat, "chromatic", 0.9 },
-              { "Bb", "maj7", "♭VIImaj7", cat, "chromatic", 0.9 },
-          } },
+          cMajorDeceptivesAfterV7 },
         { "V7/vi: fixed rows, then the target's deceptives, duplicates dropped", key ("C", "major"),
           { chord ("E", "7", "secondary_dominant", "V7/vi") },
           {
@@ -113,15 +91,7 @@ TEST (DeceptiveResolutions, resolutionsByKindOfDominant)
               { "C", "min7", "i7", cat, "chromatic", 0.9 },
           } },
         { "SubV7 in a minor key: the tonic expected is minor, so the major tonic is deceptive",
-          key ("C", "minor"), { chord ("Db", "7", "tritone_sub", "SubV7") },
-          {
-              { "F#", "maj", "♯IV", cat, "chromatic", 0.9 },
-              { "F#", "maj7", "♯IVmaj7", cat, "chromatic", 0.9 },
-              { "F#", "7", "♯IV7", cat, "chromatic", 0.9 },
-              { "C", "maj", "I", cat, "chromatic", 0.9 },
-              { "C", "maj7", "Imaj7", cat, "chromatic", 0.9 },
-              { "C", "7", "I7", cat, "chromatic", 0.9 },
-          } },
+          key ("C", "minor"), { chord ("Db", "7", "tritone_sub", "SubV7") }, cMinorDeceptivesAfterSubV7 },
         { "SubV7/ii", key ("C", "major"), { chord ("Eb", "7", "tritone_sub", "SubV7/ii") },
           {
               { "Ab", "maj", "♭VI", cat, "chromatic", 0.9 },

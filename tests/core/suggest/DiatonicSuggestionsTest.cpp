@@ -136,22 +136,7 @@ TEST (DiatonicPalette, rootsTakeTheKeysSignElseTheRowsSign)
 TEST (DiatonicSuggestions, emptyProgressionFavoursTheTonicAndEndsWithTheSixFour)
 {
     const auto list = diatonicSuggestions ({}, key ("C", "major"));
-    expectRows (list, {
-                          { "C", "maj", "I", "tonic", "diatonic", 0.9 },
-                          { "C", "maj7", "Imaj7", "tonic", "diatonic", 0.55 },
-                          { "D", "min", "ii", "subdominant", "diatonic", 0.55 },
-                          { "D", "min7", "ii7", "subdominant", "diatonic", 0.55 },
-                          { "E", "min", "iii", "tonic", "diatonic", 0.55 },
-                          { "E", "min7", "iii7", "tonic", "diatonic", 0.55 },
-                          { "F", "maj", "IV", "subdominant", "diatonic", 0.55 },
-                          { "F", "maj7", "IVmaj7", "subdominant", "diatonic", 0.55 },
-                          { "G", "maj", "V", "dominant", "diatonic", 0.55 },
-                          { "G", "7", "V7", "dominant", "diatonic", 0.55 },
-                          { "A", "min", "vi", "tonic", "diatonic", 0.55 },
-                          { "A", "min7", "vi7", "tonic", "diatonic", 0.55 },
-                          { "B", "dim", "vii°", "dominant", "diatonic", 0.55 },
-                          { "C", "maj", "I(6-4)", "dominant", "diatonic", 0.55 },
-                      });
+    expectRows (list, cMajorOpening);
     for (const auto& s : list)
     {
         SCOPED_TRACE (s.numeral);

@@ -116,21 +116,7 @@ TEST (KeyColourScoring, passRulesOnProbeLists)
 
 TEST (KeyColourScoring, endToEndThroughSuggestNext)
 {
-    struct Expected
-    {
-        const char* numeral;
-        const char* category;
-        double score;
-    };
-    struct Case
-    {
-        const char* label;
-        KeyInfo key;
-        std::vector<Chord> progression;
-        const char* category;
-        std::vector<Expected> expected;
-    };
-    const Case cases[] = {
+    expectScoresAfter ({
         { "A minor after ♭II: i, V7, V, then ♭III", key ("A", "minor"), { chord ("Bb", "maj") }, "diatonic",
           { { "i", "", 0.8 }, { "V7", "", 0.8 }, { "V", "", 0.8 }, { "♭III", "", 0.6 } } },
         { "C major after Dm7, modal list: ♭IImaj7 and the diatonic floor", key ("C", "major"),
@@ -145,27 +131,7 @@ TEST (KeyColourScoring, endToEndThroughSuggestNext)
             { "ii7", "", 0.6 }, { "IV", "", 0.6 }, { "IV7", "", 0.6 } } },
         { "C major after V7/vi: ii rises with vi7", key ("C", "major"),
           { chord ("E", "7", "secondary_dominant", "V7/vi") }, "diatonic", { { "ii", "", 0.8 }, { "vi7", "", 0.8 } } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        const auto list = suggestNext (c.progression, c.key, c.category);
-        for (const auto& e : c.expected)
-        {
-            SCOPED_TRACE (std::string ("numeral ") + e.numeral);
-            const ChordSuggestion* found = nullptr;
-            for (const auto& s : list)
-            {
-                if (s.numeral == u8 (e.numeral) && (*e.category == 0 || s.category == e.category))
-                {
-                    found = &s;
-                    break;
-                }
-            }
-            ASSERT_NE (found, nullptr);
-            EXPECT_DOUBLE_EQ (found->score, e.score);
-        }
-    }
+    });
 }
 } // namespace
 } // namespace sorvane

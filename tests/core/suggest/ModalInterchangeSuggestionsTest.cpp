@@ -144,17 +144,12 @@ TEST (ModalInterchangeSuggestions, rootsFollowTheDegreeNotTheKeySignature)
 
 TEST (ModalInterchangeSuggestions, variantsRepeatTheMainChord)
 {
-    struct Variant
-    {
-        const char* quality;
-        const char* numeral;
-    };
     struct Case
     {
         const char* label;
         size_t index; // position in the C major list
         const char* root;
-        std::vector<Variant> variants;
+        std::vector<VariantRow> variants;
     };
     const Case cases[] = {
         { "dorian ♭III: triad, sixth, seventh", 2, "Eb", { { "maj", "♭III" }, { "6", "♭III6" }, { "maj7", "♭IIImaj7" } } },
@@ -172,13 +167,7 @@ TEST (ModalInterchangeSuggestions, variantsRepeatTheMainChord)
         SCOPED_TRACE (c.label);
         const auto& s = list[c.index];
         EXPECT_EQ (s.root, c.root);
-        ASSERT_EQ (s.variants.size(), c.variants.size());
-        for (size_t i = 0; i < c.variants.size(); ++i)
-        {
-            EXPECT_EQ (s.variants[i].quality, c.variants[i].quality);
-            EXPECT_EQ (s.variants[i].numeral, u8 (c.variants[i].numeral));
-            EXPECT_EQ (s.variants[i].display, formatChord (c.root, c.variants[i].quality, {}));
-        }
+        expectVariants (s, c.variants);
     }
 }
 

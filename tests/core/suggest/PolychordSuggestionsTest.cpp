@@ -49,11 +49,15 @@ const std::vector<Poly> overG7 {
     { "G", "7", "Db", "maj", "♭V|V7" },
 };
 
-std::vector<Poly> join (std::vector<Poly> a, const std::vector<Poly>& b)
-{
-    a.insert (a.end(), b.begin(), b.end());
-    return a;
-}
+// A dominant on E whose target is minor: the five rows, then v°.
+const std::vector<Poly> overE7ToMinor {
+    { "E", "7", "F", "min", "♭ii|V7" },
+    { "E", "7", "C#", "min", "vi|V7" },
+    { "E", "7", "C#", "maj", "VI|V7" },
+    { "E", "7", "C", "maj", "♭VI|V7" },
+    { "E", "7", "Bb", "maj", "♭V|V7" },
+    { "E", "7", "B", "dim", "v°|V7" },
+};
 
 TEST (PolychordSuggestions, rowsByTheLastChordsFunction)
 {
@@ -81,23 +85,9 @@ TEST (PolychordSuggestions, rowsByTheLastChordsFunction)
         { "C major V7: the major-target rows", key ("C", "major"), { chord ("G", "7", "diatonic") },
           join (overG7, { { "G", "7", "D", "min", "v|V7" }, { "G", "7", "A", "maj", "II|V7" } }) },
         { "A minor V7: the diminished row, no II|V7", key ("A", "minor"), { chord ("E", "7") },
-          {
-              { "E", "7", "F", "min", "♭ii|V7" },
-              { "E", "7", "C#", "min", "vi|V7" },
-              { "E", "7", "C#", "maj", "VI|V7" },
-              { "E", "7", "C", "maj", "♭VI|V7" },
-              { "E", "7", "Bb", "maj", "♭V|V7" },
-              { "E", "7", "B", "dim", "v°|V7" },
-          } },
+          overE7ToMinor },
         { "V7/vi: the target vi is minor", key ("C", "major"), { chord ("E", "7", "secondary_dominant", "V7/vi") },
-          {
-              { "E", "7", "F", "min", "♭ii|V7" },
-              { "E", "7", "C#", "min", "vi|V7" },
-              { "E", "7", "C#", "maj", "VI|V7" },
-              { "E", "7", "C", "maj", "♭VI|V7" },
-              { "E", "7", "Bb", "maj", "♭V|V7" },
-              { "E", "7", "B", "dim", "v°|V7" },
-          } },
+          overE7ToMinor },
         { "V7/V: the target is major", key ("C", "major"), { chord ("D", "7", "secondary_dominant", "V7/V") },
           {
               { "D", "7", "Eb", "min", "♭ii|V7" },

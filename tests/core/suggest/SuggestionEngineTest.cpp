@@ -100,22 +100,7 @@ TEST (SuggestNext, wholeResultsForProgressionKeyAndCategory)
     const char* dr = "deceptive_resolution";
     const Case cases[] = {
         { "C major, nothing yet: the tonic first, then the palette in order", key ("C", "major"), {}, "diatonic",
-          {
-              { "C", "maj", "I", "tonic", "diatonic", 0.9 },
-              { "C", "maj7", "Imaj7", "tonic", "diatonic", 0.55 },
-              { "D", "min", "ii", "subdominant", "diatonic", 0.55 },
-              { "D", "min7", "ii7", "subdominant", "diatonic", 0.55 },
-              { "E", "min", "iii", "tonic", "diatonic", 0.55 },
-              { "E", "min7", "iii7", "tonic", "diatonic", 0.55 },
-              { "F", "maj", "IV", "subdominant", "diatonic", 0.55 },
-              { "F", "maj7", "IVmaj7", "subdominant", "diatonic", 0.55 },
-              { "G", "maj", "V", "dominant", "diatonic", 0.55 },
-              { "G", "7", "V7", "dominant", "diatonic", 0.55 },
-              { "A", "min", "vi", "tonic", "diatonic", 0.55 },
-              { "A", "min7", "vi7", "tonic", "diatonic", 0.55 },
-              { "B", "dim", "vii°", "dominant", "diatonic", 0.55 },
-              { "C", "maj", "I(6-4)", "dominant", "diatonic", 0.55 },
-          } },
+          cMajorOpening },
         { "A minor after E: the tonic forms, then vii°7 raised by the V", key ("A", "minor"),
           { chord ("A", "min", "diatonic", "i"), chord ("E", "maj", "diatonic", "V") }, "diatonic",
           {
@@ -200,16 +185,7 @@ TEST (SuggestNext, wholeResultsForProgressionKeyAndCategory)
         { "C major after SubV7: its ii", key ("C", "major"), { chord ("Db", "7", "tritone_sub", "SubV7") },
           "tritone", { { "Ab", "min7", "ii7", "sub_related_ii7", "sub_related_ii7", 0.8 } } },
         { "C major after G7: deceptive resolutions in table order", key ("C", "major"),
-          { chord ("G", "7", "diatonic", "V7") }, "deceptive",
-          {
-              { "A", "min7", "vi7", dr, "diatonic", 0.9 },
-              { "E", "min7", "iii7", dr, "diatonic", 0.9 },
-              { "F#", "m7b5", "♯ivø7", dr, "chromatic", 0.9 },
-              { "Db", "maj7", "♭IImaj7", dr, "chromatic", 0.9 },
-              { "Ab", "maj7", "♭VImaj7", dr, "chromatic", 0.9 },
-              { "Eb", "maj7", "♭IIImaj7", dr, "chromatic", 0.9 },
-              { "Bb", "maj7", "♭VIImaj7", dr, "chromatic", 0.9 },
-          } },
+          { chord ("G", "7", "diatonic", "V7") }, "deceptive", cMajorDeceptivesAfterV7 },
         { "C major after V7/vi: the major-key deceptive rules lift five", key ("C", "major"),
           { chord ("E", "7", sd, "V7/vi") }, "deceptive",
           {
@@ -230,21 +206,9 @@ TEST (SuggestNext, wholeResultsForProgressionKeyAndCategory)
               { "A", "7", "VI7", dr, "chromatic", 0.9 },
           } },
         { "C minor after G7", key ("C", "minor"), { chord ("G", "7", "diatonic", "V7") }, "deceptive",
-          {
-              { "Ab", "maj", "♭VI", dr, "diatonic", 0.9 },
-              { "Ab", "maj7", "♭VImaj7", dr, "diatonic", 0.9 },
-              { "C", "maj", "I", dr, "chromatic", 0.9 },
-              { "C", "maj7", "Imaj7", dr, "chromatic", 0.9 },
-          } },
+          cMinorDeceptivesAfterV7 },
         { "C minor after SubV7", key ("C", "minor"), { chord ("Db", "7", "tritone_sub", "SubV7") }, "deceptive",
-          {
-              { "F#", "maj", "♯IV", dr, "chromatic", 0.9 },
-              { "F#", "maj7", "♯IVmaj7", dr, "chromatic", 0.9 },
-              { "F#", "7", "♯IV7", dr, "chromatic", 0.9 },
-              { "C", "maj", "I", dr, "chromatic", 0.9 },
-              { "C", "maj7", "Imaj7", dr, "chromatic", 0.9 },
-              { "C", "7", "I7", dr, "chromatic", 0.9 },
-          } },
+          cMinorDeceptivesAfterSubV7 },
         { "nothing to substitute", key ("C", "major"), { chord ("C", "maj") }, "tritone", {} },
         { "no dominant to deceive", key ("A", "minor"), {}, "deceptive", {} },
     };
@@ -281,14 +245,7 @@ TEST (SuggestNext, unknownCategoryTextsAreAnsweredAsDiatonic)
     for (const char* category : { "Diatonic", "pivot", "", "secondary " })
     {
         SCOPED_TRACE (category);
-        const auto list = suggestNext (progression, cKey, category);
-        ASSERT_EQ (list.size(), reference.size());
-        for (size_t i = 0; i < list.size(); ++i)
-        {
-            EXPECT_EQ (list[i].numeral, reference[i].numeral);
-            EXPECT_EQ (list[i].root, reference[i].root);
-            EXPECT_DOUBLE_EQ (list[i].score, reference[i].score);
-        }
+        expectSameApartFromIds (suggestNext (progression, cKey, category), reference);
     }
 }
 
@@ -319,12 +276,7 @@ TEST (SuggestNext, onlyTheExactDiatonicCategoryAppendsTheChainDominant)
         withoutAppended.push_back (s);
     }
     EXPECT_EQ (appended, 1);
-    ASSERT_EQ (withoutAppended.size(), other.size());
-    for (size_t i = 0; i < other.size(); ++i)
-    {
-        EXPECT_EQ (withoutAppended[i].numeral, other[i].numeral);
-        EXPECT_DOUBLE_EQ (withoutAppended[i].score, other[i].score);
-    }
+    expectSameApartFromIds (withoutAppended, other);
 }
 
 TEST (SuggestNext, equalArgumentsGiveEqualResultsWithFreshIds)
@@ -334,27 +286,12 @@ TEST (SuggestNext, equalArgumentsGiveEqualResultsWithFreshIds)
     const auto first = suggestNext (progression, cKey, "secondary");
     const auto second = suggestNext (progression, cKey, "secondary");
 
-    ASSERT_EQ (first.size(), second.size());
+    expectSameApartFromIds (second, first);
     std::set<juce::String> ids;
-    for (size_t i = 0; i < first.size(); ++i)
-    {
-        const auto& a = first[i];
-        const auto& b = second[i];
-        EXPECT_EQ (a.root, b.root);
-        EXPECT_EQ (a.quality, b.quality);
-        EXPECT_EQ (a.display, b.display);
-        EXPECT_EQ (a.numeral, b.numeral);
-        EXPECT_EQ (a.category, b.category);
-        EXPECT_EQ (a.type, b.type);
-        EXPECT_EQ (a.score, b.score);
-        EXPECT_EQ (a.fromPalette, b.fromPalette);
-        EXPECT_EQ (a.inversion, b.inversion);
-        EXPECT_EQ (a.insertBefore, b.insertBefore);
-        EXPECT_EQ (a.variants.size(), b.variants.size());
-        ids.insert (a.id.toString());
-        ids.insert (b.id.toString());
-    }
-    EXPECT_EQ (ids.size(), 2 * first.size());
+    for (const auto* list : { &first, &second })
+        for (const auto& s : *list)
+            ids.insert (s.id.toString());
+    EXPECT_EQ (ids.size(), first.size() + second.size());
 
     const ChordSuggestion original;
     const ChordSuggestion copy = original;

@@ -71,14 +71,11 @@ TEST (TritoneSubstitutes, relatedTwoGoesBeforeTheSubstituteWithTriadAndSeventhVa
         KeyInfo key;
         Chord last;
         const char* root;
-        const char* triadQuality;
-        const char* triadNumeral;
-        const char* seventhQuality;
-        const char* seventhNumeral;
+        std::vector<VariantRow> variants; // the triad, then the seventh itself
     };
     const Case cases[] = {
-        { key ("C", "major"), chord ("Db", "7", "tritone_sub", "SubV7"), "Ab", "min", "ii", "min7", "ii7" },
-        { key ("A", "minor"), chord ("Bb", "7", "tritone_sub", "SubV7"), "F", "dim", "ii°", "m7b5", "iiø7" },
+        { key ("C", "major"), chord ("Db", "7", "tritone_sub", "SubV7"), "Ab", { { "min", "ii" }, { "min7", "ii7" } } },
+        { key ("A", "minor"), chord ("Bb", "7", "tritone_sub", "SubV7"), "F", { { "dim", "ii°" }, { "m7b5", "iiø7" } } },
     };
     for (const auto& c : cases)
     {
@@ -88,13 +85,10 @@ TEST (TritoneSubstitutes, relatedTwoGoesBeforeTheSubstituteWithTriadAndSeventhVa
         const auto& ii = list[0];
         EXPECT_TRUE (ii.insertBefore);
         EXPECT_FALSE (ii.fromPalette);
+        EXPECT_EQ (ii.root, c.root);
+        expectVariants (ii, c.variants);
         ASSERT_EQ (ii.variants.size(), 2u);
-        EXPECT_EQ (ii.variants[0].quality, juce::String (c.triadQuality));
-        EXPECT_EQ (ii.variants[0].display, formatChord (c.root, c.triadQuality, {}));
-        EXPECT_EQ (ii.variants[0].numeral, u8 (c.triadNumeral));
-        EXPECT_EQ (ii.variants[1].quality, juce::String (c.seventhQuality));
         EXPECT_EQ (ii.variants[1].display, ii.display);
-        EXPECT_EQ (ii.variants[1].numeral, u8 (c.seventhNumeral));
     }
 }
 } // namespace

@@ -77,6 +77,7 @@ TEST (Tensions, AvailableTensions)
         { "rule 2 v7 in minor", "A", "minor", "E", "min7", "9 11 13 !b9" },
         { "rule 2 only for exact minor", "A", "dorian", "E", "min7", "9 11 13" },
         { "rule 3 ii7 in minor", "A", "minor", "B", "min7", "9 11 13 !b9" },
+        { "rule 3 only for exact minor", "A", "dorian", "B", "min7", "" },
         { "rule 4 D7 in C", "C", "major", "D", "7", "9 #11 13" },
         { "rule 4 F7 in C", "C", "major", "F", "7", "9 #11 13" },
         { "rule 4 bVI7 in minor", "A", "minor", "F", "7", "9 #11 13" },
