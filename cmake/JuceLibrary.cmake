@@ -43,6 +43,8 @@ target_include_directories(sorvane_juce
     INTERFACE
         $<TARGET_PROPERTY:sorvane_juce,INCLUDE_DIRECTORIES>)
 
+sorvane_exempt_from_ubsan(sorvane_juce)
+
 set_target_properties(sorvane_juce PROPERTIES
     POSITION_INDEPENDENT_CODE TRUE
     VISIBILITY_INLINES_HIDDEN TRUE

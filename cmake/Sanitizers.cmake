@@ -15,3 +15,12 @@ if(SORVANE_FUZZ)
     endif()
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# JUCE's own module code is checked for memory errors but not for undefined
+# behaviour: it has harmless cases (memcpy of zero bytes from null, for one)
+# that would stop every run. The project's own code gets both.
+function(sorvane_exempt_from_ubsan target)
+    if(SORVANE_SANITIZE MATCHES "undefined")
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    endif()
+endfunction()

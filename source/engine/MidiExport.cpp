@@ -248,6 +248,29 @@ bool replaceFileContents (const juce::File& file, const juce::MemoryBlock& data)
 
     return temp.getFile().replaceFileIn (file);
 }
+
+/** Whether every time in the progression and the melody can be written as a
+    MIDI tick. A delta time holds at most 28 bits, and a length that is not a
+    number has no tick at all: such a file would be corrupt, so none is written. */
+bool fitsInAMidiFile (const std::vector<Chord>& chords, const std::vector<SavedMelodyEvent>* melody)
+{
+    constexpr double kMaxTick = 0x0FFFFFFF;
+
+    double end = 0.0;
+    for (const auto& chord : chords)
+    {
+        if (! std::isfinite (chord.duration))
+            return false;
+        end += std::max (0.0, (double) chord.duration) * kTicksPerQuarter;
+    }
+
+    if (melody != nullptr)
+        for (const auto& e : *melody)
+            if (! std::isfinite (e.beat) || std::abs (e.beat) * kTicksPerQuarter > kMaxTick)
+                return false;
+
+    return end <= kMaxTick;
+}
 } // namespace
 
 bool MidiExport::writeProgressionToFile (const juce::File& file,
@@ -263,7 +286,7 @@ bool MidiExport::writeProgressionToFile (const juce::File& file,
                                          bool equalVoices,
                                          int bassDoubleOctaves)
 {
-    if (chords.empty())
+    if (chords.empty() || ! fitsInAMidiFile (chords, melody))
         return false;
 
     ExportOptions options;

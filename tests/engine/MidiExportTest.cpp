@@ -375,6 +375,12 @@ TEST (MidiExport, ReplacesALongerFileWhole)
     EXPECT_EQ (bytesOf (file), oneCMajorChordFile);
 }
 
+Chord withDuration (Chord c, float beats)
+{
+    c.duration = beats;
+    return c;
+}
+
 TEST (MidiExport, FailureLeavesTheOldFileUntouched)
 {
     struct Case
@@ -396,6 +402,10 @@ TEST (MidiExport, FailureLeavesTheOldFileUntouched)
           { chord ("C", "maj") } },
         { "folder is a file", [] (const juce::File& f) { return f.getChildFile ("old.mid").getChildFile ("new.mid"); },
           { chord ("C", "maj") } },
+        { "a length that is not a number", [] (const juce::File& f) { return f.getChildFile ("old.mid"); },
+          { withDuration (chord ("C", "maj"), std::numeric_limits<float>::quiet_NaN()) } },
+        { "longer than a MIDI tick can count", [] (const juce::File& f) { return f.getChildFile ("old.mid"); },
+          { withDuration (chord ("C", "maj"), 200000.0f), withDuration (chord ("G", "maj"), 200000.0f) } },
     };
 
     for (const auto& c : cases)

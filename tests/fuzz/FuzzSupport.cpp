@@ -22,9 +22,10 @@ void initialiseOnce()
         setenv ("TMPDIR", home.c_str(), 1);
         setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
 
-        // Lives for the whole run: JUCE's message manager and its singletons.
-        new juce::ScopedJuceInitialiser_GUI();
-        return true;
+        // Lives for the whole run and is never destroyed: at exit JUCE's own
+        // statics may already be gone. The static pointer keeps it reachable.
+        static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+        return juce != nullptr;
     }();
     (void) done;
 }
