@@ -240,6 +240,35 @@ public:
         bool isPatternPreview() const noexcept { return ! events.empty() && lengthBeats > 0.0; }
     };
 
+    /** Appends the channel-1 MIDI of placed pattern events to `out`: for
+        each event a note-on at its start (note clamped to 0..127, velocity
+        scaleVelocity (velocity) clamped to 1..127) and a note-off at its end,
+        then each controller event (number and value clamped to 0..127).
+        Allocates nothing while `out` has room. */
+    template <typename ScaleVelocity>
+    static void appendPatternMessages (const std::vector<AppliedPatternEvent>& placed,
+                                       const std::vector<PatternCcEvent>& ccs,
+                                       ScaleVelocity&& scaleVelocity,
+                                       std::vector<MelodyEvent>& out)
+    {
+        for (const auto& e : placed)
+        {
+            const int note = juce::jlimit (0, 127, e.note);
+            const int velocity = juce::jlimit (1, 127, (int) scaleVelocity (e.velocity));
+            out.push_back ({ e.start, juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity) });
+            out.push_back ({ e.start + e.length, juce::MidiMessage::noteOff (1, note, (juce::uint8) 0) });
+        }
+
+        for (const auto& cc : ccs)
+            out.push_back ({ cc.beat, juce::MidiMessage::controllerEvent (1, juce::jlimit (0, 127, cc.num),
+                                                                          juce::jlimit (0, 127, cc.value)) });
+    }
+
+    /** Sorts events by time; at equal times note-offs go first (a note
+        ending where the same note starts again is released before it strikes),
+        then controllers, then note-ons, each by note or controller number. */
+    static void sortByTime (std::vector<MelodyEvent>& events) noexcept;
+
     /** Message thread: hands one chord audition to the audio thread. With
         applyVoicingOptions, equal voices and bass doubling apply as in the
         progression. In pattern mode the preview takes the pattern's average

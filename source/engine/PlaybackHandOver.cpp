@@ -113,6 +113,28 @@ void PlaybackEngine::setPendingPattern (CapturedPattern pattern)
     patternEnabled.store (present);
 }
 
+void PlaybackEngine::sortByTime (std::vector<MelodyEvent>& events) noexcept
+{
+    const auto rank = [] (const juce::MidiMessage& m)
+    {
+        if (m.isNoteOff())
+            return 0;
+        return m.isNoteOn() ? 2 : 1;
+    };
+
+    // std::sort: a stable sort may allocate, and the audio thread sorts here.
+    std::sort (events.begin(), events.end(), [&] (const MelodyEvent& a, const MelodyEvent& b)
+    {
+        if (a.time != b.time)
+            return a.time < b.time;
+        const int ra = rank (a.message), rb = rank (b.message);
+        if (ra != rb)
+            return ra < rb;
+        const auto dataByte = [] (const juce::MidiMessage& m) { return m.getRawDataSize() > 1 ? m.getRawData()[1] : 0; };
+        return dataByte (a.message) < dataByte (b.message);
+    });
+}
+
 void PlaybackEngine::resetAudioState (double newSampleRate)
 {
     sampleRate = newSampleRate;
