@@ -44,11 +44,23 @@ inline void noteOffs (juce::MidiBuffer& midi, const SoundingNotes& notes, int ch
     notes.forEach ([&] (int note) { noteOff (midi, channel, note, offset); });
 }
 
-/** Sample offset in a block of n samples of an event at `beat`, played from
-    `fromBeat` at sample `pos`: never before pos, never past the last sample. */
-inline int offsetFor (double beat, double fromBeat, double samplesPerBeat, int pos, int n) noexcept
+/** Samples from the beat clock's position `fromBeat` to an event at `beat`.
+    The clock sums each run's beats, whose rounding would otherwise put an
+    event that falls exactly on a run boundary one sample early: a distance
+    within a thousandth of a whole sample counts as that whole sample. */
+inline double samplesUntil (double beat, double fromBeat, double samplesPerBeat) noexcept
 {
-    const double offset = pos + std::trunc (std::max ((beat - fromBeat) * samplesPerBeat, 0.0));
+    constexpr double tolerance = 1.0e-3;
+    const double samples = (beat - fromBeat) * samplesPerBeat;
+    const double nearest = std::round (samples);
+    return std::abs (samples - nearest) < tolerance ? nearest : samples;
+}
+
+/** Block offset of an event `samplesAhead` of sample `pos`: never before pos
+    (late events go out at once), never past the block's last sample. */
+inline int offsetFor (double samplesAhead, int pos, int n) noexcept
+{
+    const double offset = pos + std::trunc (std::max (samplesAhead, 0.0));
     return offset < (double) (n - 1) ? (int) offset : n - 1;
 }
 

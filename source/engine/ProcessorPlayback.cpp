@@ -223,10 +223,14 @@ void SorvaneAudioProcessor::playMelodyOver (int pos, int run, int n, double spb)
     const double end = e.melodyBeat + run / spb;
     const int melodyVelocity = e.melodyVelocity.load();
 
-    while (e.melodyIndex < (int) e.melody.size() && e.melody[(size_t) e.melodyIndex].time < end)
+    while (e.melodyIndex < (int) e.melody.size())
     {
         const auto& event = e.melody[(size_t) e.melodyIndex];
-        const int offset = generated::offsetFor (event.time, e.melodyBeat, spb, pos, n);
+        const double ahead = generated::samplesUntil (event.time, e.melodyBeat, spb);
+        if (ahead >= run) // from the next run on
+            break;
+
+        const int offset = generated::offsetFor (ahead, pos, n);
         ++e.melodyIndex;
 
         if (! generated::startsNote (event.message))
@@ -252,10 +256,14 @@ void SorvaneAudioProcessor::playPatternOver (int pos, int run, int n, double spb
     const double end = e.patternBeat + run / spb;
     const auto& events = e.slotPatternEvents;
 
-    while (e.patternEventIndex < (int) events.size() && events[(size_t) e.patternEventIndex].time < end)
+    while (e.patternEventIndex < (int) events.size())
     {
         const auto& event = events[(size_t) e.patternEventIndex];
-        generatedMidi.addEvent (event.message, generated::offsetFor (event.time, e.patternBeat, spb, pos, n));
+        const double ahead = generated::samplesUntil (event.time, e.patternBeat, spb);
+        if (ahead >= run) // from the next run on
+            break;
+
+        generatedMidi.addEvent (event.message, generated::offsetFor (ahead, pos, n));
 
         if (generated::startsNote (event.message))
             e.patternNotes.add (event.message.getNoteNumber());

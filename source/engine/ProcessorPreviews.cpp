@@ -63,10 +63,14 @@ void SorvaneAudioProcessor::runPreviews (int n)
     const double end = e.previewPatternBeat + n / spb;
     const auto& events = e.previewPatternEvents;
 
-    while (e.previewPatternIndex < (int) events.size() && events[(size_t) e.previewPatternIndex].time < end)
+    while (e.previewPatternIndex < (int) events.size())
     {
         const auto& event = events[(size_t) e.previewPatternIndex];
-        generatedMidi.addEvent (event.message, generated::offsetFor (event.time, e.previewPatternBeat, spb, 0, n));
+        const double ahead = generated::samplesUntil (event.time, e.previewPatternBeat, spb);
+        if (ahead >= n) // from the next block on
+            break;
+
+        generatedMidi.addEvent (event.message, generated::offsetFor (ahead, 0, n));
 
         if (generated::startsNote (event.message))
             e.previewPatternNotes.add (event.message.getNoteNumber());
