@@ -11,6 +11,28 @@
 #include <atomic>
 #include <cstddef>
 
+// Sanitizers bring their own allocator: then nothing is replaced and the
+// counting tests are skipped.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define SORVANE_COUNTS_HEAP_CALLS 0
+#else
+ #define SORVANE_COUNTS_HEAP_CALLS 1
+#endif
+
+namespace
+{
+// Set only around processBlock, only on the test thread.
+thread_local bool countingHeapCalls = false;
+std::atomic<long> heapCalls { 0 };
+
+[[maybe_unused]] inline void noteHeapCall() noexcept
+{
+    if (countingHeapCalls)
+        ++heapCalls;
+}
+} // namespace
+
+#if SORVANE_COUNTS_HEAP_CALLS
 extern "C"
 {
     void* __libc_malloc (size_t);
@@ -19,19 +41,6 @@ extern "C"
     void* __libc_memalign (size_t, size_t);
     void __libc_free (void*);
 }
-
-namespace
-{
-// Set only around processBlock, only on the test thread.
-thread_local bool countingHeapCalls = false;
-std::atomic<long> heapCalls { 0 };
-
-inline void noteHeapCall() noexcept
-{
-    if (countingHeapCalls)
-        ++heapCalls;
-}
-} // namespace
 
 extern "C"
 {
@@ -76,6 +85,7 @@ extern "C"
         __libc_free (p);
     }
 }
+#endif
 
 namespace sorvane
 {
@@ -97,6 +107,9 @@ std::vector<PlaybackEngine::MelodyEvent> melody()
 
 TEST (ProcessorRealTime, theCounterSeesEveryKindOfHeapCall)
 {
+    if (! SORVANE_COUNTS_HEAP_CALLS)
+        GTEST_SKIP() << "the sanitizer's allocator is in use";
+
     const long before = heapCalls.load();
     countingHeapCalls = true;
     {
@@ -111,6 +124,9 @@ TEST (ProcessorRealTime, theCounterSeesEveryKindOfHeapCall)
 
 TEST (ProcessorRealTime, processBlockNeverTouchesTheHeap)
 {
+    if (! SORVANE_COUNTS_HEAP_CALLS)
+        GTEST_SKIP() << "the sanitizer's allocator is in use";
+
     CallbackHarness h (Deliverable::program);
     auto& p = h.p;
     long callsSeen = 0;
