@@ -49,72 +49,67 @@ void forEachOpenTone (int n, int k, Fn&& fn)
             fn (idx);
 }
 
-/** Places a chord's tones above a floor: the inversion's bass tone first, at
-    the lowest note of its pitch class above the floor, then either the open
-    stack (when open and no wider than two octaves) or the close fill, which
-    keeps every tone in the octave above the first one. */
-std::vector<int> placeAbove (int rootPc, const std::vector<int>& intervals, int inversion, int floor, bool open)
+/** Appends a chord's tones placed above a floor to `out`: the inversion's
+    bass tone first, at the lowest note of its pitch class above the floor,
+    then either the open stack (when open and no wider than two octaves) or
+    the close fill, which keeps every tone in the octave above the first one. */
+void placeAbove (int rootPc, const MusicTheory::ChordTones& tones, int inversion, int floor, bool open,
+                 std::vector<int>& out)
 {
-    std::vector<int> notes;
-    const int n = (int) intervals.size();
+    const int n = tones.count;
     if (n == 0)
-        return notes;
+        return;
 
+    const auto& intervals = tones.semitones;
+    const size_t start = out.size();
     const int k = clampedInversion (inversion, n);
     const int bassPc = wrapPc (rootPc + intervals[(size_t) k]);
     const int first = lowestAbove (bassPc, floor);
-    notes.reserve ((size_t) n);
 
     if (open)
     {
         forEachOpenTone (n, k, [&] (int idx)
         {
             const int pc = wrapPc (rootPc + intervals[(size_t) idx]);
-            notes.push_back (notes.empty() ? first : lowestAbove (pc, notes.back()));
+            out.push_back (out.size() == start ? first : lowestAbove (pc, out.back()));
         });
 
-        if (notes.back() - first <= kMaxOpenPlacementSpan)
-            return notes;
-        notes.clear();
+        if (out.back() - first <= kMaxOpenPlacementSpan)
+            return;
+        out.resize (start);
     }
 
-    notes.push_back (first);
+    out.push_back (first);
     for (int step = 1; step < n; ++step)
     {
         const int pc = wrapPc (rootPc + intervals[(size_t) ((k + step) % n)]);
         const int d = wrapPc (pc - bassPc);
-        notes.push_back (first + (d == 0 ? 12 : d));
+        out.push_back (first + (d == 0 ? 12 : d));
     }
-    return notes;
 }
 
-std::vector<int> plainClose (int rootPc, std::vector<int> intervals, int inversion)
+void appendPlainClose (int rootPc, MusicTheory::ChordTones tones, int inversion, std::vector<int>& out)
 {
-    const int n = (int) intervals.size();
+    auto& intervals = tones.semitones;
+    const int n = tones.count;
     const int k = clampedInversion (inversion, n);
     // Each inversion raises one more of the lowest tones by an octave.
     for (int i = 0; i < k; ++i)
         intervals[(size_t) i] += 12;
-    std::sort (intervals.begin(), intervals.end());
+    std::sort (intervals.begin(), intervals.begin() + n);
 
-    std::vector<int> notes;
-    notes.reserve (intervals.size());
-    for (int interval : intervals)
-        notes.push_back (rootPc + kMiddleC + interval);
-    return notes;
+    for (int i = 0; i < n; ++i)
+        out.push_back (rootPc + kMiddleC + intervals[(size_t) i]);
 }
 
-std::vector<int> plainOpen (int rootPc, const std::vector<int>& intervals, int inversion)
+void appendPlainOpen (int rootPc, const MusicTheory::ChordTones& tones, int inversion, std::vector<int>& out)
 {
-    const int n = (int) intervals.size();
-    std::vector<int> notes;
-    notes.reserve ((size_t) n);
+    const int n = tones.count;
     forEachOpenTone (n, clampedInversion (inversion, n), [&] (int idx)
     {
-        const int pc = wrapPc (rootPc + intervals[(size_t) idx]);
-        notes.push_back (notes.empty() ? kMiddleC + pc : lowestAbove (pc, notes.back()));
+        const int pc = wrapPc (rootPc + tones.semitones[(size_t) idx]);
+        out.push_back (out.empty() ? kMiddleC + pc : lowestAbove (pc, out.back()));
     });
-    return notes;
 }
 
 void transpose (std::vector<int>& notes, int semitones) noexcept
@@ -126,17 +121,27 @@ void transpose (std::vector<int>& notes, int semitones) noexcept
 
 std::vector<int> PlaybackEngine::chordToMidiNotes (const Chord& chord, bool openVoicing)
 {
+    std::vector<int> notes;
+    chordToMidiNotesInto (chord, openVoicing, notes);
+    return notes;
+}
+
+void PlaybackEngine::chordToMidiNotesInto (const Chord& chord, bool openVoicing, std::vector<int>& notes)
+{
+    notes.clear();
+
     // Voice leading stored these notes on purpose: nothing moves them.
     if (! chord.voicing.empty())
-        return chord.voicing;
+    {
+        notes.assign (chord.voicing.begin(), chord.voicing.end());
+        return;
+    }
 
     if (chord.root.isEmpty() && chord.bass.isEmpty() && chord.upperRoot.isEmpty())
-        return {};
+        return;
 
-    const auto intervals = MusicTheory::intervalsFor (chord.quality, chord.extensions);
+    const auto tones = MusicTheory::chordTonesFor (chord.quality, chord.extensions);
     const int rootPc = MusicTheory::noteIndex (chord.root);
-
-    std::vector<int> notes;
     int anchor = 0; // first note of an upper triad, which sets the register
 
     if (chord.bass.isNotEmpty())
@@ -144,29 +149,31 @@ std::vector<int> PlaybackEngine::chordToMidiNotes (const Chord& chord, bool open
         // The chord sits above its bass: its lowest tone lands in 72..83.
         constexpr int floorAboveBass = 71;
         notes.push_back (MusicTheory::noteIndex (chord.bass) + kMiddleC);
-        const auto upper = placeAbove (rootPc, intervals, chord.inversion, floorAboveBass, openVoicing);
-        notes.insert (notes.end(), upper.begin(), upper.end());
+        placeAbove (rootPc, tones, chord.inversion, floorAboveBass, openVoicing, notes);
     }
     else if (chord.upperRoot.isNotEmpty())
     {
         int top = rootPc + kMiddleC;
-        for (int interval : intervals)
+        for (int interval : tones)
         {
             notes.push_back (rootPc + kMiddleC + interval);
             top = std::max (top, notes.back());
         }
 
-        const auto upper = placeAbove (MusicTheory::noteIndex (chord.upperRoot),
-                                       MusicTheory::intervalsFor (chord.upperQuality, {}),
-                                       chord.inversion, top, openVoicing);
-        if (! upper.empty())
-            anchor = upper.front();
-        notes.insert (notes.end(), upper.begin(), upper.end());
+        const size_t upperStart = notes.size();
+        placeAbove (MusicTheory::noteIndex (chord.upperRoot),
+                    MusicTheory::chordTonesFor (chord.upperQuality, {}),
+                    chord.inversion, top, openVoicing, notes);
+        if (notes.size() > upperStart)
+            anchor = notes[upperStart];
+    }
+    else if (openVoicing)
+    {
+        appendPlainOpen (rootPc, tones, chord.inversion, notes);
     }
     else
     {
-        notes = openVoicing ? plainOpen (rootPc, intervals, chord.inversion)
-                            : plainClose (rootPc, intervals, chord.inversion);
+        appendPlainClose (rootPc, tones, chord.inversion, notes);
     }
 
     if (anchor > 0)
@@ -182,52 +189,61 @@ std::vector<int> PlaybackEngine::chordToMidiNotes (const Chord& chord, bool open
 
     if (chord.octave != 0)
         transpose (notes, 12 * chord.octave);
-
-    return notes;
 }
 
 std::vector<int> PlaybackEngine::thickenVoicing (std::vector<int> notes, int targetCount)
 {
+    thickenVoicingInPlace (notes, targetCount);
+    return notes;
+}
+
+void PlaybackEngine::thickenVoicingInPlace (std::vector<int>& notes, int targetCount)
+{
     if (notes.empty() || targetCount <= (int) notes.size())
-        return notes;
+        return;
 
     std::sort (notes.begin(), notes.end());
-    const std::vector<int> base = notes;
+    // The original notes stay the first baseCount entries: copies are only appended.
+    const size_t baseCount = notes.size();
     const auto present = [&notes] (int note) { return std::find (notes.begin(), notes.end(), note) != notes.end(); };
 
     // Octave copies of every note, the nearest octave first, up to 10 octaves.
     for (int shift = 12; shift <= 120; shift += 12)
     {
-        for (int note : base)
+        for (size_t i = 0; i < baseCount; ++i)
         {
             if ((int) notes.size() >= targetCount)
             {
                 std::sort (notes.begin(), notes.end());
-                return notes;
+                return;
             }
 
-            const int candidate = note + shift;
+            const int candidate = notes[i] + shift;
             if (candidate <= 127 && ! present (candidate))
                 notes.push_back (candidate);
         }
     }
 
     std::sort (notes.begin(), notes.end());
-    return notes;
 }
 
 std::vector<int> PlaybackEngine::addBassDouble (std::vector<int> notes, int octaves)
 {
+    addBassDoubleInPlace (notes, octaves);
+    return notes;
+}
+
+void PlaybackEngine::addBassDoubleInPlace (std::vector<int>& notes, int octaves)
+{
     if (notes.empty())
-        return notes;
+        return;
 
     const int candidate = *std::min_element (notes.begin(), notes.end()) - 12 * octaves;
     if (candidate < 0)
-        return notes;
+        return;
 
     notes.push_back (candidate);
     std::sort (notes.begin(), notes.end());
-    return notes;
 }
 
 int PlaybackEngine::equalVoiceTargetFor (const std::vector<Chord>& chords, bool openVoicing)

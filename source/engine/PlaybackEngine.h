@@ -11,6 +11,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -25,6 +26,102 @@ struct AppliedPatternEvent
     int note = 0;           // MIDI note, not clamped
     int velocity = 0;       // copied from the pattern, not clamped
     int chordToneIndex = 0; // tone it plays in the ascending chord notes; the export's voice track
+};
+
+/** Working storage for placing a pattern on a chord slot. Reserved for one
+    pattern (reserveFor), it lets the audio thread render that pattern onto
+    any chord without allocating; other callers let it grow. */
+struct PatternScratch
+{
+    /** The earliest recorded note of one voice (the first in list order on a tie). */
+    struct VoiceStart
+    {
+        int voice = 0;
+        double start = 0.0;
+        int velocity = 0;
+        int midi = 0;
+    };
+
+    std::vector<int> chordNotes;         // the chord's notes, ascending
+    std::vector<VoiceStart> voiceStarts; // ascending voices
+    std::vector<int> noteSlots;          // for each pattern note, its entry in voiceStarts
+    std::vector<char> sounded;           // per voice start: spoke in the current repetition
+    std::vector<int> borrowedVoice;      // per chord tone, the voice whose rhythm it follows
+    std::vector<char> borrows;           // per chord tone: follows a played voice
+    std::vector<char> used;              // per chord tone: a played voice sits on it
+    std::vector<AppliedPatternEvent> events;
+    std::vector<size_t> borrowedEvents;
+    std::array<int, 128> bucketFirst {}, bucketLast {}; // duplicate search, per note bucket
+    std::vector<int> nextInBucket;
+
+    std::vector<AppliedPatternEvent> result; // applyPatternToChordInto's output
+    std::vector<PatternCcEvent> ccs;         // for applyPatternCcsToSlotInto's output
+
+    /** Message thread: reserves room for rendering `pattern` onto any chord. */
+    void reserveFor (const CapturedPattern& pattern);
+};
+
+/** A pattern with the storage to render it, as the audio thread holds it:
+    built and reserved on the message thread, then handed over whole. */
+struct PlayablePattern
+{
+    PlayablePattern() = default;
+    explicit PlayablePattern (CapturedPattern p) : pattern (std::move (p)) { scratch.reserveFor (pattern); }
+
+    CapturedPattern pattern;
+    PatternScratch scratch;
+};
+
+/** The notes one part of playback has switched on and not yet off, counted
+    per MIDI note so a note struck twice needs two note-offs. Fixed size:
+    safe on the audio thread. Notes outside 0..127 are never sent and so
+    never counted. */
+class SoundingNotes
+{
+public:
+    void add (int note) noexcept
+    {
+        if (note >= 0 && note < 128 && counts[(size_t) note] < 0xffff)
+            ++counts[(size_t) note], ++total;
+    }
+
+    /** Forgets one strike of the note, if any. */
+    void removeOne (int note) noexcept
+    {
+        if (note >= 0 && note < 128 && counts[(size_t) note] > 0)
+            --counts[(size_t) note], --total;
+    }
+
+    /** Adds every strike counted in other. */
+    void addAll (const SoundingNotes& other) noexcept
+    {
+        for (int note = 0; note < 128; ++note)
+            for (int k = 0; k < other.counts[(size_t) note]; ++k)
+                add (note);
+    }
+
+    bool empty() const noexcept { return total == 0; }
+    int size() const noexcept { return total; }
+    int count (int note) const noexcept { return note >= 0 && note < 128 ? counts[(size_t) note] : 0; }
+
+    /** Calls fn (note) once per strike, lowest note first. */
+    template <typename Fn>
+    void forEach (Fn&& fn) const
+    {
+        for (int note = 0; note < 128 && total > 0; ++note)
+            for (int k = 0; k < counts[(size_t) note]; ++k)
+                fn (note);
+    }
+
+    void clear() noexcept
+    {
+        counts.fill (0);
+        total = 0;
+    }
+
+private:
+    std::array<juce::uint16, 128> counts {};
+    int total = 0;
 };
 
 class PlaybackEngine
@@ -42,14 +139,24 @@ public:
         triad, the "Hyb" register shift and the octave applied. */
     static std::vector<int> chordToMidiNotes (const Chord& chord, bool openVoicing);
 
+    /** The notes a computed voicing, thickened and bass-doubled, can reach:
+        storage of this capacity never grows on the audio thread. */
+    static constexpr int kVoicedNotesCapacity = 512;
+
+    /** chordToMidiNotes into `notes` (replacing its contents). Allocates
+        nothing while the notes fit the vector's capacity. */
+    static void chordToMidiNotesInto (const Chord& chord, bool openVoicing, std::vector<int>& notes);
+
     /** Equal-voice mode: adds octave copies of the notes, lowest shift first,
         until there are targetCount notes (or no candidate up to 127 is left).
         Returns the input untouched when it already has targetCount notes. */
     static std::vector<int> thickenVoicing (std::vector<int> notes, int targetCount);
+    static void thickenVoicingInPlace (std::vector<int>& notes, int targetCount);
 
     /** Adds the lowest note again `octaves` octaves lower, unless that would
         go below 0. */
     static std::vector<int> addBassDouble (std::vector<int> notes, int octaves);
+    static void addBassDoubleInPlace (std::vector<int>& notes, int octaves);
 
     /** The equal-voice target of a progression: the largest note count that
         chordToMidiNotes gives for any chord with a root, 0 when there is none. */
@@ -88,10 +195,25 @@ public:
                                                                  int equalVoiceTarget,
                                                                  int bassDoubleOctaves);
 
+    /** applyPatternToChord into scratch.result, working in the scratch's
+        storage: allocates nothing when the scratch is reserved for the pattern. */
+    static void applyPatternToChordInto (const CapturedPattern& pattern,
+                                         const Chord& chord,
+                                         double slotBeats,
+                                         bool openVoicing,
+                                         int equalVoiceTarget,
+                                         int bassDoubleOctaves,
+                                         PatternScratch& scratch);
+
     /** The pattern's controller events repeated over a slot (beats from the
         slot start), with the sustain pedal released just before the slot ends
         when the pattern leaves it down. */
     static std::vector<PatternCcEvent> applyPatternCcsToSlot (const CapturedPattern& pattern, double slotBeats);
+
+    /** applyPatternCcsToSlot into `ccs` (replacing its contents); at most
+        kMaxSlotEvents + 1 events. */
+    static void applyPatternCcsToSlotInto (const CapturedPattern& pattern, double slotBeats,
+                                           std::vector<PatternCcEvent>& ccs);
 
     //==========================================================================
     // Playback state shared by the message thread and the audio thread.
@@ -117,6 +239,35 @@ public:
 
         bool isPatternPreview() const noexcept { return ! events.empty() && lengthBeats > 0.0; }
     };
+
+    /** Appends the channel-1 MIDI of placed pattern events to `out`: for
+        each event a note-on at its start (note clamped to 0..127, velocity
+        scaleVelocity (velocity) clamped to 1..127) and a note-off at its end,
+        then each controller event (number and value clamped to 0..127).
+        Allocates nothing while `out` has room. */
+    template <typename ScaleVelocity>
+    static void appendPatternMessages (const std::vector<AppliedPatternEvent>& placed,
+                                       const std::vector<PatternCcEvent>& ccs,
+                                       ScaleVelocity&& scaleVelocity,
+                                       std::vector<MelodyEvent>& out)
+    {
+        for (const auto& e : placed)
+        {
+            const int note = juce::jlimit (0, 127, e.note);
+            const int velocity = juce::jlimit (1, 127, (int) scaleVelocity (e.velocity));
+            out.push_back ({ e.start, juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity) });
+            out.push_back ({ e.start + e.length, juce::MidiMessage::noteOff (1, note, (juce::uint8) 0) });
+        }
+
+        for (const auto& cc : ccs)
+            out.push_back ({ cc.beat, juce::MidiMessage::controllerEvent (1, juce::jlimit (0, 127, cc.num),
+                                                                          juce::jlimit (0, 127, cc.value)) });
+    }
+
+    /** Sorts events by time; at equal times note-offs go first (a note
+        ending where the same note starts again is released before it strikes),
+        then controllers, then note-ons, each by note or controller number. */
+    static void sortByTime (std::vector<MelodyEvent>& events) noexcept;
 
     /** Message thread: hands one chord audition to the audio thread. With
         applyVoicingOptions, equal voices and bass doubling apply as in the
@@ -150,31 +301,38 @@ public:
     void setPendingPattern (CapturedPattern pattern);
 
     /** Message or host thread, while the audio callback is not running:
-        resets the audio-side playback state without sending note-offs.
-        Playing and the pending slots are kept, so playback restarts from the
-        first chord. */
+        resets the audio-side playback state and reserves its working storage.
+        Notes still sounding are not released here: they move to the release
+        lists, which the next block sends first. Playing and the pending slots
+        are kept, so playback restarts from the first chord. */
     void resetAudioState (double newSampleRate);
+
+    /** Events one pattern slot or pattern preview can hold: a note-on and a
+        note-off per placed note, plus the controller events. */
+    static constexpr int kMaxSlotMessages = 3 * kMaxSlotEvents + 1;
 
     // Preview hand-over and preview playback
     double sampleRate = 44100.0;
     HandOverSlot<PreviewRequest> preview;
-    std::vector<int> previewNotes;                 // audio
+    std::vector<int> previewNotes;                 // audio; the block-chord preview sounding
     juce::int64 previewOffSample = -1;             // audio; -1 = none
     juce::int64 sampleClock = 0;                   // audio
     std::vector<MelodyEvent> previewPatternEvents; // audio
-    std::vector<int> previewPatternNotes;          // audio
+    SoundingNotes previewPatternNotes;             // audio
     int previewPatternIndex = 0;                   // audio
     double previewPatternBeat = 0.0;               // audio
     double previewPatternLength = 0.0;             // audio
     bool previewPatternActive = false;             // audio
-    PreviewRequest previewWorking;                 // audio; the request last taken
+    PreviewRequest previewWorking;                 // audio; the request last taken from the message thread
+    PreviewRequest keyTriggerPreview;              // audio; built by the key trigger in this block
+    bool keyTriggerPreviewPending = false;         // audio; keyTriggerPreview waits for the preview stage
 
     // Progression hand-over and slot state
     std::atomic<bool> playing { false };
     std::atomic<int> currentIndex { -1 };
     std::vector<Chord> chords;                     // audio
     HandOverSlot<std::vector<Chord>> pendingChords;
-    std::vector<int> chordNotes;                   // audio
+    std::vector<int> chordNotes;                   // audio; the block chord of the current slot
     double samplesToNextSlot = 0.0;                // audio
     bool inRest = false;                           // audio
 
@@ -191,18 +349,22 @@ public:
     HandOverSlot<std::vector<MelodyEvent>> pendingMelody;
     int melodyIndex = 0;                           // audio
     double melodyBeat = 0.0;                       // audio
-    std::vector<int> melodyNotes;                  // audio
+    SoundingNotes melodyNotes;                     // audio; released at a rest, a restart or a stop
     std::atomic<bool> restartPending { false };
 
     // Pattern hand-over and pattern slot state
-    HandOverSlot<CapturedPattern> pendingPattern;
-    CapturedPattern activePattern;                 // audio
+    HandOverSlot<PlayablePattern> pendingPattern;
+    PlayablePattern activePattern;                 // audio
     std::atomic<bool> patternEnabled { false };
     std::vector<MelodyEvent> slotPatternEvents;    // audio
-    std::vector<int> patternNotes;                 // audio
+    SoundingNotes patternNotes;                    // audio
     int patternEventIndex = 0;                     // audio
     double patternBeat = 0.0;                      // audio
     bool patternSlotActive = false;                // audio
+
+    // Notes left sounding when the audio state was reset, per MIDI channel
+    // (1 and 2): the next block sends their note-offs before anything else.
+    SoundingNotes releaseOnChannel1, releaseOnChannel2; // audio
 };
 
 } // namespace sorvane

@@ -28,18 +28,21 @@ void PlaybackEngine::queueChordPreview (const Chord& chord, bool applyVoicingOpt
 
     if (patternEnabled.load() && chordVel != 0)
     {
-        const auto pattern = pendingPattern.latest();
-
-        if (! pattern.notes.empty())
+        pendingPattern.latestMatches ([&] (const PlayablePattern& playable)
         {
+            const auto& notes = playable.pattern.notes;
+            if (notes.empty())
+                return false;
+
             long sum = 0;
-            for (const auto& n : pattern.notes)
+            for (const auto& n : notes)
                 sum += n.velocity;
 
-            const int average = juce::jlimit (1, 127, (int) (sum / (long) pattern.notes.size()));
+            const int average = juce::jlimit (1, 127, (int) (sum / (long) notes.size()));
             const float scaled = (float) average * (float) juce::jlimit (1, 127, chordVel) / 100.0f;
             velocity = juce::jlimit (1, 127, (int) std::round (scaled));
-        }
+            return true;
+        });
     }
 
     PreviewRequest request;
@@ -94,14 +97,42 @@ void PlaybackEngine::setMelody (std::vector<MelodyEvent> events)
 
 CapturedPattern PlaybackEngine::currentPattern() const
 {
-    return pendingPattern.latest();
+    CapturedPattern copy;
+    pendingPattern.latestMatches ([&] (const PlayablePattern& playable)
+    {
+        copy = playable.pattern;
+        return true;
+    });
+    return copy;
 }
 
 void PlaybackEngine::setPendingPattern (CapturedPattern pattern)
 {
     const bool present = pattern.isPresent();
-    pendingPattern.handOver (std::move (pattern));
+    pendingPattern.handOver (PlayablePattern (std::move (pattern)));
     patternEnabled.store (present);
+}
+
+void PlaybackEngine::sortByTime (std::vector<MelodyEvent>& events) noexcept
+{
+    const auto rank = [] (const juce::MidiMessage& m)
+    {
+        if (m.isNoteOff())
+            return 0;
+        return m.isNoteOn() ? 2 : 1;
+    };
+
+    // std::sort: a stable sort may allocate, and the audio thread sorts here.
+    std::sort (events.begin(), events.end(), [&] (const MelodyEvent& a, const MelodyEvent& b)
+    {
+        if (a.time != b.time)
+            return a.time < b.time;
+        const int ra = rank (a.message), rb = rank (b.message);
+        if (ra != rb)
+            return ra < rb;
+        const auto dataByte = [] (const juce::MidiMessage& m) { return m.getRawDataSize() > 1 ? m.getRawData()[1] : 0; };
+        return dataByte (a.message) < dataByte (b.message);
+    });
 }
 
 void PlaybackEngine::resetAudioState (double newSampleRate)
@@ -110,6 +141,16 @@ void PlaybackEngine::resetAudioState (double newSampleRate)
     samplesToNextSlot = 0.0;
     inRest = false;
     currentIndex.store (-1);
+
+    // What still sounds is released by the next block rather than left hanging.
+    for (int note : chordNotes)
+        releaseOnChannel1.add (note);
+    for (int note : previewNotes)
+        releaseOnChannel1.add (note);
+    releaseOnChannel1.addAll (previewPatternNotes);
+    releaseOnChannel1.addAll (patternNotes);
+    releaseOnChannel2.addAll (melodyNotes);
+
     chordNotes.clear();
     previewNotes.clear();
     previewOffSample = -1;
@@ -120,6 +161,7 @@ void PlaybackEngine::resetAudioState (double newSampleRate)
     previewPatternBeat = 0.0;
     previewPatternLength = 0.0;
     previewPatternActive = false;
+    keyTriggerPreviewPending = false;
     melodyIndex = 0;
     melodyBeat = 0.0;
     melodyNotes.clear();
@@ -128,6 +170,16 @@ void PlaybackEngine::resetAudioState (double newSampleRate)
     patternEventIndex = 0;
     patternBeat = 0.0;
     patternSlotActive = false;
+
+    // The audio thread only ever fills these within their capacity.
+    constexpr auto noteCapacity = (size_t) kVoicedNotesCapacity;
+    constexpr auto slotCapacity = (size_t) kMaxSlotMessages;
+    chordNotes.reserve (noteCapacity);
+    previewNotes.reserve (noteCapacity);
+    keyTriggerPreview.notes.reserve (noteCapacity);
+    previewPatternEvents.reserve (slotCapacity);
+    slotPatternEvents.reserve (slotCapacity);
+    keyTriggerPreview.events.reserve (slotCapacity);
 
     // Playing restarts from the first chord at the next block.
     if (playing.load())

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace sorvane
 {
@@ -51,36 +50,46 @@ bool overlaps (const AppliedPatternEvent& a, const AppliedPatternEvent& b) noexc
     return a.start < b.start + b.length - kBeatTolerance && b.start < a.start + a.length - kBeatTolerance;
 }
 
-/** The earliest recorded note of one voice (the first in list order on a tie). */
-struct VoiceStart
-{
-    int voice = 0;
-    double start = 0.0;
-    int velocity = 0;
-    int midi = 0;
-};
+using VoiceStart = PatternScratch::VoiceStart;
 
+/** Index of a note's bucket in the duplicate search; any int note fits. */
+size_t bucketOf (int note) noexcept
+{
+    return (size_t) (((note % 128) + 128) % 128);
+}
+
+/** Places a pattern on one chord slot, working only in the scratch's
+    storage: with the scratch reserved for the pattern, it allocates nothing. */
 class SlotBuilder
 {
 public:
-    SlotBuilder (const CapturedPattern& patternIn, std::vector<int> chordNotesIn, double slotBeatsIn)
-        : pattern (patternIn), chordNotes (std::move (chordNotesIn)), n ((int) chordNotes.size()), slotBeats (slotBeatsIn)
+    SlotBuilder (const CapturedPattern& patternIn, PatternScratch& scratchIn, double slotBeatsIn)
+        : pattern (patternIn), s (scratchIn), chordNotes (s.chordNotes), n ((int) chordNotes.size()), slotBeats (slotBeatsIn)
     {
+        s.voiceStarts.clear();
+        s.noteSlots.clear();
+        s.borrowedVoice.clear();
+        s.borrows.clear();
+        s.events.clear();
+        s.borrowedEvents.clear();
+        s.result.clear();
+
         collectVoiceStarts();
         if (! pattern.strict)
             assignBorrowedVoices();
     }
 
-    std::vector<AppliedPatternEvent> build (int bassDoubleOctaves)
+    /** Leaves the slot's events in the scratch's result. */
+    void build (int bassDoubleOctaves)
     {
         generateRepetitions();
         resolveBorrowedClashes();
-        events.erase (std::remove_if (events.begin(), events.end(),
-                                      [] (const AppliedPatternEvent& e) { return e.chordToneIndex < 0; }),
-                      events.end());
+        s.events.erase (std::remove_if (s.events.begin(), s.events.end(),
+                                        [] (const AppliedPatternEvent& e) { return e.chordToneIndex < 0; }),
+                        s.events.end());
         if (bassDoubleOctaves > 0)
             addBassDoubles (bassDoubleOctaves);
-        return mergeDuplicates();
+        mergeDuplicates();
     }
 
 private:
@@ -89,14 +98,15 @@ private:
 
     int slotOfVoice (int voice) const noexcept
     {
-        for (size_t i = 0; i < voiceStarts.size(); ++i)
-            if (voiceStarts[i].voice == voice)
+        for (size_t i = 0; i < s.voiceStarts.size(); ++i)
+            if (s.voiceStarts[i].voice == voice)
                 return (int) i;
         return -1;
     }
 
     void collectVoiceStarts()
     {
+        auto& voiceStarts = s.voiceStarts;
         for (const auto& note : pattern.notes)
         {
             const int slot = slotOfVoice (note.voiceIndex);
@@ -108,42 +118,42 @@ private:
         std::sort (voiceStarts.begin(), voiceStarts.end(),
                    [] (const VoiceStart& a, const VoiceStart& b) { return a.voice < b.voice; });
 
-        noteSlots.reserve (pattern.notes.size());
         for (const auto& note : pattern.notes)
-            noteSlots.push_back (slotOfVoice (note.voiceIndex));
+            s.noteSlots.push_back (slotOfVoice (note.voiceIndex));
     }
 
     /** Every chord tone nobody played follows the played voice whose chord
         note lies nearest to it; on equal distance the higher voice leads. */
     void assignBorrowedVoices()
     {
-        borrowedVoice.assign ((size_t) n, 0);
-        borrows.assign ((size_t) n, false);
+        borrowing = true;
+        s.borrowedVoice.assign ((size_t) n, 0);
+        s.borrows.assign ((size_t) n, 0);
+        s.used.assign ((size_t) n, 0);
 
-        std::vector<bool> used ((size_t) n, false);
-        for (const auto& vs : voiceStarts)
-            used[(size_t) toneOf (vs.voice)] = true;
+        for (const auto& vs : s.voiceStarts)
+            s.used[(size_t) toneOf (vs.voice)] = 1;
 
         for (int i = 0; i < n; ++i)
         {
-            if (used[(size_t) i])
+            if (s.used[(size_t) i] != 0)
                 continue;
 
             int bestDistance = 0;
-            for (const auto& vs : voiceStarts) // ascending voices: a later equal distance wins
+            for (const auto& vs : s.voiceStarts) // ascending voices: a later equal distance wins
             {
                 const int distance = std::abs (chordNotes[(size_t) toneOf (vs.voice)] - chordNotes[(size_t) i]);
-                if (! borrows[(size_t) i] || distance <= bestDistance)
+                if (s.borrows[(size_t) i] == 0 || distance <= bestDistance)
                 {
                     bestDistance = distance;
-                    borrowedVoice[(size_t) i] = vs.voice;
-                    borrows[(size_t) i] = true;
+                    s.borrowedVoice[(size_t) i] = vs.voice;
+                    s.borrows[(size_t) i] = 1;
                 }
             }
         }
     }
 
-    bool full() const noexcept { return (int) events.size() >= PlaybackEngine::kMaxSlotEvents; }
+    bool full() const noexcept { return (int) s.events.size() >= PlaybackEngine::kMaxSlotEvents; }
 
     /** One played voice's event, followed by the events of the tones that
         borrow its rhythm, each placed nearest to it. */
@@ -151,16 +161,16 @@ private:
     {
         if (full())
             return;
-        events.push_back ({ start, length, note, velocity, tone });
+        s.events.push_back ({ start, length, note, velocity, tone });
 
-        if (borrows.empty())
+        if (! borrowing)
             return;
         for (int i = 0; i < n && ! full(); ++i)
         {
-            if (! borrows[(size_t) i] || borrowedVoice[(size_t) i] != voice)
+            if (s.borrows[(size_t) i] == 0 || s.borrowedVoice[(size_t) i] != voice)
                 continue;
-            borrowedEvents.push_back (events.size());
-            events.push_back ({ start, length, nearestPlacement (pcOfTone (i), note), velocity, i });
+            s.borrowedEvents.push_back (s.events.size());
+            s.events.push_back ({ start, length, nearestPlacement (pcOfTone (i), note), velocity, i });
         }
     }
 
@@ -168,25 +178,26 @@ private:
     {
         const double total = pattern.totalBeats;
         const double limit = slotBeats - kBeatTolerance;
-        std::vector<bool> sounded (voiceStarts.size());
+        auto& sounded = s.sounded;
+        sounded.assign (s.voiceStarts.size(), 0);
 
         for (int r = 0; r < PlaybackEngine::kMaxSlotEvents && r * total < limit && ! full(); ++r)
         {
             const double repStart = r * total;
             const double repEnd = repStart + total;
-            std::fill (sounded.begin(), sounded.end(), false);
+            std::fill (sounded.begin(), sounded.end(), 0);
 
             for (size_t k = 0; k < pattern.notes.size(); ++k)
             {
                 const auto& note = pattern.notes[k];
-                const double s = note.start + repStart;
-                if (s >= limit)
+                const double start = note.start + repStart;
+                if (start >= limit)
                     continue;
 
-                const double length = std::max (std::min (slotBeats, s + note.duration) - s, kShortestNoteBeats);
+                const double length = std::max (std::min (slotBeats, start + note.duration) - start, kShortestNoteBeats);
                 const int tone = toneOf (note.voiceIndex);
-                emitVoice (s, length, nearestPlacement (pcOfTone (tone), note.midi), note.velocity, note.voiceIndex, tone);
-                sounded[(size_t) noteSlots[k]] = true;
+                emitVoice (start, length, nearestPlacement (pcOfTone (tone), note.midi), note.velocity, note.voiceIndex, tone);
+                sounded[(size_t) s.noteSlots[k]] = 1;
             }
 
             // A repetition cut short by the slot end: every voice that has not
@@ -194,11 +205,11 @@ private:
             if (slotBeats < repEnd - kBeatTolerance)
             {
                 const double length = std::max (std::min (slotBeats, repEnd) - repStart, kShortestNoteBeats);
-                for (size_t v = 0; v < voiceStarts.size(); ++v)
+                for (size_t v = 0; v < s.voiceStarts.size(); ++v)
                 {
-                    if (sounded[v])
+                    if (sounded[v] != 0)
                         continue;
-                    const auto& vs = voiceStarts[v];
+                    const auto& vs = s.voiceStarts[v];
                     const int tone = toneOf (vs.voice);
                     emitVoice (repStart, length, nearestPlacement (pcOfTone (tone), vs.midi), vs.velocity, vs.voice, tone);
                 }
@@ -208,10 +219,10 @@ private:
 
     bool clashesWithOverlapping (size_t self, int note) const noexcept
     {
-        const auto& e = events[self];
-        for (size_t o = 0; o < events.size(); ++o)
+        const auto& e = s.events[self];
+        for (size_t o = 0; o < s.events.size(); ++o)
         {
-            const auto& other = events[o];
+            const auto& other = s.events[o];
             if (o == self || other.chordToneIndex < 0 || std::abs (other.note - note) != 1)
                 continue;
             if (overlaps (e, other))
@@ -225,9 +236,9 @@ private:
         notes never move. */
     void resolveBorrowedClashes()
     {
-        for (size_t index : borrowedEvents)
+        for (size_t index : s.borrowedEvents)
         {
-            auto& e = events[index];
+            auto& e = s.events[index];
             const int p = e.note;
             if (! clashesWithOverlapping (index, p))
                 continue;
@@ -243,60 +254,86 @@ private:
 
     void addBassDoubles (int octaves)
     {
-        const size_t count = events.size();
+        const size_t count = s.events.size();
         for (size_t i = 0; i < count && ! full(); ++i)
         {
-            if (events[i].chordToneIndex != 0 || events[i].note - 12 * octaves < 0)
+            if (s.events[i].chordToneIndex != 0 || s.events[i].note - 12 * octaves < 0)
                 continue;
-            auto copy = events[i];
+            auto copy = s.events[i];
             copy.note -= 12 * octaves;
-            events.push_back (copy);
+            s.events.push_back (copy);
         }
     }
 
     /** Events of one note starting together become one: the longer and the
-        louder of them, at the place of the first. */
-    std::vector<AppliedPatternEvent> mergeDuplicates() const
+        louder of them, at the place of the first. Kept events are chained per
+        note bucket in the order they were kept, so the first match wins. */
+    void mergeDuplicates()
     {
-        std::vector<AppliedPatternEvent> result;
-        result.reserve (events.size());
-        std::unordered_map<int, std::vector<size_t>> byNote;
+        auto& result = s.result;
+        s.bucketFirst.fill (-1);
+        s.bucketLast.fill (-1);
+        s.nextInBucket.clear();
 
-        for (const auto& e : events)
+        for (const auto& e : s.events)
         {
-            auto& sameNote = byNote[e.note];
-            auto match = std::find_if (sameNote.begin(), sameNote.end(), [&] (size_t i)
+            const size_t bucket = bucketOf (e.note);
+            int match = s.bucketFirst[bucket];
+            while (match >= 0)
             {
-                return std::abs (result[i].start - e.start) < kSameStartTolerance;
-            });
+                const auto& kept = result[(size_t) match];
+                if (kept.note == e.note && std::abs (kept.start - e.start) < kSameStartTolerance)
+                    break;
+                match = s.nextInBucket[(size_t) match];
+            }
 
-            if (match == sameNote.end())
+            if (match < 0)
             {
-                sameNote.push_back (result.size());
+                const int index = (int) result.size();
                 result.push_back (e);
+                s.nextInBucket.push_back (-1);
+                if (s.bucketLast[bucket] >= 0)
+                    s.nextInBucket[(size_t) s.bucketLast[bucket]] = index;
+                else
+                    s.bucketFirst[bucket] = index;
+                s.bucketLast[bucket] = index;
                 continue;
             }
 
-            auto& kept = result[*match];
+            auto& kept = result[(size_t) match];
             kept.length = std::max (kept.length, e.length);
             kept.velocity = std::max (kept.velocity, e.velocity);
         }
-        return result;
     }
 
     const CapturedPattern& pattern;
-    const std::vector<int> chordNotes; // ascending
+    PatternScratch& s;
+    const std::vector<int>& chordNotes; // ascending
     const int n;
     const double slotBeats;
-
-    std::vector<VoiceStart> voiceStarts; // ascending voices
-    std::vector<int> noteSlots;          // for each pattern note, its entry in voiceStarts
-    std::vector<int> borrowedVoice;      // per chord tone, the voice whose rhythm it follows
-    std::vector<bool> borrows;           // per chord tone; empty in strict mode
-    std::vector<AppliedPatternEvent> events;
-    std::vector<size_t> borrowedEvents;
+    bool borrowing = false; // tones nobody played follow a played voice (not in strict mode)
 };
 } // namespace
+
+void PatternScratch::reserveFor (const CapturedPattern& pattern)
+{
+    const auto notes = pattern.notes.size();
+    const auto slotEvents = (size_t) PlaybackEngine::kMaxSlotEvents;
+    const auto chordCapacity = (size_t) PlaybackEngine::kVoicedNotesCapacity;
+
+    chordNotes.reserve (chordCapacity);
+    voiceStarts.reserve (notes);
+    noteSlots.reserve (notes);
+    sounded.reserve (notes);
+    borrowedVoice.reserve (chordCapacity);
+    borrows.reserve (chordCapacity);
+    used.reserve (chordCapacity);
+    events.reserve (slotEvents);
+    borrowedEvents.reserve (slotEvents);
+    result.reserve (slotEvents);
+    nextInBucket.reserve (slotEvents);
+    ccs.reserve (slotEvents + 1); // the pedal release may follow a full slot
+}
 
 std::vector<AppliedPatternEvent> PlaybackEngine::applyPatternToChord (const CapturedPattern& pattern,
                                                                       const Chord& chord,
@@ -305,24 +342,47 @@ std::vector<AppliedPatternEvent> PlaybackEngine::applyPatternToChord (const Capt
                                                                       int equalVoiceTarget,
                                                                       int bassDoubleOctaves)
 {
-    if (pattern.notes.empty() || ! isUsable (pattern, slotBeats))
-        return {};
+    PatternScratch scratch;
+    applyPatternToChordInto (pattern, chord, slotBeats, openVoicing, equalVoiceTarget, bassDoubleOctaves, scratch);
+    return std::move (scratch.result);
+}
 
-    auto notes = chordToMidiNotes (chord, openVoicing);
+void PlaybackEngine::applyPatternToChordInto (const CapturedPattern& pattern,
+                                              const Chord& chord,
+                                              double slotBeats,
+                                              bool openVoicing,
+                                              int equalVoiceTarget,
+                                              int bassDoubleOctaves,
+                                              PatternScratch& scratch)
+{
+    scratch.result.clear();
+    if (pattern.notes.empty() || ! isUsable (pattern, slotBeats))
+        return;
+
+    auto& notes = scratch.chordNotes;
+    chordToMidiNotesInto (chord, openVoicing, notes);
     if (notes.empty())
-        return {};
+        return;
     std::sort (notes.begin(), notes.end());
     if (equalVoiceTarget > (int) notes.size())
-        notes = thickenVoicing (std::move (notes), equalVoiceTarget);
+        thickenVoicingInPlace (notes, equalVoiceTarget);
 
-    return SlotBuilder (pattern, std::move (notes), slotBeats).build (bassDoubleOctaves);
+    SlotBuilder (pattern, scratch, slotBeats).build (bassDoubleOctaves);
 }
 
 std::vector<PatternCcEvent> PlaybackEngine::applyPatternCcsToSlot (const CapturedPattern& pattern, double slotBeats)
 {
     std::vector<PatternCcEvent> result;
+    applyPatternCcsToSlotInto (pattern, slotBeats, result);
+    return result;
+}
+
+void PlaybackEngine::applyPatternCcsToSlotInto (const CapturedPattern& pattern, double slotBeats,
+                                                std::vector<PatternCcEvent>& result)
+{
+    result.clear();
     if (pattern.ccs.empty() || ! isUsable (pattern, slotBeats))
-        return result;
+        return;
 
     const double total = pattern.totalBeats;
     const double limit = slotBeats - kBeatTolerance;
@@ -341,8 +401,6 @@ std::vector<PatternCcEvent> PlaybackEngine::applyPatternCcsToSlot (const Capture
                                          [] (const PatternCcEvent& e) { return e.num == kSustainPedal; });
     if (lastPedal != result.rend() && lastPedal->value >= kPedalDown)
         result.push_back ({ std::max (slotBeats - kPedalReleaseLead, 0.0), kSustainPedal, 0 });
-
-    return result;
 }
 
 } // namespace sorvane

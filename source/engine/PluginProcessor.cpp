@@ -185,6 +185,7 @@ void SorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     melodyBus.prepareBus (spec, sampleRate);
 
     wasPlaying = false;
+    prepareAudioCallback();
 }
 
 void SorvaneAudioProcessor::releaseResources()
@@ -192,12 +193,6 @@ void SorvaneAudioProcessor::releaseResources()
     limiter.reset();
     chordBus.resetEffects();
     melodyBus.resetEffects();
-}
-
-void SorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    // Incoming MIDI stays in the buffer and so passes through.
-    buffer.clear();
 }
 
 juce::AudioProcessorEditor* SorvaneAudioProcessor::createEditor()

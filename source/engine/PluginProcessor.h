@@ -2,13 +2,16 @@
 
 #include "core/document/AppState.h"
 #include "core/midi/MidiSegmentation.h"
+#include "engine/HostPosition.h"
 #include "engine/PlaybackEngine.h"
 #include "engine/synth/SynthVoiceBus.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
+#include <bitset>
 #include <functional>
 
 namespace sorvane
@@ -111,6 +114,14 @@ public:
         from the document. */
     void updateVoicingOptions();
 
+    /** Room of the capture buffer in events (800000 bytes). */
+    static constexpr int kCaptureCapacity = 50000;
+
+    /** Message thread: empties the capture buffer and gives it room for
+        kCaptureCapacity events. Call before switching capture on or arming a
+        bar-synced capture: the audio thread drops events once it is full. */
+    void reserveCaptureBuffer();
+
     //== Hooks the editor and pattern recording fill (message thread) ==========
     std::function<void (bool)> onHostTransportChanged;
     std::function<void()> onCaptureStarted;
@@ -145,7 +156,9 @@ public:
     int triggerHighlightIndex = -1; // message thread
     int triggerHighlightTicks = 0;  // message thread
     std::atomic<bool> capturing { false };
-    std::vector<CapturedMidiEvent> captureBuffer; // under captureLock
+    /** Under captureLock. The audio thread appends within the capacity and
+        clears it, never grows or frees it: reserve it first (reserveCaptureBuffer). */
+    std::vector<CapturedMidiEvent> captureBuffer;
     juce::SpinLock captureLock;
     std::atomic<juce::int64> captureClock { 0 };
     std::atomic<bool> syncCaptureArmed { false }, syncCaptureRecording { false };
@@ -173,6 +186,40 @@ public:
     bool clickSounding = false;
 
 private:
+    //== The audio callback (audio thread) ======================================
+    // Stages in the order processBlock runs them; the files named after them
+    // hold the bodies (ProcessorAudioInput, ProcessorPreviews, ProcessorPlayback).
+    void prepareAudioCallback();
+    void runBarSyncedCapture (int numSamples);
+    void captureIncomingMidi (const juce::MidiBuffer& midi);
+    void runKeyTrigger (juce::MidiBuffer& midi);
+    void buildKeyTriggerPreview (const Chord& chord, int keyVelocity);
+    void trackHeldNotes (const juce::MidiBuffer& midi);
+    void readHostTransport();
+    double samplesPerBeat() const;
+    void runPreviews (int numSamples);
+    void startPreview (const PlaybackEngine::PreviewRequest& request);
+    void runPlayback (int numSamples);
+    bool runSlotBoundary (int pos, double spb, double restLength);
+    void playMelodyOver (int pos, int run, int numSamples, double spb);
+    void playPatternOver (int pos, int run, int numSamples, double spb);
+    void releaseAllPlayback();
+    void runStopSequence();
+    void runReplay (int numSamples);
+    void releaseReplayNotes (int offset);
+    void renderSynth (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& passThrough, int numSamples);
+    void writeMidiOutput (juce::MidiBuffer& midi, int numSamples);
+    void runClick (juce::AudioBuffer<float>& buffer, int numSamples);
+
+    // The MIDI the callback makes in one block, and the buffers it sorts MIDI
+    // into: sized in prepareToPlay, cleared per block.
+    juce::MidiBuffer generatedMidi, keptMidi, chordBusMidi, melodyBusMidi;
+    HostPositionTracker hostPositionTracker;
+    HostPosition blockPosition;                        // this block's host position
+    std::array<std::bitset<128>, 16> keyTriggerTaken;  // per channel: note-ons the key trigger consumed
+    std::array<SoundingNotes, 16> replayNotes;         // per channel: notes the replay switched on
+    std::bitset<16> replayPedalDown;                   // per channel: the replay holds the sustain pedal
+
     static BusesProperties busesFor (Deliverable);
     void readLayoutPreferences();
     void readGlobalPreferences();

@@ -64,7 +64,7 @@ TEST (PlaybackHandOver, previewVelocityInPatternMode)
         SCOPED_TRACE (c.label);
         PlaybackEngine engine;
         engine.chordVelocity = c.chordVelocity;
-        engine.pendingPattern.handOver (patternWithVelocities (c.patternVelocities));
+        engine.setPendingPattern (patternWithVelocities (c.patternVelocities));
         engine.patternEnabled = c.patternMode;
 
         engine.queueChordPreview (chord ("C", "maj"), false);

@@ -97,16 +97,25 @@ namespace
     }
 }
 
-std::vector<int> intervalsFor (const juce::String& quality, const juce::StringArray& extensionList)
+ChordTones chordTonesFor (const juce::String& quality, const juce::StringArray& extensionList) noexcept
 {
-    std::vector<int> result;
-    result.reserve (static_cast<size_t> (rowFor (quality).count + extensionList.size()));
+    ChordTones tones;
 
     walkTones (quality, extensionList,
-               [&] (int semis) { return std::find (result.begin(), result.end(), semis) != result.end(); },
-               [&] (int semis, int) { result.push_back (semis); });
+               [&] (int semis) { return std::find (tones.begin(), tones.end(), semis) != tones.end(); },
+               [&] (int semis, int)
+               {
+                   if (tones.count < ChordTones::capacity)
+                       tones.semitones[(size_t) tones.count++] = semis;
+               });
 
-    return result;
+    return tones;
+}
+
+std::vector<int> intervalsFor (const juce::String& quality, const juce::StringArray& extensionList)
+{
+    const auto tones = chordTonesFor (quality, extensionList);
+    return { tones.begin(), tones.end() };
 }
 
 std::vector<std::pair<int, int>> intervalDegreesFor (const juce::String& quality,

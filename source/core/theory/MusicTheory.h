@@ -8,6 +8,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <map>
 #include <utility>
 #include <vector>
@@ -135,6 +136,21 @@ namespace MusicTheory
         in table order, then each known extension not already present. Not
         sorted. Audio thread: allocates only the result. */
     std::vector<int> intervalsFor (const juce::String& quality, const juce::StringArray& extensions);
+
+    /** The tones of intervalsFor in a fixed array: at most five from the
+        quality and the seven distinct extension tones. Audio thread: allocates
+        nothing. */
+    struct ChordTones
+    {
+        static constexpr int capacity = 12;
+        std::array<int, capacity> semitones {};
+        int count = 0;
+
+        const int* begin() const noexcept { return semitones.data(); }
+        const int* end() const noexcept { return semitones.data() + count; }
+    };
+
+    ChordTones chordTonesFor (const juce::String& quality, const juce::StringArray& extensions) noexcept;
 
     //-- Key detection ----------------------------------------------------------
 

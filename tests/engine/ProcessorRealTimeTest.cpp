@@ -1,0 +1,207 @@
+// The audio callback must not allocate or free memory in steady state. This
+// file counts every heap call the test thread makes while processBlock runs:
+// it replaces the C allocator for the whole test program (operator new and
+// JUCE's own heap blocks both end up there) and forwards to glibc.
+
+#include "engine/AudioCallbackTestSupport.h"
+#include "engine/TestChords.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+
+// Sanitizers bring their own allocator: then nothing is replaced and the
+// counting tests are skipped.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define SORVANE_COUNTS_HEAP_CALLS 0
+#else
+ #define SORVANE_COUNTS_HEAP_CALLS 1
+#endif
+
+namespace
+{
+// Set only around processBlock, only on the test thread.
+thread_local bool countingHeapCalls = false;
+std::atomic<long> heapCalls { 0 };
+
+[[maybe_unused]] inline void noteHeapCall() noexcept
+{
+    if (countingHeapCalls)
+        ++heapCalls;
+}
+} // namespace
+
+#if SORVANE_COUNTS_HEAP_CALLS
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
+}
+
+extern "C"
+{
+    void* malloc (size_t size)
+    {
+        noteHeapCall();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (size_t count, size_t size)
+    {
+        noteHeapCall();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, size_t size)
+    {
+        noteHeapCall();
+        return __libc_realloc (p, size);
+    }
+
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        noteHeapCall();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** out, size_t alignment, size_t size)
+    {
+        noteHeapCall();
+        void* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return 12; // ENOMEM
+        *out = p;
+        return 0;
+    }
+
+    void free (void* p)
+    {
+        if (p != nullptr)
+            noteHeapCall();
+        __libc_free (p);
+    }
+}
+#endif
+
+namespace sorvane
+{
+namespace
+{
+using namespace test;
+using M = juce::MidiMessage;
+
+std::vector<PlaybackEngine::MelodyEvent> melody()
+{
+    std::vector<PlaybackEngine::MelodyEvent> events;
+    for (int i = 0; i < 16; ++i)
+    {
+        events.push_back ({ i * 0.5, M::noteOn (2, 72 + i % 5, (juce::uint8) 90) });
+        events.push_back ({ i * 0.5 + 0.4, M::noteOff (2, 72 + i % 5) });
+    }
+    return events;
+}
+
+TEST (ProcessorRealTime, theCounterSeesEveryKindOfHeapCall)
+{
+    if (! SORVANE_COUNTS_HEAP_CALLS)
+        GTEST_SKIP() << "the sanitizer's allocator is in use";
+
+    const long before = heapCalls.load();
+    countingHeapCalls = true;
+    {
+        std::vector<int> v (10);                 // operator new and delete
+        juce::HeapBlock<float> block (100);      // JUCE's malloc and free
+        juce::MidiBuffer midi;
+        midi.addEvent (M::noteOn (1, 60, (juce::uint8) 1), 0); // a growing array: realloc
+    }
+    countingHeapCalls = false;
+    EXPECT_GE (heapCalls.load() - before, 5);
+}
+
+TEST (ProcessorRealTime, processBlockNeverTouchesTheHeap)
+{
+    if (! SORVANE_COUNTS_HEAP_CALLS)
+        GTEST_SKIP() << "the sanitizer's allocator is in use";
+
+    CallbackHarness h (Deliverable::program);
+    auto& p = h.p;
+    long callsSeen = 0;
+    h.beforeProcess = [&] { callsSeen = heapCalls.load(); countingHeapCalls = true; };
+    h.afterProcess = [&]
+    {
+        countingHeapCalls = false;
+        const long calls = heapCalls.load() - callsSeen;
+        EXPECT_EQ (calls, 0) << "in the block starting at sample " << h.clock;
+    };
+
+    // Everything the callback can do at once: a host transport, a pattern
+    // with a pedal, a melody, ties, a rest chord, the key trigger, capture
+    // with live note naming, previews, the replay and the click.
+    h.host = { true, 120.0, 0.0, true, 4, 4 };
+    p.engine.setPendingPattern (pattern (2.0, { patternNote (0, 0.5, 60, 90, 0), patternNote (0.5, 1, 64, 80, 1) },
+                                         { { 0.0, 64, 127 } }));
+    p.engine.setMelody (melody());
+    p.state.progression = { chord ("C", "maj"), lasting (chord ("A", "min"), 2), lasting (chord ("A", "min"), 2, true),
+                            lasting (chord ("F", "maj7", { "9" }), 1), lasting (rest(), 1), chord ("G", "7") };
+    p.changeListenerCallback (&p.state);
+    p.keyTriggerRootNote = 48;
+    p.keyTriggerEnabled = true;
+    p.liveDetectEnabled = true;
+    p.reserveCaptureBuffer();
+    p.capturing = true;
+    p.clickSamplesPerBeat = 12000.0;
+    p.clickEnabled = true;
+    {
+        const juce::SpinLock::ScopedLockType lock (p.previewReplayLock);
+        p.previewReplayEvents = { { 100, 0x90, 60, 90 }, { 30000, 0x80, 60, 0 }, { 40000, 0xb0, 64, 127 } };
+        p.previewReplayEnd = 90000;
+        p.previewReplayActive = true;
+    }
+
+    for (juce::int64 t = 1000; t < 30 * 48000; t += 7919)
+    {
+        h.send (M::noteOn (1, 48 + (int) (t % 7), (juce::uint8) 100), t);
+        h.send (M::noteOff (1, 48 + (int) (t % 7)), t + 3000);
+    }
+
+    h.play (p.state.progression);
+    h.run (10 * 48000);
+    h.p.engine.queueChordPreview (chord ("D", "min"), true);
+    h.run (48000, 64);
+
+    // Edits, a new pattern, a restart, a stop and a start.
+    p.engine.queueChords ({ chord ("E", "min"), lasting (chord ("B", "dim"), 3) });
+    p.engine.setPendingPattern (arpeggio (70));
+    h.run (4 * 48000);
+    p.engine.setMelody (melody());
+    h.play (p.state.progression);
+    h.run (6 * 48000, 441);
+    p.engine.stop();
+    h.run (48000);
+    h.play ({ chord ("C", "maj") });
+    h.run (4 * 48000, 2048); // longer than the prepared block
+
+    // The run did exercise what it claims to.
+    int chordNotes = 0, melodyNotes = 0, pedals = 0;
+    for (const auto& e : h.output)
+    {
+        chordNotes += e.message.isNoteOn() && e.message.getChannel() == 1 ? 1 : 0;
+        melodyNotes += e.message.isNoteOn() && e.message.getChannel() == 2 ? 1 : 0;
+        pedals += e.message.isController() && e.message.getControllerNumber() == 64 ? 1 : 0;
+    }
+    EXPECT_GT (chordNotes, 100);
+    EXPECT_GT (melodyNotes, 30);
+    EXPECT_GT (pedals, 10);
+    EXPECT_GE (p.triggeredChordIndex.load(), 0);
+    EXPECT_GT (h.peak, 0.01f);
+    EXPECT_FALSE (p.previewReplayActive.load());
+    const juce::SpinLock::ScopedLockType lock (p.captureLock);
+    EXPECT_GT (p.captureBuffer.size(), 100u);
+}
+
+} // namespace
+} // namespace sorvane

@@ -1,0 +1,137 @@
+#include "engine/AudioCallbackTestSupport.h"
+#include "engine/TestChords.h"
+#include "engine/synth/SynthPresets.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+using namespace test;
+
+/** Sets both buses' presets for one test and restores the defaults after. */
+struct ScopedPresets
+{
+    explicit ScopedPresets (int index) { gChordSoundPreset = gMelodySoundPreset = index; }
+    ~ScopedPresets() { gChordSoundPreset = gMelodySoundPreset = 0; }
+};
+
+int activeVoices (juce::Synthesiser& synth)
+{
+    int active = 0;
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        active += synth.getVoice (i)->isVoiceActive() ? 1 : 0;
+    return active;
+}
+
+TEST (ProcessorSynthStage, onlyTheProgramsSynthModesStartVoices)
+{
+    struct Case
+    {
+        const char* label;
+        Deliverable deliverable;
+        int outputMode;
+        bool voices;
+    };
+    const Case cases[] = {
+        { "program, synth only", Deliverable::program, CallbackHarness::kOutputSynthOnly, true },
+        { "program, both", Deliverable::program, CallbackHarness::kOutputBoth, true },
+        { "program, MIDI only", Deliverable::program, CallbackHarness::kOutputMidiOnly, false },
+        { "plug-in, both", Deliverable::plugin, CallbackHarness::kOutputBoth, false },
+        { "plug-in, synth only", Deliverable::plugin, CallbackHarness::kOutputSynthOnly, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        CallbackHarness h (c.deliverable);
+        setParameter (h.p, "outputMode", (float) c.outputMode);
+        h.p.engine.setMelody ({ { 0.0, juce::MidiMessage::noteOn (2, 76, (juce::uint8) 100) } });
+        h.play (h.p.state.progression);
+        h.run (4800);
+
+        EXPECT_EQ (activeVoices (h.p.chordBus.synth) == 3, c.voices);
+        EXPECT_EQ (activeVoices (h.p.melodyBus.synth) == 1, c.voices);
+        EXPECT_EQ (h.peak > 0.0f, c.voices);
+
+        // Stopped voices run out their release and free themselves.
+        h.p.engine.stop();
+        h.run (3 * 48000);
+        EXPECT_EQ (activeVoices (h.p.chordBus.synth), 0);
+        EXPECT_EQ (activeVoices (h.p.melodyBus.synth), 0);
+    }
+}
+
+// The default progression (C, A minor, a bar each at the default 96 BPM)
+// played once by the program in "Synth only", then stopped and left to ring
+// for the tail: written to a WAV file per preset and read back.
+TEST (ProcessorSynthStage, defaultProgressionRendersToWavWithEveryPreset)
+{
+    constexpr double rate = 48000.0;
+    constexpr int bar = 120000; // four beats at 96 BPM
+    constexpr int tail = 72000; // the processor's 1.5 s tail
+    constexpr int total = 2 * bar + tail;
+
+    for (int preset = 0; preset < (int) synthPresets().size(); ++preset)
+    {
+        const juce::String name (synthPresetAt (preset).name);
+        SCOPED_TRACE (name);
+        ScopedPresets presets (preset);
+
+        CallbackHarness h (Deliverable::program, rate, 512);
+        setParameter (h.p, "tempo", 96.0f);
+        setParameter (h.p, "outputMode", (float) CallbackHarness::kOutputSynthOnly);
+        h.recording.setSize (2, total);
+        h.recording.clear();
+
+        h.play (h.p.state.progression);
+        h.runTo (2 * bar);
+        h.p.engine.stop();
+        h.runTo (total);
+        EXPECT_TRUE (h.output.empty()); // "Synth only": no MIDI leaves
+
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("default-progression-" + name.removeCharacters (" ") + ".wav");
+        file.deleteFile();
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (h.recording, 0, total));
+        }
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, total);
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->sampleRate, rate);
+
+        juce::AudioBuffer<float> back (2, total);
+        reader->read (&back, 0, total, 0, true, true);
+        EXPECT_TRUE (h.allFinite);
+        EXPECT_GT (back.getMagnitude (0, total), 0.1f);
+        EXPECT_LE (back.getMagnitude (0, total), 1.0f); // the limiter's clip
+        for (int chord = 0; chord < 2; ++chord)
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_GT (back.getRMSLevel (ch, chord * bar, bar), 0.01f) << "chord " << chord + 1 << ", channel " << ch;
+        EXPECT_LT (back.getRMSLevel (0, total - 4800, 4800), 0.5f * back.getRMSLevel (0, 0, 2 * bar)) << "the tail dies away";
+
+        // Debian's sox reads the file as well, when it is installed (a
+        // child that finds no program to run exits with 255).
+        juce::ChildProcess sox;
+        ASSERT_TRUE (sox.start (juce::StringArray { "sox", "--i", "-s", file.getFullPathName() }));
+        const auto samples = sox.readAllProcessOutput().trim();
+        if (const auto exitCode = sox.getExitCode(); exitCode != 255)
+        {
+            EXPECT_EQ (exitCode, 0u);
+            EXPECT_EQ (samples, juce::String (total));
+        }
+    }
+}
+
+} // namespace
+} // namespace sorvane
