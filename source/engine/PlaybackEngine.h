@@ -1,9 +1,9 @@
 #pragma once
 
-// The playback engine of one instance. For now it holds the voicing pipeline
-// every sounding and exporting path shares: chords to MIDI notes, equal-voice
-// thickening, bass doubling, voice leading across a progression and the
-// mapping of a recorded rhythmic pattern onto a chord slot.
+// The playback engine of one instance: the voicing pipeline every sounding and
+// exporting path shares (chords to MIDI notes, equal-voice thickening, bass
+// doubling, voice leading, patterns mapped onto chord slots), and the playback
+// state that the message thread hands to the audio thread.
 
 #include "core/document/PatternRecords.h"
 #include "core/theory/MusicTheory.h"

@@ -214,6 +214,53 @@ public:
         lilv_state_restore (state, instance, nullptr, nullptr, 0, host.featurePointers.data());
     }
 
+    /** The plug-in's own state properties, saved through its state interface. */
+    struct Property
+    {
+        LV2_URID type = 0;
+        std::string value;
+    };
+    using Properties = std::map<LV2_URID, Property>;
+
+    Properties saveProperties()
+    {
+        Properties saved;
+        const auto* iface = static_cast<const LV2_State_Interface*> (
+            lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+        if (iface == nullptr)
+            return saved;
+
+        iface->save (lilv_instance_get_handle (instance),
+                     [] (LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t)
+                     {
+                         (*static_cast<Properties*> (h))[key] = { type, std::string (static_cast<const char*> (value), size) };
+                         return LV2_STATE_SUCCESS;
+                     },
+                     &saved, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, host.featurePointers.data());
+        return saved;
+    }
+
+    void restoreProperties (const Properties& properties)
+    {
+        const auto* iface = static_cast<const LV2_State_Interface*> (
+            lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+        ASSERT_NE (iface, nullptr);
+
+        iface->restore (lilv_instance_get_handle (instance),
+                        [] (LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
+                        {
+                            const auto& props = *static_cast<const Properties*> (h);
+                            const auto found = props.find (key);
+                            if (found == props.end())
+                                return nullptr;
+                            *size = found->second.value.size();
+                            *type = found->second.type;
+                            *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+                            return found->second.value.data();
+                        },
+                        const_cast<Properties*> (&properties), 0, host.featurePointers.data());
+    }
+
     Host& host;
     LilvInstance* instance = nullptr;
     std::vector<float> controls;
@@ -300,6 +347,66 @@ TEST (Lv2Host, stateSurvivesSaveAndRestoreIntoAnotherInstance)
 
     lilv_state_free (again);
     lilv_state_free (saved);
+}
+
+TEST (Lv2Host, keyTriggerPlaysChordsOnceAStateWithItIsRestored)
+{
+    if (gKeyTriggerState.empty())
+        GTEST_SKIP() << "no key-trigger state given";
+
+    std::ifstream file (gKeyTriggerState);
+    std::stringstream text;
+    text << file.rdbuf();
+    ASSERT_FALSE (text.str().empty());
+
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    Instance instance (host);
+    ASSERT_TRUE (instance.valid());
+    instance.run ({});
+
+    // Replace the plug-in's state text with the one that has key trigger on.
+    auto properties = instance.saveProperties();
+    const LV2_URID stringType = host.urids.idFor (LV2_ATOM__String);
+    bool replaced = false;
+    for (auto& [key, property] : properties)
+    {
+        const std::string uri = host.urids.uriFor (key);
+        if (property.type == stringType && uri.size() >= 11 && uri.compare (uri.size() - 11, 11, "StateString") == 0)
+        {
+            property.value = text.str();
+            replaced = true;
+        }
+    }
+    ASSERT_TRUE (replaced);
+    instance.restoreProperties (properties);
+
+    // The plug-in's timer hands the option to its audio side on its own
+    // message thread: give it a few ticks.
+    usleep (300 * 1000);
+    instance.run ({});
+
+    // C3 (note 60) is the first chord's key: it is swallowed and a chord sounds.
+    const auto out = instance.run ({ { 5, { 0x90, 60, 100 } } });
+    const auto next = instance.run ({});
+    std::vector<MidiEvent> all (out);
+    all.insert (all.end(), next.begin(), next.end());
+
+    int chordNoteOns = 0;
+    for (const auto& e : all)
+    {
+        EXPECT_FALSE ((e.bytes[0] & 0xf0) == 0x90 && e.bytes[1] == 60 && e.frame == 5) << describe (all);
+        if ((e.bytes[0] & 0xf0) == 0x90 && e.bytes[2] > 0)
+            ++chordNoteOns;
+    }
+    EXPECT_GE (chordNoteOns, 3) << describe (all);
+
+    // A note outside the trigger range still passes through.
+    const auto passed = instance.run ({ { 7, { 0x90, 40, 90 } } });
+    bool found = false;
+    for (const auto& e : passed)
+        found = found || (e.frame == 7 && e.bytes == std::array<uint8_t, 3> { 0x90, 40, 90 });
+    EXPECT_TRUE (found) << describe (passed);
 }
 
 TEST (Lv2Host, manyInstancesComeAndGoCleanly)
