@@ -43,13 +43,13 @@ configure_and_build() {
 }
 
 # The address and undefined-behaviour sanitizer build (clang), with the
-# libFuzzer targets; no products or benchmarks.
+# libFuzzer targets and both products; no benchmarks.
 configure_and_build_sanitized() {
     CC=clang CXX=clang++ configure_and_build "$SANITIZE_BUILD_DIR" \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" \
         -DSORVANE_SANITIZE=address,undefined -DSORVANE_FUZZ=ON \
-        -DSORVANE_BUILD_PRODUCTS=OFF -DSORVANE_BUILD_BENCHMARKS=OFF \
+        -DSORVANE_BUILD_BENCHMARKS=OFF \
         -DSORVANE_WARNINGS_AS_ERRORS=ON "$@"
 }
 

@@ -13,7 +13,12 @@
 
 // Sanitizers bring their own allocator: then nothing is replaced and the
 // counting tests are skipped.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define SORVANE_SANITIZER_ALLOCATOR 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(SORVANE_SANITIZER_ALLOCATOR)
  #define SORVANE_COUNTS_HEAP_CALLS 0
 #else
  #define SORVANE_COUNTS_HEAP_CALLS 1
