@@ -70,4 +70,31 @@ inline bool startsNote (const juce::MidiMessage& m) noexcept { return m.isNoteOn
 /** Note-off, or note-on with velocity 0. */
 inline bool endsNote (const juce::MidiMessage& m) noexcept { return m.isNoteOff (true); }
 
+/** Sends the events of a beat-timed sequence (a pattern slot or a pattern
+    preview) that fall within the next `run` samples, starting at block
+    sample `pos`, and keeps `sounding` up to date with the notes they leave
+    on. `index` is the next event to send; returns the beat at the run's end. */
+inline double playSequence (juce::MidiBuffer& midi, const std::vector<PlaybackEngine::MelodyEvent>& events,
+                            int& index, double beat, int run, int pos, int n, double samplesPerBeat,
+                            SoundingNotes& sounding)
+{
+    while (index < (int) events.size())
+    {
+        const auto& event = events[(size_t) index];
+        const double ahead = samplesUntil (event.time, beat, samplesPerBeat);
+        if (ahead >= run) // from the next run on
+            break;
+
+        midi.addEvent (event.message, offsetFor (ahead, pos, n));
+
+        if (startsNote (event.message))
+            sounding.add (event.message.getNoteNumber());
+        else if (endsNote (event.message))
+            sounding.removeOne (event.message.getNoteNumber());
+        ++index;
+    }
+
+    return beat + run / samplesPerBeat;
+}
+
 } // namespace sorvane::generated

@@ -253,26 +253,8 @@ void SorvaneAudioProcessor::playMelodyOver (int pos, int run, int n, double spb)
 void SorvaneAudioProcessor::playPatternOver (int pos, int run, int n, double spb)
 {
     auto& e = engine;
-    const double end = e.patternBeat + run / spb;
-    const auto& events = e.slotPatternEvents;
-
-    while (e.patternEventIndex < (int) events.size())
-    {
-        const auto& event = events[(size_t) e.patternEventIndex];
-        const double ahead = generated::samplesUntil (event.time, e.patternBeat, spb);
-        if (ahead >= run) // from the next run on
-            break;
-
-        generatedMidi.addEvent (event.message, generated::offsetFor (ahead, pos, n));
-
-        if (generated::startsNote (event.message))
-            e.patternNotes.add (event.message.getNoteNumber());
-        else if (generated::endsNote (event.message))
-            e.patternNotes.removeOne (event.message.getNoteNumber());
-        ++e.patternEventIndex;
-    }
-
-    e.patternBeat = end;
+    e.patternBeat = generated::playSequence (generatedMidi, e.slotPatternEvents, e.patternEventIndex, e.patternBeat,
+                                             run, pos, n, spb, e.patternNotes);
 }
 
 void SorvaneAudioProcessor::releaseAllPlayback()

@@ -59,25 +59,9 @@ void SorvaneAudioProcessor::runPreviews (int n)
         return;
 
     // The pattern preview, played once.
-    const double spb = samplesPerBeat();
-    const double end = e.previewPatternBeat + n / spb;
     const auto& events = e.previewPatternEvents;
-
-    while (e.previewPatternIndex < (int) events.size())
-    {
-        const auto& event = events[(size_t) e.previewPatternIndex];
-        const double ahead = generated::samplesUntil (event.time, e.previewPatternBeat, spb);
-        if (ahead >= n) // from the next block on
-            break;
-
-        generatedMidi.addEvent (event.message, generated::offsetFor (ahead, 0, n));
-
-        if (generated::startsNote (event.message))
-            e.previewPatternNotes.add (event.message.getNoteNumber());
-        else if (generated::endsNote (event.message))
-            e.previewPatternNotes.removeOne (event.message.getNoteNumber());
-        ++e.previewPatternIndex;
-    }
+    const double end = generated::playSequence (generatedMidi, events, e.previewPatternIndex, e.previewPatternBeat,
+                                                n, 0, n, samplesPerBeat(), e.previewPatternNotes);
     e.previewPatternBeat = end;
 
     if (e.previewPatternIndex >= (int) events.size() && end >= e.previewPatternLength)

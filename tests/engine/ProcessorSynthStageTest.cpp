@@ -4,6 +4,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "engine/WavFileTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace sorvane
@@ -93,25 +95,8 @@ TEST (ProcessorSynthStage, defaultProgressionRendersToWavWithEveryPreset)
         h.runTo (total);
         EXPECT_TRUE (h.output.empty()); // "Synth only": no MIDI leaves
 
-        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getChildFile ("default-progression-" + name.removeCharacters (" ") + ".wav");
-        file.deleteFile();
-        {
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
-            ASSERT_NE (writer, nullptr);
-            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (h.recording, 0, total));
-        }
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-        ASSERT_NE (reader, nullptr);
-        EXPECT_EQ (reader->lengthInSamples, total);
-        EXPECT_EQ (reader->numChannels, 2u);
-        EXPECT_EQ (reader->sampleRate, rate);
-
-        juce::AudioBuffer<float> back (2, total);
-        reader->read (&back, 0, total, 0, true, true);
+        const auto back = test::writeWavAndReadBack ("default-progression-" + name.removeCharacters (" ") + ".wav", h.recording, rate, total);
+        ASSERT_EQ (back.getNumSamples(), total);
         EXPECT_TRUE (h.allFinite);
         EXPECT_GT (back.getMagnitude (0, total), 0.1f);
         EXPECT_LE (back.getMagnitude (0, total), 1.0f); // the limiter's clip
@@ -120,16 +105,6 @@ TEST (ProcessorSynthStage, defaultProgressionRendersToWavWithEveryPreset)
                 EXPECT_GT (back.getRMSLevel (ch, chord * bar, bar), 0.01f) << "chord " << chord + 1 << ", channel " << ch;
         EXPECT_LT (back.getRMSLevel (0, total - 4800, 4800), 0.5f * back.getRMSLevel (0, 0, 2 * bar)) << "the tail dies away";
 
-        // Debian's sox reads the file as well, when it is installed (a
-        // child that finds no program to run exits with 255).
-        juce::ChildProcess sox;
-        ASSERT_TRUE (sox.start (juce::StringArray { "sox", "--i", "-s", file.getFullPathName() }));
-        const auto samples = sox.readAllProcessOutput().trim();
-        if (const auto exitCode = sox.getExitCode(); exitCode != 255)
-        {
-            EXPECT_EQ (exitCode, 0u);
-            EXPECT_EQ (samples, juce::String (total));
-        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "engine/WavFileTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -197,17 +199,6 @@ TEST (SynthVoiceBus, longBlocksRenderLikeShortOnes)
     }
 }
 
-juce::File findOnPath (const juce::String& program)
-{
-    for (const auto& dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
-    {
-        const auto candidate = juce::File::isAbsolutePath (dir) ? juce::File (dir).getChildFile (program) : juce::File();
-        if (candidate.existsAsFile())
-            return candidate;
-    }
-    return {};
-}
-
 // I–vi–IV–V in C, a bar each at 96 BPM, with a melody on channel 2, then
 // the tail: the passage is written to a WAV file per preset and read back.
 TEST (SynthVoiceBus, passageRendersToWavWithEveryPreset)
@@ -225,8 +216,6 @@ TEST (SynthVoiceBus, passageRendersToWavWithEveryPreset)
     for (int m = 0; m < 8; ++m)
         addNote (midi, 2, melody[m], 90 / 127.0f, m * bar / 2, (m + 1) * bar / 2 - 2400);
 
-    const auto sox = findOnPath ("sox");
-
     for (int preset = 0; preset < (int) synthPresets().size(); ++preset)
     {
         const juce::String name (synthPresetAt (preset).name);
@@ -234,25 +223,8 @@ TEST (SynthVoiceBus, passageRendersToWavWithEveryPreset)
         SynthStage stage (rate, 512, 2);
         const auto out = stage.render (midi, total, 512, preset, preset);
 
-        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getChildFile ("synth-passage-" + name.removeCharacters (" ") + ".wav");
-        file.deleteFile();
-        {
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
-            ASSERT_NE (writer, nullptr);
-            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (out.limited, 0, total));
-        }
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-        ASSERT_NE (reader, nullptr);
-        EXPECT_EQ (reader->lengthInSamples, total);
-        EXPECT_EQ (reader->numChannels, 2u);
-        EXPECT_EQ (reader->sampleRate, rate);
-
-        juce::AudioBuffer<float> back (2, total);
-        reader->read (&back, 0, total, 0, true, true);
+        const auto back = test::writeWavAndReadBack ("synth-passage-" + name.removeCharacters (" ") + ".wav", out.limited, rate, total);
+        ASSERT_EQ (back.getNumSamples(), total);
         EXPECT_TRUE (allFinite (back));
         EXPECT_GT (peak (back), 0.1f);
         EXPECT_LE (peak (back), 1.0f);
@@ -260,14 +232,6 @@ TEST (SynthVoiceBus, passageRendersToWavWithEveryPreset)
             EXPECT_GT (back.getRMSLevel (0, c * bar, bar), 0.01f) << "bar " << c + 1;
         EXPECT_LT (back.getRMSLevel (0, total - 4800, 4800), back.getRMSLevel (0, 0, 4 * bar)) << "the tail dies away";
 
-        if (sox.existsAsFile())
-        {
-            juce::ChildProcess info;
-            ASSERT_TRUE (info.start (juce::StringArray { sox.getFullPathName(), "--i", "-s", file.getFullPathName() }));
-            const auto samples = info.readAllProcessOutput().trim();
-            EXPECT_EQ (info.getExitCode(), 0u);
-            EXPECT_EQ (samples, juce::String (total));
-        }
     }
 }
 } // namespace
