@@ -5,28 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <string>
 
 namespace
 {
 using namespace sorvane;
 
 constexpr double rate = 48000.0;
-
-/** Points HOME at a fresh folder once, so constructing processors never
-    reads the user's own preferences. */
-void isolateHome()
-{
-    static const bool done = []
-    {
-        std::string folder = "/tmp/sorvane-bench-XXXXXX";
-        if (mkdtemp (folder.data()) != nullptr)
-            setenv ("HOME", folder.c_str(), 1);
-        return true;
-    }();
-    juce::ignoreUnused (done);
-}
 
 Chord chord (const char* root, const char* quality, float beats)
 {
@@ -54,7 +38,6 @@ CapturedPattern eighthNoteArpeggio()
 
 void processorMidiPlayback (benchmark::State& state)
 {
-    isolateHome();
     const juce::ScopedJuceInitialiser_GUI juce;
 
     const int blockSize = (int) state.range (0);

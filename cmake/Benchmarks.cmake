@@ -3,5 +3,6 @@ find_package(benchmark REQUIRED)
 
 file(GLOB_RECURSE sorvane_bench_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
 add_executable(SorvaneBenchmarks ${sorvane_bench_sources})
+target_include_directories(SorvaneBenchmarks PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 target_link_libraries(SorvaneBenchmarks PRIVATE sorvane_engine benchmark::benchmark)
 sorvane_warnings(SorvaneBenchmarks)

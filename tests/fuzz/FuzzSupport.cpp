@@ -1,10 +1,8 @@
 #include "fuzz/FuzzSupport.h"
 
-#include <juce_events/juce_events.h>
+#include "support/TemporaryHome.h"
 
-#include <cstdlib>
-#include <string>
-#include <sys/stat.h>
+#include <juce_events/juce_events.h>
 
 namespace sorvane::fuzz
 {
@@ -12,15 +10,7 @@ void initialiseOnce()
 {
     static const bool done = []
     {
-        // Fuzzing never touches the real home folder.
-        char pattern[] = "/tmp/sorvane-fuzz-XXXXXX";
-        if (mkdtemp (pattern) == nullptr)
-            std::abort();
-        const std::string home = pattern;
-        mkdir ((home + "/.config").c_str(), 0700);
-        setenv ("HOME", home.c_str(), 1);
-        setenv ("TMPDIR", home.c_str(), 1);
-        setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        test::useTemporaryHome ("sorvane-fuzz");
 
         // Lives for the whole run and is never destroyed: at exit JUCE's own
         // statics may already be gone. The static pointer keeps it reachable.

@@ -2,6 +2,8 @@
 // sequencer would: instantiate, run blocks with MIDI, save and restore state,
 // destroy. Links no JUCE: the plug-in brings its own.
 
+#include "support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 
 #include <lilv/lilv.h>
@@ -428,14 +430,7 @@ int main (int argc, char** argv)
 {
     // The plug-in reads and writes its library and preferences under HOME:
     // keep them in a temporary folder.
-    char pattern[] = "/tmp/sorvane-lv2-XXXXXX";
-    if (mkdtemp (pattern) == nullptr)
-        return 1;
-    const std::string home = pattern;
-    mkdir ((home + "/.config").c_str(), 0700);
-    setenv ("HOME", home.c_str(), 1);
-    setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv ("TMPDIR", home.c_str(), 1);
+    sorvane::test::useTemporaryHome ("sorvane-lv2");
 
     testing::InitGoogleTest (&argc, argv);
     for (int i = 1; i < argc; ++i)
@@ -449,8 +444,5 @@ int main (int argc, char** argv)
     if (! gBundleDir.empty() && gBundleDir.back() != '/')
         gBundleDir += '/';
 
-    const int result = RUN_ALL_TESTS();
-    std::error_code ignored;
-    std::filesystem::remove_all (home, ignored);
-    return result;
+    return RUN_ALL_TESTS();
 }

@@ -2,12 +2,9 @@
 // in the text form an LV2 host stores (JUCE's base64 of the state block), for
 // the LV2 host test to restore.
 #include "engine/PluginProcessor.h"
+#include "support/TemporaryHome.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
-#include <string>
-#include <sys/stat.h>
 
 int main (int argc, char** argv)
 {
@@ -18,13 +15,7 @@ int main (int argc, char** argv)
     }
 
     // The instance reads and writes its library under HOME: a temporary one.
-    char pattern[] = "/tmp/sorvane-state-XXXXXX";
-    if (mkdtemp (pattern) == nullptr)
-        return 1;
-    const std::string home = pattern;
-    mkdir ((home + "/.config").c_str(), 0700);
-    setenv ("HOME", home.c_str(), 1);
-    setenv ("TMPDIR", home.c_str(), 1);
+    sorvane::test::useTemporaryHome ("sorvane-state");
 
     bool written = false;
     {
@@ -38,7 +29,5 @@ int main (int argc, char** argv)
         written = juce::File (juce::CharPointer_UTF8 (argv[1])).replaceWithText (block.toBase64Encoding());
     }
 
-    std::error_code ignored;
-    std::filesystem::remove_all (home, ignored);
     return written ? 0 : 1;
 }
