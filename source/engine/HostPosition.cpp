@@ -41,10 +41,16 @@ HostPosition HostPositionTracker::next (const juce::Optional<juce::AudioPlayHead
     {
         kept = fromReported (*reported);
 
-        // The beats count in the beat unit; the callback works in quarter notes.
+        // Position and tempo count beats of the beat unit; the callback works
+        // in quarter notes.
         const int unit = kept.meterDenominator.value_or (4);
-        if (kept.ppq.has_value() && unit > 0)
-            *kept.ppq *= kQuartersPerWhole / unit;
+        if (unit > 0)
+        {
+            if (kept.ppq.has_value())
+                *kept.ppq *= kQuartersPerWhole / unit;
+            if (kept.bpm.has_value())
+                *kept.bpm *= kQuartersPerWhole / unit;
+        }
     }
 
     if (! kept.present)
@@ -52,8 +58,7 @@ HostPosition HostPositionTracker::next (const juce::Optional<juce::AudioPlayHead
 
     const HostPosition pos = kept;
 
-    // The transport moves on until the host says otherwise; the tempo counts
-    // quarter notes, as everywhere in the callback.
+    // The transport moves on until the host says otherwise.
     if (kept.playing && kept.bpm.has_value() && kept.ppq.has_value() && sampleRate > 0.0)
         *kept.ppq += numSamples * *kept.bpm / 60.0 / sampleRate;
 

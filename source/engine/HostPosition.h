@@ -23,10 +23,10 @@ struct HostPosition
 /** Turns the play head's answer of each block into a HostPosition.
 
     Most hosts report a position in every block. LV2 hosts send one only
-    when the transport changes, with beats counted in the host's beat unit:
-    for them (Updates::onChange) the beats are converted to quarter notes and
-    the last position is kept and advanced by each block while it plays, at
-    its tempo in quarter notes per minute. Audio thread; allocates nothing. */
+    when the transport changes, with position and tempo counted in the host's
+    beat unit: for them (Updates::onChange) both are converted to quarter
+    notes and the last position is kept and advanced by each block while it
+    plays. Audio thread; allocates nothing. */
 class HostPositionTracker
 {
 public:

@@ -48,8 +48,9 @@ TEST (HostPosition, positionsOnChangeAreKeptAndAdvancedWhilePlaying)
         bool present;
         double ppq; // quarter notes at the block start
     };
-    // 120 quarter notes a minute at 48 kHz: 512 samples are 0.021333 quarter notes.
-    const double step = 512.0 / 24000.0;
+    // 120 eighths a minute are 60 quarter notes: at 48 kHz, 512 samples are
+    // 0.010667 quarter notes.
+    const double step = 512.0 / 48000.0;
     const Block blocks[] = {
         { std::nullopt, false, 0.0 },                           // nothing reported yet
         { hostPosition (120.0, 8.0, true, 6, 8), true, 4.0 },   // eighth 8 = quarter 4

@@ -328,8 +328,8 @@ TEST (ProcessorAudioInput, lv2PositionsAreKeptAdvancedAndCountedInQuarterNotes)
     };
     const Case cases[] = {
         { "LV2, 4/4: bar line at 4 quarter notes", juce::AudioProcessor::wrapperType_LV2, 4, 4, 0.0, 96000 },
-        { "LV2, 6/8: beats in eighths, bar of 3 quarter notes", juce::AudioProcessor::wrapperType_LV2, 6, 8, 0.0, 72000 },
-        { "LV2, 6/8 reported at eighth 2", juce::AudioProcessor::wrapperType_LV2, 6, 8, 2.0, 48000 },
+        { "LV2, 6/8: 120 eighths a minute, bar of 3 quarter notes", juce::AudioProcessor::wrapperType_LV2, 6, 8, 0.0, 144000 },
+        { "LV2, 6/8 reported at eighth 2", juce::AudioProcessor::wrapperType_LV2, 6, 8, 2.0, 96000 },
         { "other hosts report every block: a lone position is not kept", juce::AudioProcessor::wrapperType_Undefined, 4, 4,
           0.0, -1 },
     };
@@ -345,7 +345,7 @@ TEST (ProcessorAudioInput, lv2PositionsAreKeptAdvancedAndCountedInQuarterNotes)
 
         armBarSyncedCapture (h.p, 1);
         h.send (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), std::max<juce::int64> (c.expectedStart, 0));
-        h.runTo (100000);
+        h.runTo (200000);
 
         if (c.expectedStart < 0)
         {
