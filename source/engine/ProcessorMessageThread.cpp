@@ -14,15 +14,21 @@ constexpr int kTriggerHighlightTicks = 14; // about 0.46 s at 33 ms
 constexpr float kMinTempo = 40.0f, kMaxTempo = 240.0f;
 constexpr float kTempoWriteThreshold = 0.5f; // beats per minute
 
+/** A "Hyb" numeral puts the voicing an octave lower, so of the numeral only
+    this prefix reaches the notes. */
+bool hasHybridShift (const Chord& c) { return c.numeral.startsWith ("Hyb"); }
+
 /** Whether playback would sound the two progressions alike: the same chords
-    (as voiced), durations and ties. Ids, names and numerals don't matter. */
+    (as voiced), durations and ties. Ids, names and numerals other than the
+    "Hyb" shift don't matter. */
 bool soundsAlike (const std::vector<Chord>& a, const std::vector<Chord>& b)
 {
     if (a.size() != b.size())
         return false;
 
     for (size_t i = 0; i < a.size(); ++i)
-        if (! a[i].sameVoicingAs (b[i]) || a[i].duration != b[i].duration || a[i].tied != b[i].tied)
+        if (! a[i].sameVoicingAs (b[i]) || hasHybridShift (a[i]) != hasHybridShift (b[i])
+            || a[i].duration != b[i].duration || a[i].tied != b[i].tied)
             return false;
 
     return true;
