@@ -33,6 +33,13 @@ bool soundsAlike (const std::vector<Chord>& a, const std::vector<Chord>& b)
 
     return true;
 }
+/** Playback and the key trigger may still report a chord that an edit has
+    removed: the strip is never pointed past the progression. */
+void dropPlayingIndexPastProgression (AppState& state)
+{
+    if (state.playingIndex.has_value() && *state.playingIndex >= (int) state.progression.size())
+        state.playingIndex.reset();
+}
 } // namespace
 
 void SorvaneAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -94,10 +101,7 @@ void SorvaneAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sou
 
     handOverPlaybackEdits();
     updateVoicingOptions();
-
-    // The strip may still show a chord that an edit has removed.
-    if (state.playingIndex.has_value() && *state.playingIndex >= (int) state.progression.size())
-        state.playingIndex.reset();
+    dropPlayingIndexPastProgression (state);
 }
 
 void SorvaneAudioProcessor::timerCallback()
@@ -128,6 +132,7 @@ void SorvaneAudioProcessor::timerCallback()
     {
         state.playingIndex.reset();
     }
+    dropPlayingIndexPastProgression (state);
 
     // 2. Document options the audio thread reads.
     liveDetectEnabled = state.midiListenEnabled;

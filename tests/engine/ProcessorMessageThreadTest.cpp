@@ -171,16 +171,34 @@ TEST (ProcessorMessageThread, playingIndexIsClearedWhenItPointsPastTheProgressio
 {
     ScopedPreferences none;
     auto p = makeProcessor (Deliverable::plugin);
+    p->state.progression = { chord ("C", "maj"), chord ("G", "maj") };
+
     p->state.playingIndex = 5;
     p->state.sendChangeMessage();
     deliverChangeMessages (*p);
     EXPECT_FALSE (p->state.playingIndex.has_value());
+
+    // Playback or the key trigger still reporting a chord an edit removed.
+    struct Case { const char* label; int current; int triggered; };
+    const Case cases[] = {
+        { "sounding chord past the end", 2, -1 },
+        { "triggered chord past the end", -1, 7 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        p->engine.currentIndex = c.current;
+        p->triggeredChordIndex = c.triggered;
+        p->timerCallback();
+        EXPECT_FALSE (p->state.playingIndex.has_value());
+    }
 }
 
 TEST (ProcessorMessageThread, triggeredChordIsHighlightedForFourteenTicks)
 {
     ScopedPreferences none;
     auto p = makeProcessor (Deliverable::plugin);
+    p->state.progression = { chord ("C", "maj"), chord ("A", "min"), chord ("F", "maj"), chord ("G", "7") };
 
     p->triggeredChordIndex = 2;
     p->triggeredChordIndex = 3; // two triggers in one tick: only the later shows
