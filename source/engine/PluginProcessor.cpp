@@ -91,6 +91,9 @@ SorvaneAudioProcessor::~SorvaneAudioProcessor()
     parameters.removeParameterListener (ParamIDs::tempo, this);
     parameters.removeParameterListener (ParamIDs::outputMode, this);
     parameters.removeParameterListener (ParamIDs::hostSync, this);
+
+    // A host-sync change the timer has not written yet still reaches the next instance.
+    storeHostSyncPreference();
 }
 
 juce::String SorvaneAudioProcessor::layoutPrefix() const

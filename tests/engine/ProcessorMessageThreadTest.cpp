@@ -57,6 +57,11 @@ TEST (ProcessorMessageThread, hostSyncPreferenceIsWrittenByTheTimer)
 
     auto next = makeProcessor (Deliverable::plugin);
     EXPECT_TRUE (next->hostSyncEnabled.load());
+
+    // Closed before the timer ran: the change is written on the way out.
+    next->parameterChanged ("hostSync", 0.0f);
+    next.reset();
+    EXPECT_FALSE (makeProcessor (Deliverable::plugin)->hostSyncEnabled.load());
 }
 
 TEST (ProcessorMessageThread, voicingOptionsFollowTheDocument)
