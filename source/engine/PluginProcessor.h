@@ -232,10 +232,6 @@ private:
     // writes the preference on the message thread.
     std::atomic<bool> hostSyncPreferenceDirty { false };
 
-    // What playback last received, so edits that playback does not read
-    // (held notes, filters, toasts) don't re-send the progression.
-    std::vector<Chord> lastHandedOverChords;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneAudioProcessor)
 };
 
