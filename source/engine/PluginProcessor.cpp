@@ -3,7 +3,6 @@
 
 #include "engine/PluginProcessor.h"
 
-#include "engine/MessageThreadAccess.h"
 #include "engine/Preferences.h"
 #include "engine/synth/SynthPresets.h"
 
@@ -54,9 +53,6 @@ SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
       parameters (*this, nullptr, "Sorvane", createParameterLayout()),
       deliverable (d)
 {
-    // Hosts may construct plug-ins on their own threads.
-    MessageThreadAccess messageThread;
-
     parameters.addParameterListener (ParamIDs::tempo, this);
     parameters.addParameterListener (ParamIDs::outputMode, this);
     parameters.addParameterListener (ParamIDs::hostSync, this);
@@ -80,11 +76,14 @@ SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
 
     readGlobalPreferences();
     startTimer (33);
+
+    lifetimeAccess.release();
 }
 
 SorvaneAudioProcessor::~SorvaneAudioProcessor()
 {
-    MessageThreadAccess messageThread;
+    // Held until the last member is gone (see its declaration).
+    lifetimeAccess.acquire();
 
     stopTimer();
     state.removeChangeListener (this);
