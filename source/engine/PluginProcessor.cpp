@@ -3,7 +3,6 @@
 
 #include "engine/PluginProcessor.h"
 
-#include "engine/MessageThreadAccess.h"
 #include "engine/Preferences.h"
 #include "engine/synth/SynthPresets.h"
 
@@ -54,9 +53,6 @@ SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
       parameters (*this, nullptr, "Sorvane", createParameterLayout()),
       deliverable (d)
 {
-    // Hosts may construct plug-ins on their own threads.
-    MessageThreadAccess messageThread;
-
     parameters.addParameterListener (ParamIDs::tempo, this);
     parameters.addParameterListener (ParamIDs::outputMode, this);
     parameters.addParameterListener (ParamIDs::hostSync, this);
@@ -80,17 +76,23 @@ SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
 
     readGlobalPreferences();
     startTimer (33);
+
+    lifetimeAccess.release();
 }
 
 SorvaneAudioProcessor::~SorvaneAudioProcessor()
 {
-    MessageThreadAccess messageThread;
+    // Held until the last member is gone (see its declaration).
+    lifetimeAccess.acquire();
 
     stopTimer();
     state.removeChangeListener (this);
     parameters.removeParameterListener (ParamIDs::tempo, this);
     parameters.removeParameterListener (ParamIDs::outputMode, this);
     parameters.removeParameterListener (ParamIDs::hostSync, this);
+
+    // A host-sync change the timer has not written yet still reaches the next instance.
+    storeHostSyncPreference();
 }
 
 juce::String SorvaneAudioProcessor::layoutPrefix() const

@@ -3,6 +3,7 @@
 #include "core/document/AppState.h"
 #include "core/midi/MidiSegmentation.h"
 #include "engine/HostPosition.h"
+#include "engine/MessageThreadAccess.h"
 #include "engine/PlaybackEngine.h"
 #include "engine/synth/SynthVoiceBus.h"
 
@@ -41,6 +42,12 @@ class SorvaneAudioProcessor : public juce::AudioProcessor,
                               public juce::ChangeListener,
                               public juce::Timer
 {
+    // Declared first, so a host thread holds the message lock while every
+    // other member is built (until the constructor's end) and destroyed
+    // (from the destructor's start): the parameter tree's and the document's
+    // timers and change messages run on the message thread meanwhile.
+    MessageThreadAccess lifetimeAccess;
+
 public:
     using SynthVoiceBus = sorvane::SynthVoiceBus;
 
@@ -231,10 +238,6 @@ private:
     // "hostSync" may change on the audio thread (host automation); the timer
     // writes the preference on the message thread.
     std::atomic<bool> hostSyncPreferenceDirty { false };
-
-    // What playback last received, so edits that playback does not read
-    // (held notes, filters, toasts) don't re-send the progression.
-    std::vector<Chord> lastHandedOverChords;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneAudioProcessor)
 };

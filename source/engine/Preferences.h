@@ -16,7 +16,7 @@ juce::PropertiesFile::Options sorvanePrefsOptions();
     same file open and rewrites it whole from memory, so while it runs every
     write goes through its settings object (installed by the program's entry
     point); otherwise the file is opened, changed and saved at once. Reads
-    come from the file on disk. */
+    go through the same settings object while it exists, else to the file. */
 struct GlobalPreferences
 {
     /** Returns the wrapper's settings store, or nullptr while there is none. */

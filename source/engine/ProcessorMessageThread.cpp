@@ -14,18 +14,31 @@ constexpr int kTriggerHighlightTicks = 14; // about 0.46 s at 33 ms
 constexpr float kMinTempo = 40.0f, kMaxTempo = 240.0f;
 constexpr float kTempoWriteThreshold = 0.5f; // beats per minute
 
+/** A "Hyb" numeral puts the voicing an octave lower, so of the numeral only
+    this prefix reaches the notes. */
+bool hasHybridShift (const Chord& c) { return c.numeral.startsWith ("Hyb"); }
+
 /** Whether playback would sound the two progressions alike: the same chords
-    (as voiced), durations and ties. Ids, names and numerals don't matter. */
+    (as voiced), durations and ties. Ids, names and numerals other than the
+    "Hyb" shift don't matter. */
 bool soundsAlike (const std::vector<Chord>& a, const std::vector<Chord>& b)
 {
     if (a.size() != b.size())
         return false;
 
     for (size_t i = 0; i < a.size(); ++i)
-        if (! a[i].sameVoicingAs (b[i]) || a[i].duration != b[i].duration || a[i].tied != b[i].tied)
+        if (! a[i].sameVoicingAs (b[i]) || hasHybridShift (a[i]) != hasHybridShift (b[i])
+            || a[i].duration != b[i].duration || a[i].tied != b[i].tied)
             return false;
 
     return true;
+}
+/** Playback and the key trigger may still report a chord that an edit has
+    removed: the strip is never pointed past the progression. */
+void dropPlayingIndexPastProgression (AppState& state)
+{
+    if (state.playingIndex.has_value() && *state.playingIndex >= (int) state.progression.size())
+        state.playingIndex.reset();
 }
 } // namespace
 
@@ -88,10 +101,7 @@ void SorvaneAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sou
 
     handOverPlaybackEdits();
     updateVoicingOptions();
-
-    // The strip may still show a chord that an edit has removed.
-    if (state.playingIndex.has_value() && *state.playingIndex >= (int) state.progression.size())
-        state.playingIndex.reset();
+    dropPlayingIndexPastProgression (state);
 }
 
 void SorvaneAudioProcessor::timerCallback()
@@ -122,6 +132,7 @@ void SorvaneAudioProcessor::timerCallback()
     {
         state.playingIndex.reset();
     }
+    dropPlayingIndexPastProgression (state);
 
     // 2. Document options the audio thread reads.
     liveDetectEnabled = state.midiListenEnabled;

@@ -139,7 +139,11 @@ void SorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     if (auto ui = tree.getChildWithName (editorUiType); ui.isValid())
     {
-        editorUi.scale = (float) readDouble (ui, "scale", editorUi.scale);
+        // Kept as a float: a value beyond its range would turn infinite, so it
+        // counts as not a number and keeps the current scale.
+        if (const double scale = readDouble (ui, "scale", editorUi.scale);
+            std::abs (scale) <= (double) std::numeric_limits<float>::max())
+            editorUi.scale = (float) scale;
         editorUi.progressionHeight = readInt (ui, "progressionHeight", 160);
         editorUi.pickerHeight = readInt (ui, "pickerHeight", 266);
         editorUi.pickerHeightSaved = readInt (ui, "pickerHeightSaved", 266);

@@ -57,6 +57,9 @@ TEST (PlaybackHandOver, previewVelocityInPatternMode)
         { "scaled by the chord velocity", true, 127, { 40, 80 }, 76 },
         { "silent chords do not consult the pattern", true, 0, { 40, 80 }, 0 },
         { "pattern without notes", true, 100, {}, 0 },
+        { "halves round away from zero", true, 50, { 5, 5 }, 3 },
+        { "silent pattern notes average at least 1", true, 100, { 0, 0 }, 1 },
+        { "chord velocity above 127 counts as 127", true, 300, { 40, 80 }, 76 },
     };
 
     for (const auto& c : cases)

@@ -3,6 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+namespace juce
+{
+// JUCE's own step of its dispatch loop: answers a host thread's message lock
+// without stopping the loop for good, as stopDispatchLoop would.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace sorvane
 {
 namespace
@@ -218,6 +227,39 @@ TEST (PluginProcessor, prepareAcceptsAZeroBlockSizeAndNoChannels)
         EXPECT_EQ (p->engine.currentIndex.load(), -1);
         p->releaseResources();
     }
+}
+
+TEST (PluginProcessor, aHostThreadHoldsTheMessageLockUntilTheLastMemberIsGone)
+{
+    ScopedPreferences none;
+
+    // Destroyed with the hooks, the first members: the last to go.
+    struct Probe
+    {
+        std::atomic<int>& locked;
+        ~Probe() { locked = juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager() ? 1 : 0; }
+    };
+    std::atomic<int> lockedWhenHooksDie { -1 };
+
+    std::atomic<bool> done { false };
+
+    std::thread host ([&]
+    {
+        auto p = makeProcessor (Deliverable::plugin);
+        auto probe = std::make_shared<Probe> (Probe { lockedWhenHooksDie });
+        p->onCaptureStarted = [probe] {};
+        probe.reset();
+        p.reset();
+        done = true;
+    });
+
+    // The host thread's message lock needs this thread to answer it.
+    while (! done)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    host.join();
+
+    EXPECT_EQ (lockedWhenHooksDie.load(), 1);
 }
 
 TEST (PluginProcessor, savedLoadedHookDropsTheRetainedImport)

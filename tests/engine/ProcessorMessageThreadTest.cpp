@@ -57,6 +57,11 @@ TEST (ProcessorMessageThread, hostSyncPreferenceIsWrittenByTheTimer)
 
     auto next = makeProcessor (Deliverable::plugin);
     EXPECT_TRUE (next->hostSyncEnabled.load());
+
+    // Closed before the timer ran: the change is written on the way out.
+    next->parameterChanged ("hostSync", 0.0f);
+    next.reset();
+    EXPECT_FALSE (makeProcessor (Deliverable::plugin)->hostSyncEnabled.load());
 }
 
 TEST (ProcessorMessageThread, voicingOptionsFollowTheDocument)
@@ -128,20 +133,77 @@ TEST (ProcessorMessageThread, editsReachRunningPlaybackOnlyWhenTheySoundDifferen
     EXPECT_FALSE (p->engine.pendingChords.isPending());
 }
 
+TEST (ProcessorMessageThread, onlyEditsThatChangeTheSoundReachRunningPlayback)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void (Chord&)> edit;
+        bool handedOver;
+    };
+    const Case cases[] = {
+        { "display text", [] (Chord& c) { c.display = "Cmaj"; }, false },
+        { "plain numeral", [] (Chord& c) { c.numeral = "IV"; }, false },
+        { "numeral with the Hyb octave shift", [] (Chord& c) { c.numeral = "Hyb V7"; }, true },
+        { "quality", [] (Chord& c) { c.quality = "min"; }, true },
+        { "duration", [] (Chord& c) { c.duration = 2.0f; }, true },
+        { "tie", [] (Chord& c) { c.tied = ! c.tied; }, true },
+        { "stored voicing", [] (Chord& c) { c.voicing = { 48, 60, 64 }; }, true },
+    };
+
+    ScopedPreferences none;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto p = makeProcessor (Deliverable::plugin);
+        p->state.progression = { chord ("C", "maj"), chord ("G", "maj") };
+        p->engine.startProgression (p->state.progression);
+        std::vector<Chord> audioCopy;
+        ASSERT_TRUE (p->engine.pendingChords.takeInto (audioCopy));
+
+        c.edit (p->state.progression[0]);
+        p->state.sendChangeMessage();
+        deliverChangeMessages (*p);
+
+        EXPECT_EQ (p->engine.pendingChords.isPending(), c.handedOver);
+        const juce::SpinLock::ScopedLockType sl (p->keyTriggerLock);
+        EXPECT_EQ (p->keyTriggerChords[0].numeral.startsWith ("Hyb"), p->state.progression[0].numeral.startsWith ("Hyb"))
+            << "key-trigger copy";
+    }
+}
+
 TEST (ProcessorMessageThread, playingIndexIsClearedWhenItPointsPastTheProgression)
 {
     ScopedPreferences none;
     auto p = makeProcessor (Deliverable::plugin);
+    p->state.progression = { chord ("C", "maj"), chord ("G", "maj") };
+
     p->state.playingIndex = 5;
     p->state.sendChangeMessage();
     deliverChangeMessages (*p);
     EXPECT_FALSE (p->state.playingIndex.has_value());
+
+    // Playback or the key trigger still reporting a chord an edit removed.
+    struct Case { const char* label; int current; int triggered; };
+    const Case cases[] = {
+        { "sounding chord past the end", 2, -1 },
+        { "triggered chord past the end", -1, 7 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        p->engine.currentIndex = c.current;
+        p->triggeredChordIndex = c.triggered;
+        p->timerCallback();
+        EXPECT_FALSE (p->state.playingIndex.has_value());
+    }
 }
 
 TEST (ProcessorMessageThread, triggeredChordIsHighlightedForFourteenTicks)
 {
     ScopedPreferences none;
     auto p = makeProcessor (Deliverable::plugin);
+    p->state.progression = { chord ("C", "maj"), chord ("A", "min"), chord ("F", "maj"), chord ("G", "7") };
 
     p->triggeredChordIndex = 2;
     p->triggeredChordIndex = 3; // two triggers in one tick: only the later shows

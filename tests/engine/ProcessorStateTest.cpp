@@ -193,6 +193,24 @@ TEST (ProcessorState, parametersAndNonFiniteValuesAreRestoredSafely)
     EXPECT_EQ (b->outputModeValue.load(), 0);
     EXPECT_FLOAT_EQ (b->editorUi.scale, 1.0f);
 
+    // Interface scales that are not finite as a float keep the current scale.
+    struct ScaleCase { const char* label; double stored; float expected; };
+    const ScaleCase scaleCases[] = {
+        { "infinite", std::numeric_limits<double>::infinity(), 1.0f },
+        { "beyond the float range", 1.0e300, 1.0f },
+        { "below the float range", -1.0e300, 1.0f },
+        { "ordinary, not clamped", 3.5, 3.5f },
+    };
+    for (const auto& c : scaleCases)
+    {
+        SCOPED_TRACE (c.label);
+        auto fresh = makeProcessor (Deliverable::plugin);
+        juce::ValueTree ui ("EditorUI");
+        ui.setProperty ("scale", c.stored, nullptr);
+        restore (*fresh, bytesOf (rootWith ({ ui })));
+        EXPECT_FLOAT_EQ (fresh->editorUi.scale, c.expected);
+    }
+
     // A plain round trip carries the parameters over.
     auto c = makeProcessor (Deliverable::plugin);
     restore (*c, stateOf (*a));
