@@ -24,6 +24,22 @@ namespace LibraryFile
 {
     namespace
     {
+        /** A library holds no text between its elements; a file edited by
+            hand may. Value trees have no place for it (JUCE asserts on it),
+            so it is left out before the conversion. */
+        void dropTextElements (juce::XmlElement& element)
+        {
+            for (auto* child = element.getFirstChildElement(); child != nullptr;)
+            {
+                auto* next = child->getNextElement();
+                if (child->isTextElement())
+                    element.removeChildElement (child, true);
+                else
+                    dropTextElements (*child);
+                child = next;
+            }
+        }
+
         /** Whether elements nest deeper than any library file does (Saved,
             SavedProgression, Pattern, Notes, Note: five). The XML parser
             recurses once per level, so a hostile file could exhaust the
@@ -119,6 +135,7 @@ namespace LibraryFile
         if (xml == nullptr)
             return result;
 
+        dropTextElements (*xml);
         const auto tree = juce::ValueTree::fromXml (*xml);
         if (! tree.hasType (IDs::Saved))
             return result;

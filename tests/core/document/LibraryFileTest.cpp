@@ -90,6 +90,22 @@ TEST_F (LibraryStartUp, WithoutAFileSeedsTheFactoryLibraryAndWritesItAtOnce)
     EXPECT_EQ (filesInLibraryFolder(), juce::StringArray (".saved_progressions.lock", "saved_progressions.xml"));
 }
 
+TEST_F (LibraryStartUp, TextBetweenElementsIsIgnored)
+{
+    // A file edited by hand: stray text around and inside the elements.
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<Saved>notes<Folders>mine<Folder name="Mine" color="2"/></Folders>
+  <SavedProgression id="e1" name="Kept" folder="Mine" keyRoot="C" keyMode="major">text<Chord root="C" quality="maj"/></SavedProgression>
+</Saved>)"));
+
+    const auto read = readLibrary();
+    ASSERT_EQ (read.state, LibraryFile::FileState::usable);
+    EXPECT_EQ (entryNames (read.library.entries), juce::StringArray ("Kept"));
+    EXPECT_EQ (folderNames (read.library.folders), juce::StringArray ("Mine"));
+    ASSERT_EQ (read.library.entries[0].chords.size(), 1u);
+}
+
 TEST_F (LibraryStartUp, AFileWithFoldersButNoEntriesKeepsItsFoldersAndGainsTheFactoryEntries)
 {
     struct Case
