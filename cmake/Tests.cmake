@@ -17,7 +17,8 @@ function(sorvane_test_executable target folder layer)
     target_compile_definitions(${target} PRIVATE
         SORVANE_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
     sorvane_warnings(${target})
-    gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 120)
+    # A test that hangs fails after five minutes instead of holding CI.
+    gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endfunction()
 
 sorvane_test_executable(CoreTests core sorvane_core)

@@ -8,6 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     using namespace sorvane;
     fuzz::initialiseOnce();
+    const sorvane::fuzz::AssertionTrap trap;
 
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fuzz-library");
     folder.createDirectory();

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     using namespace sorvane;
     fuzz::initialiseOnce();
+    const sorvane::fuzz::AssertionTrap trap;
     FuzzedDataProvider in (data, size);
 
     std::vector<Chord> chords;

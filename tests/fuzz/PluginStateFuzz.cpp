@@ -9,6 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     sorvane::fuzz::initialiseOnce();
+    const sorvane::fuzz::AssertionTrap trap;
     // One instance for the whole run, like a host's; never destroyed (see initialiseOnce).
     static auto* processor = new sorvane::SorvaneAudioProcessor (sorvane::Deliverable::plugin);
 

@@ -8,6 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     sorvane::fuzz::initialiseOnce();
+    const sorvane::fuzz::AssertionTrap trap;
     FuzzedDataProvider in (data, size);
 
     sorvane::MidiSegmentation::Params params;

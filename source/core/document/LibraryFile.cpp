@@ -127,6 +127,11 @@ namespace LibraryFile
         if ((juce::int64) bytes.getSize() > kMaxFileBytes)
             return result;
 
+        // This program writes UTF-8 only; JUCE's XML parser can loop for ever
+        // on bytes that are not.
+        if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()))
+            return result;
+
         const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
         if (! isSafeToParse (text))
             return result;
