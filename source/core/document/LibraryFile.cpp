@@ -98,12 +98,31 @@ namespace LibraryFile
             return false;
         }
 
+        /** Whether a processing instruction stands anywhere but as the XML
+            declaration at the start, where this program writes its only one.
+            JUCE's parser can loop for ever on one inside a damaged element. */
+        bool hasStrayProcessingInstruction (const juce::String& text)
+        {
+            const int first = text.indexOf ("<?");
+            if (first < 0)
+                return false;
+
+            const bool declarationFirst = text.substring (0, first).trim().isEmpty()
+                                       && text.substring (first, first + 5) == "<?xml";
+            if (! declarationFirst)
+                return true;
+
+            return text.indexOf (first + 2, "<?") >= 0;
+        }
+
         /** Text the XML parser may be given: no document type or entity
-            declarations (the parser would follow them) and no deep nesting. */
+            declarations (the parser would follow them), no processing
+            instruction but the leading declaration, and no deep nesting. */
         bool isSafeToParse (const juce::String& text)
         {
             return ! text.containsIgnoreCase ("<!DOCTYPE")
                 && ! text.containsIgnoreCase ("<!ENTITY")
+                && ! hasStrayProcessingInstruction (text)
                 && ! nestsTooDeep (text.toRawUTF8());
         }
     } // namespace
@@ -127,9 +146,11 @@ namespace LibraryFile
         if ((juce::int64) bytes.getSize() > kMaxFileBytes)
             return result;
 
-        // This program writes UTF-8 only; JUCE's XML parser can loop for ever
-        // on bytes that are not.
-        if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()))
+        // This program writes UTF-8 text only; JUCE's XML parser can loop for
+        // ever on bytes that are not, and on a NUL byte inside the text.
+        const auto* data = static_cast<const char*> (bytes.getData());
+        if (std::memchr (data, 0, bytes.getSize()) != nullptr
+            || ! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize()))
             return result;
 
         const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());

@@ -33,7 +33,7 @@ struct ReadResult
 /** Larger files are not library files this program wrote: refused unread. */
 constexpr juce::int64 kMaxFileBytes = 32 * 1024 * 1024;
 
-/** Reads the file as text first: over kMaxFileBytes, not UTF-8, a DOCTYPE
+/** Reads the file as text first: over kMaxFileBytes, not UTF-8 text (or with a NUL byte), a DOCTYPE
     or entity declaration, elements nested deeper than any library file nests, or text
     that is not well-formed XML make it unusable. */
 ReadResult read (const juce::File& file);

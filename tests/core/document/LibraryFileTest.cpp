@@ -215,6 +215,13 @@ TEST_F (LibraryStartUp, AFileThatCannotBeUsedIsBackedUpBeforeTheFactoryLibraryRe
     const unsigned char notUtf8Bytes[] = { 0x3c, 0x53, 0x61, 0x76, 0x65, 0x64, 0x3e, 0x3c, 0x46, 0x6f, 0x6c, 0x64, 0x65, 0x72, 0xff, 0xff, 0x3c, 0x3f, 0xc2, 0x50, 0x77, 0x63, 0xf4, 0x16, 0x4b, 0xc1, 0x80, 0xe7, 0x82, 0x9e, 0x20, 0x85, 0x08, 0x04, 0x3c, 0x46, 0x6f, 0x6c, 0x64, 0x65, 0x72, 0x30, 0x22, 0x3f, 0x3e, 0x3e, 0x0a, 0x3c, 0xa2, 0x64, 0x86, 0x1e, 0x4c, 0xcb, 0xb4, 0xd4, 0x5f, 0x7d, 0x3c };
     const juce::MemoryBlock notUtf8 (notUtf8Bytes, sizeof (notUtf8Bytes));
 
+    // A NUL inside the text, on which the parser never finishes either.
+    auto nulInside = textBytes ("<Saved><Folders><");
+    const char nulTail[] = { 0, 0, '>' };
+    nulInside.append (nulTail, sizeof (nulTail));
+    const auto closing = textBytes ("</Folders></Saved>");
+    nulInside.append (closing.getData(), closing.getSize());
+
     struct Case
     {
         const char* label;
@@ -223,6 +230,9 @@ TEST_F (LibraryStartUp, AFileThatCannotBeUsedIsBackedUpBeforeTheFactoryLibraryRe
     const Case cases[] = {
         { "not XML", textBytes ("just some text") },
         { "not UTF-8", notUtf8 },
+        { "a NUL byte inside the text", nulInside },
+        { "a processing instruction inside a damaged element", textBytes ("<Saved><a)<?x?>a") },
+        { "a second XML declaration", textBytes (R"(<?xml version="1.0"?><Saved><?xml version="1.0"?></Saved>)") },
         { "malformed", textBytes (R"(<Saved><SavedProgression id="a" name="A"></Saved>)") },
         { "truncated", textBytes (validText.substring (0, validText.length() / 2)) },
         { "another root element", textBytes (R"(<Presets><SavedProgression id="a" name="A"/></Presets>)") },
