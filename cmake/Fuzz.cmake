@@ -11,8 +11,12 @@ foreach(source IN LISTS sorvane_fuzz_sources)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     sorvane_warnings(${name})
 
+    # New inputs go to a folder of the build; the committed seeds are only read.
     set(corpus "${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name}")
+    set(work "${CMAKE_CURRENT_BINARY_DIR}/fuzz/${name}")
+    file(MAKE_DIRECTORY "${work}/corpus" "${work}/artifacts")
     add_test(NAME fuzz.${name}
-        COMMAND ${name} -seed=1 -runs=${SORVANE_FUZZ_RUNS} -max_len=65536 "${corpus}")
+        COMMAND ${name} -seed=1 -runs=${SORVANE_FUZZ_RUNS} -max_len=65536 -timeout=30
+                "-artifact_prefix=${work}/artifacts/" "${work}/corpus" "${corpus}")
     set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 600)
 endforeach()
