@@ -149,7 +149,8 @@ namespace LibraryFile
         // This program writes UTF-8 text only; JUCE's XML parser can loop for
         // ever on bytes that are not, and on a NUL byte inside the text.
         const auto* data = static_cast<const char*> (bytes.getData());
-        if (std::memchr (data, 0, bytes.getSize()) != nullptr
+        if (bytes.isEmpty()
+            || std::memchr (data, 0, bytes.getSize()) != nullptr
             || ! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize()))
             return result;
 
