@@ -23,17 +23,12 @@ install_missing_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-ccache_environment() {
-    export CCACHE_BASEDIR="$SORVANE_ROOT"
-    export CCACHE_SLOPPINESS="time_macros,include_file_mtime,include_file_ctime"
-}
-
 # configure_and_build <build folder> [cmake options...]
 configure_and_build() {
     local dir="$1"; shift
     local generator=()
     command -v ninja >/dev/null && generator=(-G Ninja)
-    ccache_environment
+    # ccache's base folder and sloppiness are set by the build itself (cmake/Ccache.cmake).
     if [[ ! -f "$dir/CMakeCache.txt" ]]; then
         cmake -S "$SORVANE_ROOT" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "$@"
     else
