@@ -56,12 +56,6 @@ inline std::ostream& operator<< (std::ostream& os, const NoteEvent& e)
     return os << "{" << e.sample << (e.on ? " on " : " off ") << e.note << "}";
 }
 
-inline void setParameter (SorvaneAudioProcessor& p, const char* id, float value)
-{
-    auto* param = p.parameters.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
 class CallbackHarness
 {
 public:

@@ -15,11 +15,7 @@ Chord chord (const char* root, const char* quality, juce::StringArray extensions
     return Chord (root, quality, std::move (extensions), {});
 }
 
-void setParameter (SorvaneAudioProcessor& p, const char* id, float value)
-{
-    auto* param = p.parameters.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
+using test::setParameter;
 
 float tempoOf (SorvaneAudioProcessor& p) { return p.parameters.getRawParameterValue ("tempo")->load(); }
 

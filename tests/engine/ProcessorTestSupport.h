@@ -41,6 +41,13 @@ inline std::unique_ptr<SorvaneAudioProcessor> makeProcessor (Deliverable d,
     return p;
 }
 
+/** Sets a parameter in its own units, as a host or the interface would. */
+inline void setParameter (SorvaneAudioProcessor& p, const char* id, float value)
+{
+    auto* param = p.parameters.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
 /** Delivers the document's pending change message to its listeners now. */
 inline void deliverChangeMessages (SorvaneAudioProcessor& p)
 {
