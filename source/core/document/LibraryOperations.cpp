@@ -71,7 +71,7 @@ void AppState::captureInto (SavedProgression& entry, const juce::String& name) c
         entry.melody = getMelodyHook();
 
     // A captured entry always has a key, so loading it later sets that key.
-    entry.key = keyOverride.has_value() ? *keyOverride : MusicTheory::detectKey (progression);
+    entry.key = effectiveKeyAfterIndex (-1);
     entry.keyChanges = keyChanges;
     entry.meterNum = meterNum;
     entry.meterDen = meterDen;
