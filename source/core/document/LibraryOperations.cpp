@@ -6,8 +6,6 @@
 #include "core/document/AppState.h"
 #include "core/document/LibraryFile.h"
 
-#include <algorithm>
-
 namespace sorvane
 {
 
