@@ -58,17 +58,6 @@ namespace
         return context;
     }
 
-    KeyInfo keyFor (const AppState& state, int keyAnchor)
-    {
-        if (keyAnchor >= 0)
-            return state.effectiveKeyAfterIndex (keyAnchor);
-
-        if (state.keyOverride.has_value())
-            return *state.keyOverride;
-
-        return MusicTheory::detectKey (state.progression); // the whole progression, not the context
-    }
-
     /** All seven categories merged, first of each (root, quality, numeral)
         winning, cut to one bucket and sorted by descending score. */
     std::vector<ChordSuggestion> strengthView (const Context& context, const KeyInfo& key,
@@ -154,7 +143,8 @@ const juce::StringArray& strengthViewCategories()
 std::vector<ChordSuggestion> suggestionsForDocument (const AppState& state, const SuggestionSource& engine)
 {
     const auto context = contextOf (state);
-    const auto key = keyFor (state, context.keyAnchor);
+    // Without an anchor this is the starting key, detected from the whole progression, not the context.
+    const auto key = state.effectiveKeyAfterIndex (context.keyAnchor);
 
     auto suggestions = state.viewMode == "strength" ? strengthView (context, key, state.filter, engine)
                                                     : engine (context.chords, key, state.filter);

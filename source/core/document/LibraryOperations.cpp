@@ -6,8 +6,6 @@
 #include "core/document/AppState.h"
 #include "core/document/LibraryFile.h"
 
-#include <algorithm>
-
 namespace sorvane
 {
 
@@ -71,7 +69,7 @@ void AppState::captureInto (SavedProgression& entry, const juce::String& name) c
         entry.melody = getMelodyHook();
 
     // A captured entry always has a key, so loading it later sets that key.
-    entry.key = keyOverride.has_value() ? *keyOverride : MusicTheory::detectKey (progression);
+    entry.key = effectiveKeyAfterIndex (-1);
     entry.keyChanges = keyChanges;
     entry.meterNum = meterNum;
     entry.meterDen = meterDen;

@@ -67,7 +67,7 @@ void AppState::refreshMelodyAnnotations()
 
     const auto intervals = pairNotes (getMelodyHook());
 
-    const auto key = keyOverride.has_value() ? *keyOverride : MusicTheory::detectKey (progression);
+    const auto key = effectiveKeyAfterIndex (-1);
     const bool flats = MusicTheory::keyUsesFlats (key);
 
     // A note that merely touches a chord's span (ends just after it starts,
