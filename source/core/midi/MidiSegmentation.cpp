@@ -105,13 +105,14 @@ bool SegmentationRun::prepare()
     }
 
     origin = first + (double) params.offsetBeats * ticksPerQuarter;
-    length = params.endTick - origin;
+    double length = params.endTick - origin;
     if (! (length > 0.0)) // also catches a NaN from hostile settings
         length = 0.0;
     tolerance = ticksPerQuarter * kToleranceQuarters;
 
     // Counts are compared as doubles: a huge end or a tiny chord length gives
     // counts no int can hold.
+    double fullSliceCount = 0.0;
     int keptSlices = 0;
     if (automatic)
     {

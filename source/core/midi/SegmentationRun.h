@@ -101,10 +101,8 @@ private:
 
     bool automatic = false;
     double origin = 0.0;
-    double length = 0.0;
     double tolerance = 0.0;
     double sliceTicks = 0.0;
-    double fullSliceCount = 0.0;
 
     std::vector<RunNote> notes;
     std::vector<BinData> slices;

@@ -9,12 +9,6 @@ namespace MusicTheory
 
 namespace
 {
-    const juce::StringArray& sharpNames()
-    {
-        static const juce::StringArray names { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-        return names;
-    }
-
     const juce::StringArray& flatNames()
     {
         static const juce::StringArray names { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
@@ -105,14 +99,13 @@ int keySignatureHint (const KeyInfo& key)
 
 juce::String spellRoot (int pitchClass, int hint)
 {
-    const auto pc = wrapPc (pitchClass);
-    return hint < 0 ? flatNames()[pc] : sharpNames()[pc];
+    return noteNameForPc (pitchClass, hint < 0);
 }
 
 juce::String noteNameForPc (int pitchClass, bool flats)
 {
     const auto pc = wrapPc (pitchClass);
-    return flats ? flatNames()[pc] : sharpNames()[pc];
+    return flats ? flatNames()[pc] : notes()[pc];
 }
 
 Chord respellForKey (Chord chord, const KeyInfo& key)
