@@ -92,23 +92,6 @@ const std::vector<SecondaryRows>& secondaryTargetRows()
     return table;
 }
 
-// Resolutions counted from the target degree rather than the tonic: the
-// same intervals and qualities as the major-key dominant rows.
-struct OffsetQuality
-{
-    int offset;
-    juce::String quality;
-};
-
-const std::vector<OffsetQuality>& primaryDeceptives()
-{
-    static const std::vector<OffsetQuality> rows {
-        { 9, qual::min7 }, { 4, qual::min7 }, { 6, qual::m7b5 }, { 1, qual::maj7 },
-        { 8, qual::maj7 }, { 3, qual::maj7 }, { 10, qual::maj7 },
-    };
-    return rows;
-}
-
 // Degree of each semitone above the tonic (0 = I) and the spelling hint of
 // its root: -1 for a lowered degree, +1 for the raised fourth.
 struct DegreeMapping
@@ -175,8 +158,10 @@ void addSecondaryResolutions (ResolutionList& out, const Chord& last)
         return;
     const int t = row->semitones;
 
-    for (const auto& p : primaryDeceptives())
-        out.addChromatic (t + p.offset, p.quality);
+    // The major-key dominant's resolutions, counted from the target degree
+    // rather than the tonic.
+    for (const auto& p : majorDominantRows())
+        out.addChromatic (t + p.interval, p.quality);
 
     // Moves of the dominant itself: up a step, up a half step, down a major
     // third, down a half step.
