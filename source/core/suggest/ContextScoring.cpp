@@ -171,15 +171,11 @@ void applySecondaryDominantContext (std::vector<ChordSuggestion>& suggestions, c
         return;
 
     const auto x = context.numeral.substring (3);
-    const auto& table = romanTableFor (key);
+    const auto* row = findRomanRow (romanTableFor (key), x);
+    const bool minorTarget = row != nullptr && (row->quality == qual::min || row->quality == qual::dim);
 
     if (category == "secondary")
     {
-        auto targetQuality = qual::maj;
-        if (x != "N")
-            if (const auto* row = findRomanRow (table, x))
-                targetQuality = row->quality;
-        const bool minorTarget = targetQuality == qual::min || targetQuality == qual::dim;
         suggestions.push_back (makeRelatedTwo (context.root, minorTarget, "related_ii7"));
 
         // The dominant already sounding makes the other tonicisations less
@@ -189,12 +185,10 @@ void applySecondaryDominantContext (std::vector<ChordSuggestion>& suggestions, c
                 s.score = juce::jmin (s.score, 0.4);
     }
 
-    const auto* row = findRomanRow (table, x);
     if (row == nullptr)
         return;
 
     const int tonic = noteIndex (key.root);
-    const bool minorTarget = row->quality == qual::min || row->quality == qual::dim;
     const int targetPc = wrapPc (tonic + row->semitones);
     const auto targetRoot = spellRoot (targetPc, x.startsWith (sym::flat) ? -1 : 1);
 
