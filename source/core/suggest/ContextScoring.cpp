@@ -54,19 +54,22 @@ struct DeceptiveRule
     juce::StringArray targetNumerals;
 };
 
-std::vector<DeceptiveRule> deceptiveRules()
+const std::vector<DeceptiveRule>& deceptiveRules()
 {
-    const auto& b = sym::flat;
-    return {
-        { "V7/vi", { "IV", "IVmaj7" } },
-        { "V7/vi", { "ii7" } },
-        { "V7/vi", { b + "III", b + "III" + "maj7" } },
-        { "V7/V", { "N", b + "II", b + "II" + "maj7" } },
-        { "V7/iii", { b + "VII", b + "VII" + "maj7", b + "VII" + "7" } },
-        { "V7/IV", { "iv7" } },
-        { "V7/IV", { b + "VI", b + "VI" + "maj7" } },
-        { "V7/IV", { b + "VII", b + "VII" + "maj7" } },
-    };
+    static const std::vector<DeceptiveRule> rules = [] {
+        const auto& b = sym::flat;
+        return std::vector<DeceptiveRule> {
+            { "V7/vi", { "IV", "IVmaj7" } },
+            { "V7/vi", { "ii7" } },
+            { "V7/vi", { b + "III", b + "III" + "maj7" } },
+            { "V7/V", { "N", b + "II", b + "II" + "maj7" } },
+            { "V7/iii", { b + "VII", b + "VII" + "maj7", b + "VII" + "7" } },
+            { "V7/IV", { "iv7" } },
+            { "V7/IV", { b + "VI", b + "VI" + "maj7" } },
+            { "V7/IV", { b + "VII", b + "VII" + "maj7" } },
+        };
+    }();
+    return rules;
 }
 
 // Neighbours a whole step and a half step below and above a dominant
