@@ -54,19 +54,22 @@ struct DeceptiveRule
     juce::StringArray targetNumerals;
 };
 
-std::vector<DeceptiveRule> deceptiveRules()
+const std::vector<DeceptiveRule>& deceptiveRules()
 {
-    const auto& b = sym::flat;
-    return {
-        { "V7/vi", { "IV", "IVmaj7" } },
-        { "V7/vi", { "ii7" } },
-        { "V7/vi", { b + "III", b + "III" + "maj7" } },
-        { "V7/V", { "N", b + "II", b + "II" + "maj7" } },
-        { "V7/iii", { b + "VII", b + "VII" + "maj7", b + "VII" + "7" } },
-        { "V7/IV", { "iv7" } },
-        { "V7/IV", { b + "VI", b + "VI" + "maj7" } },
-        { "V7/IV", { b + "VII", b + "VII" + "maj7" } },
-    };
+    static const std::vector<DeceptiveRule> rules = [] {
+        const auto& b = sym::flat;
+        return std::vector<DeceptiveRule> {
+            { "V7/vi", { "IV", "IVmaj7" } },
+            { "V7/vi", { "ii7" } },
+            { "V7/vi", { b + "III", b + "III" + "maj7" } },
+            { "V7/V", { "N", b + "II", b + "II" + "maj7" } },
+            { "V7/iii", { b + "VII", b + "VII" + "maj7", b + "VII" + "7" } },
+            { "V7/IV", { "iv7" } },
+            { "V7/IV", { b + "VI", b + "VI" + "maj7" } },
+            { "V7/IV", { b + "VII", b + "VII" + "maj7" } },
+        };
+    }();
+    return rules;
 }
 
 // Neighbours a whole step and a half step below and above a dominant
@@ -171,15 +174,11 @@ void applySecondaryDominantContext (std::vector<ChordSuggestion>& suggestions, c
         return;
 
     const auto x = context.numeral.substring (3);
-    const auto& table = romanTableFor (key);
+    const auto* row = findRomanRow (romanTableFor (key), x);
+    const bool minorTarget = row != nullptr && (row->quality == qual::min || row->quality == qual::dim);
 
     if (category == "secondary")
     {
-        auto targetQuality = qual::maj;
-        if (x != "N")
-            if (const auto* row = findRomanRow (table, x))
-                targetQuality = row->quality;
-        const bool minorTarget = targetQuality == qual::min || targetQuality == qual::dim;
         suggestions.push_back (makeRelatedTwo (context.root, minorTarget, "related_ii7"));
 
         // The dominant already sounding makes the other tonicisations less
@@ -189,12 +188,10 @@ void applySecondaryDominantContext (std::vector<ChordSuggestion>& suggestions, c
                 s.score = juce::jmin (s.score, 0.4);
     }
 
-    const auto* row = findRomanRow (table, x);
     if (row == nullptr)
         return;
 
     const int tonic = noteIndex (key.root);
-    const bool minorTarget = row->quality == qual::min || row->quality == qual::dim;
     const int targetPc = wrapPc (tonic + row->semitones);
     const auto targetRoot = spellRoot (targetPc, x.startsWith (sym::flat) ? -1 : 1);
 

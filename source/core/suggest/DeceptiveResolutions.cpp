@@ -92,35 +92,17 @@ const std::vector<SecondaryRows>& secondaryTargetRows()
     return table;
 }
 
-// Resolutions counted from the target degree rather than the tonic: the
-// same intervals and qualities as the major-key dominant rows.
-struct OffsetQuality
-{
-    int offset;
-    juce::String quality;
-};
-
-const std::vector<OffsetQuality>& primaryDeceptives()
-{
-    static const std::vector<OffsetQuality> rows {
-        { 9, qual::min7 }, { 4, qual::min7 }, { 6, qual::m7b5 }, { 1, qual::maj7 },
-        { 8, qual::maj7 }, { 3, qual::maj7 }, { 10, qual::maj7 },
-    };
-    return rows;
-}
-
-// Numeral of each semitone above the tonic: degree (0 = I), accidental
-// (-1 flat, +1 sharp) and the spelling hint of the root.
+// Degree of each semitone above the tonic (0 = I) and the spelling hint of
+// its root: -1 for a lowered degree, +1 for the raised fourth.
 struct DegreeMapping
 {
     int degree;
-    int accidental;
     int spelling;
 };
 
 constexpr DegreeMapping mapping[12] = {
-    { 0, 0, 0 }, { 1, -1, -1 }, { 1, 0, 0 }, { 2, -1, -1 }, { 2, 0, 0 }, { 3, 0, 0 },
-    { 3, 1, 1 }, { 4, 0, 0 }, { 5, -1, -1 }, { 5, 0, 0 }, { 6, -1, -1 }, { 6, 0, 0 },
+    { 0, 0 }, { 1, -1 }, { 1, 0 }, { 2, -1 }, { 2, 0 }, { 3, 0 },
+    { 3, 1 }, { 4, 0 }, { 5, -1 }, { 5, 0 }, { 6, -1 }, { 6, 0 },
 };
 
 class ResolutionList
@@ -151,23 +133,9 @@ public:
     // A chromatic chord whose numeral comes from its degree alone.
     void addChromatic (int interval, const juce::String& quality)
     {
-        static const char* const bases[] = { "I", "II", "III", "IV", "V", "VI", "VII" };
         const int c = wrapPc (interval);
         const auto& m = mapping[c];
-
-        juce::String numeral = m.accidental < 0 ? sym::flat : m.accidental > 0 ? sym::sharp : juce::String();
-        numeral += bases[m.degree];
-        if (quality == qual::min || quality == qual::min7 || quality == qual::dim || quality == qual::m7b5)
-            numeral = asciiLower (numeral);
-
-        if (quality == qual::min7 || quality == qual::dom7)
-            numeral += "7";
-        else if (quality == qual::maj7)
-            numeral += "maj7";
-        else if (quality == qual::m7b5)
-            numeral += sym::halfDim + "7";
-
-        add (c, quality, numeral, m.spelling, "chromatic", 0);
+        add (c, quality, degreeNumeral (m.degree, c, quality), m.spelling, "chromatic", 0);
     }
 
     std::vector<ChordSuggestion> list;
@@ -190,8 +158,10 @@ void addSecondaryResolutions (ResolutionList& out, const Chord& last)
         return;
     const int t = row->semitones;
 
-    for (const auto& p : primaryDeceptives())
-        out.addChromatic (t + p.offset, p.quality);
+    // The major-key dominant's resolutions, counted from the target degree
+    // rather than the tonic.
+    for (const auto& p : majorDominantRows())
+        out.addChromatic (t + p.interval, p.quality);
 
     // Moves of the dominant itself: up a step, up a half step, down a major
     // third, down a half step.
