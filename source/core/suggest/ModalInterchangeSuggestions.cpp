@@ -11,7 +11,6 @@ namespace MusicTheory
 {
 namespace
 {
-constexpr int majorSteps[] = { 0, 2, 4, 5, 7, 9, 11 };
 
 // The chord a church mode builds on one of its degrees: its triad, and the
 // sixth and seventh chords that stack on it where the mode allows them.
@@ -164,7 +163,7 @@ std::vector<ChordSuggestion> generateModalSuggestions (const std::vector<Chord>&
 
             // Roots follow the degree's alteration, not the key signature:
             // a lowered degree takes the flat name, any other the sharp one.
-            const bool lowered = wrapPc (r - majorSteps[j]) == 11;
+            const bool lowered = wrapPc (r - kMajorScaleSteps[j]) == 11;
             const auto root = spellRoot (tonic + r, lowered ? -1 : 1);
             const auto& quality = chord.mainQuality();
 

@@ -13,7 +13,6 @@ namespace MusicTheory
 {
 namespace
 {
-constexpr int majorSteps[] = { 0, 2, 4, 5, 7, 9, 11 };
 
 // The new key's row holding the chord (pitch class, quality); nullptr when
 // the chord is not diatonic there.
@@ -99,7 +98,7 @@ std::vector<ChordSuggestion> modalPivots (const KeyInfo& from, const KeyInfo& to
             if (partner == nullptr)
                 continue;
 
-            const bool lowered = wrapPc (step - majorSteps[d]) == 11;
+            const bool lowered = wrapPc (step - kMajorScaleSteps[d]) == 11;
             const auto numeral = degreeNumeral (d, step, quality) + " (" + mode.name + ")" + sym::arrow
                                  + partner->numeral;
             items.push_back (makeSuggestion (spellRoot (pc, lowered ? -1 : 1), quality, numeral, "modal_pivot", "modal", 0.65));

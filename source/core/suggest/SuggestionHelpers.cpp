@@ -18,14 +18,13 @@ juce::String stripAccidental (const juce::String& text)
 
 juce::String degreeNumeral (int degree, int semitones, const juce::String& quality)
 {
-    static const int majorSteps[] = { 0, 2, 4, 5, 7, 9, 11 };
     static const char* const bases[] = { "I", "II", "III", "IV", "V", "VI", "VII" };
 
     if (degree < 0 || degree > 6)
         return {};
 
     juce::String accidental;
-    const int offset = wrapPc (semitones - majorSteps[degree]);
+    const int offset = wrapPc (semitones - kMajorScaleSteps[degree]);
     if (offset == 11)
         accidental = sym::flat;
     else if (offset == 1)

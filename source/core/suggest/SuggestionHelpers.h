@@ -24,6 +24,9 @@ namespace MusicTheory
 {
     //-- Shared helpers ----------------------------------------------------------
 
+    /** Semitones of the major scale's seven degrees above the tonic. */
+    inline constexpr int kMajorScaleSteps[] = { 0, 2, 4, 5, 7, 9, 11 };
+
     /** The text without one leading "#", "b", "♯" or "♭" (whatever follows it),
         so numerals compare regardless of an accidental. */
     juce::String stripAccidental (const juce::String& text);
