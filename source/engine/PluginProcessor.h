@@ -82,7 +82,6 @@ public:
     explicit SorvaneAudioProcessor (Deliverable deliverable);
     ~SorvaneAudioProcessor() override;
 
-    Deliverable getDeliverable() const noexcept { return deliverable; }
     bool isPlugin() const noexcept { return deliverable == Deliverable::plugin; }
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
