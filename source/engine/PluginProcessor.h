@@ -202,6 +202,7 @@ private:
     void buildKeyTriggerPreview (const Chord& chord, int keyVelocity);
     void trackHeldNotes (const juce::MidiBuffer& midi);
     void readHostTransport();
+    double internalTempo() const noexcept;
     double samplesPerBeat() const;
     void runPreviews (int numSamples);
     void startPreview (const PlaybackEngine::PreviewRequest& request);

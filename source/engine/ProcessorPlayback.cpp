@@ -321,7 +321,7 @@ void SorvaneAudioProcessor::renderSynth (juce::AudioBuffer<float>& buffer, const
         for (const auto meta : passThrough)
             chordBusMidi.addEvent (meta.data, meta.numBytes, meta.samplePosition);
 
-    const double tempo = juce::jlimit (40.0, 240.0, (double) tempoValue.load());
+    const double tempo = internalTempo();
     const double rate = engine.sampleRate;
 
     // Blocks longer than the prepared size render in pieces of that size.
