@@ -82,7 +82,6 @@ public:
     explicit SorvaneAudioProcessor (Deliverable deliverable);
     ~SorvaneAudioProcessor() override;
 
-    Deliverable getDeliverable() const noexcept { return deliverable; }
     bool isPlugin() const noexcept { return deliverable == Deliverable::plugin; }
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -203,6 +202,7 @@ private:
     void buildKeyTriggerPreview (const Chord& chord, int keyVelocity);
     void trackHeldNotes (const juce::MidiBuffer& midi);
     void readHostTransport();
+    double internalTempo() const noexcept;
     double samplesPerBeat() const;
     void runPreviews (int numSamples);
     void startPreview (const PlaybackEngine::PreviewRequest& request);

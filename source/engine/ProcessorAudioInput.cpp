@@ -342,11 +342,16 @@ void SorvaneAudioProcessor::readHostTransport()
         hostIsPlaying = blockPosition.playing;
 }
 
-double SorvaneAudioProcessor::samplesPerBeat() const
+double SorvaneAudioProcessor::internalTempo() const noexcept
 {
     // The tempo parameter's range; a value outside it would come only from a
     // fault elsewhere, and the timing must stay finite.
-    double bpm = juce::jlimit (40.0, 240.0, (double) tempoValue.load());
+    return juce::jlimit (40.0, 240.0, (double) tempoValue.load());
+}
+
+double SorvaneAudioProcessor::samplesPerBeat() const
+{
+    double bpm = internalTempo();
     if (engine.hostSync.load() && blockPosition.bpm.has_value())
         bpm = *blockPosition.bpm;
 

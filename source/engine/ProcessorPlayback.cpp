@@ -40,6 +40,17 @@ bool continuesTie (const std::vector<Chord>& chords, int k) noexcept
     const auto& before = chords[(size_t) k - 1];
     return chord.tied && chord.root.isNotEmpty() && before.root.isNotEmpty() && chord.sameVoicingAs (before);
 }
+
+/** Ends the pattern slot: its sounding notes stop at `offset`. */
+void endPatternSlot (PlaybackEngine& e, juce::MidiBuffer& midi, int offset)
+{
+    generated::noteOffs (midi, e.patternNotes, kChordChannel, offset);
+    e.patternNotes.clear();
+    e.slotPatternEvents.clear();
+    e.patternEventIndex = 0;
+    e.patternBeat = 0.0;
+    e.patternSlotActive = false;
+}
 } // namespace
 
 void SorvaneAudioProcessor::runPlayback (int n)
@@ -112,13 +123,8 @@ bool SorvaneAudioProcessor::runSlotBoundary (int pos, double spb, double restLen
 
     // 2. Release the slot that ends.
     generated::noteOffs (generatedMidi, e.chordNotes, kChordChannel, pos);
-    generated::noteOffs (generatedMidi, e.patternNotes, kChordChannel, pos);
     e.chordNotes.clear();
-    e.patternNotes.clear();
-    e.slotPatternEvents.clear();
-    e.patternEventIndex = 0;
-    e.patternBeat = 0.0;
-    e.patternSlotActive = false;
+    endPatternSlot (e, generatedMidi, pos);
 
     // 3. The rest after the last chord has ended.
     if (e.inRest)
@@ -264,14 +270,9 @@ void SorvaneAudioProcessor::releaseAllPlayback()
     // After the first stopped block the lists are empty and nothing more is sent.
     generated::noteOffs (generatedMidi, e.chordNotes, kChordChannel, 0);
     generated::noteOffs (generatedMidi, e.melodyNotes, kMelodyChannel, 0);
-    generated::noteOffs (generatedMidi, e.patternNotes, kChordChannel, 0);
     e.chordNotes.clear();
     e.melodyNotes.clear();
-    e.patternNotes.clear();
-    e.slotPatternEvents.clear();
-    e.patternEventIndex = 0;
-    e.patternBeat = 0.0;
-    e.patternSlotActive = false;
+    endPatternSlot (e, generatedMidi, 0);
     e.inRest = false;
     // A block that raced with the stop may have stored an index after it.
     e.currentIndex = -1;
@@ -321,7 +322,7 @@ void SorvaneAudioProcessor::renderSynth (juce::AudioBuffer<float>& buffer, const
         for (const auto meta : passThrough)
             chordBusMidi.addEvent (meta.data, meta.numBytes, meta.samplePosition);
 
-    const double tempo = juce::jlimit (40.0, 240.0, (double) tempoValue.load());
+    const double tempo = internalTempo();
     const double rate = engine.sampleRate;
 
     // Blocks longer than the prepared size render in pieces of that size.

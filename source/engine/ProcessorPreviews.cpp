@@ -27,6 +27,17 @@ constexpr double kTwoPi = 2.0 * juce::MathConstants<double>::pi;
 
 constexpr int kSustainPedal = 64;
 constexpr int kPedalDown = 64;
+
+/** Ends the pattern preview: its sounding notes stop at `offset`. */
+void endPatternPreview (PlaybackEngine& e, juce::MidiBuffer& midi, int offset)
+{
+    generated::noteOffs (midi, e.previewPatternNotes, 1, offset);
+    e.previewPatternNotes.clear();
+    e.previewPatternEvents.clear();
+    e.previewPatternActive = false;
+    e.previewPatternIndex = 0;
+    e.previewPatternBeat = 0.0;
+}
 } // namespace
 
 void SorvaneAudioProcessor::runPreviews (int n)
@@ -67,12 +78,7 @@ void SorvaneAudioProcessor::runPreviews (int n)
     if (e.previewPatternIndex >= (int) events.size() && end >= e.previewPatternLength)
     {
         // Notes whose ends lie past the pattern's length stop with it.
-        generated::noteOffs (generatedMidi, e.previewPatternNotes, 1, n - 1);
-        e.previewPatternNotes.clear();
-        e.previewPatternEvents.clear();
-        e.previewPatternActive = false;
-        e.previewPatternIndex = 0;
-        e.previewPatternBeat = 0.0;
+        endPatternPreview (e, generatedMidi, n - 1);
     }
 }
 
@@ -84,12 +90,7 @@ void SorvaneAudioProcessor::startPreview (const PlaybackEngine::PreviewRequest& 
     generated::noteOffs (generatedMidi, e.previewNotes, 1, 0);
     e.previewNotes.clear();
     e.previewOffSample = -1;
-    generated::noteOffs (generatedMidi, e.previewPatternNotes, 1, 0);
-    e.previewPatternNotes.clear();
-    e.previewPatternEvents.clear();
-    e.previewPatternActive = false;
-    e.previewPatternIndex = 0;
-    e.previewPatternBeat = 0.0;
+    endPatternPreview (e, generatedMidi, 0);
 
     gNextChordSlotBeats = kPreviewSlotBeats;
 
