@@ -1,7 +1,7 @@
 #include "ui/SorvaneLookAndFeel.h"
 #include "ui/Theme.h"
 
-#include "support/TestWindow.h"
+#include "ui/support/TestWindow.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
