@@ -41,6 +41,16 @@ TEST (TintedIconTest, RetintsOnlyWhenTheColourChanges)
     }
 }
 
+TEST (TintedIconTest, PaintingTransparentDrawsNothingAndLeavesUnfilledShapesUnfilled)
+{
+    TintedIcon ring (R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20">)"
+                     R"(<path fill="none" stroke="#000" stroke-width="2" d="M2 2 L18 2 L18 18 L2 18 Z"/></svg>)");
+    EXPECT_EQ (paintInto (ring, { 0, 0, 40, 40 }, juce::Colours::transparentBlack).getPixelAt (20, 20).getAlpha(), 0);
+    const auto image = paintInto (ring, { 0, 0, 40, 40 }, juce::Colours::red);
+    EXPECT_EQ (image.getPixelAt (20, 20).getAlpha(), 0); // the inside stays empty
+    EXPECT_EQ (image.getPixelAt (20, 1), juce::Colours::red);
+}
+
 TEST (TintedIconTest, PlacementFitsTheInkBoundsCentredAtTheLargestScale)
 {
     struct Case
