@@ -105,7 +105,7 @@ void FallbackTypeface::forEachRun (const juce::String& text, Visitor&& visit) co
 
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
-        const bool fromFallback = typefaceFor (*p) != face;
+        const bool fromFallback = fallback != nullptr && ! faceHasCharacter (*p);
         if (runLength > 0 && fromFallback != runFromFallback)
         {
             visit (juce::String (runStart, static_cast<size_t> (runLength)), runFromFallback);

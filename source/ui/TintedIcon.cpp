@@ -34,7 +34,9 @@ juce::AffineTransform TintedIcon::placement (juce::Rectangle<float> bounds, juce
 void TintedIcon::paint (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
 {
     parseOnce();
-    if (icon == nullptr)
+    // Invisible anyway; and a re-tint to transparent black would make the
+    // next re-tint colour the shapes drawn without fill ("none" is that colour).
+    if (icon == nullptr || colour.isTransparent())
         return;
 
     if (colour != current)

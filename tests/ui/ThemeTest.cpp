@@ -316,3 +316,97 @@ TEST_F (ThemeTest, AFaceThatCannotBeReadGivesNoTypeface)
 
 } // namespace
 } // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+
+//== Icon painters =============================================================
+
+struct InkExtent
+{
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+
+InkExtent inkOf (const juce::Image& image)
+{
+    InkExtent ink;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+            {
+                ink.left = ink.left < 0 ? x : juce::jmin (ink.left, x);
+                ink.right = juce::jmax (ink.right, x);
+                ink.top = ink.top < 0 ? y : ink.top;
+                ink.bottom = y;
+            }
+    return ink;
+}
+
+TEST_F (ThemeTest, EveryIconDrawsWhollyInTheRequestedColour)
+{
+    using Painter = void (*) (juce::Graphics&, juce::Rectangle<float>, juce::Colour);
+    struct Case { const char* label; Painter paint; };
+    const Case cases[] = {
+        { "play", Theme::paintPlayTriangle }, { "tie", Theme::paintTieMark },
+        { "cog", Theme::paintCogIcon }, { "trash", Theme::paintTrashIcon },
+    };
+    const juce::Colour colours[] = { juce::Colour (0xff3366cc), juce::Colour (0xffe86552), juce::Colour (0xff3366cc) };
+
+    for (const auto& c : cases)
+        for (const auto colour : colours)
+        {
+            SCOPED_TRACE (juce::String (c.label) + " " + colour.toDisplayString (true));
+            juce::Image image (juce::Image::ARGB, 64, 64, true);
+            {
+                juce::Graphics g (image);
+                c.paint (g, { 0, 0, 64, 64 }, colour);
+            }
+            int opaque = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                {
+                    const auto pixel = image.getPixelAt (x, y);
+                    if (pixel.getAlpha() == 255)
+                    {
+                        ++opaque;
+                        // Overlapping anti-aliased edges may round a channel by one.
+                        ASSERT_NEAR (pixel.getRed(), colour.getRed(), 1) << x << "," << y;
+                        ASSERT_NEAR (pixel.getGreen(), colour.getGreen(), 1) << x << "," << y;
+                        ASSERT_NEAR (pixel.getBlue(), colour.getBlue(), 1) << x << "," << y;
+                    }
+                }
+            EXPECT_GT (opaque, 20);
+        }
+}
+
+TEST_F (ThemeTest, PlayTriangleFillsTheHeightOfAWideAreaCentredAcross)
+{
+    juce::Image image (juce::Image::ARGB, 200, 100, true);
+    {
+        juce::Graphics g (image);
+        Theme::paintPlayTriangle (g, { 0, 0, 200, 100 }, juce::Colours::red);
+    }
+    // The ink (480 x 450 units) scales to 106.7 x 100, from x 46.7 to 153.3.
+    const auto ink = inkOf (image);
+    EXPECT_EQ (ink.top, 0);
+    EXPECT_EQ (ink.bottom, 99);
+    EXPECT_EQ (ink.left, 46);
+    EXPECT_NEAR (ink.right, 152, 1); // the apex covers almost nothing of its pixel
+    EXPECT_EQ (image.getPixelAt (48, 2), juce::Colours::red);
+    EXPECT_EQ (image.getPixelAt (140, 50), juce::Colours::red);
+}
+
+TEST_F (ThemeTest, CogHasAHollowHub)
+{
+    juce::Image image (juce::Image::ARGB, 66, 66, true);
+    {
+        juce::Graphics g (image);
+        Theme::paintCogIcon (g, { 0, 0, 66, 66 }, juce::Colours::black);
+    }
+    EXPECT_EQ (image.getPixelAt (33, 33).getAlpha(), 0);
+}
+
+} // namespace
+} // namespace sorvane

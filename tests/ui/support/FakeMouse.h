@@ -4,6 +4,8 @@
 // mouse: build the event, call the handler. Buttons react as if clicked.
 // A test that presses buttons resets the modifier state afterwards
 // (FakeMouse's destructor does), or a launch waiting for release spins.
+// JUCE buttons ask the real pointer whether it is over them while dragging,
+// so headless a drag never ends in a button click; press and release do.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
