@@ -4,6 +4,7 @@
 
 #include "ui/support/MessageLoop.h"
 #include "ui/support/OnDesktop.h"
+#include "ui/support/StandInEditor.h"
 #include "ui/support/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,6 @@ namespace sorvane
 {
 namespace
 {
-
-// JUCE's editor base can only be built through a subclass.
-struct StandInEditor : juce::AudioProcessorEditor
-{
-    explicit StandInEditor (juce::AudioProcessor& processor) : juce::AudioProcessorEditor (processor) {}
-};
 
 class ScaledPopupWrapperTest : public ::testing::Test
 {
@@ -68,7 +63,7 @@ TEST_F (ScaledPopupWrapperTest, ScaleFollowsTheEnclosingEditorOrTheTopLevelCompo
 {
     SorvaneAudioProcessor processor (Deliverable::plugin);
     test::TestWindow window (1600, 1000);
-    auto& editor = window.add (std::make_unique<StandInEditor> (processor), { 0, 0, 960, 645 });
+    auto& editor = window.add (std::make_unique<test::StandInEditor> (processor), { 0, 0, 960, 645 });
     auto& inEditor = *new juce::Component();
     editor.addAndMakeVisible (inEditor);
     auto& beside = window.add (std::make_unique<juce::Component>(), { 0, 0, 10, 10 });

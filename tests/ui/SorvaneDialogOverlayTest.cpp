@@ -1,8 +1,11 @@
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
 
+#include "engine/PluginProcessor.h"
+
 #include "ui/support/FakeMouse.h"
 #include "ui/support/MessageLoop.h"
+#include "ui/support/StandInEditor.h"
 #include "ui/support/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -281,10 +284,10 @@ TEST_F (SorvaneDialogOverlayTest, CoversTheWindowsContentComponentOrTheTopLevelC
 TEST_F (SorvaneDialogOverlayTest, ClosingAnEditorClosesOnlyTheDialogsOfItsOwnWindow)
 {
     // Two editors of one plug-in type, each in its own window.
-    auto& windowA = window();
-    auto& windowB = window();
-    auto& editorA = windowA.add (std::make_unique<juce::Component>(), windowA.getLocalBounds());
-    auto& editorB = windowB.add (std::make_unique<juce::Component>(), windowB.getLocalBounds());
+    SorvaneAudioProcessor processorA (Deliverable::plugin), processorB (Deliverable::plugin);
+    test::TestWindow windowA, windowB; // deleted, with their editors, before the processors
+    auto& editorA = windowA.add (std::make_unique<test::StandInEditor> (processorA), windowA.getLocalBounds());
+    auto& editorB = windowB.add (std::make_unique<test::StandInEditor> (processorB), windowB.getLocalBounds());
 
     std::vector<int> resultsA;
     SorvaneDialogOverlay::show (&editorA, "A", "Question", kCancelDelete, [&] (int r) { resultsA.push_back (r); });
