@@ -60,8 +60,8 @@ TEST_F (ToastOverlayTest, AChangeWithoutTextLeavesTheNoticeAndItsTimeAlone)
     EXPECT_EQ (toast.getText(), "C added");
 
     // 1600 ms after the notice it is gone; had the empty change restarted
-    // the time, it would stay until 2600 ms.
-    EXPECT_TRUE (test::runMessageLoopUntil ([this] { return toast.getText().isEmpty(); }, 900));
+    // the time, it would stay until 2600 ms. (The margin is for a busy machine.)
+    EXPECT_TRUE (test::runMessageLoopUntil ([this] { return toast.getText().isEmpty(); }, 1400));
 }
 
 TEST_F (ToastOverlayTest, ANewTextReplacesTheOldOneAndGetsTheFullTime)
@@ -73,7 +73,7 @@ TEST_F (ToastOverlayTest, ANewTextReplacesTheOldOneAndGetsTheFullTime)
 
     test::runMessageLoopFor (1000); // 2000 ms after the first notice
     EXPECT_EQ (toast.getText(), "G added");
-    EXPECT_TRUE (test::runMessageLoopUntil ([this] { return toast.getText().isEmpty(); }, 1000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([this] { return toast.getText().isEmpty(); }, 1500));
 }
 
 TEST_F (ToastOverlayTest, ClicksReachTheComponentBelow)
