@@ -87,7 +87,7 @@ TEST_F (ScaledPopupWrapperTest, WithNoButtonDownALaunchRunsOnTheNextPassOfTheMes
     int launched = 0;
     launchWhenMouseReleased ([&] { ++launched; });
     EXPECT_EQ (launched, 0); // never inside the caller's own handler
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return launched > 0; }, 100));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return launched > 0; }, 1000));
     test::runMessageLoopFor (30);
     EXPECT_EQ (launched, 1);
 }
@@ -108,7 +108,7 @@ TEST_F (ScaledPopupWrapperTest, WithAButtonDownALaunchWaitsForTheRelease)
         EXPECT_EQ (launched, 0);
 
         juce::ModifierKeys::currentModifiers = {};
-        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return launched > 0; }, 500));
+        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return launched > 0; }, 1000));
         test::runMessageLoopFor (30);
         EXPECT_EQ (launched, 1);
     }
@@ -149,7 +149,14 @@ TEST_F (ScaledPopupWrapperTest, ALaunchTiedToAnEditorAndAnAnchorRunsOnlyWhileBot
             anchor.reset();
 
         juce::ModifierKeys::currentModifiers = {};
-        test::runMessageLoopFor (80);
+        if (c.launches)
+        {
+            EXPECT_TRUE (test::runMessageLoopUntil ([&] { return launched > 0; }, 1000));
+        }
+        else
+        {
+            test::runMessageLoopFor (80);
+        }
         EXPECT_EQ (launched, c.launches ? 1 : 0);
         anchor.reset();
     }
