@@ -1,0 +1,90 @@
+#include "ui/ToastOverlay.h"
+
+#include "ui/Theme.h"
+
+#include <cmath>
+
+namespace sorvane
+{
+
+namespace
+{
+constexpr float kFontHeight = 14.0f;
+constexpr int kMinTextWidth = 128;       // a short notice still gets a pill 160 wide
+constexpr int kHorizontalPadding = 16;   // each side
+constexpr int kPillHeight = 32;
+constexpr int kBottomOffset = 56;        // from the overlay's bottom to the pill's top
+constexpr float kPillCorner = 16.0f;
+
+constexpr juce::uint32 kShadowColour = 0x33000000;
+constexpr int kShadowRadius = 10;
+constexpr int kShadowOffsetY = 6;
+
+juce::Font toastFont() { return Theme::sans (kFontHeight); }
+} // namespace
+
+ToastOverlay::ToastOverlay (AppState& s) : state (s)
+{
+    setInterceptsMouseClicks (false, false);
+    state.addChangeListener (this);
+}
+
+ToastOverlay::~ToastOverlay()
+{
+    state.removeChangeListener (this);
+    stopTimer();
+}
+
+int ToastOverlay::pillWidthFor (float textWidth)
+{
+    return juce::jmax (static_cast<int> (std::ceil (textWidth)), kMinTextWidth) + 2 * kHorizontalPadding;
+}
+
+juce::Rectangle<int> ToastOverlay::pillBounds (const juce::String& notice, int width, int height)
+{
+    const int pillWidth = pillWidthFor (toastFont().getStringWidthFloat (notice));
+    return { (width - pillWidth) / 2, height - kBottomOffset, pillWidth, kPillHeight };
+}
+
+void ToastOverlay::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    const auto taken = state.pendingToast;
+    state.pendingToast = {};
+
+    // A change without a notice leaves the one on display and its time alone.
+    if (taken.isEmpty())
+        return;
+
+    text = taken;
+    stopTimer();
+    startTimer (kShowMilliseconds);
+    repaint();
+}
+
+void ToastOverlay::timerCallback()
+{
+    text = {};
+    stopTimer();
+    repaint();
+}
+
+void ToastOverlay::paint (juce::Graphics& g)
+{
+    if (text.isEmpty())
+        return;
+
+    const auto pill = pillBounds (text, getWidth(), getHeight());
+
+    juce::Path shape;
+    shape.addRoundedRectangle (pill.toFloat(), kPillCorner);
+    juce::DropShadow (juce::Colour (kShadowColour), kShadowRadius, { 0, kShadowOffsetY }).drawForPath (g, shape);
+
+    // Inverted colours, so the notice stands out against the panels.
+    g.setColour (Theme::textPrimary);
+    g.fillPath (shape);
+    g.setColour (Theme::panelBackground);
+    g.setFont (toastFont());
+    g.drawText (text, pill, juce::Justification::centred, true);
+}
+
+} // namespace sorvane

@@ -1,0 +1,64 @@
+// SorvaneDialogOverlay over a window at zoom 1: a question with two buttons,
+// a message with one, and the three button kinds side by side.
+
+#include "gallery/Gallery.h"
+#include "ui/SorvaneDialogOverlay.h"
+#include "ui/Theme.h"
+
+namespace sorvane::gallery
+{
+namespace
+{
+
+// A window with a few panel-like shapes, so that the dimming shows.
+class WindowPicture : public Row
+{
+public:
+    WindowPicture() : Row (1280, 860) {}
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (Theme::panelBackground);
+        g.setColour (Theme::surface);
+        g.fillRect (0, 0, 208, getHeight());
+        g.setColour (Theme::raisedFill);
+        for (int i = 0; i < 6; ++i)
+            g.fillRoundedRectangle (juce::Rectangle<float> (240.0f + static_cast<float> (i) * 124.0f, 80.0f, 113.0f, 90.0f), 8.0f);
+        g.setColour (Theme::border);
+        g.drawHorizontalLine (200, 208.0f, static_cast<float> (getWidth()));
+    }
+};
+
+std::unique_ptr<juce::Component> dialogPicture (const juce::String& title, const juce::String& message,
+                                                std::vector<SorvaneDialogOverlay::ButtonDef> buttons)
+{
+    auto window = std::make_unique<WindowPicture>();
+    // The window deletes the overlay with its other children.
+    SorvaneDialogOverlay::show (window.get(), title, message, std::move (buttons), nullptr);
+    return window;
+}
+
+const Registration twoButtons { "dialog", "two-buttons", []
+{
+    return dialogPicture ("Delete Progression", "Delete \"Autumn Leaves (reharm)\"? This cannot be undone.",
+                          { { "Cancel", false, false }, { "Delete", true, false } });
+} };
+
+const Registration message { "dialog", "message", []
+{
+    return dialogPicture ("Pattern Recorded",
+                          "Your playing was recorded over two bars and will be laid over every chord of the progression. "
+                          "Notes that fell outside the chord tones were left out; record again to keep them, or confirm "
+                          "the pattern as it is and adjust it later from the pattern button in the toolbar.",
+                          { { "OK", true, false } });
+} };
+
+const Registration kinds { "dialog", "button-kinds", []
+{
+    return dialogPicture ("Set Key or Transpose",
+                          "Do you want to set the key for the start of the progression, or transpose the entire progression to the new key?",
+                          { { "Cancel", false, false }, { "Transpose", false, true }, { "Set Key", true, false } });
+} };
+
+} // namespace
+} // namespace sorvane::gallery

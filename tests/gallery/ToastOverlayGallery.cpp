@@ -1,0 +1,35 @@
+// ToastOverlay showing a notice near the bottom of a small window.
+
+#include "gallery/Gallery.h"
+#include "ui/ToastOverlay.h"
+
+namespace sorvane::gallery
+{
+namespace
+{
+
+class ToastPicture : public juce::Component
+{
+public:
+    explicit ToastPicture (const juce::String& notice)
+    {
+        addAndMakeVisible (toast);
+        setSize (640, 160);
+        state.pendingToast = notice;
+        state.sendChangeMessage();
+        state.dispatchPendingMessages();
+    }
+
+    void resized() override { toast.setBounds (getLocalBounds()); }
+
+private:
+    AppState state;
+    ToastOverlay toast { state };
+};
+
+const Registration notice { "toast", "notice", [] { return std::make_unique<ToastPicture> ("Modulated to D major"); } };
+
+const Registration shortNotice { "toast", "short", [] { return std::make_unique<ToastPicture> ("Saved"); } };
+
+} // namespace
+} // namespace sorvane::gallery

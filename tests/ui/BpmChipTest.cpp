@@ -1,0 +1,81 @@
+#include "ui/BpmChip.h"
+#include "ui/Theme.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+
+class BpmChipTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Theme::darkMode = false; }
+    void TearDown() override { Theme::darkMode = false; }
+
+    BpmChip chip;
+};
+
+TEST_F (BpmChipTest, TheFieldTakesAtMostThreeDigitsAndNothingElse)
+{
+    struct Case { const char* typed; const char* expected; };
+    const Case cases[] = {
+        { "120", "120" },
+        { "1234", "123" },  // a fourth digit is refused
+        { "9a8", "98" },    // so is anything but a digit
+        { "-40", "40" },
+        { " 7.5", "75" },
+        { "", "" },         // an empty field is the owner's to read
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        chip.editor.clear();
+        chip.editor.insertTextAtCaret (c.typed);
+        EXPECT_EQ (chip.editor.getText(), c.expected);
+    }
+
+    chip.editor.setText ("96");
+    EXPECT_TRUE (chip.editor.keyPressed (juce::KeyPress ('x', {}, 'x'))); // taken, but refused
+    EXPECT_EQ (chip.editor.getText(), "96");
+}
+
+TEST_F (BpmChipTest, TheFieldSitsRightOfTheCaptionAndShrinksToNothing)
+{
+    struct Case { int width; juce::Rectangle<int> expected; };
+    const Case cases[] = {
+        { 110, { 52, 0, 46, 36 } },
+        { 65, { 52, 0, 1, 36 } },
+        { 64, { 52, 0, 0, 36 } },
+        { 30, { 52, 0, 0, 36 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        chip.setSize (c.width, 36);
+        EXPECT_EQ (chip.editor.getBounds(), c.expected);
+        chip.createComponentSnapshot (chip.getLocalBounds(), false, 1.0f); // the caption still paints
+    }
+}
+
+TEST_F (BpmChipTest, TheChipDrawsTheFieldsBackgroundAndTheThemeColoursItsText)
+{
+    chip.setSize (110, 36);
+    for (const bool dark : { false, true })
+    {
+        SCOPED_TRACE (dark ? "dark" : "light");
+        Theme::darkMode = dark;
+        chip.applyTheme();
+        EXPECT_EQ (chip.editor.findColour (juce::TextEditor::textColourId), Theme::textPrimary.get());
+        EXPECT_EQ (chip.editor.findColour (juce::TextEditor::backgroundColourId).getAlpha(), 0);
+        EXPECT_EQ (chip.editor.findColour (juce::TextEditor::focusedOutlineColourId).getAlpha(), 0);
+
+        const auto image = chip.createComponentSnapshot (chip.getLocalBounds(), false, 1.0f);
+        EXPECT_EQ (image.getPixelAt (6, 18).getARGB(), Theme::buttonFill.get().getARGB());  // left of the caption
+        EXPECT_EQ (image.getPixelAt (104, 18).getARGB(), Theme::buttonFill.get().getARGB()); // right of the field
+    }
+}
+
+} // namespace
+} // namespace sorvane

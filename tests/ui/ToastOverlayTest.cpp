@@ -1,0 +1,115 @@
+#include "ui/ToastOverlay.h"
+#include "ui/Theme.h"
+
+#include "ui/support/MessageLoop.h"
+#include "ui/support/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace sorvane
+{
+namespace
+{
+
+class ToastOverlayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Theme::darkMode = false; }
+    void TearDown() override { Theme::darkMode = false; }
+
+    void notify (const juce::String& text)
+    {
+        state.pendingToast = text;
+        state.sendChangeMessage();
+        state.dispatchPendingMessages();
+    }
+
+    AppState state;
+    ToastOverlay toast { state };
+};
+
+TEST_F (ToastOverlayTest, PillIsTheTextPlusPaddingButAtLeast160Wide)
+{
+    struct Case { float textWidth; int expected; };
+    const Case cases[] = { { 0.0f, 160 }, { 40.0f, 160 }, { 128.0f, 160 }, { 128.2f, 161 }, { 300.0f, 332 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.textWidth);
+        EXPECT_EQ (ToastOverlay::pillWidthFor (c.textWidth), c.expected);
+    }
+
+    const juce::String text ("Modulated to D major, and then a good deal further than that");
+    const int width = ToastOverlay::pillWidthFor (Theme::sans (14.0f).getStringWidthFloat (text));
+    EXPECT_EQ (ToastOverlay::pillBounds (text, 1280, 860), juce::Rectangle<int> ((1280 - width) / 2, 860 - 56, width, 32));
+}
+
+TEST_F (ToastOverlayTest, TakesAndClearsThePendingText)
+{
+    notify ("Progression saved");
+    EXPECT_EQ (toast.getText(), "Progression saved");
+    EXPECT_TRUE (state.pendingToast.isEmpty());
+}
+
+TEST_F (ToastOverlayTest, AChangeWithoutTextLeavesTheNoticeAndItsTimeAlone)
+{
+    notify ("C added");
+    test::runMessageLoopFor (1000);
+    notify ({});
+    EXPECT_EQ (toast.getText(), "C added");
+
+    // 1600 ms after the notice it is gone; had the empty change restarted
+    // the time, it would stay until 2600 ms. (The margin is for a busy machine.)
+    EXPECT_TRUE (test::runMessageLoopUntil ([this] { return toast.getText().isEmpty(); }, 1400));
+}
+
+TEST_F (ToastOverlayTest, ANewTextReplacesTheOldOneAndGetsTheFullTime)
+{
+    notify ("C added");
+    test::runMessageLoopFor (1000);
+    notify ("G added");
+    EXPECT_EQ (toast.getText(), "G added");
+
+    test::runMessageLoopFor (1000); // 2000 ms after the first notice
+    EXPECT_EQ (toast.getText(), "G added");
+    EXPECT_TRUE (test::runMessageLoopUntil ([this] { return toast.getText().isEmpty(); }, 1500));
+}
+
+TEST_F (ToastOverlayTest, ClicksReachTheComponentBelow)
+{
+    test::TestWindow window;
+    window.setVisible (true);
+    auto& panel = window.add (std::make_unique<juce::Component>(), window.getLocalBounds());
+    window.addAndMakeVisible (toast);
+    toast.setBounds (window.getLocalBounds());
+    notify ("Saved");
+
+    const auto pillCentre = ToastOverlay::pillBounds ("Saved", toast.getWidth(), toast.getHeight()).getCentre();
+    EXPECT_EQ (window.getComponentAt (pillCentre), &panel);
+    window.removeChildComponent (&toast);
+}
+
+TEST_F (ToastOverlayTest, PaintsAnInvertedPillOnlyWhileANoticeIsShown)
+{
+    toast.setSize (640, 400);
+    for (const bool dark : { false, true })
+    {
+        SCOPED_TRACE (dark ? "dark" : "light");
+        Theme::darkMode = dark;
+        notify ("Saved");
+        const auto pill = ToastOverlay::pillBounds ("Saved", 640, 400);
+        auto image = toast.createComponentSnapshot (toast.getLocalBounds(), false, 1.0f);
+        // Beside the centred text, clear of the rounded ends.
+        EXPECT_EQ (image.getPixelAt (pill.getX() + 20, pill.getCentreY()).getARGB(), Theme::textPrimary.get().getARGB());
+    }
+
+    ToastOverlay idle (state);
+    idle.setSize (640, 400);
+    auto empty = idle.createComponentSnapshot (idle.getLocalBounds(), false, 1.0f);
+    const auto pill = ToastOverlay::pillBounds ("Saved", 640, 400);
+    EXPECT_EQ (empty.getPixelAt (pill.getX() + 20, pill.getCentreY()).getAlpha(), 0);
+}
+
+} // namespace
+} // namespace sorvane

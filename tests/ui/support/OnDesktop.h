@@ -1,0 +1,58 @@
+#pragma once
+
+// Puts a component on the desktop of the virtual display the UI tests run on,
+// for the few tests that need a real window: call-out boxes and anything else
+// that takes the keyboard focus.
+//
+// A bare X server has no window manager, so some atoms JUCE sets on a new
+// window do not exist and the server answers with errors. JUCE ignores X
+// errors in programs (it installs its own handler there) but not in a test
+// executable, where Xlib's default handler would end the process: install
+// the same ignoring handler here.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <dlfcn.h>
+
+namespace sorvane::test
+{
+
+class OnDesktop
+{
+public:
+    explicit OnDesktop (juce::Component& c) : component (c)
+    {
+        ignoreXErrors();
+        component.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        component.setVisible (true);
+    }
+
+    ~OnDesktop() { component.removeFromDesktop(); }
+
+private:
+    static void ignoreXErrors()
+    {
+        static const bool installed = []
+        {
+            juce::Desktop::getInstance().getDisplays(); // JUCE opens its display connection
+            void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+            if (x11 == nullptr)
+                x11 = dlopen ("libX11.so.6", RTLD_NOW);
+            if (x11 == nullptr)
+                return false;
+
+            using Handler = int (*) (void* display, void* event);
+            using SetHandler = Handler (*) (Handler);
+            auto* setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler"));
+            if (setHandler == nullptr)
+                return false;
+            setHandler ([] (void*, void*) { return 0; });
+            return true;
+        }();
+        juce::ignoreUnused (installed);
+    }
+
+    juce::Component& component;
+};
+
+} // namespace sorvane::test
