@@ -91,9 +91,10 @@ auto findFolder (Folders& folders, const juce::String& name)
 
 /** Holds an exclusive lock on a lock file in the library folder for its
     lifetime, shared by every process and every instance in one process.
-    Waits up to `timeoutMs` for another holder to let go: a write takes
-    milliseconds, so a holder that keeps it for seconds is stuck, and the
-    write that waited then fails instead of hanging the message thread. */
+    Waits up to `timeoutMs` for another holder to let go, in turn: a waiter
+    takes the lock before a holder that lets go can take it back. A write
+    takes milliseconds, so a holder that keeps it for seconds is stuck, and
+    the write that waited then fails instead of hanging the message thread. */
 class Lock
 {
 public:
