@@ -198,6 +198,10 @@ namespace LibraryFile
     {
         constexpr int kMaxBackups = 1000; // far more than anyone keeps; beyond it the file is not replaced
 
+        // copyFileTo would read from a file it could not open.
+        if (! juce::FileInputStream (file).openedOk())
+            return false;
+
         for (int n = 1; n <= kMaxBackups; ++n)
         {
             const auto copy = file.getSiblingFile (file.getFileName() + ".bak" + (n > 1 ? juce::String (n) : juce::String()));

@@ -47,7 +47,8 @@ std::vector<SavedFolder> readFolders (const juce::ValueTree& savedTree);
 bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries);
 
 /** Copies the file to a new sibling ("saved_progressions.xml.bak", else
-    ".bak2", ".bak3", ...) and checks the copy is complete. */
+    ".bak2", ".bak3", ...) and checks the copy is complete. A file that
+    cannot be read is not copied: no backup is made. */
 bool backUp (const juce::File& file);
 
 /** Writes the text as UTF-8 into a new hidden file beside the target, checks

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -293,6 +294,26 @@ TEST_F (LibraryStartUp, WhenTheBackupFailsTheFactoryLibraryStaysInMemoryAndNothi
 
     EXPECT_TRUE (bytesOf (file) == bad);
     EXPECT_EQ (filesInLibraryFolder(), lockFilesAnd ({ "saved_progressions.xml" }));
+}
+
+TEST_F (LibraryStartUp, AFileThatCannotBeReadIsNeitherBackedUpNorReplaced)
+{
+    const auto text = textBytes ("<Saved><SavedProgression id=\"a\" name=\"Mine\"/></Saved>");
+    writeBytes (file, text);
+    ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), 0200), 0); // write-only
+
+    {
+        // JUCE's copy would read from the file it could not open (and assert).
+        const ScopedFilePermissionsApply asForEveryone;
+        ASSERT_FALSE (juce::FileInputStream (file).openedOk());
+        AppState state;
+        EXPECT_EQ (entryNames (state.savedProgressions), factoryNames) << "the factory library, in memory only";
+        EXPECT_FALSE (state.writeSavedToDisk());
+    }
+
+    chmod (file.getFullPathName().toRawUTF8(), 0600);
+    EXPECT_TRUE (bytesOf (file) == text);
+    EXPECT_EQ (filesInLibraryFolder(), lockFilesAnd ({ "saved_progressions.xml" })) << "no backup";
 }
 
 //==============================================================================
