@@ -219,6 +219,15 @@ namespace LibraryFile
         return false;
     }
 
+    void removeLeftoverTemporaryFiles (const juce::File& target)
+    {
+        // juce::TemporaryFile names a hidden file for a target "." + its stem
+        // + "_temp" + hex digits (and a number when that name is taken) + its extension.
+        const auto pattern = "." + target.getFileNameWithoutExtension() + "_temp*" + target.getFileExtension();
+        for (const auto& leftover : target.getParentDirectory().findChildFiles (juce::File::findFiles, false, pattern))
+            leftover.deleteFile();
+    }
+
     bool writeAtomically (const juce::File& target, const juce::String& text)
     {
         // The temporary file lies beside the target so the rename stays on one file
@@ -367,6 +376,11 @@ void AppState::loadLibraryAtStartUp()
     const auto file = savedProgressionsFile();
     const Lock lock (file);
     const auto onDisk = read (file);
+
+    // No other instance writes while this one holds the lock: a temporary
+    // file there now is what a write cut off by a crash left.
+    if (lock.isHeld())
+        removeLeftoverTemporaryFiles (file);
 
     // A file that cannot be used is replaced only once a copy of it is safe.
     const bool mayWrite = lock.isHeld() && (onDisk.state != FileState::unusable || backUp (file));

@@ -51,6 +51,11 @@ bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries);
     cannot be read is not copied: no backup is made. */
 bool backUp (const juce::File& file);
 
+/** Removes the temporary files writeAtomically left beside the target when
+    a write was cut off (a crash, a kill). Call only while holding the Lock,
+    so that no other instance is writing one. */
+void removeLeftoverTemporaryFiles (const juce::File& target);
+
 /** Writes the text as UTF-8 into a new hidden file beside the target, checks
     that it opened, that every write and the final flush succeeded and that
     the file on disk holds every byte, then renames it over the target. On

@@ -316,6 +316,29 @@ TEST_F (LibraryStartUp, AFileThatCannotBeReadIsNeitherBackedUpNorReplaced)
     EXPECT_EQ (filesInLibraryFolder(), lockFilesAnd ({ "saved_progressions.xml" })) << "no backup";
 }
 
+TEST_F (LibraryStartUp, TemporaryFilesLeftByACutOffWriteGoAtTheNextStart)
+{
+    AppState first;
+
+    // Named as a write names them; a file of another name stays.
+    const auto leftover = juce::TemporaryFile (file, juce::TemporaryFile::useHiddenFile).getFile();
+    ASSERT_TRUE (leftover.replaceWithText ("<Saved><SavedProg"));
+    const auto other = file.getSiblingFile ("notes_temp1.xml");
+    ASSERT_TRUE (other.replaceWithText ("mine"));
+
+    {
+        // While another instance holds the lock it may be writing that very file.
+        const LibraryFile::Lock held (file);
+        AppState waiting;
+        EXPECT_TRUE (leftover.exists());
+    }
+
+    AppState next;
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_TRUE (other.exists());
+    EXPECT_EQ (filesInLibraryFolder(), lockFilesAnd ({ "notes_temp1.xml", "saved_progressions.xml" }));
+}
+
 //==============================================================================
 class LibraryWrite : public LibraryStartUp
 {
