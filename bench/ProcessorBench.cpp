@@ -1,7 +1,11 @@
 // The audio callback playing a progression through the MIDI path, as the
 // plug-in runs it: block chords or a rhythmic pattern, with a melody on
-// channel 2. The "realTime" counter is CPU time over audio time.
+// channel 2. Then dense playback through both products. The "realTime"
+// counter is CPU time over audio time: the share of each block's real time
+// the callback takes.
+#include "engine/DensePlaybackSupport.h"
 #include "engine/PluginProcessor.h"
+#include "engine/ProcessorTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,3 +85,49 @@ void processorMidiPlayback (benchmark::State& state)
 } // namespace
 
 BENCHMARK (processorMidiPlayback)->ArgNames ({ "block", "pattern" })->ArgsProduct ({ { 64, 512 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+
+namespace
+{
+/** Dense playback in 64-sample blocks at 48 kHz: a four-chord loop at 240
+    BPM under a 16th-note pattern with the sustain pedal, and a melody of
+    overlapping 16th notes (over 40 MIDI events per second). The plug-in
+    writes MIDI; the program also renders both synthesizers, which steal
+    voices all the time (more notes sound than they have voices). */
+void processorDensePlayback (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    constexpr int blockSize = 64;
+    const bool program = state.range (0) != 0;
+
+    SorvaneAudioProcessor processor (program ? Deliverable::program : Deliverable::plugin);
+    processor.prepareToPlay (rate, blockSize);
+    test::setParameter (processor, "tempo", test::dense::kTempo);
+    processor.engine.openVoicing = true;
+    processor.engine.bassDoubleOctaves = 1;
+    processor.engine.setPendingPattern (test::dense::sixteenthNotePattern());
+    processor.engine.setMelody (test::dense::melody());
+    processor.engine.startProgression (test::dense::fourChordLoop());
+
+    juce::AudioBuffer<float> audio (processor.getTotalNumOutputChannels(), blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1 << 16);
+    double audioSeconds = 0.0;
+    double events = 0.0;
+
+    for (auto _ : state)
+    {
+        midi.clear();
+        processor.processBlock (audio, midi);
+        events += midi.getNumEvents();
+        audioSeconds += blockSize / rate;
+    }
+
+    state.SetLabel (program ? "program, synthesizer and MIDI" : "plug-in, MIDI");
+    state.counters["realTime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["eventsPerAudioSecond"] = events / audioSeconds;
+}
+} // namespace
+
+// Two seconds of measuring play the loop many times over, rests, steals
+// and all.
+BENCHMARK (processorDensePlayback)->ArgName ("program")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->MinTime (2.0);

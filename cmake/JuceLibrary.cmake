@@ -3,6 +3,17 @@
 # that every consumer sees the same configuration.
 add_library(sorvane_juce STATIC)
 
+# Failed JUCE assertions are logged only in the sanitizer build, which runs
+# the whole suite (the test main fails the running test on each) and whose
+# products are never installed or shipped. The release build, whose program
+# and plug-in ship, has no assertion code: logging builds strings and writes
+# to stderr, on the audio thread too.
+if(SORVANE_SANITIZE)
+    set(SORVANE_LOG_ASSERTIONS 1)
+else()
+    set(SORVANE_LOG_ASSERTIONS 0)
+endif()
+
 target_link_libraries(sorvane_juce
     PRIVATE
         juce::juce_core
@@ -35,7 +46,7 @@ target_compile_definitions(sorvane_juce
         JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_ALSA=1
         JUCE_JACK=0
-        JUCE_LOG_ASSERTIONS=1
+        JUCE_LOG_ASSERTIONS=${SORVANE_LOG_ASSERTIONS}
     INTERFACE
         $<TARGET_PROPERTY:sorvane_juce,COMPILE_DEFINITIONS>)
 

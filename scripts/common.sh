@@ -38,7 +38,8 @@ configure_and_build() {
 }
 
 # The address and undefined-behaviour sanitizer build (clang), with the
-# libFuzzer targets and both products; no benchmarks.
+# libFuzzer targets and both products; no benchmarks. Only this build logs
+# JUCE assertions: its products are for testing and are never shipped.
 configure_and_build_sanitized() {
     CC=clang CXX=clang++ configure_and_build "$SANITIZE_BUILD_DIR" \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

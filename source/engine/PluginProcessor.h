@@ -141,6 +141,9 @@ public:
     PlaybackEngine engine;
     bool wasPlaying = false; // audio
     juce::dsp::Limiter<float> limiter;
+    // Each synthesiser takes its own lock in every block: after prepareToPlay
+    // only the audio thread calls into them (the stop sequence, the synthesizer
+    // stage), so the lock is never contended. Message-thread code leaves them alone.
     SynthVoiceBus chordBus;
     SynthVoiceBus melodyBus;
     EditorUiState editorUi; // message thread
@@ -211,7 +214,7 @@ private:
     void playMelodyOver (int pos, int run, int numSamples, double spb);
     void playPatternOver (int pos, int run, int numSamples, double spb);
     void releaseAllPlayback();
-    void runStopSequence();
+    void runStopSequence (int endedAt);
     void runReplay (int numSamples);
     void releaseReplayNotes (int offset);
     void renderSynth (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& passThrough, int numSamples);

@@ -56,10 +56,13 @@ void endPatternSlot (PlaybackEngine& e, juce::MidiBuffer& midi, int offset)
 void SorvaneAudioProcessor::runPlayback (int n)
 {
     auto& e = engine;
+    // Where playback ended in this block, or -1 while it plays on.
+    int endedAt = -1;
 
     if (! e.playing.load())
     {
         releaseAllPlayback();
+        endedAt = 0;
     }
     else
     {
@@ -81,7 +84,10 @@ void SorvaneAudioProcessor::runPlayback (int n)
         for (int pos = 0; pos < n;)
         {
             if (e.samplesToNextSlot <= 0.0 && ! runSlotBoundary (pos, spb, restLength))
+            {
+                endedAt = pos;
                 break;
+            }
 
             const double remaining = std::ceil (e.samplesToNextSlot);
             const int run = std::max (1, remaining < (double) (n - pos) ? (int) remaining : n - pos);
@@ -97,7 +103,7 @@ void SorvaneAudioProcessor::runPlayback (int n)
     }
 
     e.sampleClock += n;
-    runStopSequence();
+    runStopSequence (endedAt);
 }
 
 bool SorvaneAudioProcessor::runSlotBoundary (int pos, double spb, double restLength)
@@ -278,19 +284,27 @@ void SorvaneAudioProcessor::releaseAllPlayback()
     e.currentIndex = -1;
 }
 
-void SorvaneAudioProcessor::runStopSequence()
+void SorvaneAudioProcessor::runStopSequence (int endedAt)
 {
-    const bool playingNow = engine.playing.load();
+    // What this block played decides, not `playing` read again: a stop
+    // stored meanwhile is taken by the next block, whose stopped branch
+    // releases the notes before these controllers.
+    const bool playingNow = endedAt < 0;
 
     if (! playingNow && wasPlaying)
     {
-        chordBus.synth.allNotesOff (0, false);
-        melodyBus.synth.allNotesOff (0, false);
+        // The plug-in never sounds its synthesizers, so it leaves their locks alone.
+        if (! isPlugin())
+        {
+            chordBus.synth.allNotesOff (0, false);
+            melodyBus.synth.allNotesOff (0, false);
+        }
 
+        // Where playback ended, after every pedal press the pattern sent before it.
         for (int channel : { kChordChannel, kMelodyChannel })
         {
-            generated::controller (generatedMidi, channel, kSustainPedal, 0, 0);
-            generated::controller (generatedMidi, channel, kAllNotesOff, 0, 0);
+            generated::controller (generatedMidi, channel, kSustainPedal, 0, endedAt);
+            generated::controller (generatedMidi, channel, kAllNotesOff, 0, endedAt);
         }
     }
 

@@ -56,6 +56,36 @@ inline std::ostream& operator<< (std::ostream& os, const NoteEvent& e)
     return os << "{" << e.sample << (e.on ? " on " : " off ") << e.note << "}";
 }
 
+/** Voices the synthesiser counts as playing a note. */
+inline int activeVoices (const juce::Synthesiser& synth)
+{
+    int active = 0;
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        active += synth.getVoice (i)->isVoiceActive() ? 1 : 0;
+    return active;
+}
+
+/** Voices the synthesiser counts as held down by the sustain pedal. */
+inline int pedalledVoices (const juce::Synthesiser& synth)
+{
+    int pedalled = 0;
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        pedalled += synth.getVoice (i)->isSustainPedalDown() ? 1 : 0;
+    return pedalled;
+}
+
+/** Voices the synthesiser counts as held by a key or either pedal. */
+inline int heldVoices (const juce::Synthesiser& synth)
+{
+    int held = 0;
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+    {
+        const auto* v = synth.getVoice (i);
+        held += v->isKeyDown() || v->isSustainPedalDown() || v->isSostenutoPedalDown() ? 1 : 0;
+    }
+    return held;
+}
+
 class CallbackHarness
 {
 public:

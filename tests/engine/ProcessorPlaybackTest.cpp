@@ -164,10 +164,15 @@ TEST (ProcessorPlayback, anEmptiedProgressionStopsAtTheNextBoundary)
     EXPECT_FALSE (h.p.engine.playing.load());
     EXPECT_EQ (h.notes (1), join ({ ons (0, { 60, 64, 67 }), offs (4 * kBeat, { 60, 64, 67 }) }));
 
+    // The stop's controllers go where playback ended, not at the start of
+    // the block: after every pedal press the slot sent before it.
     int controllers = 0;
     for (const auto& e : h.output)
         if (e.message.isController())
+        {
             ++controllers;
+            EXPECT_EQ (e.sample, 4 * kBeat);
+        }
     EXPECT_EQ (controllers, 4);
 }
 

@@ -1,27 +1,40 @@
 // The audio callback must not allocate or free memory in steady state. This
 // file counts every heap call the test thread makes while processBlock runs:
 // it replaces the C allocator for the whole test program (operator new and
-// JUCE's own heap blocks both end up there) and forwards to glibc.
+// JUCE's own heap blocks both end up there) and forwards to glibc. Under the
+// address sanitizer, which brings its own allocator, the sanitizer's
+// allocation hooks count instead; that build also logs JUCE assertions, so
+// there an assertion reached in the callback fails the test as well.
 
 #include "engine/AudioCallbackTestSupport.h"
+#include "engine/DensePlaybackSupport.h"
 #include "engine/TestChords.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstddef>
 
-// Sanitizers bring their own allocator: then nothing is replaced and the
-// counting tests are skipped.
 #if defined(__has_feature)
  #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
   #define SORVANE_SANITIZER_ALLOCATOR 1
  #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(SORVANE_SANITIZER_ALLOCATOR)
- #define SORVANE_COUNTS_HEAP_CALLS 0
-#else
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define SORVANE_SANITIZER_ALLOCATOR 1
+#endif
+
+#if ! defined(SORVANE_SANITIZER_ALLOCATOR)
  #define SORVANE_COUNTS_HEAP_CALLS 1
+#elif defined(__has_include)
+ #if __has_include(<sanitizer/allocator_interface.h>)
+  #include <sanitizer/allocator_interface.h>
+  #define SORVANE_COUNTS_HEAP_CALLS 1
+ #endif
+#endif
+#if ! defined(SORVANE_COUNTS_HEAP_CALLS)
+ #define SORVANE_COUNTS_HEAP_CALLS 0
 #endif
 
 namespace
@@ -37,7 +50,20 @@ std::atomic<long> heapCalls { 0 };
 }
 } // namespace
 
-#if SORVANE_COUNTS_HEAP_CALLS
+#if SORVANE_COUNTS_HEAP_CALLS && defined(SORVANE_SANITIZER_ALLOCATOR)
+namespace
+{
+void onSanitizerMalloc (const volatile void*, size_t) { noteHeapCall(); }
+
+void onSanitizerFree (const volatile void* p)
+{
+    if (p != nullptr)
+        noteHeapCall();
+}
+
+[[maybe_unused]] const int sanitizerHooks = __sanitizer_install_malloc_and_free_hooks (onSanitizerMalloc, onSanitizerFree);
+} // namespace
+#elif SORVANE_COUNTS_HEAP_CALLS
 extern "C"
 {
     void* __libc_malloc (size_t);
@@ -110,10 +136,51 @@ std::vector<PlaybackEngine::MelodyEvent> melody()
     return events;
 }
 
+/** Counts the heap calls of every block the harness runs from now on. */
+class HeapCallsPerBlock
+{
+public:
+    explicit HeapCallsPerBlock (CallbackHarness& h)
+    {
+        h.beforeProcess = [this] { callsBefore = heapCalls.load(); countingHeapCalls = true; };
+        h.afterProcess = [this, &h]
+        {
+            countingHeapCalls = false;
+            const long calls = heapCalls.load() - callsBefore;
+            if (calls > 0 && blocksWithCalls++ == 0)
+                firstAt = h.clock;
+        };
+    }
+
+    void expectNone() const
+    {
+        EXPECT_EQ (blocksWithCalls, 0) << "the first in the block starting at sample " << firstAt;
+    }
+
+private:
+    long callsBefore = 0;
+    int blocksWithCalls = 0;
+    juce::int64 firstAt = -1;
+};
+
+// The test main fails the running test on a JUCE assertion wherever JUCE
+// logs them: the sanitizer build, which runs the whole suite. The release
+// build, like the products it makes, has no assertion code.
+TEST (ProcessorRealTime, aJuceAssertionFailsTheTestInTheSanitizerBuild)
+{
+#if JUCE_LOG_ASSERTIONS
+    EXPECT_NONFATAL_FAILURE (jassertfalse, "JUCE Assertion failure");
+#elif defined(SORVANE_SANITIZER_ALLOCATOR)
+    FAIL() << "the sanitizer build must log JUCE assertions";
+#else
+    GTEST_SKIP() << "assertions are compiled out of this build";
+#endif
+}
+
 TEST (ProcessorRealTime, theCounterSeesEveryKindOfHeapCall)
 {
     if (! SORVANE_COUNTS_HEAP_CALLS)
-        GTEST_SKIP() << "the sanitizer's allocator is in use";
+        GTEST_SKIP() << "no way to count heap calls under this sanitizer";
 
     const long before = heapCalls.load();
     countingHeapCalls = true;
@@ -130,18 +197,11 @@ TEST (ProcessorRealTime, theCounterSeesEveryKindOfHeapCall)
 TEST (ProcessorRealTime, processBlockNeverTouchesTheHeap)
 {
     if (! SORVANE_COUNTS_HEAP_CALLS)
-        GTEST_SKIP() << "the sanitizer's allocator is in use";
+        GTEST_SKIP() << "no way to count heap calls under this sanitizer";
 
     CallbackHarness h (Deliverable::program);
     auto& p = h.p;
-    long callsSeen = 0;
-    h.beforeProcess = [&] { callsSeen = heapCalls.load(); countingHeapCalls = true; };
-    h.afterProcess = [&]
-    {
-        countingHeapCalls = false;
-        const long calls = heapCalls.load() - callsSeen;
-        EXPECT_EQ (calls, 0) << "in the block starting at sample " << h.clock;
-    };
+    HeapCallsPerBlock heap (h);
 
     // Everything the callback can do at once: a host transport, a pattern
     // with a pedal, a melody, ties, a rest chord, the key trigger, capture
@@ -206,6 +266,81 @@ TEST (ProcessorRealTime, processBlockNeverTouchesTheHeap)
     EXPECT_FALSE (p.previewReplayActive.load());
     const juce::SpinLock::ScopedLockType lock (p.captureLock);
     EXPECT_GT (p.captureBuffer.size(), 100u);
+    heap.expectNone();
+}
+
+// Dense playback in 64-sample blocks, as a busy session runs it: more notes
+// than voices in both synthesizers, previews over playback, a pattern change
+// while playing, and a stop every 7 s with the sustain pedal down, then a
+// restart. The plug-in runs the same through its MIDI path.
+TEST (ProcessorRealTime, processBlockNeverTouchesTheHeapInDensePlayback)
+{
+    if (! SORVANE_COUNTS_HEAP_CALLS)
+        GTEST_SKIP() << "no way to count heap calls under this sanitizer";
+
+    constexpr int kRate = 48000;
+    constexpr int kCycles = 4;
+
+    for (const auto deliverable : { Deliverable::program, Deliverable::plugin })
+    {
+        const bool program = deliverable == Deliverable::program;
+        SCOPED_TRACE (program ? "program" : "plug-in");
+
+        CallbackHarness h (deliverable, kRate, 64);
+        auto& p = h.p;
+        setParameter (p, "tempo", dense::kTempo);
+        p.engine.openVoicing = true;
+        p.engine.bassDoubleOctaves = 1;
+        p.engine.setPendingPattern (dense::sixteenthNotePattern());
+        p.engine.setMelody (dense::melody());
+
+        HeapCallsPerBlock heap (h);
+        int chordBusFull = 0, melodyBusFull = 0;
+        const auto countHeapCalls = h.afterProcess;
+        h.afterProcess = [&]
+        {
+            countHeapCalls();
+            chordBusFull += activeVoices (p.chordBus.synth) == p.chordBus.synth.getNumVoices() ? 1 : 0;
+            melodyBusFull += activeVoices (p.melodyBus.synth) == p.melodyBus.synth.getNumVoices() ? 1 : 0;
+        };
+
+        int stopsWithPedalDown = 0;
+        for (int cycle = 0; cycle < kCycles; ++cycle)
+        {
+            h.play (dense::fourChordLoop());
+            h.run (2 * kRate);
+            p.engine.queueChordPreview (chord ("E", "min7"), true);
+            h.run (kRate);
+            p.engine.setPendingPattern (dense::sixteenthNotePattern (cycle % 2 == 0 ? 5 : 0));
+            h.run (3 * kRate / 2);
+            p.engine.queueChordPreview (chord ("F", "maj7", { "9" }), true);
+            h.runTo ((cycle * 7 + 6) * kRate + 3 * kRate / 5);
+
+            // Halfway through a pattern bar, where the pedal is down again.
+            stopsWithPedalDown += pedalledVoices (p.chordBus.synth) > 0 ? 1 : 0;
+            p.engine.stop();
+            h.runTo ((cycle + 1) * 7 * kRate);
+        }
+
+        // The last stop's release runs out: nothing hangs, nothing stays held.
+        h.run (3 * kRate);
+        heap.expectNone();
+        for (const auto* bus : { &p.chordBus, &p.melodyBus })
+        {
+            EXPECT_EQ (activeVoices (bus->synth), 0);
+            EXPECT_EQ (heldVoices (bus->synth), 0);
+        }
+
+        EXPECT_EQ (h.p.engine.currentIndex.load(), -1);
+        if (program)
+        {
+            // The run did reach what it claims to.
+            EXPECT_GT (chordBusFull, 100);
+            EXPECT_GT (melodyBusFull, 100);
+            EXPECT_EQ (stopsWithPedalDown, kCycles);
+            EXPECT_GT (h.peak, 0.01f);
+        }
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "engine/AudioCallbackTestSupport.h"
+#include "engine/DensePlaybackSupport.h"
 #include "engine/TestChords.h"
 #include "engine/synth/SynthPresets.h"
 
@@ -20,14 +21,6 @@ struct ScopedPresets
     explicit ScopedPresets (int index) { gChordSoundPreset = gMelodySoundPreset = index; }
     ~ScopedPresets() { gChordSoundPreset = gMelodySoundPreset = 0; }
 };
-
-int activeVoices (juce::Synthesiser& synth)
-{
-    int active = 0;
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        active += synth.getVoice (i)->isVoiceActive() ? 1 : 0;
-    return active;
-}
 
 TEST (ProcessorSynthStage, onlyTheProgramsSynthModesStartVoices)
 {
@@ -64,6 +57,66 @@ TEST (ProcessorSynthStage, onlyTheProgramsSynthModesStartVoices)
         h.run (3 * 48000);
         EXPECT_EQ (activeVoices (h.p.chordBus.synth), 0);
         EXPECT_EQ (activeVoices (h.p.melodyBus.synth), 0);
+    }
+}
+
+// A stop while the pattern holds the pedal down frees every voice of the
+// program's synthesizers at once, key and pedal let go, while the release
+// still sounds; the next start begins with the pedal up.
+TEST (ProcessorSynthStage, aStopWithThePedalDownLeavesNothingHeldAndKeepsTheRelease)
+{
+    CallbackHarness h (Deliverable::program, 48000.0, 64);
+    auto& p = h.p;
+    setParameter (p, "tempo", dense::kTempo);
+    p.engine.setPendingPattern (dense::sixteenthNotePattern());
+    p.engine.setMelody (dense::melody());
+    h.play (dense::fourChordLoop());
+
+    h.runTo (30000); // two and a half beats in: the pedal is down again
+    ASSERT_GT (pedalledVoices (p.chordBus.synth), 0);
+    ASSERT_GT (activeVoices (p.melodyBus.synth), 0);
+
+    p.engine.stop();
+    const float playing = h.peak;
+    h.peak = 0.0f;
+    h.runBlock (64);
+    for (const auto* bus : { &p.chordBus, &p.melodyBus })
+    {
+        EXPECT_EQ (activeVoices (bus->synth), 0);
+        EXPECT_EQ (heldVoices (bus->synth), 0);
+    }
+    h.run (4800);
+    EXPECT_GT (h.peak, 0.1f * playing) << "the release sounds on";
+
+    // Block chords next: nothing may start under a pedal left down.
+    p.engine.setPendingPattern ({});
+    h.play ({ chord ("C", "maj") });
+    h.run (4800);
+    EXPECT_GT (activeVoices (p.chordBus.synth), 0);
+    EXPECT_EQ (pedalledVoices (p.chordBus.synth), 0);
+}
+
+// The plug-in never sounds its synthesizers, and its stop leaves them alone
+// (it takes none of their locks): a note only a test can put there stays.
+TEST (ProcessorSynthStage, thePluginsStopLeavesTheSynthesizersAlone)
+{
+    CallbackHarness h (Deliverable::plugin);
+    h.play ({ chord ("C", "maj") });
+    h.runBlock (512);
+    h.p.chordBus.synth.noteOn (1, 60, 1.0f);
+    h.p.melodyBus.synth.noteOn (2, 72, 1.0f);
+
+    h.p.engine.stop();
+    h.runBlock (512);
+
+    int controllers = 0;
+    for (const auto& e : h.outputBetween (512, 1024))
+        controllers += e.message.isController() ? 1 : 0;
+    EXPECT_EQ (controllers, 4) << "the stop sequence ran";
+    for (const auto* bus : { &h.p.chordBus, &h.p.melodyBus })
+    {
+        EXPECT_EQ (activeVoices (bus->synth), 1);
+        EXPECT_EQ (heldVoices (bus->synth), 1);
     }
 }
 

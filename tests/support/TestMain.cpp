@@ -9,7 +9,7 @@
 namespace
 {
 // JUCE reports failed assertions through the current logger when assertion
-// logging is on; a test that trips one fails.
+// logging is on (the sanitizer build); a test that trips one fails.
 class FailingLogger : public juce::Logger
 {
 public:

@@ -198,6 +198,10 @@ namespace LibraryFile
     {
         constexpr int kMaxBackups = 1000; // far more than anyone keeps; beyond it the file is not replaced
 
+        // copyFileTo would read from a file it could not open.
+        if (! juce::FileInputStream (file).openedOk())
+            return false;
+
         for (int n = 1; n <= kMaxBackups; ++n)
         {
             const auto copy = file.getSiblingFile (file.getFileName() + ".bak" + (n > 1 ? juce::String (n) : juce::String()));
@@ -213,6 +217,15 @@ namespace LibraryFile
         }
 
         return false;
+    }
+
+    void removeLeftoverTemporaryFiles (const juce::File& target)
+    {
+        // juce::TemporaryFile names a hidden file for a target "." + its stem
+        // + "_temp" + hex digits (and a number when that name is taken) + its extension.
+        const auto pattern = "." + target.getFileNameWithoutExtension() + "_temp*" + target.getFileExtension();
+        for (const auto& leftover : target.getParentDirectory().findChildFiles (juce::File::findFiles, false, pattern))
+            leftover.deleteFile();
     }
 
     bool writeAtomically (const juce::File& target, const juce::String& text)
@@ -264,37 +277,65 @@ namespace LibraryFile
     // flock belongs to the open file, not the process, so two instances in one
     // process exclude each other as two processes do (fcntl locks, which
     // juce::InterProcessLock uses, would not).
+    //
+    // Taking the lock goes through a queue lock first and keeps it until the
+    // lock itself is held. A holder that lets go and comes straight back
+    // waits in the queue behind whoever already waits for the lock, so a
+    // busy instance cannot starve another between two polls.
     struct Lock::Handle
     {
         int fd = -1;
     };
 
-    Lock::Lock (const juce::File& libraryFile, int timeoutMs)
+    namespace
     {
-        const auto path = libraryFile.getSiblingFile ("." + libraryFile.getFileNameWithoutExtension() + ".lock");
-        const int fd = ::open (path.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return;
-
         constexpr int kRetryMs = 5; // a write holds the lock for a few milliseconds
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
-        for (;;)
+        /** Opens (creating it) a lock file beside the library; -1 when it cannot be opened. */
+        int openLockFile (const juce::File& libraryFile, const char* extension)
         {
-            if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
-            {
-                handle = std::make_unique<Handle>();
-                handle->fd = fd;
-                return;
-            }
-
-            if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounter() >= deadline)
-                break;
-
-            juce::Thread::sleep (kRetryMs);
+            const auto path = libraryFile.getSiblingFile ("." + libraryFile.getFileNameWithoutExtension() + extension);
+            return ::open (path.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         }
 
-        ::close (fd);
+        /** Takes the exclusive flock on fd, polling until the deadline. */
+        bool lockBefore (int fd, juce::uint32 deadline)
+        {
+            for (;;)
+            {
+                if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+                    return true;
+
+                if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounter() >= deadline)
+                    return false;
+
+                juce::Thread::sleep (kRetryMs);
+            }
+        }
+    } // namespace
+
+    Lock::Lock (const juce::File& libraryFile, int timeoutMs)
+    {
+        const int queue = openLockFile (libraryFile, ".queue");
+        if (queue < 0)
+            return;
+
+        const int fd = openLockFile (libraryFile, ".lock");
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        if (fd >= 0 && lockBefore (queue, deadline) && lockBefore (fd, deadline))
+        {
+            handle = std::make_unique<Handle>();
+            handle->fd = fd;
+        }
+        else if (fd >= 0)
+        {
+            ::close (fd);
+        }
+
+        // The next one in the queue goes next.
+        ::flock (queue, LOCK_UN);
+        ::close (queue);
     }
 
     Lock::~Lock()
@@ -335,6 +376,11 @@ void AppState::loadLibraryAtStartUp()
     const auto file = savedProgressionsFile();
     const Lock lock (file);
     const auto onDisk = read (file);
+
+    // No other instance writes while this one holds the lock: a temporary
+    // file there now is what a write cut off by a crash left.
+    if (lock.isHeld())
+        removeLeftoverTemporaryFiles (file);
 
     // A file that cannot be used is replaced only once a copy of it is safe.
     const bool mayWrite = lock.isHeld() && (onDisk.state != FileState::unusable || backUp (file));

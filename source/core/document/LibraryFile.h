@@ -47,8 +47,14 @@ std::vector<SavedFolder> readFolders (const juce::ValueTree& savedTree);
 bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries);
 
 /** Copies the file to a new sibling ("saved_progressions.xml.bak", else
-    ".bak2", ".bak3", ...) and checks the copy is complete. */
+    ".bak2", ".bak3", ...) and checks the copy is complete. A file that
+    cannot be read is not copied: no backup is made. */
 bool backUp (const juce::File& file);
+
+/** Removes the temporary files writeAtomically left beside the target when
+    a write was cut off (a crash, a kill). Call only while holding the Lock,
+    so that no other instance is writing one. */
+void removeLeftoverTemporaryFiles (const juce::File& target);
 
 /** Writes the text as UTF-8 into a new hidden file beside the target, checks
     that it opened, that every write and the final flush succeeded and that
@@ -91,9 +97,10 @@ auto findFolder (Folders& folders, const juce::String& name)
 
 /** Holds an exclusive lock on a lock file in the library folder for its
     lifetime, shared by every process and every instance in one process.
-    Waits up to `timeoutMs` for another holder to let go: a write takes
-    milliseconds, so a holder that keeps it for seconds is stuck, and the
-    write that waited then fails instead of hanging the message thread. */
+    Waits up to `timeoutMs` for another holder to let go, in turn: a waiter
+    takes the lock before a holder that lets go can take it back. A write
+    takes milliseconds, so a holder that keeps it for seconds is stuck, and
+    the write that waited then fails instead of hanging the message thread. */
 class Lock
 {
 public:

@@ -269,13 +269,25 @@ void ChordSynthVoice::setFilterCutoff (double f) noexcept
     a3 = g * a2;
 }
 
-void ChordSynthVoice::stopNote (float, bool)
+void ChordSynthVoice::stopNote (float, bool allowTailOff)
 {
     // Always tails off: the voice frees itself once the release has run out.
     ampEnvelope.noteOff();
 
     if (filterEnvelopeOn && filterEnvelope.isActive())
         filterEnvelope.noteOff();
+
+    // Stopped without tail-off (all notes off, a steal), the synthesiser
+    // counts the voice as free at once: it leaves the note, its key and
+    // pedals now, and the release sounds on until a new note takes the
+    // voice over (with the crossfade from its last sample).
+    if (! allowTailOff)
+    {
+        clearCurrentNote();
+        setKeyDown (false);
+        setSustainPedalDown (false);
+        setSostenutoPedalDown (false);
+    }
 }
 
 //==============================================================================

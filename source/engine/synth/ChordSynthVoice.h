@@ -29,7 +29,9 @@ public:
     is an FM voice, a subtractive voice or a plucked string, as the preset of
     its bus says. Notes on MIDI channel 2 are melody voices and take the
     melody preset; all others take the chord preset. Runs on the audio thread
-    inside the owning juce::Synthesiser's lock and never allocates there. */
+    inside the owning juce::Synthesiser's lock and never allocates there.
+    A stopped note always sounds its release; stopped without tail-off, the
+    voice is free for the synthesiser at once while the release runs out. */
 class ChordSynthVoice : public juce::SynthesiserVoice
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "engine/synth/SynthDelay.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sorvane
@@ -23,12 +24,78 @@ constexpr size_t pieceMidiBytes = 4096;
 constexpr double twoPi = 2.0 * juce::MathConstants<double>::pi;
 } // namespace
 
+void BusSynthesiser::reserveStealRoom()
+{
+    stealOrder.reserve ((size_t) voices.size());
+}
+
+juce::SynthesiserVoice* BusSynthesiser::findVoiceToSteal (juce::SynthesiserSound* sound, int,
+                                                          int midiNoteNumber) const
+{
+    // The lowest and the highest note still held (by a key or a pedal) are
+    // taken only when nothing else is left.
+    juce::SynthesiserVoice* low = nullptr;
+    juce::SynthesiserVoice* top = nullptr;
+
+    // clear() keeps the room reserveStealRoom gave.
+    stealOrder.clear();
+
+    for (auto* voice : voices)
+    {
+        if (! voice->canPlaySound (sound))
+            continue;
+
+        stealOrder.push_back (voice);
+
+        if (! voice->isPlayingButReleased())
+        {
+            const int note = voice->getCurrentlyPlayingNote();
+            if (low == nullptr || note < low->getCurrentlyPlayingNote())
+                low = voice;
+            if (top == nullptr || note > top->getCurrentlyPlayingNote())
+                top = voice;
+        }
+    }
+
+    // Every started voice has a start count of its own, so this is the
+    // order JUCE's sort gives.
+    std::sort (stealOrder.begin(), stealOrder.end(),
+               [] (const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b) { return a->wasStartedBefore (*b); });
+
+    // A single held note counts as the lowest.
+    if (top == low)
+        top = nullptr;
+
+    // The oldest voice on the same note, else the oldest released one, else
+    // the oldest without a key down, else the oldest unprotected one.
+    for (auto* voice : stealOrder)
+        if (voice->getCurrentlyPlayingNote() == midiNoteNumber)
+            return voice;
+
+    for (auto* voice : stealOrder)
+        if (voice != low && voice != top && voice->isPlayingButReleased())
+            return voice;
+
+    for (auto* voice : stealOrder)
+        if (voice != low && voice != top && ! voice->isKeyDown())
+            return voice;
+
+    for (auto* voice : stealOrder)
+        if (voice != low && voice != top)
+            return voice;
+
+    // Only the protected voices are left: the higher one goes, so the bass stays.
+    return top != nullptr ? top : low;
+}
+
+//==============================================================================
 void SynthVoiceBus::setup (int voiceCount)
 {
     for (int i = 0; i < voiceCount; ++i)
         synth.addVoice (new ChordSynthVoice());
 
     synth.addSound (new ChordSynthSound());
+    synth.reserveStealRoom();
 }
 
 void SynthVoiceBus::prepareBus (const juce::dsp::ProcessSpec& spec, double sampleRate)

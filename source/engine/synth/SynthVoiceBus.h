@@ -7,9 +7,31 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <vector>
 
 namespace sorvane
 {
+
+/** The synthesiser of one bus: juce::Synthesiser, whose voice stealing
+    picks the voice JUCE's own would (the oldest, sparing the lowest and the
+    highest held notes) without touching the heap. JUCE 7 empties and refills
+    an array on every steal, which frees and allocates on the audio thread. */
+class BusSynthesiser : public juce::Synthesiser
+{
+public:
+    /** Gives the steal list room for every voice added so far. Call after
+        adding voices, before audio runs. */
+    void reserveStealRoom();
+
+protected:
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound, int midiChannel,
+                                              int midiNoteNumber) const override;
+
+private:
+    // The voices that may be stolen, oldest first. Used under the
+    // synthesiser's lock, within the room reserveStealRoom gave it.
+    mutable std::vector<juce::SynthesiserVoice*> stealOrder;
+};
 
 /** One polyphonic synthesizer with its own effect chain (chorus, delay,
     reverb, tremolo), set per block by the preset it renders with. The
@@ -17,12 +39,13 @@ namespace sorvane
 
     setup and prepareBus run on the message thread while no audio callback
     runs; renderInto and renderAddingTo run on the audio thread and never
-    allocate (the synthesiser takes its own lock for each block). The members
-    are public so that the processor can stop notes and reset effects. */
+    allocate (the synthesiser takes its own lock for each block, so once
+    audio runs nothing else may call into `synth`). The members are public so
+    that the processor can stop notes and reset effects. */
 class SynthVoiceBus
 {
 public:
-    juce::Synthesiser synth;
+    BusSynthesiser synth;
     juce::dsp::Chorus<float> chorus;
     juce::Reverb reverb;
     juce::AudioBuffer<float> delayBuffer;       // one channel per output channel, a little over 2 s

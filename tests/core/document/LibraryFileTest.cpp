@@ -5,6 +5,10 @@
 #include "core/document/LibraryFile.h"
 #include "core/document/LibraryTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +56,14 @@ juce::MemoryBlock textBytes (const juce::String& text)
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
 
+/** The library folder's two lock files and the given names. */
+juce::StringArray lockFilesAnd (juce::StringArray names)
+{
+    names.addArray ({ ".saved_progressions.lock", ".saved_progressions.queue" });
+    names.sort (false);
+    return names;
+}
+
 LibraryFile::ReadResult readLibrary()
 {
     return LibraryFile::read (ScopedLibraryHome::libraryFile());
@@ -87,7 +99,7 @@ TEST_F (LibraryStartUp, WithoutAFileSeedsTheFactoryLibraryAndWritesItAtOnce)
 
     AppState later;
     EXPECT_EQ (chordIds (later.savedProgressions), chordIds (state.savedProgressions));
-    EXPECT_EQ (filesInLibraryFolder(), juce::StringArray (".saved_progressions.lock", "saved_progressions.xml"));
+    EXPECT_EQ (filesInLibraryFolder(), lockFilesAnd ({ "saved_progressions.xml" }));
 }
 
 TEST_F (LibraryStartUp, TextBetweenElementsIsIgnored)
@@ -281,7 +293,50 @@ TEST_F (LibraryStartUp, WhenTheBackupFailsTheFactoryLibraryStaysInMemoryAndNothi
     }
 
     EXPECT_TRUE (bytesOf (file) == bad);
-    EXPECT_EQ (filesInLibraryFolder(), juce::StringArray (".saved_progressions.lock", "saved_progressions.xml"));
+    EXPECT_EQ (filesInLibraryFolder(), lockFilesAnd ({ "saved_progressions.xml" }));
+}
+
+TEST_F (LibraryStartUp, AFileThatCannotBeReadIsNeitherBackedUpNorReplaced)
+{
+    const auto text = textBytes ("<Saved><SavedProgression id=\"a\" name=\"Mine\"/></Saved>");
+    writeBytes (file, text);
+    ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), 0200), 0); // write-only
+
+    {
+        // JUCE's copy would read from the file it could not open (and assert).
+        const ScopedFilePermissionsApply asForEveryone;
+        ASSERT_FALSE (juce::FileInputStream (file).openedOk());
+        AppState state;
+        EXPECT_EQ (entryNames (state.savedProgressions), factoryNames) << "the factory library, in memory only";
+        EXPECT_FALSE (state.writeSavedToDisk());
+    }
+
+    chmod (file.getFullPathName().toRawUTF8(), 0600);
+    EXPECT_TRUE (bytesOf (file) == text);
+    EXPECT_EQ (filesInLibraryFolder(), lockFilesAnd ({ "saved_progressions.xml" })) << "no backup";
+}
+
+TEST_F (LibraryStartUp, TemporaryFilesLeftByACutOffWriteGoAtTheNextStart)
+{
+    AppState first;
+
+    // Named as a write names them; a file of another name stays.
+    const auto leftover = juce::TemporaryFile (file, juce::TemporaryFile::useHiddenFile).getFile();
+    ASSERT_TRUE (leftover.replaceWithText ("<Saved><SavedProg"));
+    const auto other = file.getSiblingFile ("notes_temp1.xml");
+    ASSERT_TRUE (other.replaceWithText ("mine"));
+
+    {
+        // While another instance holds the lock it may be writing that very file.
+        const LibraryFile::Lock held (file);
+        AppState waiting;
+        EXPECT_TRUE (leftover.exists());
+    }
+
+    AppState next;
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_TRUE (other.exists());
+    EXPECT_EQ (filesInLibraryFolder(), lockFilesAnd ({ "notes_temp1.xml", "saved_progressions.xml" }));
 }
 
 //==============================================================================
@@ -323,7 +378,7 @@ TEST_F (LibraryWrite, AFailedWriteLeavesTheOldFileTellsTheUserAndKeepsTheChange)
 
         EXPECT_EQ (state.pendingToast, "Couldn't save library");
         EXPECT_TRUE (bytesOf (file) == before) << "the old file is untouched";
-        EXPECT_EQ (filesInLibraryFolder(), juce::StringArray (".saved_progressions.lock", "saved_progressions.xml"))
+        EXPECT_EQ (filesInLibraryFolder(), lockFilesAnd ({ "saved_progressions.xml" }))
             << "no temporary file is left behind";
         EXPECT_TRUE (c.holdsChange ({ state.savedProgressions, state.savedFolders })) << "the change stays in memory";
 
@@ -400,6 +455,38 @@ TEST_F (LibraryStartUp, TheLockExcludesASecondHolderUntilReleased)
 
     first.reset();
     EXPECT_TRUE (LibraryFile::Lock (file, kShortWaitMs).isHeld());
+}
+
+TEST_F (LibraryStartUp, AWaiterTakesTheLockBeforeABusyHolderTakesItBack)
+{
+    // A holder that keeps the lock for a while, lets go and takes it again
+    // at once, over and over, for longer than a waiter waits.
+    constexpr int kHoldMs = 20;
+    std::atomic<bool> waiterDone { false };
+    std::atomic<int> turns { 0 };
+    std::thread busy ([&]
+    {
+        const auto until = juce::Time::getMillisecondCounter() + 10000;
+        while (! waiterDone && juce::Time::getMillisecondCounter() < until)
+        {
+            const LibraryFile::Lock lock (file);
+            if (lock.isHeld())
+                ++turns;
+            juce::Thread::sleep (kHoldMs);
+        }
+    });
+
+    while (turns == 0)
+        juce::Thread::yield();
+
+    const int turnsBefore = turns;
+    const bool held = LibraryFile::Lock (file).isHeld();
+    const int turnsWaited = turns - turnsBefore;
+    waiterDone = true;
+    busy.join();
+
+    EXPECT_TRUE (held);
+    EXPECT_LE (turnsWaited, 2) << "the waiter goes next, not when a poll happens to find the lock free";
 }
 
 TEST_F (LibraryStartUp, TwoInstancesInterleavingChangesKeepEveryChangeEitherMade)

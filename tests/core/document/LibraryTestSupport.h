@@ -1,8 +1,9 @@
 #pragma once
 
 // Helpers shared by the library tests: a fresh home folder per test (so each
-// starts without a library file), reading and writing files tersely, and a
-// file-size limit that makes writes fail even for root, as a full disk does.
+// starts without a library file), reading and writing files tersely, a
+// file-size limit that makes writes fail even for root, as a full disk does,
+// and file permissions that bind root too.
 
 #include "DocumentTestSupport.h"
 #include "core/document/AppState.h"
@@ -10,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <cstdlib>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace sorvane::test
 {
@@ -81,6 +86,35 @@ public:
 private:
     rlimit previous {};
     void (*previousHandler) (int) = nullptr;
+};
+
+/** Makes file permissions bind the calling thread for its lifetime even when
+    it runs as root, as they bind everyone else: drops (and then restores)
+    the thread's power to read and write past them. */
+class ScopedFilePermissionsApply
+{
+public:
+    ScopedFilePermissionsApply()
+    {
+        capabilities (SYS_capget, saved);
+        auto dropped = saved;
+        for (int cap : { CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH })
+            dropped[(size_t) cap / 32].effective &= ~(1u << (cap % 32));
+        capabilities (SYS_capset, dropped);
+    }
+
+    ~ScopedFilePermissionsApply() { capabilities (SYS_capset, saved); }
+
+private:
+    using Sets = std::array<__user_cap_data_struct, 2>;
+
+    static void capabilities (long call, Sets& sets)
+    {
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        syscall (call, &header, sets.data());
+    }
+
+    Sets saved {};
 };
 
 inline juce::StringArray entryNames (const std::vector<SavedProgression>& entries)

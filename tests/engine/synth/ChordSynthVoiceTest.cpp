@@ -239,6 +239,44 @@ TEST_F (ChordSynthVoiceTest, takenOverVoiceContinuesFromItsLastSample)
     EXPECT_NEAR (after.getSample (0, 0), last, 1e-6);
 }
 
+// Stopped without tail-off (all notes off when playback stops, with the
+// pedal down), the voice is free for the synthesiser at once, its key and
+// pedal let go, while its release still sounds and dies away. The note-off
+// that follows finds nothing left to stop.
+TEST_F (ChordSynthVoiceTest, stoppedWithoutTailOffTheVoiceIsFreeAtOnceAndStillReleases)
+{
+    makeSynth (2);
+    gChordSoundPreset = warmPad; // a release of a second
+    juce::MidiBuffer pedal;
+    pedal.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 0);
+    renderBlock (pedal);
+    synth.noteOn (1, 60, 1.0f);
+    for (int i = 0; i < 100; ++i)
+        renderBlock();
+
+    synth.allNotesOff (0, false);
+    EXPECT_EQ (activeVoice(), nullptr);
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+    {
+        const auto* v = synth.getVoice (i);
+        EXPECT_FALSE (v->isKeyDown() || v->isSustainPedalDown() || v->isSostenutoPedalDown()) << "voice " << i;
+    }
+    synth.noteOff (1, 60, 0.0f, true);
+
+    const auto first = renderBlock().getMagnitude (0, 0, blockSize);
+    EXPECT_GT (first, 1e-3f) << "the release sounds";
+
+    int rendered = 0;
+    float last = first;
+    while (last > 0.0f && rendered < 4 * (int) rate)
+    {
+        last = renderBlock().getMagnitude (0, 0, blockSize);
+        rendered += blockSize;
+    }
+    EXPECT_EQ (last, 0.0f) << "the release dies away";
+    EXPECT_GT (rendered, (int) (0.5 * rate)) << "over the preset's release, not at once";
+}
+
 // Pitch wheel and controllers other than the sustain pedal change nothing.
 TEST_F (ChordSynthVoiceTest, pitchWheelAndControllersAreIgnored)
 {

@@ -142,6 +142,67 @@ TEST (SynthVoiceBus, prepareSizesBuffersForRateBlockAndChannels)
     }
 }
 
+// With more notes than voices, the bus's synthesiser steals the voice JUCE's
+// own would: the same stream of notes and pedal moves leaves the same note,
+// key and pedal state on every voice after every block.
+TEST (SynthVoiceBus, stealsTheVoiceJucesSynthesiserWould)
+{
+    constexpr double rate = 48000.0;
+    constexpr int voices = 4, blockSize = 32, blocks = 4000;
+
+    juce::Synthesiser reference;
+    BusSynthesiser synth;
+    for (juce::Synthesiser* s : { &reference, static_cast<juce::Synthesiser*> (&synth) })
+    {
+        for (int i = 0; i < voices; ++i)
+            s->addVoice (new ChordSynthVoice());
+        s->addSound (new ChordSynthSound());
+        s->setCurrentPlaybackSampleRate (rate);
+    }
+    synth.reserveStealRoom();
+
+    juce::Random random (16);
+    juce::AudioBuffer<float> out (2, blockSize);
+    bool pedalDown = false;
+    int steals = 0;
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        // Mostly new notes, some releases, now and then the pedal.
+        juce::MidiBuffer midi;
+        const int kind = random.nextInt (10);
+        const int note = 48 + random.nextInt (24);
+        if (kind < 6)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (30 + random.nextInt (97))), 0);
+        else if (kind < 9)
+            midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+        else
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, (pedalDown = ! pedalDown) ? 127 : 0), 0);
+
+        int busy = 0;
+        for (int v = 0; v < voices; ++v)
+            busy += reference.getVoice (v)->isVoiceActive() ? 1 : 0;
+        steals += kind < 6 && busy == voices ? 1 : 0;
+
+        for (juce::Synthesiser* s : { &reference, static_cast<juce::Synthesiser*> (&synth) })
+        {
+            out.clear();
+            s->renderNextBlock (out, midi, 0, blockSize);
+        }
+
+        for (int v = 0; v < voices; ++v)
+        {
+            const auto* expected = reference.getVoice (v);
+            const auto* actual = synth.getVoice (v);
+            ASSERT_EQ (actual->getCurrentlyPlayingNote(), expected->getCurrentlyPlayingNote()) << "block " << block << ", voice " << v;
+            ASSERT_EQ (actual->isKeyDown(), expected->isKeyDown()) << "block " << block << ", voice " << v;
+            ASSERT_EQ (actual->isSustainPedalDown(), expected->isSustainPedalDown()) << "block " << block << ", voice " << v;
+        }
+    }
+
+    EXPECT_GT (steals, 200);
+}
+
 // Every preset on either bus makes a sound that is finite and, after the
 // limiter, within ±1, even for a full chord of loud notes.
 TEST (SynthVoiceBus, renderedNotesAreFiniteAudibleAndLimited)
