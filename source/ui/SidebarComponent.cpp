@@ -4,7 +4,7 @@
 #include "ui/Theme.h"
 
 #include <cstdlib>
-#include <map>
+#include <unordered_map>
 
 namespace sorvane
 {
@@ -56,9 +56,11 @@ constexpr int kDelete = 1;
 
 /** The entries of each folder name, in library order: a folder lists the
     entries whose folder equals its name exactly. */
-std::map<juce::String, std::vector<const SavedProgression*>> entriesByFolder (const std::vector<SavedProgression>& entries)
+using EntriesByFolder = std::unordered_map<juce::String, std::vector<const SavedProgression*>>;
+
+EntriesByFolder entriesByFolder (const std::vector<SavedProgression>& entries)
 {
-    std::map<juce::String, std::vector<const SavedProgression*>> byFolder;
+    EntriesByFolder byFolder;
     for (const auto& entry : entries)
         byFolder[entry.folder].push_back (&entry);
     return byFolder;
@@ -66,12 +68,11 @@ std::map<juce::String, std::vector<const SavedProgression*>> entriesByFolder (co
 
 /** True when some folder holds entries and every such folder is folded:
     then the header link offers "Expand all", otherwise "Collapse all". */
-bool allFilledFoldersCollapsed (const AppState& state)
+bool allFilledFoldersCollapsed (const std::vector<SavedFolder>& folders, const EntriesByFolder& byFolder)
 {
-    const auto byFolder = entriesByFolder (state.savedProgressions);
     bool anyFilled = false;
 
-    for (const auto& folder : state.savedFolders)
+    for (const auto& folder : folders)
     {
         if (byFolder.count (folder.name) == 0)
             continue;
@@ -317,7 +318,7 @@ void SidebarComponent::rebuildList()
     const int maxViewY = juce::jmax (0, itemList.getHeight() - viewport.getViewHeight());
     viewport.setViewPosition (0, juce::jlimit (0, maxViewY, viewY));
 
-    const juce::String linkText (allFilledFoldersCollapsed (state) ? "Expand all" : "Collapse all");
+    const juce::String linkText (allFilledFoldersCollapsed (state.savedFolders, byFolder) ? "Expand all" : "Collapse all");
     if (linkText != headerLink.text)
     {
         headerLink.text = linkText;
@@ -345,7 +346,8 @@ void SidebarComponent::toggleAllFolders()
     if (state.savedFolders.empty())
         return;
 
-    state.setAllFoldersCollapsed (! allFilledFoldersCollapsed (state));
+    const bool expand = allFilledFoldersCollapsed (state.savedFolders, entriesByFolder (state.savedProgressions));
+    state.setAllFoldersCollapsed (! expand);
 }
 
 void SidebarComponent::startNewProgression()
