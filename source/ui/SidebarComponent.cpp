@@ -34,17 +34,8 @@ const juce::String& middleDot()
     return dot;
 }
 
-const juce::String& replaceTitle()
-{
-    static const juce::String title ("Replace Progression");
-    return title;
-}
-
-const juce::String& replaceMessage()
-{
-    static const juce::String message ("This will replace your current progression. Continue?");
-    return message;
-}
+constexpr const char* kReplaceTitle = "Replace Progression";
+constexpr const char* kReplaceMessage = "This will replace your current progression. Continue?";
 
 std::vector<SorvaneDialogOverlay::ButtonDef> overwriteOrCancel()
 {
@@ -355,7 +346,7 @@ void SidebarComponent::startNewProgression()
     if (state.progression.empty())
         return;
 
-    SorvaneDialogOverlay::show (this, replaceTitle(), replaceMessage(), overwriteOrCancel(),
+    SorvaneDialogOverlay::show (this, kReplaceTitle, kReplaceMessage, overwriteOrCancel(),
                                 [sidebar = SafePointer<SidebarComponent> (this)] (int result)
                                 {
                                     if (sidebar == nullptr || result != kOverwrite)
@@ -599,7 +590,7 @@ void SidebarComponent::SavedItem::promptLoad()
         return;
     }
 
-    SorvaneDialogOverlay::show (this, replaceTitle(), replaceMessage(), overwriteOrCancel(),
+    SorvaneDialogOverlay::show (this, kReplaceTitle, kReplaceMessage, overwriteOrCancel(),
                                 [guard = guardFor (*this), s = state, entryId = id] (int result)
                                 {
                                     if (guard != nullptr && result == kOverwrite)
