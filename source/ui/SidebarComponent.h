@@ -1,0 +1,268 @@
+#pragma once
+
+#include "core/document/AppState.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace sorvane
+{
+
+/** The library sidebar on the window's left edge: the saved progressions
+    grouped in folders that fold and unfold, loaded by a click and deleted
+    through their trash icon; a button that starts a new, empty progression;
+    two counters; and on the right edge a strip that resizes the panel by
+    dragging and folds it by a click on its centre handle.
+
+    It holds the document and nothing else of the processor. Library changes
+    go through the document's library operations, which write the file, merge
+    it with other instances' changes and tell the user, by toast, when the
+    write failed. Every action ends with a change message; the panel rebuilds
+    its rows from the document only when what they show changed (the library,
+    the active entry), so held notes and chord edits cost it nothing but the
+    counters.
+
+    The editor places the panel: `expandedWidth` wide, or kCollapsedWidth
+    while `collapsed`. Message thread only. */
+class SidebarComponent : public juce::Component,
+                         public juce::ChangeListener
+{
+public:
+    static constexpr int kDefaultWidth = 208;
+    static constexpr int kMinWidth = 140;     // limits of dragging the edge
+    static constexpr int kMaxWidth = 400;
+    static constexpr int kCollapsedWidth = 8; // the strip alone
+
+    explicit SidebarComponent (AppState& state);
+    ~SidebarComponent() override;
+
+    /** Filled by the editor: lays the window out again after the width or
+        the folding changed. */
+    std::function<void()> onLayoutChanged;
+
+    /** Folded to the strip. The editor reads it for its layout and restores
+        it from the interface state; after setting it, it calls
+        applyCollapsedVisibility() and resized(). */
+    bool collapsed = false;
+    /** The width while not folded. */
+    int expandedWidth = kDefaultWidth;
+
+    /** Rebuilds the rows, the link text and the counters from the document. */
+    void rebuildList();
+    /** Shows the children for the current `collapsed` flag (only the strip
+        when folded; the header link only when the library has entries). */
+    void applyCollapsedVisibility();
+    /** Re-applies the theme's colours and fonts after Theme::darkMode changed. */
+    void applyTheme();
+
+    /** The row text of an entry's chords: their names joined with " · ". */
+    static juce::String summaryOf (const std::vector<Chord>& chords);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    /** Rebuilds the rows when the library or the active entry changed, and
+        brings the counters up to date. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    //==========================================================================
+    /** The strip on the right edge: a drag reports horizontal deltas, a click
+        on the centre handle folds or unfolds the panel. */
+    class VerticalSplitter : public juce::Component
+    {
+    public:
+        static constexpr int kHandleHalfHeight = 16;
+
+        VerticalSplitter();
+
+        std::function<void (int)> onDrag;  // horizontal delta in the sidebar's pixels
+        std::function<void()> onToggle;
+        bool collapsed = false;            // only turns the chevron
+
+        bool isOverHandle() const noexcept { return overHandle; }
+        bool isHovered() const noexcept { return hovered; }
+
+        void mouseMove (const juce::MouseEvent&) override;
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+
+    private:
+        bool inHandle (int y) const noexcept;
+        int xInParent (const juce::MouseEvent&) const;
+
+        bool hovered = false;
+        bool overHandle = false;
+        bool pressedInHandle = false;
+        int lastDragX = 0;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VerticalSplitter)
+    };
+
+    /** "Collapse all" or "Expand all" beside the "SAVED" caption. */
+    class HeaderLink : public juce::Component
+    {
+    public:
+        HeaderLink();
+
+        std::function<void()> onClick;
+        juce::String text;
+
+        bool isHovered() const noexcept { return hovered; }
+
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+
+    private:
+        bool hovered = false;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderLink)
+    };
+
+    /** A folder's header row: chevron, colour swatch, name and entry count.
+        A click folds or unfolds the folder in the library. */
+    class FolderItem : public juce::Component
+    {
+    public:
+        FolderItem (AppState& state, const SavedFolder& folder, int count);
+
+        const juce::String name;  // as stored
+        const int colourIndex;    // any value: the palette wraps it
+        const bool collapsed;     // the folder's flag when the row was built
+        const int count;          // entries listed under it
+
+        bool isHovered() const noexcept { return hovered; }
+
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+
+    private:
+        AppState* state;
+        bool hovered = false;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FolderItem)
+    };
+
+    /** A saved progression's row: its name and chords. A click loads it
+        (asking first when the document holds chords); while hovered a trash
+        icon at its left deletes it after asking. */
+    class SavedItem : public juce::Component
+    {
+    public:
+        SavedItem (AppState& state, const SavedProgression& entry);
+
+        const juce::String id;
+        const juce::String name;
+        const juce::String summary;
+
+        bool isHovered() const noexcept { return hovered; }
+        bool isTrashHovered() const noexcept { return trashHovered; }
+        /** The trash icon's click zone for a row `height` high, in row
+            coordinates: x 7 to 26, 20 rows about the middle. */
+        static bool inTrashZone (juce::Point<int> position, int height) noexcept;
+
+        void mouseMove (const juce::MouseEvent&) override;
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+
+    private:
+        void promptDelete();
+        void promptLoad();
+        void updateTrashHover (const juce::MouseEvent&);
+
+        AppState* state;
+        bool hovered = false;
+        bool trashHovered = false;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavedItem)
+    };
+
+    /** The scrolled list: folder rows 26 high, entry rows 48 high, 2 apart,
+        with a guide line left of each open folder's entries. */
+    class ItemList : public juce::Component
+    {
+    public:
+        static constexpr int kFolderRowHeight = 26;
+        static constexpr int kSavedRowHeight = 48;
+        static constexpr int kRowGap = 2;
+
+        ItemList() = default;
+
+        /** Replaces the rows; each is a FolderItem or a SavedItem. */
+        void setRows (std::vector<std::unique_ptr<juce::Component>> newRows);
+
+        int getNumRows() const noexcept { return static_cast<int> (rows.size()); }
+        juce::Component* getRow (int index) const;
+        bool isFolderRow (int index) const;
+        /** (top, bottom) of each folder's run of entry rows, from the last layout. */
+        const std::vector<std::pair<int, int>>& getGuides() const noexcept { return guides; }
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+
+    private:
+        std::vector<std::unique_ptr<juce::Component>> rows;
+        std::vector<bool> folderRowFlags;
+        std::vector<std::pair<int, int>> guides;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ItemList)
+    };
+
+private:
+    /** What the rows showed of the document at the last rebuild: a change
+        message that leaves it as it was does not rebuild them. */
+    struct ShownLibrary
+    {
+        struct Entry
+        {
+            juce::String id, name, folder;
+            juce::StringArray chords;
+        };
+
+        std::vector<SavedFolder> folders;
+        std::vector<Entry> entries;
+        juce::String activeId;
+
+        static ShownLibrary of (const AppState&);
+        bool matches (const AppState&) const;
+    };
+
+    AppState& state;
+    ShownLibrary shown;
+
+public:
+    //==========================================================================
+    // The children, bottom to top; destroyed in reverse, the list before its
+    // viewport. Public for the editor's tour, which points at the button, and
+    // for tests.
+    VerticalSplitter splitter;
+    juce::TextButton newProgressionButton;
+    juce::Label savedLabel;
+    juce::Label statsLabel;
+    HeaderLink headerLink;
+    juce::Viewport viewport;
+    ItemList itemList;
+
+private:
+    void refreshStatistics();
+    void toggleAllFolders();
+    void startNewProgression();
+    void dragWidth (int delta);
+    void toggleCollapsed();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SidebarComponent)
+};
+
+} // namespace sorvane

@@ -1,0 +1,766 @@
+#include "ui/SidebarComponent.h"
+
+#include "ui/SorvaneDialogOverlay.h"
+#include "ui/Theme.h"
+
+#include "core/document/LibraryTestSupport.h"
+#include "ui/support/FakeMouse.h"
+#include "ui/support/MessageLoop.h"
+#include "ui/support/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace juce
+{
+// Row lists print as their lines in failure messages.
+inline void PrintTo (const StringArray& lines, std::ostream* out)
+{
+    *out << "{ \"" << lines.joinIntoString ("\", \"") << "\" }";
+}
+} // namespace juce
+
+namespace sorvane
+{
+namespace
+{
+
+using test::makeChord;
+
+const juce::String kDot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+
+SavedProgression entry (const juce::String& id, const juce::String& name, const juce::String& folder,
+                        std::vector<Chord> chords)
+{
+    SavedProgression e;
+    e.id = id;
+    e.name = name;
+    e.folder = folder;
+    e.chords = std::move (chords);
+    return e;
+}
+
+// The fixture library: two filled folders, one folded; a folder without
+// entries between them.
+std::vector<SavedFolder> fixtureFolders()
+{
+    return { { "Default", 0, false }, { "Empty", 2, false }, { "Jazz", 1, true }, { "Rock", 3, false } };
+}
+
+std::vector<SavedProgression> fixtureEntries()
+{
+    return {
+        entry ("pop", "Pop Loop", "Default", { makeChord ("C", "maj"), makeChord ("G", "maj"), makeChord ("A", "min"), makeChord ("F", "maj") }),
+        entry ("two-five", "Two Five One", "Jazz", { makeChord ("D", "min7"), makeChord ("G", "7"), makeChord ("C", "maj7") }),
+        entry ("riff", "Riff", "Rock", { makeChord ("E", "7") }),
+        entry ("blank", "Blank", "Default", {}),
+    };
+}
+
+class SidebarComponentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Theme::darkMode = false;
+        state.progression.clear();
+        useLibrary (fixtureFolders(), fixtureEntries());
+        ASSERT_TRUE (state.writeSavedToDisk());
+        deliver();
+    }
+
+    void TearDown() override
+    {
+        SorvaneDialogOverlay::closeAllInWindow (window);
+        test::runMessageLoopFor (20); // deferred deletions find their overlays gone
+        EXPECT_TRUE (liveOverlays().isEmpty());
+        Theme::darkMode = false;
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+    void useLibrary (std::vector<SavedFolder> folders, std::vector<SavedProgression> entries)
+    {
+        state.savedFolders = std::move (folders);
+        state.savedProgressions = std::move (entries);
+        state.sendChangeMessage();
+    }
+
+    void deliver() { state.dispatchPendingMessages(); }
+
+    /** The rows as text: "v Default 2" / "> Jazz 1" for folders, "  name | summary" for entries. */
+    juce::StringArray rowTexts() const
+    {
+        juce::StringArray texts;
+        for (int i = 0; i < sidebar.itemList.getNumRows(); ++i)
+        {
+            auto* row = sidebar.itemList.getRow (i);
+            if (auto* folder = dynamic_cast<SidebarComponent::FolderItem*> (row))
+            {
+                EXPECT_TRUE (sidebar.itemList.isFolderRow (i));
+                texts.add ((folder->collapsed ? "> " : "v ") + folder->name + " " + juce::String (folder->count));
+            }
+            else if (auto* saved = dynamic_cast<SidebarComponent::SavedItem*> (row))
+            {
+                EXPECT_FALSE (sidebar.itemList.isFolderRow (i));
+                texts.add ("  " + saved->name + " | " + saved->summary);
+            }
+        }
+        return texts;
+    }
+
+    template <typename RowType>
+    RowType& row (const juce::String& name)
+    {
+        for (int i = 0; i < sidebar.itemList.getNumRows(); ++i)
+            if (auto* r = dynamic_cast<RowType*> (sidebar.itemList.getRow (i)); r != nullptr && r->name == name)
+                return *r;
+        ADD_FAILURE() << "no row " << name;
+        throw std::runtime_error ("no row");
+    }
+
+    SidebarComponent::FolderItem& folderRow (const juce::String& name) { return row<SidebarComponent::FolderItem> (name); }
+    SidebarComponent::SavedItem& savedRow (const juce::String& name) { return row<SidebarComponent::SavedItem> (name); }
+
+    static juce::Point<float> bodyOf (juce::Component& c) { return { static_cast<float> (c.getWidth()) / 2.0f, 12.0f }; }
+    static juce::Point<float> trashOf (juce::Component& c) { return { 16.0f, static_cast<float> (c.getHeight() / 2) }; }
+
+    /** The dialog shown last, or null. */
+    static SorvaneDialogOverlay* dialog() { return liveOverlays().isEmpty() ? nullptr : liveOverlays().getLast(); }
+
+    static int numButtons (SorvaneDialogOverlay& d)
+    {
+        int n = 0;
+        while (d.getButton (n) != nullptr)
+            ++n;
+        return n;
+    }
+
+    static SavedLibrary libraryOnDisk() { return LibraryFile::read (AppState::savedProgressionsFile()).library; }
+
+    test::ScopedLibraryHome home; // a fresh library file for each test
+    AppState state;
+    test::TestWindow window;
+    SidebarComponent& sidebar = window.add (std::make_unique<SidebarComponent> (state), { 0, 52, 208, 808 });
+    test::FakeMouse mouse;
+};
+
+//== Rows =====================================================================
+
+TEST_F (SidebarComponentTest, ListsFilledFoldersInStoredOrderWithTheirEntriesInLibraryOrder)
+{
+    const juce::StringArray expected {
+        "v Default 2",
+        "  Pop Loop | C" + kDot + "G" + kDot + "Am" + kDot + "F",
+        "  Blank | ",
+        "> Jazz 1",
+        "v Rock 1",
+        "  Riff | E7",
+    };
+    EXPECT_EQ (rowTexts(), expected);
+
+    // Folder rows 26 high, entry rows 48, each followed by a 2-pixel gap; the
+    // list is as wide as the viewport and as high as its rows.
+    const int heights[] = { 26, 48, 48, 26, 26, 48 };
+    int y = 0;
+    for (int i = 0; i < sidebar.itemList.getNumRows(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (sidebar.itemList.getRow (i)->getBounds(), juce::Rectangle<int> (0, y, sidebar.viewport.getWidth(), heights[i]));
+        y += heights[i] + 2;
+    }
+    EXPECT_EQ (sidebar.itemList.getHeight(), y);
+
+    // A guide beside each open folder's entries; a folded or empty run has none.
+    const std::vector<std::pair<int, int>> guides { { 28, 128 }, { 184, 234 } };
+    EXPECT_EQ (sidebar.itemList.getGuides(), guides);
+
+    EXPECT_EQ (sidebar.headerLink.text, "Collapse all");
+    EXPECT_TRUE (sidebar.headerLink.isVisible());
+    EXPECT_EQ (sidebar.statsLabel.getText(), "chords in session" + kDot + "0\nsaved" + kDot + "4");
+}
+
+TEST_F (SidebarComponentTest, EntriesWithoutAFolderOfExactlyTheirNameAreNotListed)
+{
+    useLibrary ({ { "Jazz", 0, false }, { "Ideas", 1, false } },
+                { entry ("a", "Lower Case", "jazz", { makeChord ("C", "maj") }),
+                  entry ("b", "Nowhere", "Elsewhere", {}),
+                  entry ("c", "Listed", "Ideas", {}) });
+    deliver();
+
+    EXPECT_EQ (rowTexts(), juce::StringArray ("v Ideas 1", "  Listed | "));
+    EXPECT_EQ (sidebar.statsLabel.getText(), "chords in session" + kDot + "0\nsaved" + kDot + "3");
+}
+
+TEST_F (SidebarComponentTest, AnEmptyLibraryShowsNoRowsAndHidesTheLink)
+{
+    useLibrary ({ { "Default", 0, true } }, {});
+    state.progression = { makeChord ("C", "maj"), makeChord ("F", "maj") };
+    deliver();
+
+    EXPECT_EQ (sidebar.itemList.getNumRows(), 0);
+    EXPECT_EQ (sidebar.itemList.getHeight(), 1);
+    EXPECT_FALSE (sidebar.headerLink.isVisible());
+    EXPECT_EQ (sidebar.headerLink.text, "Collapse all");
+    EXPECT_EQ (sidebar.statsLabel.getText(), "chords in session" + kDot + "2\nsaved" + kDot + "0");
+}
+
+TEST_F (SidebarComponentTest, RebuildsRowsOnlyWhenTheLibraryOrTheActiveEntryChanged)
+{
+    auto* firstRow = sidebar.itemList.getRow (0);
+
+    // Chord edits and held notes post change messages too: the counters follow, the rows stay.
+    state.addChord (makeChord ("D", "min"));
+    state.setHeldPitchClasses ({ 0, 4, 7 });
+    deliver();
+    EXPECT_EQ (sidebar.itemList.getRow (0), firstRow);
+    EXPECT_EQ (sidebar.statsLabel.getText(), "chords in session" + kDot + "1\nsaved" + kDot + "4");
+
+    struct Case { const char* label; std::function<void (AppState&)> change; };
+    const Case cases[] = {
+        { "active entry", [] (AppState& s) { s.activeId = "riff"; } },
+        { "entry renamed", [] (AppState& s) { s.savedProgressions[0].name = "Pop Loop 2"; } },
+        { "chord renamed", [] (AppState& s) { s.savedProgressions[1].chords[0].display = "Dm9"; } },
+        { "chord added", [] (AppState& s) { s.savedProgressions[2].chords.push_back (makeChord ("A", "5")); } },
+        { "entry moved", [] (AppState& s) { s.savedProgressions[3].folder = "Rock"; } },
+        { "folder colour", [] (AppState& s) { s.savedFolders[0].color = 7; } },
+        { "folder folded", [] (AppState& s) { s.savedFolders[3].collapsed = true; } },
+        { "folder added", [] (AppState& s) { s.savedFolders.push_back ({ "New", 4, false }); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto* before = sidebar.itemList.getRow (0);
+        c.change (state);
+        state.sendChangeMessage();
+        deliver();
+        EXPECT_NE (sidebar.itemList.getRow (0), before);
+    }
+}
+
+TEST_F (SidebarComponentTest, ARebuildKeepsTheScrollPositionWithinTheNewList)
+{
+    std::vector<SavedProgression> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back (entry ("e" + juce::String (i), "Entry " + juce::String (i), i < 20 ? "Default" : "Rock", {}));
+    useLibrary (fixtureFolders(), many);
+    deliver();
+
+    sidebar.viewport.setViewPosition (0, 900);
+    ASSERT_EQ (sidebar.viewport.getViewPositionY(), 900);
+
+    state.activeId = "e3";
+    state.sendChangeMessage();
+    deliver();
+    EXPECT_EQ (sidebar.viewport.getViewPositionY(), 900);
+
+    // Folding the first folder leaves a list shorter than the view position.
+    mouse.click (folderRow ("Default"), bodyOf (folderRow ("Default")));
+    deliver();
+    EXPECT_EQ (sidebar.viewport.getViewPositionY(),
+               juce::jmax (0, sidebar.itemList.getHeight() - sidebar.viewport.getViewHeight()));
+}
+
+TEST_F (SidebarComponentTest, SummariesJoinChordNamesWithMiddleDots)
+{
+    struct Case { std::vector<Chord> chords; juce::String expected; };
+    Chord named = makeChord ("B", "hdim7");
+    named.display = juce::String (juce::CharPointer_UTF8 ("B\xc3\xb8" "7"));
+    const Case cases[] = {
+        { {}, {} },
+        { { makeChord ("C", "maj") }, "C" },
+        { { makeChord ("C", "maj"), named, makeChord ("E", "7") }, "C" + kDot + named.display + kDot + "E7" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expected);
+        EXPECT_EQ (SidebarComponent::summaryOf (c.chords), c.expected);
+    }
+}
+
+TEST_F (SidebarComponentTest, FolderSwatchesWrapAnyColourIndex)
+{
+    struct Case { int index; int wrapped; };
+    const Case cases[] = { { 3, 3 }, { 13, 3 }, { -1, 9 }, { -21, 9 }, { 1000000007, 7 } };
+
+    for (const bool dark : { false, true })
+    {
+        Theme::darkMode = dark;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.index) + (dark ? " dark" : " light"));
+            SidebarComponent::FolderItem folder (state, { "F", c.index, false }, 1);
+            folder.setSize (179, 26);
+            const auto image = folder.createComponentSnapshot (folder.getLocalBounds());
+            EXPECT_EQ (image.getPixelAt (21, 13), Theme::folderColour (c.wrapped));
+        }
+    }
+}
+
+//== Folders ==================================================================
+
+TEST_F (SidebarComponentTest, ClickingAFolderFoldsItAndTheLibraryFileKeepsTheFlag)
+{
+    mouse.click (folderRow ("Default"), bodyOf (folderRow ("Default")));
+    EXPECT_TRUE (state.savedFolders[0].collapsed);
+    EXPECT_TRUE (state.pendingToast.isEmpty()) << "folding says nothing";
+    EXPECT_TRUE (libraryOnDisk().folders[0].collapsed);
+    deliver();
+    EXPECT_EQ (rowTexts(), juce::StringArray ("> Default 2", "> Jazz 1", "v Rock 1", "  Riff | E7"));
+
+    // Another instance started now finds the folder folded.
+    AppState later;
+    ASSERT_EQ (later.savedFolders.size(), 4u);
+    EXPECT_TRUE (later.savedFolders[0].collapsed);
+
+    mouse.click (folderRow ("Jazz"), bodyOf (folderRow ("Jazz")));
+    EXPECT_FALSE (state.savedFolders[2].collapsed);
+    EXPECT_FALSE (libraryOnDisk().folders[2].collapsed);
+}
+
+TEST_F (SidebarComponentTest, AFolderClickReleasedOutsideTheRowDoesNothing)
+{
+    auto& folder = folderRow ("Default");
+    mouse.press (folder, bodyOf (folder));
+    mouse.release (folder, { 40.0f, 60.0f }, juce::ModifierKeys::leftButtonModifier, bodyOf (folder));
+    mouse.release (folder, { -3.0f, 10.0f }, juce::ModifierKeys::leftButtonModifier, bodyOf (folder));
+
+    EXPECT_FALSE (state.savedFolders[0].collapsed);
+    deliver();
+    EXPECT_EQ (sidebar.itemList.getRow (0), &folder);
+}
+
+TEST_F (SidebarComponentTest, TheLinkCollapsesOrExpandsEveryFolderAsItsTextSays)
+{
+    // Folding the last open filled folders turns the link into "Expand all".
+    mouse.click (folderRow ("Default"), bodyOf (folderRow ("Default")));
+    deliver();
+    EXPECT_EQ (sidebar.headerLink.text, "Collapse all");
+    mouse.click (folderRow ("Rock"), bodyOf (folderRow ("Rock")));
+    deliver();
+    EXPECT_EQ (sidebar.headerLink.text, "Expand all") << "the open folder without entries does not count";
+
+    mouse.click (sidebar.headerLink, { 40.0f, 8.0f });
+    for (const auto& folder : state.savedFolders)
+        EXPECT_FALSE (folder.collapsed) << folder.name << ": every folder opens, the empty one too";
+    for (const auto& folder : libraryOnDisk().folders)
+        EXPECT_FALSE (folder.collapsed) << folder.name;
+    deliver();
+    EXPECT_EQ (sidebar.headerLink.text, "Collapse all");
+
+    mouse.click (sidebar.headerLink, { 40.0f, 8.0f });
+    for (const auto& folder : state.savedFolders)
+        EXPECT_TRUE (folder.collapsed) << folder.name;
+    deliver();
+    EXPECT_EQ (rowTexts(), juce::StringArray ("> Default 2", "> Jazz 1", "> Rock 1"));
+    EXPECT_EQ (sidebar.headerLink.text, "Expand all");
+
+    // A release outside the link is no click.
+    mouse.press (sidebar.headerLink, { 40.0f, 8.0f });
+    mouse.release (sidebar.headerLink, { 40.0f, 30.0f }, juce::ModifierKeys::leftButtonModifier, juce::Point<float> (40.0f, 8.0f));
+    EXPECT_TRUE (state.savedFolders[0].collapsed);
+}
+
+TEST_F (SidebarComponentTest, TheLinkOfALibraryWithoutEntriesCollapsesAndNothingWithoutFolders)
+{
+    useLibrary ({ { "A", 0, false }, { "B", 1, true } }, {});
+    deliver();
+    mouse.click (sidebar.headerLink, { 40.0f, 8.0f });
+    EXPECT_TRUE (state.savedFolders[0].collapsed);
+    EXPECT_TRUE (state.savedFolders[1].collapsed);
+
+    useLibrary ({}, {});
+    deliver();
+    state.pendingToast.clear();
+    mouse.click (sidebar.headerLink, { 40.0f, 8.0f });
+    EXPECT_TRUE (state.pendingToast.isEmpty());
+}
+
+//== Loading ==================================================================
+
+TEST_F (SidebarComponentTest, ClickingAnEntryWithAnEmptyDocumentLoadsItAtOnceThroughTheDocumentsHooks)
+{
+    state.savedProgressions[0].bpm = 120.0f;
+    state.savedProgressions[0].melody = { { 0.0, true, 72, 90 }, { 1.0, false, 72, 0 } };
+
+    float tempo = 0.0f;
+    std::vector<SavedMelodyEvent> melody;
+    int patternsSet = 0, loadedCalls = 0;
+    state.setTempoHook = [&] (float bpm) { tempo = bpm; };
+    state.setMelodyHook = [&] (const std::vector<SavedMelodyEvent>& m) { melody = m; };
+    state.setPatternHook = [&] (const CapturedPattern&) { ++patternsSet; };
+    state.onSavedLoaded = [&] { ++loadedCalls; };
+
+    mouse.click (savedRow ("Pop Loop"), bodyOf (savedRow ("Pop Loop")));
+
+    EXPECT_EQ (dialog(), nullptr);
+    EXPECT_EQ (state.activeId, "pop");
+    EXPECT_EQ (test::roots (state.progression), juce::StringArray ("C", "G", "A", "F"));
+    EXPECT_EQ (tempo, 120.0f);
+    EXPECT_EQ (melody.size(), 2u);
+    EXPECT_EQ (patternsSet, 1);
+    EXPECT_EQ (loadedCalls, 1);
+    EXPECT_TRUE (state.undoStack.empty()) << "loading is not undoable";
+    EXPECT_TRUE (state.pendingToast.isEmpty());
+}
+
+TEST_F (SidebarComponentTest, ClickingAnEntryOverChordsAsksBeforeReplacingThem)
+{
+    struct Case { const char* label; int result; bool loads; };
+    const Case cases[] = {
+        { "Overwrite", 0, true },
+        { "Cancel", 1, false },
+        { "dismissed", -1, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        state.progression = { makeChord ("B", "min") };
+        state.activeId.clear();
+        deliver();
+
+        auto& row = savedRow ("Pop Loop");
+        mouse.click (row, bodyOf (row));
+        ASSERT_NE (dialog(), nullptr);
+        EXPECT_EQ (numButtons (*dialog()), 2);
+        EXPECT_EQ (test::roots (state.progression), juce::StringArray ("B")) << "nothing changes before the answer";
+
+        dialog()->dismiss (c.result);
+        EXPECT_EQ (test::roots (state.progression), c.loads ? juce::StringArray ("C", "G", "A", "F") : juce::StringArray ("B"));
+        EXPECT_EQ (state.activeId, c.loads ? "pop" : "");
+        test::runMessageLoopFor (10);
+    }
+}
+
+TEST_F (SidebarComponentTest, AReleaseOutsideARowStillLoadsIt)
+{
+    auto& row = savedRow ("Riff");
+    mouse.press (row, bodyOf (row));
+    mouse.release (row, { 90.0f, 200.0f }, juce::ModifierKeys::leftButtonModifier, bodyOf (row));
+    EXPECT_EQ (state.activeId, "riff");
+}
+
+//== Deleting =================================================================
+
+TEST_F (SidebarComponentTest, TheTrashZoneLightsUpOnHoverAndIsTheOnlyPlaceThatDeletes)
+{
+    struct Case { juce::Point<int> at; bool inZone; };
+    const Case cases[] = {
+        { { 7, 14 }, true }, { { 26, 33 }, true }, { { 16, 24 }, true },
+        { { 6, 24 }, false }, { { 27, 24 }, false }, { { 16, 13 }, false }, { { 16, 34 }, false }, { { 100, 24 }, false },
+    };
+
+    auto& row = savedRow ("Riff");
+    ASSERT_EQ (row.getHeight(), 48);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.at.toString());
+        EXPECT_EQ (SidebarComponent::SavedItem::inTrashZone (c.at, row.getHeight()), c.inZone);
+
+        mouse.enter (row, c.at.toFloat());
+        EXPECT_TRUE (row.isHovered());
+        EXPECT_EQ (row.isTrashHovered(), c.inZone);
+        mouse.move (row, { 100.0f, 24.0f });
+        EXPECT_FALSE (row.isTrashHovered());
+        mouse.move (row, c.at.toFloat());
+        EXPECT_EQ (row.isTrashHovered(), c.inZone);
+        mouse.exit (row, { 300.0f, 24.0f });
+        EXPECT_FALSE (row.isHovered());
+        EXPECT_FALSE (row.isTrashHovered());
+    }
+}
+
+TEST_F (SidebarComponentTest, DeletingAsksThenRemovesTheEntryWritesAndSaysSo)
+{
+    struct Case { const char* label; int result; bool deletes; };
+    const Case cases[] = {
+        { "Cancel", 0, false },
+        { "dismissed", -1, false },
+        { "Delete", 1, true },
+    };
+
+    state.progression = { makeChord ("B", "min") }; // deleting never asks about the document
+    state.activeId = "pop";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        deliver();
+        auto& row = savedRow ("Pop Loop");
+        mouse.click (row, trashOf (row));
+        ASSERT_NE (dialog(), nullptr);
+        EXPECT_EQ (numButtons (*dialog()), 2);
+
+        dialog()->dismiss (c.result);
+        const auto names = test::entryNames (state.savedProgressions);
+        EXPECT_EQ (names.contains ("Pop Loop"), ! c.deletes);
+        EXPECT_EQ (test::entryNames (libraryOnDisk().entries).contains ("Pop Loop"), ! c.deletes);
+        EXPECT_EQ (state.activeId, c.deletes ? "" : "pop") << "the loaded entry deleted is no longer active";
+        EXPECT_EQ (state.pendingToast, c.deletes ? "Pop Loop deleted" : "");
+        EXPECT_EQ (test::roots (state.progression), juce::StringArray ("B")) << "the document keeps its chords";
+        test::runMessageLoopFor (10);
+    }
+
+    EXPECT_TRUE (state.undoStack.empty()) << "deleting is not undoable";
+    deliver();
+    EXPECT_EQ (rowTexts(), juce::StringArray ("v Default 1", "  Blank | ", "> Jazz 1", "v Rock 1", "  Riff | E7"));
+    EXPECT_EQ (sidebar.statsLabel.getText(), "chords in session" + kDot + "1\nsaved" + kDot + "3");
+}
+
+TEST_F (SidebarComponentTest, ConfirmingTheDeletionOfAnEntryAlreadyGoneDoesNothing)
+{
+    auto& row = savedRow ("Riff");
+    mouse.click (row, trashOf (row));
+    ASSERT_NE (dialog(), nullptr);
+
+    state.savedProgressions.erase (state.savedProgressions.begin() + 2);
+    const auto before = AppState::savedProgressionsFile().loadFileAsString();
+    dialog()->dismiss (1);
+
+    EXPECT_TRUE (state.pendingToast.isEmpty());
+    EXPECT_EQ (AppState::savedProgressionsFile().loadFileAsString(), before);
+}
+
+TEST_F (SidebarComponentTest, AFailedLibraryWriteSaysSoInsteadOfReportingSuccess)
+{
+    const auto before = AppState::savedProgressionsFile().loadFileAsString();
+
+    auto& trashRow = savedRow ("Riff");
+    mouse.click (trashRow, trashOf (trashRow));
+    ASSERT_NE (dialog(), nullptr);
+    {
+        const test::ScopedFileSizeLimit diskFull (256);
+        dialog()->dismiss (1);
+    }
+    EXPECT_EQ (state.pendingToast, "Couldn't save library");
+    EXPECT_EQ (AppState::savedProgressionsFile().loadFileAsString(), before) << "the old file stays whole";
+    EXPECT_FALSE (test::entryNames (state.savedProgressions).contains ("Riff")) << "the next write carries the deletion";
+
+    state.pendingToast.clear();
+    deliver();
+    {
+        const test::ScopedFileSizeLimit diskFull (256);
+        mouse.click (folderRow ("Default"), bodyOf (folderRow ("Default")));
+    }
+    EXPECT_EQ (state.pendingToast, "Couldn't save library");
+    EXPECT_TRUE (state.savedFolders[0].collapsed);
+
+    ASSERT_TRUE (state.writeSavedToDisk());
+    EXPECT_FALSE (test::entryNames (libraryOnDisk().entries).contains ("Riff"));
+    EXPECT_TRUE (libraryOnDisk().folders[0].collapsed);
+}
+
+TEST_F (SidebarComponentTest, ADialogAnsweredAfterTheSidebarWentDoesNothing)
+{
+    auto& row = savedRow ("Pop Loop");
+    mouse.click (row, trashOf (row));
+    state.progression = { makeChord ("B", "min") };
+    mouse.click (sidebar.newProgressionButton, { 40.0f, 15.0f });
+    ASSERT_EQ (liveOverlays().size(), 2);
+
+    // The dialogs live on the window and outlast the panel.
+    window.removeChildComponent (&sidebar);
+    delete &sidebar;
+    liveOverlays()[1]->dismiss (0);
+    liveOverlays()[0]->dismiss (1);
+
+    EXPECT_TRUE (test::entryNames (state.savedProgressions).contains ("Pop Loop"));
+    EXPECT_EQ (state.progression.size(), 1u);
+}
+
+//== New progression ==========================================================
+
+TEST_F (SidebarComponentTest, ANewProgressionOverAnEmptyDocumentAsksNothingAndChangesNothing)
+{
+    state.activeId = "pop";
+    mouse.click (sidebar.newProgressionButton, { 40.0f, 15.0f });
+    EXPECT_EQ (dialog(), nullptr);
+    EXPECT_EQ (state.activeId, "pop");
+    EXPECT_TRUE (state.undoStack.empty());
+}
+
+TEST_F (SidebarComponentTest, ANewProgressionAsksThenEmptiesTheDocumentUndoably)
+{
+    struct Case { const char* label; int result; bool empties; };
+    const Case cases[] = {
+        { "Cancel", 1, false },
+        { "dismissed", -1, false },
+        { "Overwrite", 0, true },
+    };
+
+    std::vector<SavedMelodyEvent> melody { { 0.0, true, 60, 80 } };
+    int loadedCalls = 0;
+    state.setMelodyHook = [&] (const std::vector<SavedMelodyEvent>& m) { melody = m; };
+    state.onSavedLoaded = [&] { ++loadedCalls; };
+
+    state.progression = { makeChord ("C", "maj"), makeChord ("F", "maj") };
+    state.keyChanges = { { state.progression[0].id.toString(), { "F", "major", 1.0 } } };
+    state.keyOverride = KeyInfo { "C", "major", 1.0 };
+    state.meterNum = 3;
+    state.meterDen = 4;
+    state.replaceIndex = 1;
+    state.chordToneFilter = { "C" };
+    state.activeId = "pop";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        mouse.click (sidebar.newProgressionButton, { 40.0f, 15.0f });
+        ASSERT_NE (dialog(), nullptr);
+        EXPECT_EQ (numButtons (*dialog()), 2);
+        dialog()->dismiss (c.result);
+
+        EXPECT_EQ (state.progression.empty(), c.empties);
+        EXPECT_EQ (state.keyChanges.empty(), c.empties);
+        EXPECT_EQ (state.replaceIndex.has_value(), ! c.empties);
+        EXPECT_EQ (state.chordToneFilter.isEmpty(), c.empties);
+        EXPECT_EQ (state.activeId, c.empties ? "" : "pop");
+        EXPECT_EQ (melody.empty(), c.empties);
+        EXPECT_EQ (loadedCalls, c.empties ? 1 : 0);
+        EXPECT_EQ (state.undoStack.size(), c.empties ? 1u : 0u);
+        test::runMessageLoopFor (10);
+    }
+
+    // Key, meter and the library stay; no toast.
+    EXPECT_TRUE (state.keyOverride.has_value());
+    EXPECT_EQ (state.meterNum, 3);
+    EXPECT_EQ (state.savedProgressions.size(), 4u);
+    EXPECT_TRUE (state.pendingToast.isEmpty());
+    deliver();
+    EXPECT_EQ (sidebar.statsLabel.getText(), "chords in session" + kDot + "0\nsaved" + kDot + "4");
+
+    state.undo();
+    EXPECT_EQ (test::roots (state.progression), juce::StringArray ("C", "F"));
+    EXPECT_EQ (state.keyChanges.size(), 1u);
+}
+
+//== Layout, width and folding ================================================
+
+TEST_F (SidebarComponentTest, LaysOutTheBandsTopDownAndSqueezesThemInAShortPanel)
+{
+    struct Case
+    {
+        const char* label;
+        int width, height;
+        juce::Rectangle<int> button, label_, link, viewport, stats;
+    };
+    const Case cases[] = {
+        { "default", 208, 808, { 10, 16, 179, 30 }, { 10, 64, 90, 16 }, { 100, 64, 89, 16 }, { 10, 88, 179, 666 }, { 10, 754, 179, 38 } },
+        { "wide", 400, 600, { 10, 16, 371, 30 }, { 10, 64, 281, 16 }, { 291, 64, 90, 16 }, { 10, 88, 371, 458 }, { 10, 546, 371, 38 } },
+        { "short", 208, 90, { 10, 16, 179, 30 }, { 10, 64, 90, 10 }, { 100, 64, 89, 10 }, { 10, 74, 179, 0 }, { 10, 74, 179, 0 } },
+        { "narrow", 20, 100, { 10, 16, 0, 30 }, { 10, 64, 0, 16 }, { 10, 64, 0, 16 }, { 10, 84, 0, 0 }, { 10, 84, 0, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        sidebar.setSize (c.width, c.height);
+        EXPECT_EQ (sidebar.splitter.getBounds(), juce::Rectangle<int> (c.width - 8, 0, 8, c.height));
+        EXPECT_EQ (sidebar.newProgressionButton.getBounds(), c.button);
+        EXPECT_EQ (sidebar.savedLabel.getBounds(), c.label_);
+        EXPECT_EQ (sidebar.headerLink.getBounds(), c.link);
+        EXPECT_EQ (sidebar.viewport.getBounds(), c.viewport);
+        EXPECT_EQ (sidebar.statsLabel.getBounds(), c.stats);
+        EXPECT_EQ (sidebar.itemList.getWidth(), c.viewport.getWidth());
+    }
+}
+
+TEST_F (SidebarComponentTest, DraggingTheEdgeResizesWithinItsLimits)
+{
+    int layouts = 0;
+    sidebar.onLayoutChanged = [&] { ++layouts; sidebar.setSize (sidebar.expandedWidth, sidebar.getHeight()); };
+    auto& strip = sidebar.splitter;
+
+    // As a real mouse does, the pointer moves in the panel while the strip follows the edge.
+    const auto dragBy = [&] (juce::Point<float> from, float dx)
+    {
+        const auto start = from + strip.getPosition().toFloat();
+        mouse.press (strip, from);
+        juce::Point<float> local = from;
+        for (int i = 1; i <= 4; ++i)
+        {
+            local = start.translated (dx * static_cast<float> (i) / 4.0f, 0.0f) - strip.getPosition().toFloat();
+            strip.mouseDrag (test::FakeMouse::event (strip, local, juce::ModifierKeys::leftButtonModifier, 1, from));
+        }
+        mouse.release (strip, local, juce::ModifierKeys::leftButtonModifier, from);
+    };
+
+    struct Case { float dx; int expected; };
+    const Case cases[] = { { 50.0f, 258 }, { 500.0f, 400 }, { -30.0f, 370 }, { -600.0f, 140 }, { 28.0f, 168 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.dx);
+        dragBy ({ 4.0f, 100.0f }, c.dx);
+        EXPECT_EQ (sidebar.expandedWidth, c.expected);
+        EXPECT_EQ (sidebar.getWidth(), c.expected);
+    }
+    EXPECT_GT (layouts, 0);
+    EXPECT_FALSE (sidebar.collapsed);
+
+    // A press on the centre handle never resizes, and released off the handle it does not fold.
+    const float middle = static_cast<float> (strip.getHeight() / 2);
+    mouse.drag (strip, { 4.0f, middle + 10.0f }, { 200.0f, middle + 100.0f });
+    EXPECT_EQ (sidebar.expandedWidth, 168);
+    EXPECT_FALSE (sidebar.collapsed);
+}
+
+TEST_F (SidebarComponentTest, AClickOnTheHandleFoldsThePanelToItsStripAndBack)
+{
+    int layouts = 0;
+    sidebar.onLayoutChanged = [&] { ++layouts; };
+    auto& strip = sidebar.splitter;
+    const float middle = static_cast<float> (strip.getHeight() / 2);
+
+    struct Case { float y; bool toggles; };
+    const Case cases[] = { { middle, true }, { middle - 16.0f, true }, { middle + 16.0f, true }, { middle + 17.0f, false }, { 20.0f, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.y);
+        const bool before = sidebar.collapsed;
+        mouse.move (strip, { 4.0f, c.y });
+        EXPECT_EQ (strip.isOverHandle(), c.toggles);
+        mouse.click (strip, { 4.0f, c.y });
+        EXPECT_EQ (sidebar.collapsed, before != c.toggles);
+    }
+
+    ASSERT_TRUE (sidebar.collapsed);
+    EXPECT_EQ (layouts, 3);
+    EXPECT_TRUE (strip.collapsed);
+    for (juce::Component* child : { static_cast<juce::Component*> (&sidebar.newProgressionButton), static_cast<juce::Component*> (&sidebar.savedLabel),
+                                    static_cast<juce::Component*> (&sidebar.statsLabel), static_cast<juce::Component*> (&sidebar.headerLink),
+                                    static_cast<juce::Component*> (&sidebar.viewport) })
+        EXPECT_FALSE (child->isVisible());
+    EXPECT_TRUE (strip.isVisible());
+
+    // The editor restores the flags from the interface state this way.
+    sidebar.collapsed = false;
+    sidebar.applyCollapsedVisibility();
+    sidebar.resized();
+    EXPECT_TRUE (sidebar.viewport.isVisible());
+    EXPECT_TRUE (sidebar.headerLink.isVisible());
+    EXPECT_FALSE (strip.collapsed);
+}
+
+TEST_F (SidebarComponentTest, ThemeChangesReachTheButtonAndLabels)
+{
+    for (const bool dark : { true, false })
+    {
+        SCOPED_TRACE (dark);
+        Theme::darkMode = dark;
+        sidebar.applyTheme();
+        EXPECT_EQ (sidebar.newProgressionButton.findColour (juce::TextButton::buttonColourId), Theme::raisedFill.get());
+        EXPECT_EQ (sidebar.newProgressionButton.findColour (juce::TextButton::textColourOffId), Theme::textPrimary.get());
+        EXPECT_EQ (sidebar.savedLabel.findColour (juce::Label::textColourId), Theme::textMuted.get());
+        EXPECT_EQ (sidebar.statsLabel.getFont().getTypefaceName(), Theme::mono (12.0f).getTypefaceName());
+        EXPECT_EQ (sidebar.savedLabel.getFont().getTypefaceName(), Theme::sans (12.0f, juce::Font::bold).getTypefaceName());
+
+        const auto image = sidebar.createComponentSnapshot (sidebar.getLocalBounds());
+        EXPECT_EQ (image.getPixelAt (3, 400), Theme::surface.get());
+        EXPECT_EQ (image.getPixelAt (sidebar.getWidth() - 9, 400), Theme::border.get());
+    }
+}
+
+} // namespace
+} // namespace sorvane
