@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace sorvane
 {
@@ -165,6 +167,7 @@ public:
         replaces the others of its exclusive group, and the list is put in
         tension order (b9 9 #9 11 #11 13 b13, anything else last). */
     static juce::StringArray withExtensionToggled (const juce::StringArray& current, const juce::String& id);
+
     /** The colours and outline width of a grid button in one state. */
     struct TileLook
     {
