@@ -1,4 +1,5 @@
 #include "engine/PluginProcessor.h"
+#include "ui/PluginEditor.h"
 #include "engine/Preferences.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -18,5 +19,6 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
         return nullptr;
     });
 
+    sorvane::SorvaneAudioProcessorEditor::installAsProcessorEditor();
     return new sorvane::SorvaneAudioProcessor (sorvane::Deliverable::program);
 }

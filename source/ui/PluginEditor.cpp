@@ -1,0 +1,286 @@
+// The editor's construction, wiring and teardown.
+
+#include "ui/PluginEditor.h"
+
+#include "engine/Preferences.h"
+#include "ui/SorvaneDialogOverlay.h"
+#include "ui/Theme.h"
+
+namespace sorvane
+{
+namespace
+{
+constexpr int kMinWindowWidth = 640, kMinWindowHeight = 430;
+constexpr int kMaxWindowWidth = 1920, kMaxWindowHeight = 1290;
+constexpr int kTooltipDelayMs = 1000;
+constexpr int kMinSidebarWidth = SidebarComponent::kMinWidth, kMaxSidebarWidth = SidebarComponent::kMaxWidth;
+
+// The zoom a stored scale may ask for, as the preferences clamp it.
+constexpr float kMinScale = 0.5f, kMaxScale = 3.0f;
+
+int clampVelocity (int v) noexcept { return juce::jlimit (1, 127, v); }
+
+/** The look-and-feels of the open editors, oldest first: the process default
+    is one of them while any is open, so that windows outside an editor
+    (dialog overlays, the program's window) are drawn in the theme. */
+juce::Array<SorvaneLookAndFeel*>& openEditorLookAndFeels()
+{
+    static juce::Array<SorvaneLookAndFeel*> all;
+    return all;
+}
+
+juce::AudioProcessorEditor* makeEditor (SorvaneAudioProcessor& processor)
+{
+    return new SorvaneAudioProcessorEditor (processor);
+}
+} // namespace
+
+void SorvaneAudioProcessorEditor::installAsProcessorEditor() noexcept
+{
+    SorvaneAudioProcessor::setEditorFactory (&makeEditor);
+}
+
+SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor& processor)
+    : juce::AudioProcessorEditor (processor),
+      processorRef (processor),
+      sidebar (processor.state),
+      chordPicker (processor.state, [this] (const Chord& chord) { processorRef.engine.queueChordPreview (chord, false); }),
+      toastOverlay (processor.state)
+{
+    auto& state = processorRef.state;
+    auto& engine = processorRef.engine;
+
+    installLookAndFeel();
+
+    setSize (EditorLayout::kLogicalWidth, EditorLayout::kLogicalHeight);
+    setResizable (true, true);
+    setResizeLimits (kMinWindowWidth, kMinWindowHeight, kMaxWindowWidth, kMaxWindowHeight);
+
+    sidebar.onLayoutChanged = [this] { resized(); };
+
+    engine.openVoicing = state.openVoicingEnabled;
+    engine.chordVelocity = clampVelocity (state.chordVelocity);
+    engine.melodyVelocity = clampVelocity (state.melodyVelocity);
+
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, kTooltipDelayMs);
+    tooltipWindow->setOpaque (false);
+
+    for (auto* panel : std::initializer_list<juce::Component*> { &toolbar, &sidebar, &progressionPanel, &suggestionsPanel,
+                                                                 &chordPicker, &suggestionsSplitter, &pickerSplitter })
+        content.addAndMakeVisible (panel);
+
+    wireSplitters();
+
+    // The toast lies over every panel.
+    content.addAndMakeVisible (toastOverlay);
+    addAndMakeVisible (content);
+
+    readGlobalPreferences();
+    restoreInterfaceState();
+    adoptEnginePattern();
+    installHooks();
+
+    uiStateReady = true;
+
+    // The tour waits for the window to be on screen; an editor closed before
+    // then starts nothing.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SorvaneAudioProcessorEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->maybeStartFirstRunTour();
+    });
+}
+
+SorvaneAudioProcessorEditor::~SorvaneAudioProcessorEditor()
+{
+    storeInterfaceState();
+    processorRef.writeLayoutPreferences();
+
+    // Dialogs and pop-ups of this window only: another editor's stay open.
+    SorvaneDialogOverlay::closeAllInWindow (*this);
+    for (int i = getNumChildComponents(); --i >= 0;)
+    {
+        if (auto* callOut = dynamic_cast<juce::CallOutBox*> (getChildComponent (i)))
+        {
+            callOut->exitModalState (0);
+            callOut->setVisible (false);
+        }
+    }
+
+    removeHooks();
+    releaseLookAndFeel();
+}
+
+//==============================================================================
+void SorvaneAudioProcessorEditor::installLookAndFeel()
+{
+    setLookAndFeel (&lookAndFeel);
+    openEditorLookAndFeels().add (&lookAndFeel);
+
+    if (dynamic_cast<SorvaneLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()) == nullptr)
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+}
+
+void SorvaneAudioProcessorEditor::releaseLookAndFeel()
+{
+    auto& open = openEditorLookAndFeels();
+    open.removeFirstMatchingValue (&lookAndFeel);
+    setLookAndFeel (nullptr);
+
+    // Only this editor's own default is taken back; another open editor's
+    // look-and-feel takes over from it.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (open.isEmpty() ? nullptr : open.getLast());
+}
+
+void SorvaneAudioProcessorEditor::wireSplitters()
+{
+    suggestionsSplitter.onDrag = [this] (int dy)
+    {
+        progressionHeight += dy;
+        resized();
+    };
+
+    suggestionsSplitter.onToggle = [this]
+    {
+        suggestionsCollapsed = ! suggestionsCollapsed;
+        suggestionsSplitter.collapsed = suggestionsCollapsed;
+        suggestionsSplitter.repaint();
+        resized();
+    };
+
+    pickerSplitter.onDrag = [this] (int dy)
+    {
+        // Dragging the bar of a folded picker upward opens it at its smallest
+        // height plus the drag, whatever height it had before folding.
+        if (dy < 0 && pickerCollapsed)
+        {
+            pickerCollapsed = false;
+            pickerSplitter.collapsed = false;
+            pickerSplitter.repaint();
+            pickerHeight = EditorLayout::kMinPickerHeight - dy;
+        }
+        else
+        {
+            pickerHeight -= dy;
+        }
+        resized();
+    };
+
+    pickerSplitter.onToggle = [this]
+    {
+        if (pickerCollapsed)
+            pickerHeight = pickerHeightSaved;
+        else
+            pickerHeightSaved = pickerHeight;
+
+        pickerCollapsed = ! pickerCollapsed;
+        pickerSplitter.collapsed = pickerCollapsed;
+        pickerSplitter.repaint();
+        resized();
+    };
+}
+
+void SorvaneAudioProcessorEditor::readGlobalPreferences()
+{
+    auto& state = processorRef.state;
+
+    GlobalPreferences::read ([&state] (const juce::PropertySet& prefs)
+    {
+        state.includeMelodyOnExport = prefs.getBoolValue ("includeMelodyOnExport", false);
+        state.autoChordToneFilter = prefs.getBoolValue ("autoChordToneFilter", true);
+        state.splitVoiceTracksOnExport = prefs.getBoolValue ("splitVoiceTracksOnExport", false);
+        state.autoTrimImportSilence = prefs.getBoolValue ("autoTrimImportSilence", true);
+        Theme::darkMode = prefs.getBoolValue ("darkMode", false);
+    });
+
+    applyThemeToPanels();
+}
+
+void SorvaneAudioProcessorEditor::restoreInterfaceState()
+{
+    const auto& ui = processorRef.editorUi;
+
+    // A host's saved state may carry any number here; the zoom stays within
+    // what the preferences allow, so the window always has a size.
+    scale = std::isfinite (ui.scale) ? juce::jlimit (kMinScale, kMaxScale, ui.scale) : 1.0f;
+    progressionHeight = ui.progressionHeight;
+    pickerHeight = ui.pickerHeight;
+    pickerHeightSaved = ui.pickerHeightSaved;
+
+    sidebar.expandedWidth = juce::jlimit (kMinSidebarWidth, kMaxSidebarWidth, ui.sidebarWidth);
+    if (ui.sidebarCollapsed != sidebar.collapsed)
+    {
+        sidebar.collapsed = ui.sidebarCollapsed;
+        sidebar.applyCollapsedVisibility();
+        sidebar.resized();
+    }
+
+    suggestionsCollapsed = ui.suggestionsCollapsed;
+    suggestionsSplitter.collapsed = suggestionsCollapsed;
+    suggestionsSplitter.repaint();
+    pickerCollapsed = ui.pickerCollapsed;
+    pickerSplitter.collapsed = pickerCollapsed;
+    pickerSplitter.repaint();
+
+    setWindowSizeForZoom();
+
+    // The heights were stored for this content height: a window of another
+    // height shares the difference at its next resize.
+    if (ui.logicalHeight > 0)
+        logicalHeight = ui.logicalHeight;
+}
+
+void SorvaneAudioProcessorEditor::adoptEnginePattern()
+{
+    // A pattern the engine already plays (the window was closed and opened
+    // again) is the editor's pattern.
+    auto pattern = processorRef.engine.currentPattern();
+    if (pattern.notes.empty())
+        return;
+
+    capturedPattern = std::move (pattern);
+    hasCapturedPattern = true;
+}
+
+void SorvaneAudioProcessorEditor::installHooks()
+{
+    processorRef.onHostTransportChanged = [] (bool) {};
+
+    auto& state = processorRef.state;
+    state.getTempoHook = [this] { return currentTempo(); };
+    state.setTempoHook = [this] (float bpm) { setTempo (bpm); };
+    state.getPatternHook = [this] { return processorRef.engine.currentPattern(); };
+    state.setPatternHook = [this] (const CapturedPattern& pattern) { setPattern (pattern); };
+    state.getMelodyHook = [this] { return melodyForSaving(); };
+    state.setMelodyHook = [this] (const std::vector<SavedMelodyEvent>& melody) { restoreMelody (melody); };
+}
+
+void SorvaneAudioProcessorEditor::removeHooks()
+{
+    processorRef.onHostTransportChanged = nullptr;
+
+    auto& state = processorRef.state;
+    state.getTempoHook = nullptr;
+    state.setTempoHook = nullptr;
+    state.getPatternHook = nullptr;
+    state.setPatternHook = nullptr;
+    state.getMelodyHook = nullptr;
+    state.setMelodyHook = nullptr;
+}
+
+void SorvaneAudioProcessorEditor::storeInterfaceState()
+{
+    auto& ui = processorRef.editorUi;
+    ui.scale = scale;
+    ui.progressionHeight = progressionHeight;
+    ui.pickerHeight = pickerHeight;
+    ui.pickerHeightSaved = pickerHeightSaved;
+    ui.suggestionsCollapsed = suggestionsCollapsed;
+    ui.pickerCollapsed = pickerCollapsed;
+    ui.sidebarCollapsed = sidebar.collapsed;
+    ui.sidebarWidth = sidebar.expandedWidth;
+    ui.logicalHeight = logicalHeight;
+}
+
+} // namespace sorvane
