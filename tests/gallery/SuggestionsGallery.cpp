@@ -5,6 +5,7 @@
 #include "gallery/Gallery.h"
 #include "ui/SuggestionsComponent.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/KeepsX11Loaded.h" // the cards' "+" cursor
 
 namespace sorvane::gallery
 {

@@ -6,6 +6,7 @@
 
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/SuggestionsComponent.h"
+#include "ui/support/KeepsX11Loaded.h" // the cards' "+" cursor
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
