@@ -142,7 +142,8 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
     patternButton.onClick = [this] { if (onPatternClicked != nullptr) onPatternClicked(); };
     addAndMakeVisible (patternButton);
 
-    setActiveColour (keyTriggerButton, keyTriggerButton.active = state.keyboardTriggerEnabled);
+    keyTriggerButton.active = state.keyboardTriggerEnabled;
+    setActiveColour (keyTriggerButton, keyTriggerButton.active);
     keyTriggerButton.setTooltip ("Key Trigger Mode");
     keyTriggerButton.getProperties().set ("borderWidth", kToggleBorderWidth);
     keyTriggerButton.onClick = [this]

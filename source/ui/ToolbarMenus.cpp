@@ -481,14 +481,17 @@ juce::File installManual()
 void ToolbarComponent::openManual()
 {
     const auto manual = installManual();
-    if (manual == juce::File())
+    const juce::URL address (manual);
+
+    // JUCE hands the address to the browser through a shell command, in double
+    // quotes; its escaping leaves '$' as it is, which the shell would expand.
+    if (manual == juce::File() || address.toString (false).containsChar ('$'))
     {
-        state.pendingToast = "The manual could not be written";
+        state.pendingToast = "The manual could not be opened";
         state.sendChangeMessage();
         return;
     }
-    // The file URL escapes every character of the path the shell could read.
-    juce::URL (manual).launchInDefaultBrowser();
+    address.launchInDefaultBrowser();
 }
 
 } // namespace sorvane

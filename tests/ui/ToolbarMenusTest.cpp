@@ -7,6 +7,7 @@
 #include "ui/support/FakeMouse.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/OnDesktop.h"
+#include "ui/support/StandInEditor.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
@@ -270,6 +271,31 @@ TEST_F (ToolbarMenusTest, TheManualIsWrittenIntoTheSharedFolderAndRewrittenOnlyW
     file.deleteRecursively();
 }
 
+TEST_F (ToolbarMenusTest, AManualPathTheShellWouldExpandIsNotHandedToTheBrowser)
+{
+    // A home folder whose name holds '$': JUCE's browser command would expand it.
+    struct ScopedHome
+    {
+        explicit ScopedHome (const juce::File& folder) : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+        {
+            folder.createDirectory();
+            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+        ~ScopedHome() { setenv ("HOME", previous.toRawUTF8(), 1); }
+        juce::String previous;
+    };
+
+    test::ToolbarHarness h (Deliverable::program);
+    const auto odd = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("odd$HOME");
+    {
+        const ScopedHome home (odd);
+        h.toolbar->mainMenuChosen (501);
+    }
+    EXPECT_EQ (h.state().pendingToast, "The manual could not be opened");
+    EXPECT_TRUE (odd.getChildFile (".config/Sorvane/manual.html").existsAsFile()); // written, just not opened
+    odd.deleteRecursively();
+}
+
 //== OUTPUT and METER ==========================================================
 
 TEST_F (ToolbarMenusTest, TheOutputMenuTicksNothingAndSetsTheParameterByIndex)
@@ -475,15 +501,29 @@ TEST_F (ToolbarMenusTest, TheTitleOpensTheAboutCardWhichClosesOnAPressOutsideIt)
 
 TEST_F (ToolbarMenusTest, TheAboutCardGoesWithTheToolbarAndLiesOnTheWindowsContentComponent)
 {
-    test::ToolbarHarness h (Deliverable::plugin);
-    h.toolbar->titleLabel.onClick();
-    juce::Component::SafePointer<juce::Component> card (h.window.getChildComponent (h.window.getNumChildComponents() - 1));
-    ASSERT_NE (dynamic_cast<ToolbarComponent::AboutOverlay*> (card.getComponent()), nullptr);
-    h.deleteToolbar();
-    EXPECT_EQ (card, nullptr);
+    // An editor that owns its toolbar, in a window: closing it takes the card along.
+    auto processor = test::makeProcessor (Deliverable::plugin);
+    struct EditorWithToolbar : test::StandInEditor
+    {
+        explicit EditorWithToolbar (SorvaneAudioProcessor& p)
+            : test::StandInEditor (p), toolbar (p.state, p.parameters, nullptr, nullptr)
+        {
+            addAndMakeVisible (toolbar);
+        }
+        ToolbarComponent toolbar;
+    };
+    {
+        test::TestWindow window;
+        auto* editor = &window.add (std::make_unique<EditorWithToolbar> (*processor), window.getLocalBounds());
+        editor->toolbar.titleLabel.onClick();
+        juce::Component::SafePointer<juce::Component> card (window.getChildComponent (window.getNumChildComponents() - 1));
+        ASSERT_NE (dynamic_cast<ToolbarComponent::AboutOverlay*> (card.getComponent()), nullptr);
+        window.removeChildComponent (editor);
+        delete editor;
+        EXPECT_EQ (card, nullptr);
+    }
 
     // In a JUCE window the card goes on the content, not the frame.
-    auto processor = test::makeProcessor (Deliverable::program);
     {
         juce::DocumentWindow window ("Sorvane", juce::Colours::black, juce::DocumentWindow::allButtons, false);
         juce::Component content;
