@@ -1,5 +1,6 @@
 #include "engine/PluginProcessor.h"
 #include "engine/Preferences.h"
+#include "ui/StandaloneServices.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -17,6 +18,19 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
             return holder->settings.get();
         return nullptr;
     });
+
+    // The toolbar's "Audio / MIDI" and "Quit" reach the wrapper through these.
+    sorvane::StandaloneServices::install ({
+        []
+        {
+            if (auto* holder = juce::StandalonePluginHolder::getInstance())
+                holder->showAudioSettingsDialog();
+        },
+        []
+        {
+            if (auto* holder = juce::StandalonePluginHolder::getInstance())
+                holder->savePluginState();
+        } });
 
     return new sorvane::SorvaneAudioProcessor (sorvane::Deliverable::program);
 }
