@@ -1,6 +1,7 @@
 #include "engine/PluginProcessor.h"
-#include "ui/PluginEditor.h"
 #include "engine/Preferences.h"
+#include "ui/PluginEditor.h"
+#include "ui/StandaloneServices.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -18,6 +19,19 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
             return holder->settings.get();
         return nullptr;
     });
+
+    // The toolbar's "Audio / MIDI" and "Quit" reach the wrapper through these.
+    sorvane::StandaloneServices::install ({
+        []
+        {
+            if (auto* holder = juce::StandalonePluginHolder::getInstance())
+                holder->showAudioSettingsDialog();
+        },
+        []
+        {
+            if (auto* holder = juce::StandalonePluginHolder::getInstance())
+                holder->savePluginState();
+        } });
 
     sorvane::SorvaneAudioProcessorEditor::installAsProcessorEditor();
     return new sorvane::SorvaneAudioProcessor (sorvane::Deliverable::program);

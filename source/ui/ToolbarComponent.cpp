@@ -1,0 +1,433 @@
+// The toolbar itself: construction, layout, painting, window dragging, the
+// refresh from the document and the actions of its buttons and fields. Its
+// menus and pop-ups are in ToolbarMenus.cpp, the key picker in
+// ToolbarKeySetting.cpp, the widgets in ToolbarButtons.cpp.
+
+#include "ui/ToolbarComponent.h"
+
+#include "engine/PluginProcessor.h"
+#include "ui/Theme.h"
+
+namespace sorvane
+{
+
+namespace
+{
+constexpr float kTitleFontHeight = 30.0f;
+constexpr float kFieldFontHeight = 14.0f;
+constexpr double kToggleBorderWidth = 1.0;
+constexpr int kTriggerMaxCharacters = 5;
+const char* const kTriggerCharacters = "ABCDEFGabcdefg#b-0123456789";
+
+constexpr int kMinTempo = 40, kMaxTempo = 240;
+
+// Margins of the widget row inside the bar.
+constexpr int kSideMargin = 18, kTopMargin = 11;
+constexpr int kTitleWidth = 116;
+
+constexpr ColourPair kGradientTop { 0xff22242e, 0xfff9f5ec };
+constexpr ColourPair kGradientBottom { 0xff22242e, 0xfff2ece2 };
+
+bool runsAsProgram (const juce::AudioProcessor& processor)
+{
+    if (auto* sorvane = dynamic_cast<const SorvaneAudioProcessor*> (&processor))
+        return ! sorvane->isPlugin();
+    return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+}
+
+bool sameChords (const std::vector<Chord>& a, const std::vector<Chord>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (! a[i].sameVoicingAs (b[i]))
+            return false;
+    return true;
+}
+
+std::unique_ptr<juce::ParameterAttachment> attachTo (juce::AudioProcessorValueTreeState& parameters, const juce::String& id,
+                                                     std::function<void (float)> onChange)
+{
+    auto* parameter = parameters.getParameter (id);
+    if (parameter == nullptr)
+        return nullptr;
+    auto attachment = std::make_unique<juce::ParameterAttachment> (*parameter, std::move (onChange));
+    attachment->sendInitialUpdate();
+    return attachment;
+}
+} // namespace
+
+const std::array<const char*, 3> ToolbarComponent::kOutputModeLabels { "MIDI only", "Synth only", "Both" };
+
+ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeState& p,
+                                    std::function<void()> play, std::function<void (const juce::String&)> exportTo)
+    : onPlay (std::move (play)),
+      onExport (std::move (exportTo)),
+      state (s),
+      parameters (p),
+      program (runsAsProgram (p.processor))
+{
+    state.addChangeListener (this);
+
+    titleLabel.setText ("Sorvane", juce::dontSendNotification);
+    titleLabel.setFont (Theme::serif (kTitleFontHeight));
+    titleLabel.setColour (juce::Label::textColourId, Theme::textPrimary);
+    titleLabel.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    titleLabel.onClick = [this] { showAboutWindow(); };
+    addAndMakeVisible (titleLabel);
+
+    undoButton.onClick = [this] { state.undo(); };
+    redoButton.onClick = [this] { state.redo(); };
+    addAndMakeVisible (undoButton);
+    addAndMakeVisible (redoButton);
+
+    midiListenButton.setTooltip ("MIDI Listen");
+    midiListenButton.active = state.midiListenEnabled;
+    midiListenButton.onClick = [this]
+    {
+        state.midiListenEnabled = ! state.midiListenEnabled;
+        if (! state.midiListenEnabled)
+        {
+            state.heldPitchClasses.clear();
+            state.heldBassPitchClass = -1;
+        }
+        state.sendChangeMessage();
+    };
+    addAndMakeVisible (midiListenButton);
+
+    captureButton.setColour (juce::TextButton::buttonColourId, Theme::buttonFill);
+    captureButton.setTooltip ("Capture MIDI");
+    captureButton.onClick = [this] { if (onCaptureMidi != nullptr) onCaptureMidi(); };
+    if (! program)
+        addAndMakeVisible (captureButton);
+
+    keyChip.caption = "KEY";
+    keyChip.onClick = [this] { showKeyPicker(); };
+    addAndMakeVisible (keyChip);
+    addAndMakeVisible (bpmChip);
+    meterChip.caption = "METER";
+    meterChip.value = "Free";
+    meterChip.onClick = [this] { showMeterPicker(); };
+    addAndMakeVisible (meterChip);
+
+    tempoAttachment = attachTo (parameters, ParamIDs::tempo, [this] (float value)
+    {
+        if (! bpmChip.editor.hasKeyboardFocus (true))
+            bpmChip.editor.setText (juce::String (juce::roundToInt (value)), false);
+    });
+    bpmChip.editor.onReturnKey = [this] { bpmChip.editor.giveAwayKeyboardFocus(); };
+    bpmChip.editor.onFocusLost = [this] { commitTempo(); };
+
+    playButton.setButtonText ("Play");
+    playButton.onClick = [this] { if (onPlay != nullptr) onPlay(); };
+    playButton.setColour (juce::TextButton::buttonColourId, Theme::accentGreen);
+    playButton.setColour (juce::TextButton::textColourOffId, Theme::textOnAccent);
+    playButton.getProperties().set ("useMediumFont", true);
+    addAndMakeVisible (playButton);
+
+    syncButton.setColour (juce::TextButton::buttonColourId, Theme::buttonFill);
+    syncButton.setTooltip ("DAW Playback Sync");
+    syncButton.getProperties().set ("borderWidth", kToggleBorderWidth);
+    syncButton.onClick = [this]
+    {
+        if (hostSyncAttachment != nullptr)
+            hostSyncAttachment->setValueAsCompleteGesture (syncButton.active ? 0.0f : 1.0f);
+    };
+    if (! program)
+        addAndMakeVisible (syncButton);
+
+    patternButton.setColour (juce::TextButton::buttonColourId, Theme::buttonFill);
+    patternButton.setTooltip ("Pattern Mode");
+    patternButton.getProperties().set ("borderWidth", kToggleBorderWidth);
+    patternButton.onClick = [this] { if (onPatternClicked != nullptr) onPatternClicked(); };
+    addAndMakeVisible (patternButton);
+
+    keyTriggerButton.active = state.keyboardTriggerEnabled;
+    setActiveColour (keyTriggerButton, keyTriggerButton.active);
+    keyTriggerButton.setTooltip ("Key Trigger Mode");
+    keyTriggerButton.getProperties().set ("borderWidth", kToggleBorderWidth);
+    keyTriggerButton.onClick = [this]
+    {
+        state.keyboardTriggerEnabled = ! state.keyboardTriggerEnabled;
+        state.sendChangeMessage();
+    };
+    addAndMakeVisible (keyTriggerButton);
+
+    triggerField.caption = "TRIGGER";
+    fitTriggerCaption();
+    auto& trigger = triggerField.editor;
+    trigger.setJustification (juce::Justification::centredLeft);
+    trigger.setFont (Theme::mono (kFieldFontHeight));
+    trigger.setColour (juce::TextEditor::textColourId, Theme::textPrimary);
+    trigger.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    trigger.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    trigger.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    trigger.setBorder (juce::BorderSize<int> (0));
+    trigger.setIndents (2, 0);
+    trigger.setText (state.triggerRootNote, false);
+    trigger.setInputRestrictions (kTriggerMaxCharacters, kTriggerCharacters);
+    trigger.onReturnKey = [this] { triggerField.editor.giveAwayKeyboardFocus(); };
+    trigger.onTextChange = [this] { updateTriggerFieldValidity(); };
+    trigger.onFocusLost = [this] { commitTriggerNote(); };
+    updateTriggerFieldValidity();
+    addAndMakeVisible (triggerField);
+
+    volumeButton.getProperties().set ("borderWidth", kToggleBorderWidth);
+    volumeButton.setColour (juce::TextButton::buttonColourId, Theme::buttonFill);
+    volumeButton.onClick = [this] { showVolumePopup(); };
+    addAndMakeVisible (volumeButton);
+    outputChip.caption = "OUTPUT";
+    outputChip.onClick = [this] { showOutputPicker(); };
+    addAndMakeVisible (outputChip);
+    menuButton.onClick = [this] { showHamburgerMenu(); };
+    addAndMakeVisible (menuButton);
+
+    outputModeAttachment = attachTo (parameters, ParamIDs::outputMode, [this] (float value)
+    {
+        const auto index = juce::jlimit (0, static_cast<int> (kOutputModeLabels.size()) - 1, juce::roundToInt (value));
+        outputChip.value = kOutputModeLabels[static_cast<size_t> (index)];
+        outputChip.repaint();
+    });
+    hostSyncAttachment = attachTo (parameters, ParamIDs::hostSync, [this] (float value)
+    {
+        syncButton.active = value >= 0.5f;
+        setActiveColour (syncButton, syncButton.active);
+        syncButton.repaint();
+    });
+
+    changeListenerCallback (nullptr);
+}
+
+ToolbarComponent::~ToolbarComponent()
+{
+    state.removeChangeListener (this);
+    if (auto* card = aboutCard.getComponent())
+        delete card;
+}
+
+//== Layout and painting ======================================================
+
+void ToolbarComponent::resized()
+{
+    auto row = getLocalBounds().reduced (kSideMargin, kTopMargin);
+    titleLabel.setBounds (row.removeFromLeft (kTitleWidth));
+
+    struct Slot
+    {
+        juce::Component& widget;
+        int width;
+        int gapLeft;
+        bool pluginOnly;
+    };
+    const Slot slots[] = {
+        { menuButton, 38, 8, false },
+        { outputChip, 160, 8, false },
+        { volumeButton, 34, 8, false },
+        { playButton, 82, 4, false },
+        { syncButton, 34, 8, true },
+        { triggerField, 100, 4, false },
+        { keyTriggerButton, 34, 8, false },
+        { meterChip, 112, 8, false },
+        { bpmChip, 102, 8, false },
+        { keyChip, 176, 8, false },
+        { patternButton, 34, 8, false },
+        { captureButton, 34, 8, true },
+        { midiListenButton, 34, 8, false },
+        { redoButton, 28, 4, false },
+        { undoButton, 28, 0, false },
+    };
+
+    for (const auto& slot : slots)
+    {
+        if (slot.pluginOnly && program)
+            continue;
+        slot.widget.setBounds (row.removeFromRight (slot.width));
+        row.removeFromRight (slot.gapLeft);
+    }
+}
+
+void ToolbarComponent::paint (juce::Graphics& g)
+{
+    const auto h = static_cast<float> (getHeight());
+    g.setGradientFill (juce::ColourGradient (kGradientTop, 0.0f, 0.0f, kGradientBottom, 0.0f, h, false));
+    g.fillAll();
+    g.setColour (Theme::border);
+    g.fillRect (0.0f, h - 0.5f, static_cast<float> (getWidth()), 0.5f);
+}
+
+//== Window dragging (the program's frameless window) =========================
+
+void ToolbarComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (program)
+        windowDragger.startDraggingComponent (getTopLevelComponent(), e);
+}
+
+void ToolbarComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (program)
+        windowDragger.dragComponent (getTopLevelComponent(), e, nullptr);
+}
+
+//== Refresh ==================================================================
+
+KeyInfo ToolbarComponent::startingKey()
+{
+    if (state.keyOverride.has_value())
+        return *state.keyOverride;
+
+    // Detection runs over every chord; change messages also come from held
+    // MIDI notes, several a second, without any chord changing.
+    if (! detectionValid || ! sameChords (detectedFrom, state.progression))
+    {
+        detectedKey = MusicTheory::detectKey (state.progression);
+        detectedFrom = state.progression;
+        detectionValid = true;
+    }
+    return detectedKey;
+}
+
+void ToolbarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    const auto setChip = [] (ChipButton& chip, const juce::String& value, const juce::String& suffix)
+    {
+        if (chip.value == value && chip.suffix == suffix)
+            return;
+        chip.value = value;
+        chip.suffix = suffix;
+        chip.repaint();
+    };
+
+    const auto key = startingKey();
+    setChip (keyChip, key.root + " " + key.mode, state.keyOverride.has_value() ? juce::String() : juce::String ("(auto)"));
+
+    const bool freeMeter = state.meterNum <= 0 || state.meterDen <= 0;
+    setChip (meterChip, freeMeter ? juce::String ("Free") : juce::String (state.meterNum) + "/" + juce::String (state.meterDen), {});
+
+    playButton.setEnabled (! state.progression.empty());
+
+    const auto setEnabled = [] (IconButton& button, bool enabled)
+    {
+        if (button.enabled == enabled)
+            return;
+        button.enabled = enabled;
+        button.repaint();
+    };
+    setEnabled (undoButton, ! state.undoStack.empty());
+    setEnabled (redoButton, ! state.redoStack.empty());
+
+    if (midiListenButton.active != state.midiListenEnabled)
+    {
+        midiListenButton.active = state.midiListenEnabled;
+        midiListenButton.repaint();
+    }
+
+    if (keyTriggerButton.active != state.keyboardTriggerEnabled)
+    {
+        keyTriggerButton.active = state.keyboardTriggerEnabled;
+        setActiveColour (keyTriggerButton, keyTriggerButton.active);
+        keyTriggerButton.repaint();
+    }
+
+    auto& trigger = triggerField.editor;
+    if (! trigger.hasKeyboardFocus (true) && trigger.getText() != state.triggerRootNote)
+        trigger.setText (state.triggerRootNote, false);
+    updateTriggerFieldValidity();
+
+    if (const bool muted = computeMuted(); muted != volumeButton.muted)
+    {
+        volumeButton.muted = muted;
+        volumeButton.repaint();
+    }
+}
+
+bool ToolbarComponent::computeMuted() const
+{
+    const bool hasMelody = std::any_of (state.progression.begin(), state.progression.end(),
+                                        [] (const Chord& c) { return c.melodyNote.isNotEmpty(); });
+    return state.chordVelocity == 0 && (! hasMelody || state.melodyVelocity == 0);
+}
+
+//== Actions ==================================================================
+
+void ToolbarComponent::commitTempo()
+{
+    auto& field = bpmChip.editor;
+    const int typed = field.getText().initialSectionContainingOnly ("0123456789").getIntValue();
+    const int tempo = juce::jlimit (kMinTempo, kMaxTempo, typed);
+    field.setText (juce::String (tempo), false);
+    if (tempoAttachment != nullptr)
+        tempoAttachment->setValueAsCompleteGesture (static_cast<float> (tempo));
+}
+
+void ToolbarComponent::commitTriggerNote()
+{
+    // Stored even when it names no note: the field shows it red until mended.
+    const auto note = triggerField.editor.getText().trim();
+    if (note == state.triggerRootNote)
+        return;
+    state.triggerRootNote = note;
+    state.sendChangeMessage();
+}
+
+void ToolbarComponent::updateTriggerFieldValidity()
+{
+    auto& trigger = triggerField.editor;
+    const auto colour = AppState::parseNoteToMidi (trigger.getText()) < 0 ? Theme::accentRed.get() : Theme::textPrimary.get();
+    trigger.setColour (juce::TextEditor::textColourId, colour);
+    trigger.applyColourToAllText (colour);
+}
+
+void ToolbarComponent::fitTriggerCaption()
+{
+    // The caption keeps exactly its own width, so the 100-pixel chip leaves its
+    // field room for any note name ("C#-1"); the caption's face changes with the theme.
+    triggerField.labelWidth = triggerField.captionWidth();
+    triggerField.resized();
+}
+
+void ToolbarComponent::setActiveColour (juce::TextButton& button, bool active)
+{
+    button.setColour (juce::TextButton::buttonColourId, active ? Theme::accentPurple : Theme::buttonFill);
+}
+
+void ToolbarComponent::setIsPlaying (bool playing)
+{
+    if (playing == isPlaying)
+        return;
+    isPlaying = playing;
+    const juce::String text (playing ? "Playing" : "Play");
+    if (playButton.getButtonText() != text)
+        playButton.setButtonText (text); // repaints
+}
+
+void ToolbarComponent::applyTheme()
+{
+    titleLabel.setFont (Theme::serif (kTitleFontHeight));
+    titleLabel.setColour (juce::Label::textColourId, Theme::textPrimary);
+
+    playButton.setColour (juce::TextButton::buttonColourId, Theme::accentGreen);
+    playButton.setColour (juce::TextButton::textColourOffId, Theme::textOnAccent);
+    playButton.getProperties().set ("useMediumFont", true);
+
+    setActiveColour (syncButton, syncButton.active);
+    setActiveColour (patternButton, patternButton.active);
+    setActiveColour (keyTriggerButton, keyTriggerButton.active);
+    volumeButton.setColour (juce::TextButton::buttonColourId, Theme::buttonFill);
+    volumeButton.muted = computeMuted();
+    captureButton.setColour (juce::TextButton::buttonColourId, Theme::buttonFill);
+
+    // The mono face differs between the themes as well as the colour.
+    bpmChip.applyTheme();
+    triggerField.editor.setFont (Theme::mono (kFieldFontHeight));
+    triggerField.editor.applyFontToAllText (Theme::mono (kFieldFontHeight));
+    triggerField.editor.applyColourToAllText (Theme::textPrimary);
+    fitTriggerCaption();
+    bpmChip.repaint();
+    triggerField.repaint();
+
+    updateTriggerFieldValidity();
+    repaint();
+}
+
+} // namespace sorvane
