@@ -3,6 +3,7 @@
 #include "ui/PluginEditor.h"
 
 #include "engine/Preferences.h"
+#include "engine/synth/SynthPresets.h"
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
 
@@ -43,7 +44,10 @@ void SorvaneAudioProcessorEditor::installAsProcessorEditor() noexcept
 SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor& processor)
     : juce::AudioProcessorEditor (processor),
       processorRef (processor),
+      toolbar (processor.state, processor.parameters, [this] { togglePlayback(); }, [this] (const juce::String&) { exportMidiFile(); }),
       sidebar (processor.state),
+      suggestionsPanel (processor.state, [this] (const Chord& chord) { auditionSuggestion (chord); },
+                        [this] (const ChordSuggestion& suggestion) { chordPicker.loadSuggestion (suggestion); }),
       chordPicker (processor.state, [this] (const Chord& chord) { processorRef.engine.queueChordPreview (chord, false); }),
       toastOverlay (processor.state)
 {
@@ -59,6 +63,17 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
     sidebar.onLayoutChanged = [this] { resized(); };
 
     engine.openVoicing = state.openVoicingEnabled;
+
+    toolbar.onChordVelocityChanged = [this] (int v)
+    {
+        processorRef.engine.chordVelocity = clampVelocity (v);
+        GlobalPreferences::write ("chordVelocity", v);
+    };
+    toolbar.onMelodyVelocityChanged = [this] (int v)
+    {
+        processorRef.engine.melodyVelocity = clampVelocity (v);
+        GlobalPreferences::write ("melodyVelocity", v);
+    };
     engine.chordVelocity = clampVelocity (state.chordVelocity);
     engine.melodyVelocity = clampVelocity (state.melodyVelocity);
 
@@ -74,6 +89,10 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
     // The toast lies over every panel.
     content.addAndMakeVisible (toastOverlay);
     addAndMakeVisible (content);
+
+    wireToolbar();
+    toolbar.chordPresetIndex = gChordSoundPreset.load();
+    toolbar.melodyPresetIndex = gMelodySoundPreset.load();
 
     readGlobalPreferences();
     restoreInterfaceState();
@@ -133,6 +152,53 @@ void SorvaneAudioProcessorEditor::releaseLookAndFeel()
         juce::LookAndFeel::setDefaultLookAndFeel (open.isEmpty() ? nullptr : open.getLast());
 }
 
+void SorvaneAudioProcessorEditor::wireToolbar()
+{
+    toolbar.onScaleChanged = [this] (float newScale)
+    {
+        setZoom (newScale);
+        GlobalPreferences::write ("editorScale", (double) newScale);
+    };
+    toolbar.onImportMidi = [this] { chooseMidiFileToImport(); };
+
+    // Only a plug-in has a host to capture from: without the callback the
+    // program's menu offers no "Capture MIDI".
+    if (! isStandalone())
+        toolbar.onCaptureMidi = [this] { beginCaptureMidi(); };
+
+    toolbar.onPatternClicked = [this]
+    {
+        if (hasCapturedPattern)
+            showConfirmPatternDialog();
+        else
+            createPatternWithIntro();
+    };
+    toolbar.onThemeChanged = [this] (bool dark)
+    {
+        applyThemeToPanels();
+        GlobalPreferences::write ("darkMode", dark);
+    };
+    toolbar.onWatchTour = [this] { startTour(); };
+    toolbar.onChordPresetChanged = [] (int index)
+    {
+        gChordSoundPreset = index;
+        GlobalPreferences::write ("chordSoundV2", index);
+    };
+    toolbar.onMelodyPresetChanged = [] (int index)
+    {
+        gMelodySoundPreset = index;
+        GlobalPreferences::write ("melodySoundV2", index);
+    };
+}
+
+void SorvaneAudioProcessorEditor::setPatternButtonActive (bool active)
+{
+    auto& button = toolbar.patternButton;
+    button.active = active;
+    button.setColour (juce::TextButton::buttonColourId, active ? Theme::accentPurple : Theme::buttonFill);
+    button.repaint();
+}
+
 void SorvaneAudioProcessorEditor::wireSplitters()
 {
     suggestionsSplitter.onDrag = [this] (int dy)
@@ -185,15 +251,38 @@ void SorvaneAudioProcessorEditor::readGlobalPreferences()
 {
     auto& state = processorRef.state;
 
+    // Each Settings option is read, then written back whenever the menu changes it.
+    struct SettingsOption
+    {
+        const char* key;
+        bool defaultValue;
+        bool AppState::* flag;
+        std::function<void (bool)> ToolbarComponent::* callback;
+    };
+    static const SettingsOption options[] {
+        { "includeMelodyOnExport", false, &AppState::includeMelodyOnExport, &ToolbarComponent::onIncludeMelodyOnExportChanged },
+        { "autoChordToneFilter", true, &AppState::autoChordToneFilter, &ToolbarComponent::onAutoChordToneFilterChanged },
+        { "splitVoiceTracksOnExport", false, &AppState::splitVoiceTracksOnExport, &ToolbarComponent::onSplitVoiceTracksOnExportChanged },
+        { "autoTrimImportSilence", true, &AppState::autoTrimImportSilence, &ToolbarComponent::onAutoTrimImportSilenceChanged },
+    };
+
     GlobalPreferences::read ([&state] (const juce::PropertySet& prefs)
     {
-        state.includeMelodyOnExport = prefs.getBoolValue ("includeMelodyOnExport", false);
-        state.autoChordToneFilter = prefs.getBoolValue ("autoChordToneFilter", true);
-        state.splitVoiceTracksOnExport = prefs.getBoolValue ("splitVoiceTracksOnExport", false);
-        state.autoTrimImportSilence = prefs.getBoolValue ("autoTrimImportSilence", true);
+        for (const auto& option : options)
+            state.*option.flag = prefs.getBoolValue (option.key, option.defaultValue);
         Theme::darkMode = prefs.getBoolValue ("darkMode", false);
     });
 
+    for (const auto& option : options)
+    {
+        toolbar.*option.callback = [&state, &option] (bool on)
+        {
+            state.*option.flag = on;
+            GlobalPreferences::write (option.key, on);
+        };
+    }
+
+    toolbar.darkTheme = Theme::darkMode;
     applyThemeToPanels();
 }
 
@@ -241,11 +330,12 @@ void SorvaneAudioProcessorEditor::adoptEnginePattern()
 
     capturedPattern = std::move (pattern);
     hasCapturedPattern = true;
+    setPatternButtonActive (processorRef.engine.patternEnabled.load());
 }
 
 void SorvaneAudioProcessorEditor::installHooks()
 {
-    processorRef.onHostTransportChanged = [] (bool) {};
+    processorRef.onHostTransportChanged = [this] (bool playing) { toolbar.setIsPlaying (playing); };
 
     auto& state = processorRef.state;
     state.getTempoHook = [this] { return currentTempo(); };

@@ -5,7 +5,9 @@
 #include "ui/EditorLayout.h"
 #include "ui/SidebarComponent.h"
 #include "ui/SorvaneLookAndFeel.h"
+#include "ui/SuggestionsComponent.h"
 #include "ui/ToastOverlay.h"
+#include "ui/ToolbarComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -143,10 +145,10 @@ public:
     SorvaneAudioProcessor& processorRef;
     SorvaneLookAndFeel lookAndFeel;
     juce::Component content;
-    juce::Component toolbar;          // stand-in until the toolbar is built
+    ToolbarComponent toolbar;
     SidebarComponent sidebar;
     juce::Component progressionPanel; // stand-in until the progression strip is built
-    juce::Component suggestionsPanel; // stand-in until the suggestions panel is built
+    SuggestionsComponent suggestionsPanel;
     ChordPickerComponent chordPicker;
     ToastOverlay toastOverlay;
     SplitterBar suggestionsSplitter;
@@ -170,7 +172,9 @@ public:
     bool hasCapturedPattern = false;
 
 private:
+    void wireToolbar();
     void wireSplitters();
+    void setPatternButtonActive (bool active);
     void readGlobalPreferences();
     void restoreInterfaceState();
     void adoptEnginePattern();

@@ -41,6 +41,8 @@ void SorvaneAudioProcessorEditor::togglePlayback()
         engine.stop();
     else
         engine.startProgression (processorRef.state.progression);
+
+    toolbar.setIsPlaying (! wasPlaying);
 }
 
 void SorvaneAudioProcessorEditor::auditionSuggestion (const Chord& chord)
@@ -70,7 +72,9 @@ void SorvaneAudioProcessorEditor::setZoom (float newScale)
 
 void SorvaneAudioProcessorEditor::applyThemeToPanels()
 {
+    toolbar.applyTheme();
     sidebar.applyTheme();
+    suggestionsPanel.applyTheme();
     chordPicker.applyTheme();
     layoutContent();
 
@@ -160,7 +164,8 @@ void SorvaneAudioProcessorEditor::setPattern (const CapturedPattern& pattern)
     const bool present = pattern.isPresent();
     capturedPattern = present ? pattern : CapturedPattern();
     hasCapturedPattern = present;
-    processorRef.engine.setPendingPattern (capturedPattern);
+    processorRef.engine.setPendingPattern (capturedPattern); // pattern mode follows
+    setPatternButtonActive (present);
 }
 
 std::vector<SavedMelodyEvent> SorvaneAudioProcessorEditor::melodyForSaving() const

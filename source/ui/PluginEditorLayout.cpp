@@ -51,6 +51,7 @@ void SorvaneAudioProcessorEditor::resized()
 
     content.setSize (logicalWidth, newLogicalHeight);
     content.setTransform (juce::AffineTransform::scale (scale));
+    toolbar.uiScale = scale;
 
     layoutContent();
 }
