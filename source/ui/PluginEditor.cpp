@@ -312,7 +312,10 @@ void SorvaneAudioProcessorEditor::restoreInterfaceState()
     pickerSplitter.collapsed = pickerCollapsed;
     pickerSplitter.repaint();
 
+    // A window whose size does not change here is not laid out by the
+    // resize, yet its panels must show the restored heights and folding.
     setWindowSizeForZoom();
+    layoutContent();
 
     // The heights were stored for this content height: a window of another
     // height shares the difference at its next resize.
