@@ -73,6 +73,25 @@ TEST_F (ProgressionCardTest, TheRemoveControlShowsAndActsOnlyWhileThePointerIsOv
     EXPECT_EQ (h.state.replaceIndex, std::optional<int> (0));
 }
 
+TEST_F (ProgressionCardTest, ACardWhoseChordMovedBeforeTheStripRebuiltEditsNothing)
+{
+    h.setChords ({ chordOf ("C"), chordOf ("G"), chordOf ("F") });
+    h.hoverCard (0);
+    h.state.progression.erase (h.state.progression.begin()); // G now stands at 0
+
+    for (auto control : { &Card::Controls::remove, &Card::Controls::inversion, &Card::Controls::octaveUp })
+        h.mouse.click (h.card (0), centreOf (h.card (0).controls().*control));
+    h.mouse.click (h.card (0), { 56.0f, 45.0f });
+
+    EXPECT_EQ (h.state.progression.size(), 2u);
+    EXPECT_EQ (h.state.progression[0].inversion, 0);
+    EXPECT_EQ (h.state.progression[0].octave, 0);
+    EXPECT_TRUE (h.state.undoStack.empty());
+    EXPECT_FALSE (h.state.replaceIndex.has_value());
+    EXPECT_TRUE (h.clicked.empty());
+    EXPECT_TRUE (h.selected.empty());
+}
+
 //== Inversion and octave ======================================================
 
 TEST_F (ProgressionCardTest, InversionCyclesThroughTheChordsTonesAndAuditionsTheChangedChord)
