@@ -619,7 +619,7 @@ std::unique_ptr<Strip::InsertChoicePopup> Strip::makeInsertPopup (int index)
     return popup;
 }
 
-std::unique_ptr<juce::Component> Strip::makeKeyChangePopup (const juce::String& afterChordId, const KeyInfo& currentKey)
+std::unique_ptr<KeyChangePopup> Strip::makeKeyChangePopup (const juce::String& afterChordId, const KeyInfo& currentKey)
 {
     auto popup = std::make_unique<KeyChangePopup> (currentKey, false);
     popup->onKeySelected = [strip = juce::Component::SafePointer<Strip> (this), afterChordId] (const KeyInfo& key)

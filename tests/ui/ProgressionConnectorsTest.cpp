@@ -311,9 +311,7 @@ TEST_F (ProgressionConnectorsTest, AKeyChangeIsAddedOrReplacedAndAnnounced)
     h.setChords ({ chordOf ("C"), chordOf ("A", "min"), chordOf ("D") });
     const auto id = h.state.progression[1].id.toString();
 
-    auto popup = h.strip->makeKeyChangePopup (id, h.connector (1).key);
-    auto* picker = dynamic_cast<KeyChangePopup*> (popup.get());
-    ASSERT_NE (picker, nullptr);
+    auto picker = h.strip->makeKeyChangePopup (id, h.connector (1).key);
     EXPECT_FALSE (picker->isDetectMode());
 
     picker->onKeySelected (keyOf ("D", "major"));
@@ -345,7 +343,7 @@ TEST_F (ProgressionConnectorsTest, AKeyChangeForAChordThatIsGoneDoesNothing)
     auto popup = h.strip->makeKeyChangePopup (id, keyOf ("C", "major"));
     h.state.progression.pop_back();
 
-    dynamic_cast<KeyChangePopup&> (*popup).onKeySelected (keyOf ("D", "major"));
+    popup->onKeySelected (keyOf ("D", "major"));
     EXPECT_TRUE (h.state.keyChanges.empty());
     EXPECT_TRUE (h.state.undoStack.empty());
     EXPECT_TRUE (h.state.pendingToast.isEmpty());
