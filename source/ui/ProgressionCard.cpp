@@ -384,7 +384,7 @@ void Card::paintPlayControl (juce::Graphics& g, juce::Rectangle<int> area) const
         g.drawEllipse (area.toFloat().reduced (0.25f), 0.5f);
     }
 
-    // The triangle sits a little right of the spot's centre, as a play sign does.
+    // A small triangle centred in the spot.
     const juce::Rectangle<float> triangle ((float) area.getX() + 6.8f, (float) area.getY() + 6.85f, 6.4f, 6.4f);
     juce::Colour colour;
     if (Theme::darkMode)

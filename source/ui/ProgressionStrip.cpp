@@ -24,6 +24,7 @@ constexpr int kConnectorKeyChangePad = 49;
 constexpr int kHalfConnector = 56;
 constexpr int kMinEmptyWidth = 90;       // an empty strip is at least 89 wide
 constexpr int kGhostExtra = 12;          // room right of the ghost card when the row scrolls
+constexpr int kLastRowTrim = 3;          // the strip ends 4 px below the last cards
 constexpr int kReorderMarkOffset = 9;    // the reorder mark sits in the middle of the 18 px gap
 constexpr int kSuggestionMarkOffset = 10;
 constexpr double kBeatTolerance = 0.0001;
@@ -255,6 +256,7 @@ void Strip::resized()
 
     const int perRow = juce::jmax (0, (W - kCardWidth) / kColumn) + 1;
     const int rowH = top + kIndicatorHeight + kCardHeight + kRowBelowCards;
+    // The last row needs no room below its cards.
     const int maxRows = juce::jmax (1, (H + kRowBelowCards) / rowH);
     const int rows = juce::jmin (maxRows, (n + perRow - 1) / perRow);
 
@@ -304,7 +306,7 @@ void Strip::resized()
     ghostPosition = { last->getRight() + ghostGap, last->getY() };
 
     const int width = maxRight <= W ? W : juce::jmax (maxRight, ghostPosition.x + kCardWidth + kGhostExtra);
-    setSize (width, rows * rowH - 3);
+    setSize (width, rows * rowH - kLastRowTrim);
 
     layoutMeterSegments (top);
 }

@@ -513,6 +513,12 @@ protected:
         window.addAndMakeVisible (h.parent);
         onDesktop = std::make_unique<test::OnDesktop> (window);
         h.resize (1280, 400);
+        // JUCE closes a call-out box within 200 ms while the program is not
+        // the active one (no window of it has the focus): give the window the
+        // focus, as the editor has it when the user clicks.
+        window.setWantsKeyboardFocus (true);
+        window.toFront (true);
+        ASSERT_TRUE (test::runMessageLoopUntil ([] { return juce::Process::isForegroundProcess(); }, 5000));
     }
 
     void TearDown() override
@@ -539,7 +545,8 @@ protected:
     template <typename Content>
     Content* waitForPopUp()
     {
-        if (! test::runMessageLoopUntil ([this] { return boxes().size() == 1; }, 2000))
+        // Generous: the first window and call-out of a sanitizer run on a busy machine take seconds.
+        if (! test::runMessageLoopUntil ([this] { return boxes().size() == 1; }, 10000))
             return nullptr;
         auto* wrapper = dynamic_cast<ScaledPopupWrapper*> (boxes()[0]->getChildComponent (0));
         return wrapper != nullptr ? dynamic_cast<Content*> (wrapper->getContent()) : nullptr;
@@ -547,7 +554,7 @@ protected:
 
     bool waitForClose()
     {
-        return test::runMessageLoopUntil ([this] { return boxes().isEmpty(); }, 2000);
+        return test::runMessageLoopUntil ([this] { return boxes().isEmpty(); }, 10000);
     }
 
     test::StripHarness h;
