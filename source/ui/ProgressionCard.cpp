@@ -271,14 +271,20 @@ void Card::mouseUp (const juce::MouseEvent& e)
         selectOrDeselect();
 }
 
+bool Card::chordStandsHere() const
+{
+    return index >= 0 && index < (int) state.progression.size() && state.progression[(size_t) index].id == chord.id;
+}
+
 void Card::removeChord()
 {
-    StripEdits::removeChord (state, index);
+    if (chordStandsHere())
+        StripEdits::removeChord (state, index);
 }
 
 void Card::auditionStoredChord()
 {
-    if (onChordClicked && index >= 0 && index < (int) state.progression.size())
+    if (onChordClicked && chordStandsHere())
         onChordClicked (state.progression[(size_t) index]);
 }
 
@@ -289,7 +295,7 @@ void Card::stepInversion()
                                                     polychord ? juce::StringArray() : chord.extensions)
                        .size();
     // A chord of one tone has no other tone to put in the bass.
-    if (n <= 1 || index < 0 || index >= (int) state.progression.size())
+    if (n <= 1 || ! chordStandsHere())
         return;
 
     const int next = ((chord.inversion + 1) % n + n) % n;
@@ -299,7 +305,7 @@ void Card::stepInversion()
 
 void Card::moveOctave (int step)
 {
-    if (index < 0 || index >= (int) state.progression.size())
+    if (! chordStandsHere())
         return;
 
     // The AppState clamps to -2..2; at a limit the chord is still auditioned.
@@ -309,7 +315,7 @@ void Card::moveOctave (int step)
 
 void Card::selectOrDeselect()
 {
-    if (index < 0 || index >= (int) state.progression.size())
+    if (! chordStandsHere())
         return;
 
     // A second click on the selected card ends the selection.

@@ -96,6 +96,9 @@ public:
 
 private:
     bool showsVoicingControls() const;
+    /** Whether the card's chord is still the one at its index: a card acts
+        only on the chord it shows. */
+    bool chordStandsHere() const;
     juce::Point<int> centreInParent() const;
 
     void removeChord();

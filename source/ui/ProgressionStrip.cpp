@@ -387,8 +387,13 @@ void Strip::paint (juce::Graphics& g)
 
 void Strip::paintMeterSegments (juce::Graphics& g) const
 {
+    // Imported progressions bring hundreds of bars, most of them scrolled away.
+    const auto clip = g.getClipBounds();
     for (const auto& segment : meterSegments)
     {
+        if (! clip.intersects (juce::Rectangle<int> (segment.x, segment.y, segment.width + 14, segment.topInset)))
+            continue;
+
         const auto lineY = (float) (segment.y + segment.topInset - 4);
         const auto x = (float) segment.x;
         const auto colour = segment.over ? Theme::accentOrange.get() : Theme::popupOutline.get();
@@ -614,7 +619,7 @@ std::unique_ptr<Strip::InsertChoicePopup> Strip::makeInsertPopup (int index)
     return popup;
 }
 
-std::unique_ptr<juce::Component> Strip::makeKeyChangePopup (const juce::String& afterChordId, const KeyInfo& currentKey)
+std::unique_ptr<KeyChangePopup> Strip::makeKeyChangePopup (const juce::String& afterChordId, const KeyInfo& currentKey)
 {
     auto popup = std::make_unique<KeyChangePopup> (currentKey, false);
     popup->onKeySelected = [strip = juce::Component::SafePointer<Strip> (this), afterChordId] (const KeyInfo& key)

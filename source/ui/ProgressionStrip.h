@@ -8,6 +8,8 @@
 namespace sorvane
 {
 
+class KeyChangePopup;
+
 /** The content of the progression panel's viewport: per chord of the
     progression one duration indicator, one chord card and one connector,
     laid out in rows that wrap at the viewport's width and, once the rows fill
@@ -100,7 +102,7 @@ public:
     std::unique_ptr<InsertChoicePopup> makeInsertPopup (int index);
     /** The key picker in modulation mode for a key change after the chord
         with this id. */
-    std::unique_ptr<juce::Component> makeKeyChangePopup (const juce::String& afterChordId, const KeyInfo& currentKey);
+    std::unique_ptr<KeyChangePopup> makeKeyChangePopup (const juce::String& afterChordId, const KeyInfo& currentKey);
 
     void showDurationPopup (int index, float beats, juce::Component& anchor);
     void showInsertPopup (int index, juce::Component& anchor);

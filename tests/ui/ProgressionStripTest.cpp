@@ -1,6 +1,11 @@
 #include "ProgressionTestSupport.h"
 
+#include "ui/KeyChangePopup.h"
 #include "ui/ProgressionComponent.h"
+#include "ui/ScaledPopupWrapper.h"
+
+#include "ui/support/MessageLoop.h"
+#include "ui/support/OnDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -494,6 +499,115 @@ TEST_F (ProgressionStripTest, ForeignDragsAreRefusedAndIgnored)
         EXPECT_EQ (h.state.progression.size(), 2u);
         EXPECT_TRUE (h.state.undoStack.empty());
     }
+}
+
+//== Pop-ups in call-out boxes ==================================================
+
+class ProgressionStripPopUpTest : public ProgressionStripTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgressionStripTest::SetUp();
+        window.setSize (1280, 400); // the editor's width at zoom 1: pop-ups at scale 1
+        window.addAndMakeVisible (h.parent);
+        onDesktop = std::make_unique<test::OnDesktop> (window);
+        h.resize (1280, 400);
+    }
+
+    void TearDown() override
+    {
+        for (auto* box : boxes())
+            box->exitModalState (0);
+        test::runMessageLoopUntil ([this] { return boxes().isEmpty(); }, 1000);
+        h.strip.reset();
+        window.removeChildComponent (&h.parent);
+        onDesktop.reset();
+        ProgressionStripTest::TearDown();
+    }
+
+    juce::Array<juce::CallOutBox*> boxes()
+    {
+        juce::Array<juce::CallOutBox*> found;
+        for (auto* child : window.getChildren())
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
+                found.add (box);
+        return found;
+    }
+
+    /** The content of the one call-out box that opens. */
+    template <typename Content>
+    Content* waitForPopUp()
+    {
+        if (! test::runMessageLoopUntil ([this] { return boxes().size() == 1; }, 2000))
+            return nullptr;
+        auto* wrapper = dynamic_cast<ScaledPopupWrapper*> (boxes()[0]->getChildComponent (0));
+        return wrapper != nullptr ? dynamic_cast<Content*> (wrapper->getContent()) : nullptr;
+    }
+
+    bool waitForClose()
+    {
+        return test::runMessageLoopUntil ([this] { return boxes().isEmpty(); }, 2000);
+    }
+
+    test::StripHarness h;
+    juce::Component window;
+    std::unique_ptr<test::OnDesktop> onDesktop;
+};
+
+TEST_F (ProgressionStripPopUpTest, TheIndicatorOpensTheNoteValuesAndAChoiceClosesThem)
+{
+    h.setChords ({ chordOf ("C"), chordOf ("G", "maj", 2.0f) });
+
+    h.mouse.click (h.indicator (1), { 56.0f, 10.0f });
+    auto* popup = waitForPopUp<Strip::NoteValuePopup>();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_FLOAT_EQ (popup->getSelectedBeats(), 2.0f);
+    EXPECT_EQ (boxes()[0]->getChildComponent (0)->getWidth(), 170);
+
+    h.mouse.click (*popup, { 50.0f, 6 * 40 + 20 }); // "Quarter"
+    EXPECT_TRUE (waitForClose());
+    EXPECT_FLOAT_EQ (h.state.progression[1].duration, 1.0f);
+    EXPECT_EQ (h.state.undoStack.size(), 1u);
+}
+
+TEST_F (ProgressionStripPopUpTest, KeyChangeOpensTheKeyPickerInModulationMode)
+{
+    h.setChords ({ chordOf ("C"), chordOf ("G") });
+    auto& connector = *h.strip->getConnector (0);
+
+    h.mouse.click (connector, connector.plusButton().getCentre().toFloat());
+    h.mouse.click (connector, connector.keyChangePill().getCentre().toFloat());
+    auto* picker = waitForPopUp<KeyChangePopup>();
+    ASSERT_NE (picker, nullptr);
+    EXPECT_FALSE (picker->isDetectMode());
+    EXPECT_EQ (picker->headerKeyName(), "C major");
+    // It opens below the connector.
+    EXPECT_GT (boxes()[0]->getBounds().getCentreY(), window.getLocalArea (&connector, connector.getLocalBounds()).getBottom());
+
+    picker->onKeySelected (picker->selectedKey());
+    ASSERT_EQ (h.state.keyChanges.size(), 1u);
+    EXPECT_EQ (h.state.keyChanges[0].afterChordId, h.state.progression[0].id.toString());
+    EXPECT_EQ (h.state.pendingToast, "Modulated to " + picker->selectedKey().displayName());
+}
+
+TEST_F (ProgressionStripPopUpTest, InsertChordOpensTheInsertChoicesAndARestIsAdded)
+{
+    h.setChords ({ chordOf ("C", "maj", 3.0f), chordOf ("G") });
+    auto& connector = *h.strip->getConnector (0);
+
+    h.mouse.click (connector, connector.plusButton().getCentre().toFloat());
+    h.mouse.click (connector, connector.insertChordPill().getCentre().toFloat());
+    auto* popup = waitForPopUp<Strip::InsertChoicePopup>();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getDuplicateLabel(), "Duplicate C");
+
+    h.mouse.click (*popup, { 40.0f, 20.0f });
+    EXPECT_TRUE (waitForClose());
+    ASSERT_EQ (h.state.progression.size(), 3u);
+    EXPECT_TRUE (h.state.progression[1].isRest());
+    EXPECT_FLOAT_EQ (h.state.progression[1].duration, 3.0f);
+    EXPECT_EQ (h.state.replaceIndex, std::optional<int> (1));
 }
 
 } // namespace
