@@ -49,18 +49,24 @@ const char* const kTitle = "Your progression";
 
 bool hasHybridShift (const Chord& chord) { return chord.numeral.startsWith ("Hyb"); }
 
+/** Whether voice leading would find the same voicings for `a` as for `b`. */
+bool sameForVoiceLeading (const Chord& a, const Chord& b)
+{
+    return a.sameVoicingAs (b) && hasHybridShift (a) == hasHybridShift (b);
+}
+
 /** Whether `chord` sounds as `before` does once voice-led voicings are set
     aside: the same chord struck again, or held on by a tie. */
 bool repeatsChord (const Chord& chord, const Chord& before)
 {
-    if (chord.root.isEmpty() || before.root.isEmpty() || hasHybridShift (chord) != hasHybridShift (before))
+    if (chord.root.isEmpty() || before.root.isEmpty())
         return false;
 
     auto a = chord;
     auto b = before;
     a.voicing.clear();
     b.voicing.clear();
-    return a.sameVoicingAs (b);
+    return sameForVoiceLeading (a, b);
 }
 
 /** The voice-led voicing of every chord. A chord that repeats the one before
@@ -93,12 +99,6 @@ std::vector<std::vector<int>> voiceLedVoicings (const std::vector<Chord>& chords
         voicings.push_back (led[index]);
     }
     return voicings;
-}
-
-/** Whether voice leading would find the same voicings for `a` as for `b`. */
-bool sameForVoiceLeading (const Chord& a, const Chord& b)
-{
-    return a.sameVoicingAs (b) && hasHybridShift (a) == hasHybridShift (b);
 }
 
 void setUpToggle (juce::TextButton& toggle, int connectedEdges)

@@ -225,6 +225,48 @@ TEST_F (ProgressionPanelTest, VoiceLeadingUsesTheEqualVoiceTargetAndOpenVoicing)
     EXPECT_FALSE (anyVoicing (state.progression));
 }
 
+TEST_F (ProgressionPanelTest, VoicingsFollowEverythingVoiceLeadingReads)
+{
+    // Db is the Neapolitan of C major, voiced by its own rule in that key only.
+    state.progression = { chordOf ("C"), chordOf ("Db"), chordOf ("G", "7"), chordOf ("C") };
+    state.voiceLeading = true;
+    makePanel();
+
+    struct Case
+    {
+        const char* label;
+        std::function<void (AppState&)> change;
+    };
+    const Case cases[] = {
+        { "nothing", [] (AppState&) {} },
+        { "held notes only", [] (AppState& s) { s.setHeldPitchClasses ({ 0, 4, 7 }); } },
+        { "the key", [] (AppState& s) { s.keyOverride = keyOf ("F", "major"); } },
+        { "back to the detected key", [] (AppState& s) { s.keyOverride.reset(); } },
+        { "the first chord's inversion", [] (AppState& s) { s.progression[0].inversion = 2; } },
+        { "a chord's octave", [] (AppState& s) { s.progression[3].octave = -1; } },
+        { "a chord's quality", [] (AppState& s) { s.progression[1].quality = "min7"; } },
+        { "open voicing", [] (AppState& s) { s.openVoicingEnabled = true; } },
+        { "equal voices", [] (AppState& s) { s.equalVoices = true; } },
+        { "a voicing cleared elsewhere", [] (AppState& s) { s.progression[2].voicing.clear(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        c.change (state);
+        state.sendChangeMessage();
+        deliver();
+
+        auto unvoiced = state.progression;
+        for (auto& chord : unvoiced)
+            chord.voicing.clear();
+        const int target = state.equalVoices ? PlaybackEngine::equalVoiceTargetFor (unvoiced, state.openVoicingEnabled) : 0;
+        const auto expected = PlaybackEngine::computeVoiceLeading (unvoiced, state.effectiveKeyAfterIndex (-1),
+                                                                   state.openVoicingEnabled, target);
+        for (size_t i = 0; i < state.progression.size(); ++i)
+            EXPECT_EQ (state.progression[i].voicing, expected[i]) << i;
+    }
+}
+
 TEST_F (ProgressionPanelTest, ATieBetweenIdenticalChordsHoldsWithVoiceLeading)
 {
     struct Case
