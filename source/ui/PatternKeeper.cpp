@@ -1,0 +1,69 @@
+#include "ui/PatternKeeper.h"
+
+namespace sorvane
+{
+
+PatternKeeper::PatternKeeper (PlaybackEngine& e) : engine (e) {}
+
+void PatternKeeper::announce (bool active)
+{
+    if (onPatternModeChanged)
+        onPatternModeChanged (active);
+}
+
+void PatternKeeper::holdRecording (CapturedPattern fresh)
+{
+    recording = std::move (fresh);
+}
+
+void PatternKeeper::confirm (bool strict)
+{
+    if (recording.has_value())
+    {
+        confirmed = std::move (*recording);
+        recording.reset();
+    }
+    if (! confirmed.isPresent())
+        return clear(); // nothing to play
+
+    confirmed.strict = strict;
+    held = true;
+    engine.setPendingPattern (confirmed);
+    engine.patternEnabled = true;
+    announce (true);
+}
+
+void PatternKeeper::clear()
+{
+    recording.reset();
+    confirmed = {};
+    held = false;
+    engine.setPendingPattern ({});
+    engine.patternEnabled = false;
+    announce (false);
+}
+
+void PatternKeeper::adopt (const CapturedPattern& pattern)
+{
+    if (! pattern.isPresent())
+        return clear();
+
+    confirmed = pattern;
+    held = true;
+    engine.setPendingPattern (confirmed);
+    engine.patternEnabled = true;
+    announce (true);
+}
+
+void PatternKeeper::restoreFromEngine()
+{
+    auto current = engine.currentPattern();
+    if (current.notes.empty())
+        return;
+
+    confirmed = std::move (current);
+    held = true;
+    announce (engine.patternEnabled.load());
+}
+
+} // namespace sorvane

@@ -1,0 +1,29 @@
+#pragma once
+
+// The progression dragged out of the window as a MIDI file: onto a host's
+// track, or into any application that takes files.
+
+#include "core/document/AppState.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace sorvane
+{
+
+/** Writes the progression as a Standard MIDI File into the temporary folder
+    for a drag-out: "Sorvane_drag.mid", or while that exists the first free
+    "Sorvane_drag2.mid", "Sorvane_drag3.mid", ... (earlier files are left for
+    the applications they were dropped on). Voiced as playback voices it, at
+    `tempo`, in the document's meter (4/4 when it has none), with `pattern`
+    when one is given and with the melody when the document's export option
+    asks for it and there is one. Returns the file, or a default File when
+    the progression is empty or the file could not be written. */
+juce::File writeDragOutFile (const AppState& state, float tempo, const CapturedPattern* pattern);
+
+/** Hands `file` to the platform as a file drag from `source`, through the
+    nearest enclosing juce::DragAndDropContainer (the editor); the file may be
+    moved by the receiver. Nothing happens without a container. On X11 the
+    drag starts asynchronously. */
+void startExternalFileDrag (const juce::File& file, juce::Component& source);
+
+} // namespace sorvane

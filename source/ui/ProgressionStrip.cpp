@@ -1,0 +1,651 @@
+#include "ui/ProgressionStrip.h"
+
+#include "ui/KeyChangePopup.h"
+#include "ui/ProgressionCard.h"
+#include "ui/ProgressionConnectors.h"
+#include "ui/ProgressionDurations.h"
+#include "ui/ProgressionStripEdits.h"
+#include "ui/ScaledPopupWrapper.h"
+#include "ui/Theme.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane
+{
+
+namespace
+{
+constexpr int kColumn = 131;             // a card and the usual gap after it
+constexpr int kRowBelowCards = 7;        // rows are the band, indicator and card plus this
+constexpr int kConnectorInsetAbove = 8;  // the connector starts this far above its card
+constexpr int kConnectorGapPad = 9;      // the connector's left edge from the end of its card, less 56
+constexpr int kConnectorKeyChangePad = 49;
+constexpr int kHalfConnector = 56;
+constexpr int kMinEmptyWidth = 90;       // an empty strip is at least 89 wide
+constexpr int kGhostExtra = 12;          // room right of the ghost card when the row scrolls
+constexpr int kLastRowTrim = 3;          // the strip ends 4 px below the last cards
+constexpr int kReorderMarkOffset = 9;    // the reorder mark sits in the middle of the 18 px gap
+constexpr int kSuggestionMarkOffset = 10;
+constexpr double kBeatTolerance = 0.0001;
+constexpr float kGhostCorner = 12.0f;
+
+bool sameKey (const KeyInfo& a, const KeyInfo& b)
+{
+    return a.root == b.root && a.mode == b.mode && a.confidence == b.confidence;
+}
+
+/** Everything a card, its indicator and its connector show of a chord, and
+    what they hand on to auditions and the chord picker. */
+bool sameChord (const Chord& a, const Chord& b)
+{
+    return a.id == b.id && a.root == b.root && a.quality == b.quality && a.extensions == b.extensions
+        && a.display == b.display && a.type == b.type && a.numeral == b.numeral && a.inversion == b.inversion
+        && a.octave == b.octave && a.bass == b.bass && a.upperRoot == b.upperRoot && a.upperQuality == b.upperQuality
+        && a.melodyNote == b.melodyNote && a.duration == b.duration && a.tied == b.tied && a.voicing == b.voicing
+        && a.pitchClasses == b.pitchClasses;
+}
+
+std::optional<KeyInfo> firstChangeAnchoredAt (const std::vector<KeyChange>& changes, const juce::String& chordId)
+{
+    for (const auto& change : changes)
+        if (change.afterChordId == chordId)
+            return change.key;
+    return std::nullopt;
+}
+
+/** v written as an integer when it is one, else with one decimal. */
+juce::String beatCountText (double v)
+{
+    const auto rounded = std::round (v); // half away from zero
+    if (std::abs (v - rounded) < kBeatTolerance)
+        return juce::String ((juce::int64) rounded);
+    return juce::String (v, 1);
+}
+
+void strokeDashedRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> area, float corner, float thickness)
+{
+    juce::Path outline;
+    outline.addRoundedRectangle (area, corner);
+    const float dashes[] = { 5.0f, 3.0f };
+    juce::Path dashed;
+    juce::PathStrokeType (thickness).createDashedStroke (dashed, outline, dashes, 2);
+    g.fillPath (dashed);
+}
+} // namespace
+
+using Strip = ProgressionComponent::Strip;
+using Card = ProgressionComponent::Card;
+
+//==============================================================================
+std::vector<KeyInfo> keysInForce (const AppState& state)
+{
+    std::vector<KeyInfo> keys;
+    keys.reserve (state.progression.size());
+
+    auto key = state.effectiveKeyAfterIndex (-1);
+    for (const auto& chord : state.progression)
+    {
+        keys.push_back (key);
+        if (auto change = firstChangeAnchoredAt (state.keyChanges, chord.id.toString()))
+            key = *change;
+    }
+    return keys;
+}
+
+bool Strip::Inputs::operator== (const Inputs& other) const
+{
+    const auto sameChange = [] (const KeyChange& a, const KeyChange& b)
+    {
+        return a.afterChordId == b.afterChordId && sameKey (a.key, b.key);
+    };
+    const bool sameOverride = keyOverride.has_value() == other.keyOverride.has_value()
+                           && (! keyOverride.has_value() || sameKey (*keyOverride, *other.keyOverride));
+
+    return meterNum == other.meterNum && meterDen == other.meterDen && replaceIndex == other.replaceIndex
+        && voiceLeading == other.voiceLeading && openVoicing == other.openVoicing && sameOverride
+        && std::equal (progression.begin(), progression.end(), other.progression.begin(), other.progression.end(), sameChord)
+        && std::equal (keyChanges.begin(), keyChanges.end(), other.keyChanges.begin(), other.keyChanges.end(), sameChange);
+}
+
+//==============================================================================
+Strip::Strip (AppState& s,
+              std::function<void (const Chord&)> chordClicked,
+              std::function<void (const Chord&)> chordSelected)
+    : state (s),
+      onChordClicked (std::move (chordClicked)),
+      onChordSelected (std::move (chordSelected))
+{
+}
+
+Strip::~Strip()
+{
+    meterSegments.clear();
+    indicators.clear();
+    connectors.clear();
+    cards.clear();
+}
+
+Strip::Inputs Strip::currentInputs() const
+{
+    Inputs inputs;
+    inputs.progression = state.progression;
+    inputs.keyChanges = state.keyChanges;
+    inputs.keyOverride = state.keyOverride;
+    inputs.meterNum = state.meterNum;
+    inputs.meterDen = state.meterDen;
+    inputs.replaceIndex = state.replaceIndex;
+    inputs.voiceLeading = state.voiceLeading;
+    inputs.openVoicing = state.openVoicingEnabled;
+    return inputs;
+}
+
+bool Strip::rebuild()
+{
+    auto inputs = currentInputs();
+    // Held notes of a MIDI keyboard post change messages many times a
+    // second: those must not recreate every card.
+    if (builtFrom.has_value() && *builtFrom == inputs)
+    {
+        setPlayingIndex (state.playingIndex);
+        return false;
+    }
+
+    builtFrom = std::move (inputs);
+    recreateChildren();
+    return true;
+}
+
+void Strip::recreateChildren()
+{
+    indicators.clear();
+    cards.clear();
+    connectors.clear();
+
+    const auto& chords = state.progression;
+    const int n = (int) chords.size();
+    const auto keys = keysInForce (state);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& chord = chords[(size_t) i];
+
+        auto* indicator = indicators.add (new NoteValueIndicator());
+        indicator->beats = chord.duration;
+        indicator->text = chord.melodyNote;
+        indicator->onClick = [this, i] (float beats, juce::Component* anchor)
+        {
+            if (anchor != nullptr)
+                showDurationPopup (i, beats, *anchor);
+        };
+        addAndMakeVisible (indicator);
+
+        const auto& key = keys[(size_t) i];
+        auto* card = cards.add (new Card (state, i, chord, MusicTheory::numeralFor (chord, key), key, onChordClicked,
+                                          [this] (int from, juce::Point<int> centre, bool released)
+                                          { cardDragged (from, centre, released); },
+                                          onChordSelected));
+        card->setPlaying (state.playingIndex.has_value() && *state.playingIndex == i);
+        card->setSelected (state.replaceIndex.has_value() && *state.replaceIndex == i);
+        addAndMakeVisible (card);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& chord = chords[(size_t) i];
+        const auto chordId = chord.id.toString();
+
+        auto* connector = connectors.add (new ArrowConnector());
+        connector->afterChordId = chordId;
+        connector->key = keys[(size_t) i];
+        connector->existingChange = firstChangeAnchoredAt (state.keyChanges, chordId);
+        connector->onKeyChange = [this] (ArrowConnector* c) { showKeyChangePopup (c->afterChordId, c->key, c); };
+        connector->onInsert = [this, i] (ArrowConnector* c) { showInsertPopup (i, *c); };
+        connector->onRemoveKeyChange = [this, chordId] { StripEdits::removeKeyChange (state, chordId); };
+
+        if (i + 1 < n)
+        {
+            const auto& next = chords[(size_t) i + 1];
+            connector->onTieToggled = [this, i] (bool tie) { StripEdits::setTie (state, i, tie); };
+            // A tie holds one sound over: only between chords that sound exactly alike.
+            connector->canTie = ! chord.isRest() && ! next.isRest() && next.sameVoicingAs (chord);
+            connector->tied = next.tied && connector->canTie;
+        }
+        addAndMakeVisible (connector);
+    }
+}
+
+void Strip::setPlayingIndex (std::optional<int> index)
+{
+    for (int i = 0; i < cards.size(); ++i)
+    {
+        const bool playing = index.has_value() && *index == i;
+        if (cards[i]->isPlaying() != playing)
+        {
+            cards[i]->setPlaying (playing);
+            cards[i]->repaint();
+        }
+    }
+}
+
+//== Layout ====================================================================
+
+void Strip::parentSizeChanged()
+{
+    // The viewport's visible area changed (a scroll bar came or went).
+    resized();
+}
+
+void Strip::resized()
+{
+    const auto* parent = getParentComponent();
+    const int W = parent != nullptr ? parent->getWidth() : getWidth();
+    const int H = parent != nullptr ? parent->getHeight() : getHeight();
+
+    const bool meterSet = state.meterNum >= 1 && state.meterDen >= 1;
+    const int top = meterSet ? kMeterBand : 0;
+    const int n = cards.size();
+
+    if (n == 0)
+    {
+        meterSegments.clear();
+        ghostPosition = { 0, top + kIndicatorHeight };
+        setSize (W >= kMinEmptyWidth ? W : kMinEmptyWidth - 1, top + kIndicatorHeight + kCardHeight);
+        return;
+    }
+
+    const int perRow = juce::jmax (0, (W - kCardWidth) / kColumn) + 1;
+    const int rowH = top + kIndicatorHeight + kCardHeight + kRowBelowCards;
+    // The last row needs no room below its cards.
+    const int maxRows = juce::jmax (1, (H + kRowBelowCards) / rowH);
+    const int rows = juce::jmin (maxRows, (n + perRow - 1) / perRow);
+
+    const auto hasKeyChange = [this] (int i)
+    {
+        auto* connector = connectors[i];
+        return connector != nullptr && connector->existingChange.has_value();
+    };
+
+    int maxRight = 0;
+    int i = 0;
+    for (int r = 0; r < rows; ++r)
+    {
+        const int rowTop = r * rowH;
+        // The last row takes every card left, running on past the width.
+        const int inRow = r < rows - 1 ? perRow : n - i;
+        int x = 0;
+        for (int k = 0; k < inRow; ++k, ++i)
+        {
+            if (k > 0)
+                x += kCardWidth + (hasKeyChange (i - 1) ? kKeyChangeGap : kCardGap);
+            indicators[i]->setBounds (x, rowTop + top, kCardWidth, kIndicatorHeight);
+            cards[i]->setBounds (x, rowTop + top + kIndicatorHeight, kCardWidth, kCardHeight);
+        }
+        maxRight = juce::jmax (maxRight, cards[i - 1]->getRight());
+    }
+
+    const int connectorCount = juce::jmin (connectors.size(), n);
+    for (int c = 0; c < connectorCount; ++c)
+    {
+        const auto* card = cards[c];
+        const auto* next = cards[c + 1];
+        // A connector at the end of a row would point at nothing: the next card wrapped.
+        if (next != nullptr && next->getY() != card->getY())
+        {
+            connectors[c]->setVisible (false);
+            continue;
+        }
+        const int pad = hasKeyChange (c) ? kConnectorKeyChangePad : kConnectorGapPad;
+        connectors[c]->setBounds (card->getRight() + pad - kHalfConnector, card->getY() - kConnectorInsetAbove,
+                                  kCardWidth, kConnectorHeight);
+        connectors[c]->setVisible (true);
+    }
+
+    const auto* last = cards[n - 1];
+    const int ghostGap = hasKeyChange (n - 1) ? kKeyChangeGap : kCardGap;
+    ghostPosition = { last->getRight() + ghostGap, last->getY() };
+
+    const int width = maxRight <= W ? W : juce::jmax (maxRight, ghostPosition.x + kCardWidth + kGhostExtra);
+    setSize (width, rows * rowH - kLastRowTrim);
+
+    layoutMeterSegments (top);
+}
+
+juce::String Strip::meterLabel (double sum, double barBeats)
+{
+    const bool over = sum > barBeats + kBeatTolerance;
+    if (std::abs (sum - barBeats) < kBeatTolerance)
+        return {};
+
+    const double v = over ? sum - barBeats : barBeats - sum;
+    const auto unit = std::abs (v - 1.0) < kBeatTolerance ? " beat " : " beats ";
+    return " (" + beatCountText (v) + unit + (over ? "over)" : "missing)");
+}
+
+void Strip::layoutMeterSegments (int top)
+{
+    meterSegments.clear();
+
+    const auto& chords = state.progression;
+    const int n = cards.size();
+    if (top != kMeterBand || n != (int) chords.size())
+        return;
+
+    const double barBeats = state.meterNum * 4.0 / state.meterDen;
+    if (barBeats <= 0.0)
+        return;
+
+    int bar = 1;
+    for (int first = 0; first < n; ++bar)
+    {
+        // The bar ends with the chord that fills it, or with the last chord.
+        double sum = 0.0;
+        int last = first;
+        for (; last < n; ++last)
+        {
+            sum += chords[(size_t) last].duration;
+            if (sum >= barBeats - kBeatTolerance || last == n - 1)
+                break;
+        }
+
+        const bool over = sum > barBeats + kBeatTolerance;
+        const bool mismatch = std::abs (sum - barBeats) >= kBeatTolerance;
+        const auto label = mismatch ? meterLabel (sum, barBeats) : juce::String();
+
+        // One segment per row the bar touches.
+        for (int runStart = first; runStart <= last;)
+        {
+            int runEnd = runStart;
+            while (runEnd < last && cards[runEnd + 1]->getY() == cards[runStart]->getY())
+                ++runEnd;
+
+            MeterSegment segment;
+            segment.bar = bar;
+            segment.label = label;
+            segment.mismatch = mismatch;
+            segment.over = over;
+            segment.firstOfBar = runStart == first;
+            segment.x = cards[runStart]->getX();
+            segment.y = indicators[runStart]->getY() - top;
+            segment.width = cards[runEnd]->getRight() - segment.x;
+            segment.topInset = top;
+            meterSegments.push_back (segment);
+
+            runStart = runEnd + 1;
+        }
+
+        first = last + 1;
+    }
+}
+
+//== Painting ==================================================================
+
+void Strip::paint (juce::Graphics& g)
+{
+    paintMeterSegments (g);
+    paintGhostCard (g);
+    paintDropMark (g);
+}
+
+void Strip::paintMeterSegments (juce::Graphics& g) const
+{
+    // Imported progressions bring hundreds of bars, most of them scrolled away.
+    const auto clip = g.getClipBounds();
+    for (const auto& segment : meterSegments)
+    {
+        if (! clip.intersects (juce::Rectangle<int> (segment.x, segment.y, segment.width + 14, segment.topInset)))
+            continue;
+
+        const auto lineY = (float) (segment.y + segment.topInset - 4);
+        const auto x = (float) segment.x;
+        const auto colour = segment.over ? Theme::accentOrange.get() : Theme::popupOutline.get();
+        g.setColour (colour);
+
+        if (segment.mismatch)
+        {
+            const float dashes[] = { 4.0f, 3.0f };
+            g.drawDashedLine ({ x, lineY, x + (float) segment.width, lineY }, dashes, 2, 1.0f);
+        }
+        else
+        {
+            g.fillRect (x, lineY, (float) segment.width, 1.0f);
+        }
+
+        if (segment.firstOfBar)
+        {
+            g.fillRect (x, lineY, 1.5f, 6.0f);
+            g.setColour (segment.over ? Theme::accentOrange : Theme::textMuted);
+            g.setFont (Theme::mono (10.0f));
+            g.drawText (juce::String (segment.bar) + segment.label, segment.x, segment.y, segment.width + 14,
+                        segment.topInset - 6, juce::Justification::bottomLeft, true);
+        }
+    }
+}
+
+void Strip::paintGhostCard (juce::Graphics& g) const
+{
+    const auto ghost = getGhostBounds();
+    g.setColour (Theme::popupOutline);
+    strokeDashedRoundedRectangle (g, ghost.toFloat(), kGhostCorner, 1.0f);
+
+    g.setColour (Theme::textMuted);
+    g.setFont (Theme::serif (13.0f));
+    g.drawFittedText ("tap a suggestion\nto add next", ghost, juce::Justification::centred, 2);
+}
+
+void Strip::paintDropMark (juce::Graphics& g) const
+{
+    if (! dropHover)
+        return;
+
+    g.setColour (juce::Colour (kDropMarkColour));
+    if (dropAtEnd)
+        strokeDashedRoundedRectangle (g, getGhostBounds().toFloat(), kGhostCorner, 2.0f);
+    else if (dropIndicator.getWidth() > 0 && dropIndicator.getHeight() > 0)
+        g.fillRect (dropIndicator);
+}
+
+//== Insertion mark and drops ==================================================
+
+int Strip::insertionIndexAt (juce::Point<int> p) const
+{
+    for (int i = 0; i < cards.size(); ++i)
+    {
+        const auto card = cards[i]->getBounds();
+        const bool belowRow = p.y >= card.getBottom();
+        const bool rightHalf = p.y >= card.getY() && p.y < card.getBottom() && p.x >= card.getX() + card.getWidth() / 2;
+        if (! belowRow && ! rightHalf)
+            return i;
+    }
+    return cards.size();
+}
+
+void Strip::showDropMark (juce::Rectangle<int> mark, bool atEnd)
+{
+    if (atEnd)
+    {
+        if (dropHover && dropAtEnd)
+            return;
+        dropHover = true;
+        dropAtEnd = true; // the rectangle keeps its old value
+        repaint();
+        return;
+    }
+
+    if (dropHover && ! dropAtEnd && dropIndicator == mark)
+        return;
+    dropHover = true;
+    dropAtEnd = false;
+    dropIndicator = mark;
+    repaint();
+}
+
+void Strip::clearDropMark()
+{
+    if (! dropHover)
+        return;
+    dropHover = false;
+    dropAtEnd = false;
+    dropIndicator = {};
+    repaint();
+}
+
+void Strip::updateSuggestionDrop (juce::Point<int> position)
+{
+    const int index = insertionIndexAt (position);
+    if (index >= cards.size())
+    {
+        showDropMark (dropIndicator, true);
+        return;
+    }
+
+    const auto card = cards[index]->getBounds();
+    showDropMark ({ juce::jmax (card.getX(), kSuggestionMarkOffset) - kSuggestionMarkOffset, card.getY(), 2, card.getHeight() },
+                  false);
+}
+
+bool Strip::isInterestedInDragSource (const SourceDetails& details)
+{
+    return StripEdits::isSuggestionDrag (details.description);
+}
+
+void Strip::itemDragEnter (const SourceDetails& details)
+{
+    updateSuggestionDrop (details.localPosition);
+}
+
+void Strip::itemDragMove (const SourceDetails& details)
+{
+    updateSuggestionDrop (details.localPosition);
+}
+
+void Strip::itemDragExit (const SourceDetails&)
+{
+    clearDropMark();
+}
+
+void Strip::itemDropped (const SourceDetails& details)
+{
+    const int index = insertionIndexAt (details.localPosition);
+    clearDropMark();
+
+    const auto chord = StripEdits::chordFromSuggestionDrag (details.description);
+    if (! chord.has_value())
+        return;
+
+    state.insertChord (juce::jlimit (0, (int) state.progression.size(), index), *chord);
+}
+
+//== Reordering ================================================================
+
+void Strip::cardDragged (int from, juce::Point<int> centre, bool released)
+{
+    const Card* nearest = nullptr;
+    juce::int64 nearestDistance = 0;
+    for (int i = 0; i < cards.size(); ++i)
+    {
+        if (i == from)
+            continue;
+        const auto offset = cards[i]->getBounds().getCentre() - centre;
+        const auto distance = (juce::int64) offset.x * offset.x + (juce::int64) offset.y * offset.y;
+        if (nearest == nullptr || distance < nearestDistance) // on a tie the earlier card wins
+        {
+            nearest = cards[i];
+            nearestDistance = distance;
+        }
+    }
+    const bool after = nearest != nullptr && nearest->getBounds().getCentreX() < centre.x;
+
+    if (! released)
+    {
+        juce::Rectangle<int> mark;
+        if (nearest != nullptr)
+        {
+            const int x = after ? nearest->getRight() + kReorderMarkOffset : nearest->getX() - kReorderMarkOffset;
+            mark = { x >= 2 ? x - 1 : 0, nearest->getY(), 2, nearest->getHeight() };
+        }
+        showDropMark (mark, false);
+        return;
+    }
+
+    clearDropMark();
+
+    const int n = (int) state.progression.size();
+    if (n < 2 || nearest == nullptr)
+    {
+        resized(); // the card snaps back
+        return;
+    }
+
+    int target = juce::jlimit (0, n, nearest->getIndex() + (after ? 1 : 0));
+    if (target > from)
+        --target;
+
+    if (target == from || ! StripEdits::moveChord (state, from, target))
+        resized();
+}
+
+//== Pop-ups ===================================================================
+
+std::unique_ptr<Strip::NoteValuePopup> Strip::makeDurationPopup (int index, float beats)
+{
+    auto popup = std::make_unique<NoteValuePopup> (beats);
+    const bool exists = index >= 0 && index < (int) state.progression.size();
+    const auto id = exists ? state.progression[(size_t) index].id : juce::Uuid::null();
+
+    popup->onChoose = [strip = juce::Component::SafePointer<Strip> (this), index, id] (float value)
+    {
+        if (strip != nullptr)
+            StripEdits::setDuration (strip->state, index, id, value);
+    };
+    return popup;
+}
+
+std::unique_ptr<Strip::InsertChoicePopup> Strip::makeInsertPopup (int index)
+{
+    const bool exists = index >= 0 && index < (int) state.progression.size();
+    const auto* chord = exists ? &state.progression[(size_t) index] : nullptr;
+    const bool canDuplicate = chord != nullptr && ! chord->isRest();
+    const auto id = chord != nullptr ? chord->id : juce::Uuid::null();
+
+    auto popup = std::make_unique<InsertChoicePopup> (canDuplicate ? chord->display : juce::String(), canDuplicate);
+    popup->onChoice = [strip = juce::Component::SafePointer<Strip> (this), index, id] (int choice)
+    {
+        if (strip == nullptr)
+            return;
+        if (choice == 1)
+            StripEdits::duplicateAfter (strip->state, index, id);
+        else
+            StripEdits::insertRestAfter (strip->state, index, id);
+    };
+    return popup;
+}
+
+std::unique_ptr<KeyChangePopup> Strip::makeKeyChangePopup (const juce::String& afterChordId, const KeyInfo& currentKey)
+{
+    auto popup = std::make_unique<KeyChangePopup> (currentKey, false);
+    popup->onKeySelected = [strip = juce::Component::SafePointer<Strip> (this), afterChordId] (const KeyInfo& key)
+    {
+        if (strip != nullptr)
+            StripEdits::applyKeyChange (strip->state, afterChordId, key);
+    };
+    return popup;
+}
+
+void Strip::showDurationPopup (int index, float beats, juce::Component& anchor)
+{
+    showScaledCallOut (makeDurationPopup (index, beats), anchor, CallOutAnchor::wholeBounds);
+}
+
+void Strip::showInsertPopup (int index, juce::Component& anchor)
+{
+    showScaledCallOut (makeInsertPopup (index), anchor, CallOutAnchor::wholeBounds);
+}
+
+void Strip::showKeyChangePopup (const juce::String& afterChordId, const KeyInfo& currentKey, juce::Component* anchor)
+{
+    showScaledCallOut (makeKeyChangePopup (afterChordId, currentKey), anchor != nullptr ? *anchor : *this,
+                       CallOutAnchor::bottomEdge);
+}
+
+} // namespace sorvane

@@ -1,0 +1,85 @@
+// The progression panel at the editor's size for it (the window less the
+// sidebar; a little taller than its default 180, so a row with meter
+// brackets shows whole): empty, with four chords, with a progression loaded from
+// the library, and with the voicing options on and a MIDI import to analyse
+// again.
+
+#include "gallery/Gallery.h"
+#include "ui/ProgressionComponent.h"
+
+namespace sorvane::gallery
+{
+namespace
+{
+
+constexpr int kWidth = 1072;
+constexpr int kHeight = 200; // room for a row with meter brackets
+
+Chord chordOf (const char* root, const char* quality)
+{
+    return Chord (root, quality, {}, {});
+}
+
+/** The panel together with the document it shows. */
+class PanelPicture : public juce::Component
+{
+public:
+    explicit PanelPicture (std::function<void (AppState&)> prepare, bool reanalyzable = false)
+    {
+        prepare (state);
+        panel = std::make_unique<ProgressionComponent> (state, nullptr, nullptr);
+        panel->canReanalyze = [reanalyzable] { return reanalyzable; };
+        state.sendChangeMessage();
+        state.dispatchPendingMessages();
+        addAndMakeVisible (*panel);
+        setSize (kWidth, kHeight);
+    }
+
+    void resized() override { panel->setBounds (getLocalBounds()); }
+
+private:
+    AppState state;
+    std::unique_ptr<ProgressionComponent> panel;
+};
+
+const Registration empty { "progression", "empty", []
+{
+    return std::make_unique<PanelPicture> ([] (AppState& s) { s.progression.clear(); });
+} };
+
+const Registration fourChords { "progression", "four-chords", []
+{
+    return std::make_unique<PanelPicture> ([] (AppState& s)
+    {
+        s.progression = { chordOf ("A", "min"), chordOf ("F", "maj7"), chordOf ("C", "maj"), chordOf ("G", "7") };
+        s.progression[1].duration = 2.0f;
+        s.progression[2].duration = 2.0f;
+        s.meterNum = 4;
+        s.meterDen = 4;
+    });
+} };
+
+const Registration savedEntry { "progression", "saved-entry-active", []
+{
+    return std::make_unique<PanelPicture> ([] (AppState& s)
+    {
+        if (! s.savedProgressions.empty())
+            s.loadSaved (s.savedProgressions.front().id);
+    });
+} };
+
+const Registration voicingOn { "progression", "voicing-options-on", []
+{
+    return std::make_unique<PanelPicture> ([] (AppState& s)
+    {
+        s.progression = { chordOf ("D", "min7"), chordOf ("G", "7"), chordOf ("C", "maj7"), chordOf ("C", "maj7") };
+        s.progression[3].tied = true;
+        s.openVoicingEnabled = true;
+        s.voiceLeading = true;
+        s.dupBass = true;
+        s.playingIndex = 1;
+    }, true);
+} };
+
+} // namespace
+} // namespace sorvane::gallery
