@@ -1,7 +1,5 @@
 #include "engine/Preferences.h"
 
-#include "core/document/AppState.h"
-
 namespace sorvane
 {
 namespace
@@ -69,30 +67,6 @@ void GlobalPreferences::write (const juce::String& key, const juce::var& value)
     juce::PropertiesFile file (sorvanePrefsOptions());
     file.setValue (key, value);
     file.save();
-}
-
-//==============================================================================
-juce::File onceMarkerFile (const juce::String& name)
-{
-    return AppState::sharedFolder().getChildFile (name);
-}
-
-bool wasShownOnce (const juce::String& markerName, const juce::String& prefKey)
-{
-    if (onceMarkerFile (markerName).existsAsFile())
-        return true;
-
-    bool shown = false;
-    GlobalPreferences::read ([&] (const juce::PropertySet& prefs) { shown = prefs.getBoolValue (prefKey, false); });
-    return shown;
-}
-
-void markShownOnce (const juce::String& markerName, const juce::String& prefKey)
-{
-    const auto marker = onceMarkerFile (markerName);
-    marker.getParentDirectory().createDirectory();
-    marker.replaceWithText ("1");
-    GlobalPreferences::write (prefKey, true);
 }
 
 } // namespace sorvane

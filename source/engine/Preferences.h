@@ -31,21 +31,4 @@ struct GlobalPreferences
     static void write (const juce::String& key, const juce::var& value);
 };
 
-// Things shown once per machine (the interface tour, the pattern
-// introduction) are remembered twice: by a marker file holding "1" in the
-// folder every instance shares (~/.config/Sorvane on Linux) and by a
-// preference. Either counts, so removing one alone does not bring the thing
-// back. Message thread.
-
-/** The marker file `name` (".tour", ".patternintro") in the shared folder. */
-juce::File onceMarkerFile (const juce::String& name);
-
-/** True when the marker exists as a file or the preference `prefKey` is true. */
-bool wasShownOnce (const juce::String& markerName, const juce::String& prefKey);
-
-/** Writes the marker and sets the preference (through the program's settings
-    store while it runs). A failed write is not reported: the thing may then
-    be shown again. */
-void markShownOnce (const juce::String& markerName, const juce::String& prefKey);
-
 } // namespace sorvane

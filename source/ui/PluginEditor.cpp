@@ -4,6 +4,7 @@
 
 #include "engine/Preferences.h"
 #include "engine/synth/SynthPresets.h"
+#include "ui/ProgressionHeaderButtons.h"
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
 
@@ -46,10 +47,13 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
       processorRef (processor),
       toolbar (processor.state, processor.parameters, [this] { togglePlayback(); }, [this] (const juce::String&) { exportMidiFile(); }),
       sidebar (processor.state),
+      progressionPanel (processor.state, [this] (const Chord& chord) { processorRef.engine.queueChordPreview (chord, true); },
+                        [this] (const Chord& chord) { chordPicker.loadChordForEditing (chord); }),
       suggestionsPanel (processor.state, [this] (const Chord& chord) { auditionSuggestion (chord); },
                         [this] (const ChordSuggestion& suggestion) { chordPicker.loadSuggestion (suggestion); }),
       chordPicker (processor.state, [this] (const Chord& chord) { processorRef.engine.queueChordPreview (chord, false); }),
-      toastOverlay (processor.state)
+      toastOverlay (processor.state),
+      patternWorkflow (processor, *this)
 {
     auto& state = processorRef.state;
     auto& engine = processorRef.engine;
@@ -62,7 +66,9 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
 
     sidebar.onLayoutChanged = [this] { resized(); };
 
+    progressionPanel.onOpenVoicingChanged = [this] (bool open) { processorRef.engine.openVoicing = open; };
     engine.openVoicing = state.openVoicingEnabled;
+    progressionPanel.onVoicingOptions = [this] { showVoicingOptionsDialog(); };
 
     toolbar.onChordVelocityChanged = [this] (int v)
     {
@@ -76,6 +82,13 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
     };
     engine.chordVelocity = clampVelocity (state.chordVelocity);
     engine.melodyVelocity = clampVelocity (state.melodyVelocity);
+
+    progressionPanel.getTempo = [this] { return currentTempo(); };
+    progressionPanel.getPattern = [this] { return patternWorkflow.keeper().patternOrNull(); };
+    progressionPanel.canReanalyze = [this] { return canReanalyze(); };
+    progressionPanel.onReanalyze = [this] { reanalyzeLastImport(); };
+    progressionPanel.getReanalyzeButton().setVisible (canReanalyze());
+    progressionPanel.resized();
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, kTooltipDelayMs);
     tooltipWindow->setOpaque (false);
@@ -96,7 +109,12 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
 
     readGlobalPreferences();
     restoreInterfaceState();
-    adoptEnginePattern();
+
+    // A pattern the engine already plays (the window was closed and opened
+    // again) is the editor's pattern; the Pattern button follows it.
+    patternWorkflow.keeper().onPatternModeChanged = [this] (bool active) { setPatternButtonActive (active); };
+    patternWorkflow.keeper().restoreFromEngine();
+
     installHooks();
 
     uiStateReady = true;
@@ -114,6 +132,9 @@ SorvaneAudioProcessorEditor::~SorvaneAudioProcessorEditor()
 {
     storeInterfaceState();
     processorRef.writeLayoutPreferences();
+
+    // The pattern's dialogs and card go, and a recording ends unprocessed.
+    patternWorkflow.close();
 
     // Dialogs and pop-ups of this window only: another editor's stay open.
     SorvaneDialogOverlay::closeAllInWindow (*this);
@@ -166,13 +187,7 @@ void SorvaneAudioProcessorEditor::wireToolbar()
     if (! isStandalone())
         toolbar.onCaptureMidi = [this] { beginCaptureMidi(); };
 
-    toolbar.onPatternClicked = [this]
-    {
-        if (hasCapturedPattern)
-            showConfirmPatternDialog();
-        else
-            createPatternWithIntro();
-    };
+    toolbar.onPatternClicked = [this] { patternWorkflow.patternButtonClicked(); };
     toolbar.onThemeChanged = [this] (bool dark)
     {
         applyThemeToPanels();
@@ -323,19 +338,6 @@ void SorvaneAudioProcessorEditor::restoreInterfaceState()
         logicalHeight = ui.logicalHeight;
 }
 
-void SorvaneAudioProcessorEditor::adoptEnginePattern()
-{
-    // A pattern the engine already plays (the window was closed and opened
-    // again) is the editor's pattern.
-    auto pattern = processorRef.engine.currentPattern();
-    if (pattern.notes.empty())
-        return;
-
-    capturedPattern = std::move (pattern);
-    hasCapturedPattern = true;
-    setPatternButtonActive (processorRef.engine.patternEnabled.load());
-}
-
 void SorvaneAudioProcessorEditor::installHooks()
 {
     processorRef.onHostTransportChanged = [this] (bool playing) { toolbar.setIsPlaying (playing); };
@@ -343,8 +345,8 @@ void SorvaneAudioProcessorEditor::installHooks()
     auto& state = processorRef.state;
     state.getTempoHook = [this] { return currentTempo(); };
     state.setTempoHook = [this] (float bpm) { setTempo (bpm); };
-    state.getPatternHook = [this] { return processorRef.engine.currentPattern(); };
-    state.setPatternHook = [this] (const CapturedPattern& pattern) { setPattern (pattern); };
+    state.getPatternHook = [this] { return patternWorkflow.keeper().enginePattern(); };
+    state.setPatternHook = [this] (const CapturedPattern& pattern) { patternWorkflow.keeper().adopt (pattern); };
     state.getMelodyHook = [this] { return melodyForSaving(); };
     state.setMelodyHook = [this] (const std::vector<SavedMelodyEvent>& melody) { restoreMelody (melody); };
 }

@@ -3,6 +3,8 @@
 #include "engine/PluginProcessor.h"
 #include "ui/ChordPickerComponent.h"
 #include "ui/EditorLayout.h"
+#include "ui/PatternWorkflow.h"
+#include "ui/ProgressionComponent.h"
 #include "ui/SidebarComponent.h"
 #include "ui/SorvaneLookAndFeel.h"
 #include "ui/SuggestionsComponent.h"
@@ -102,7 +104,7 @@ public:
 
     /** Whether MIDI is being captured from the host or recorded for a
         pattern: dropped files are ignored meanwhile. */
-    bool isRecordingMidi() const;
+    bool isRecordingMidi();
 
     /** The first path in `files` naming a .mid or .midi file; empty when none does. */
     static juce::File firstMidiFileIn (const juce::StringArray& files);
@@ -121,7 +123,6 @@ public:
         export settings say, and tells the user by toast. */
     void exportProgressionTo (juce::File file);
     bool canReanalyze() const;
-    void setPattern (const CapturedPattern& pattern);
     std::vector<SavedMelodyEvent> melodyForSaving() const;
     void restoreMelody (const std::vector<SavedMelodyEvent>& melody);
 
@@ -130,8 +131,6 @@ public:
     void importMidiFile (const juce::File& file);
     void reanalyzeLastImport();
     void beginCaptureMidi();
-    void showConfirmPatternDialog();
-    void createPatternWithIntro();
     void maybeStartFirstRunTour();
     void startTour();
 
@@ -147,7 +146,7 @@ public:
     juce::Component content;
     ToolbarComponent toolbar;
     SidebarComponent sidebar;
-    juce::Component progressionPanel; // stand-in until the progression strip is built
+    ProgressionComponent progressionPanel;
     SuggestionsComponent suggestionsPanel;
     ChordPickerComponent chordPicker;
     ToastOverlay toastOverlay;
@@ -168,8 +167,7 @@ public:
     std::unique_ptr<juce::FileChooser> exportChooser, importChooser;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool dragActive = false;   // a MIDI file is dragged over the window
-    CapturedPattern capturedPattern;
-    bool hasCapturedPattern = false;
+    PatternWorkflow patternWorkflow; // the held pattern, its dialogs and its recording
 
 private:
     void wireToolbar();
@@ -177,7 +175,6 @@ private:
     void setPatternButtonActive (bool active);
     void readGlobalPreferences();
     void restoreInterfaceState();
-    void adoptEnginePattern();
     void installHooks();
     void removeHooks();
     void storeInterfaceState();

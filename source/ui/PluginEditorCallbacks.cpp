@@ -74,6 +74,7 @@ void SorvaneAudioProcessorEditor::applyThemeToPanels()
 {
     toolbar.applyTheme();
     sidebar.applyTheme();
+    progressionPanel.applyTheme();
     suggestionsPanel.applyTheme();
     chordPicker.applyTheme();
     layoutContent();
@@ -136,7 +137,7 @@ void SorvaneAudioProcessorEditor::exportProgressionTo (juce::File file)
 
         const bool meterSet = state.meterNum >= 1 && state.meterDen >= 1;
         written = MidiExport::writeProgressionToFile (file, state.progression, currentTempo(), state.openVoicingEnabled,
-                                                      state.chordVelocity, hasCapturedPattern ? &capturedPattern : nullptr,
+                                                      state.chordVelocity, patternWorkflow.keeper().patternOrNull(),
                                                       melody.empty() ? nullptr : &melody,
                                                       meterSet ? state.meterNum : 4, meterSet ? state.meterDen : 4,
                                                       state.splitVoiceTracksOnExport, state.equalVoices,
@@ -157,17 +158,7 @@ bool SorvaneAudioProcessorEditor::canReanalyze() const
     return std::any_of (chords.begin(), chords.end(), [&] (const Chord& c) { return c.id == retained.anchorChordId; });
 }
 
-//== Pattern and melody ========================================================
-void SorvaneAudioProcessorEditor::setPattern (const CapturedPattern& pattern)
-{
-    // An empty pattern (a saved progression without one) switches pattern mode off.
-    const bool present = pattern.isPresent();
-    capturedPattern = present ? pattern : CapturedPattern();
-    hasCapturedPattern = present;
-    processorRef.engine.setPendingPattern (capturedPattern); // pattern mode follows
-    setPatternButtonActive (present);
-}
-
+//== Melody ====================================================================
 std::vector<SavedMelodyEvent> SorvaneAudioProcessorEditor::melodyForSaving() const
 {
     std::vector<SavedMelodyEvent> saved;
@@ -208,12 +199,6 @@ void SorvaneAudioProcessorEditor::reanalyzeLastImport() {}
 
 // TODO: capturing the host's MIDI into the import road (plug-in only).
 void SorvaneAudioProcessorEditor::beginCaptureMidi() {}
-
-// TODO: the Confirm Pattern dialog for the held pattern.
-void SorvaneAudioProcessorEditor::showConfirmPatternDialog() {}
-
-// TODO: the pattern introduction (once) and the Create Pattern dialog.
-void SorvaneAudioProcessorEditor::createPatternWithIntro() {}
 
 // TODO: the first-run tour, started once per machine (the ".tour" marker).
 void SorvaneAudioProcessorEditor::maybeStartFirstRunTour() {}

@@ -197,10 +197,11 @@ juce::File SorvaneAudioProcessorEditor::firstMidiFileIn (const juce::StringArray
     return {};
 }
 
-bool SorvaneAudioProcessorEditor::isRecordingMidi() const
+bool SorvaneAudioProcessorEditor::isRecordingMidi()
 {
     const auto& p = processorRef;
-    return p.capturing.load() || p.syncCaptureArmed.load() || p.syncCaptureRecording.load();
+    return patternWorkflow.recorder().isRunning() || p.capturing.load() || p.syncCaptureArmed.load()
+           || p.syncCaptureRecording.load();
 }
 
 bool SorvaneAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)

@@ -4,6 +4,7 @@
 // (through the processor's createEditor), for either product.
 
 #include "engine/Preferences.h"
+#include "ui/OnceMarkers.h"
 #include "engine/ProcessorTestSupport.h"
 #include "ui/PluginEditor.h"
 #include "ui/SorvaneDialogOverlay.h"
@@ -36,6 +37,7 @@ protected:
         Theme::darkMode = false;
         ScopedPreferences::clear();
         onceMarkerFile (".tour").deleteFile();
+        onceMarkerFile (".patternintro").deleteFile();
         SorvaneAudioProcessorEditor::installAsProcessorEditor();
     }
 

@@ -94,7 +94,7 @@ TEST_F (EditorExportTest, theExportTakesItsSettingsFromTheDocument)
         { "6/8", [&] { s.meterNum = 6; s.meterDen = 8; }, { 6, 8, false, false, 0 } },
         { "no doubled bass: no octaves, whatever is stored", [&] { s.dupBass = false; s.dupBassOct = 2; }, { 4, 4, false, false, 0 } },
         { "doubled bass two octaves down", [&] { s.dupBass = true; s.dupBassOct = 2; }, { 4, 4, false, false, 2 } },
-        { "the held pattern", [&] { editor->setPattern (pattern); }, { 4, 4, true, false, 0 } },
+        { "the held pattern", [&] { editor->patternWorkflow.keeper().adopt (pattern); }, { 4, 4, true, false, 0 } },
         { "melody wanted but none there", [&] { s.includeMelodyOnExport = true; }, { 4, 4, false, false, 0 } },
         { "melody wanted and there", [&] { s.includeMelodyOnExport = true; s.setMelodyHook (melody); }, { 4, 4, false, true, 0 } },
         { "melody there but not wanted", [&] { s.setMelodyHook (melody); }, { 4, 4, false, false, 0 } },
@@ -108,7 +108,7 @@ TEST_F (EditorExportTest, theExportTakesItsSettingsFromTheDocument)
         s.dupBassOct = 1;
         s.includeMelodyOnExport = false;
         s.setMelodyHook ({});
-        editor->setPattern ({});
+        editor->patternWorkflow.keeper().adopt ({});
         s.splitVoiceTracksOnExport = false;
         s.equalVoices = false;
         s.openVoicingEnabled = false;

@@ -1,6 +1,9 @@
 #include "ui/PluginEditor.h"
 
 #include "engine/synth/SynthPresets.h"
+#include "ui/ProgressionCard.h"
+#include "ui/ProgressionHeaderButtons.h"
+#include "ui/ProgressionStrip.h"
 #include "ui/EditorTestSupport.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/TestWindow.h"
@@ -104,6 +107,12 @@ TEST_F (EditorTest, everyCallbackAndHookOfTheWiringIsSet)
             { "toolbar.onPatternClicked", t.onPatternClicked != nullptr },
             { "toolbar.onWatchTour", t.onWatchTour != nullptr },
             { "sidebar.onLayoutChanged", e.sidebar.onLayoutChanged != nullptr },
+            { "progressionPanel.onOpenVoicingChanged", e.progressionPanel.onOpenVoicingChanged != nullptr },
+            { "progressionPanel.onVoicingOptions", e.progressionPanel.onVoicingOptions != nullptr },
+            { "progressionPanel.getTempo", e.progressionPanel.getTempo != nullptr },
+            { "progressionPanel.getPattern", e.progressionPanel.getPattern != nullptr },
+            { "progressionPanel.canReanalyze", e.progressionPanel.canReanalyze != nullptr },
+            { "progressionPanel.onReanalyze", e.progressionPanel.onReanalyze != nullptr },
             { "chordPicker.onAudition", e.chordPicker.onAudition != nullptr },
             { "suggestionsSplitter.onDrag", e.suggestionsSplitter.onDrag != nullptr },
             { "suggestionsSplitter.onToggle", e.suggestionsSplitter.onToggle != nullptr },
@@ -241,6 +250,77 @@ TEST_F (EditorTest, pickerAuditionsSoundWithoutTheProgressionsVoicingOptions)
     EXPECT_EQ (processor->engine.preview.latest().notes, PlaybackEngine::chordToMidiNotes (Chord ("C", qual::maj, {}, {}), false));
 }
 
+TEST_F (EditorTest, stripCardsAuditionWithTheVoicingOptionsAndLoadThePickerForEditing)
+{
+    makeProcessor();
+    auto& s = processor->state;
+    s.equalVoices = true;
+    s.progression = { Chord ("C", qual::dom7, { "9", "13" }, {}), Chord ("F", qual::maj, {}, {}) };
+    processor->updateVoicingOptions(); // equal voices: as many notes as the fullest chord
+    auto& e = openEditor();
+    deliver();
+    const int target = processor->engine.equalVoiceTarget.load();
+    ASSERT_GT (target, 3);
+
+    auto* card = e.progressionPanel.getStrip().getCard (1);
+    ASSERT_NE (card, nullptr);
+    test::FakeMouse mouse;
+    mouse.click (*card, card->controls().play.getCentre().toFloat());
+    EXPECT_EQ ((int) processor->engine.preview.latest().notes.size(), target); // thickened like the progression
+
+    mouse.click (*card, { 56.0f, 45.0f }); // the card's body
+    ASSERT_TRUE (e.chordPicker.editingChordId.has_value());
+    EXPECT_EQ (*e.chordPicker.editingChordId, s.progression[1].id);
+    EXPECT_EQ (e.chordPicker.addButton.getButtonText(), juce::String (ChordPickerComponent::kSaveText));
+}
+
+TEST_F (EditorTest, theStripsCallbacksReachTheEngineTheTempoThePatternAndTheReanalysis)
+{
+    makeProcessor();
+    auto& s = processor->state;
+    const Chord anchor ("D", qual::min, {}, {});
+    s.progression = { anchor };
+    auto& e = openEditor();
+    auto& panel = e.progressionPanel;
+
+    panel.onOpenVoicingChanged (true);
+    EXPECT_TRUE (processor->engine.openVoicing.load());
+    panel.onOpenVoicingChanged (false);
+    EXPECT_FALSE (processor->engine.openVoicing.load());
+
+    EXPECT_FLOAT_EQ (panel.getTempo(), 96.0f);
+    s.setTempoHook (120.0f);
+    EXPECT_FLOAT_EQ (panel.getTempo(), 120.0f);
+
+    EXPECT_EQ (panel.getPattern(), nullptr);
+    s.setPatternHook (patternWithOneNote());
+    ASSERT_NE (panel.getPattern(), nullptr);
+    EXPECT_EQ (panel.getPattern()->notes.size(), 1u);
+
+    // The re-analyze icon follows whether the last import's first chord is still there.
+    EXPECT_FALSE (panel.getReanalyzeButton().isVisible());
+    processor->retainedImport.notes.push_back ({ 60, 0.0, 480.0 });
+    processor->retainedImport.params.ticksPerQuarter = 480;
+    processor->retainedImport.anchorChordId = anchor.id;
+    s.sendChangeMessage();
+    deliver();
+    EXPECT_TRUE (panel.canReanalyze());
+    EXPECT_TRUE (panel.getReanalyzeButton().isVisible());
+}
+
+TEST_F (EditorTest, thePatternButtonOpensTheIntroductionOnceThenTheCreateDialog)
+{
+    auto& e = openEditor();
+    e.toolbar.onPatternClicked();
+    EXPECT_NE (e.patternWorkflow.getIntro(), nullptr);
+    EXPECT_TRUE (wasShownOnce (PatternWorkflow::kIntroMarker, PatternWorkflow::kIntroPreference));
+    e.patternWorkflow.close();
+
+    e.toolbar.onPatternClicked();
+    EXPECT_EQ (e.patternWorkflow.getIntro(), nullptr);
+    EXPECT_NE (e.patternWorkflow.getDialog(), nullptr);
+}
+
 TEST_F (EditorTest, suggestionCardsAuditionAndLoadThePicker)
 {
     makeProcessor();
@@ -290,16 +370,16 @@ TEST_F (EditorTest, patternHooksReplaceOrClearTheEditorsAndTheEnginesPattern)
     auto& engine = processor->engine;
 
     s.setPatternHook (patternWithOneNote());
-    EXPECT_TRUE (e.hasCapturedPattern);
-    EXPECT_EQ (e.capturedPattern.notes.size(), 1u);
+    EXPECT_TRUE (e.patternWorkflow.keeper().hasPattern());
+    EXPECT_EQ (e.patternWorkflow.keeper().pattern().notes.size(), 1u);
     EXPECT_TRUE (engine.patternEnabled.load());
     EXPECT_EQ (s.getPatternHook().notes.size(), 1u);
     EXPECT_TRUE (e.toolbar.patternButton.active);
     EXPECT_EQ (e.toolbar.patternButton.findColour (juce::TextButton::buttonColourId), Theme::accentPurple.get());
 
     s.setPatternHook (CapturedPattern());
-    EXPECT_FALSE (e.hasCapturedPattern);
-    EXPECT_TRUE (e.capturedPattern.notes.empty());
+    EXPECT_FALSE (e.patternWorkflow.keeper().hasPattern());
+    EXPECT_TRUE (e.patternWorkflow.keeper().pattern().notes.empty());
     EXPECT_FALSE (engine.patternEnabled.load());
     EXPECT_TRUE (s.getPatternHook().notes.empty());
     EXPECT_FALSE (e.toolbar.patternButton.active);
@@ -491,8 +571,8 @@ TEST_F (EditorTest, aPatternTheEngineHoldsBecomesTheEditorsWhenItHasNotes)
         processor->engine.patternEnabled = c.patternMode;
         auto& e = openEditor();
 
-        EXPECT_EQ (e.hasCapturedPattern, c.held);
-        EXPECT_EQ (e.capturedPattern.notes.size(), c.withNotes ? 1u : 0u);
+        EXPECT_EQ (e.patternWorkflow.keeper().hasPattern(), c.held);
+        EXPECT_EQ (e.patternWorkflow.keeper().pattern().notes.size(), c.withNotes ? 1u : 0u);
         EXPECT_EQ (e.toolbar.patternButton.active, c.buttonActive);
         EXPECT_EQ (e.toolbar.patternButton.findColour (juce::TextButton::buttonColourId),
                    (c.buttonActive ? Theme::accentPurple : Theme::buttonFill).get());
