@@ -63,7 +63,10 @@ std::vector<juce::String> idsOf (const std::vector<Chord>& chords)
 class ImportRunsTest : public ::testing::Test
 {
 protected:
-    ImportRunsTest() : processor (test::makeProcessor (Deliverable::plugin)), state (processor->state) {}
+    ImportRunsTest() : processor (test::makeProcessor (Deliverable::plugin)), state (processor->state)
+    {
+        state.progression.clear(); // a new document holds two chords
+    }
 
     float tempo() const { return processor->parameters.getRawParameterValue (ParamIDs::tempo)->load(); }
 
@@ -401,6 +404,7 @@ TEST_F (ImportRunsTest, HarmonizeMakesOnePlaceholderPerWindowNamedAfterTheNoteAt
 {
     someDocument();
     state.progression.clear();
+    state.undoStack.clear();
     ASSERT_TRUE (runHarmonize (*processor, harmonizeSettings (tune().write ("tune.mid")), false));
 
     ASSERT_EQ (state.progression.size(), 4u);
