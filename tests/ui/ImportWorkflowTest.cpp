@@ -277,6 +277,31 @@ TEST_F (ImportWorkflowTest, DetectIsEnabledForPolyphonicMaterialWithAUsableCount
     }
 }
 
+TEST_F (ImportWorkflowTest, NotesSoundTogetherForDetectionOnlyBeyondAThirtySecondNote)
+{
+    struct Case
+    {
+        const char* label;
+        juce::uint32 firstEnd;
+        bool monophonic;
+    };
+    // At 480 ticks a quarter the tolerance is 60 ticks; the second note starts at 480.
+    const Case cases[] = { { "an overlap of exactly 60 ticks", 540, true }, { "61 ticks", 541, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        SmfFile smf (kTicks);
+        smf.track().note (0, c.firstEnd, 60).note (480, 960, 64);
+        auto* dialog = chooseFor (smf.write ("threshold.mid"), 1);
+        auto* content = contentOf<DetectChordsContent> (dialog);
+        ASSERT_NE (content, nullptr);
+        EXPECT_EQ (content->monophonic, c.monophonic);
+        EXPECT_EQ (actionEnabled (dialog), ! c.monophonic);
+        workflow->closeImportDialog();
+        test::runMessageLoopFor (5);
+    }
+}
+
 TEST_F (ImportWorkflowTest, DetectRunsAtOnceOnAnEmptyProgressionAndAsksOtherwise)
 {
     const auto file = chords().write ("run.mid");
