@@ -6,91 +6,110 @@
 
 namespace sorvane
 {
-
 namespace
 {
 constexpr ColourPair kBackdrop { 0x8c22242e, 0xe6ffffff };
 constexpr ColourPair kStopText { 0xff122505, 0xffffffff };
 constexpr juce::uint8 kFrameAlpha = 0xe6;
-constexpr juce::uint8 kRingAlpha = 0x8c;
+constexpr juce::uint8 kAccentRingAlpha = 0x8c;
 
 constexpr int kFrameInset = 8;
-constexpr float kFrameCorner = 3.0f, kFrameThickness = 3.0f;
-constexpr int kStopWidth = 120, kStopHeight = 40, kStopBelowMiddle = 20;
+constexpr float kFrameCorner = 3.0f;
+constexpr float kFrameThickness = 3.0f;
 
-constexpr float kCountdownScale = 0.3f;     // of the shorter side
-constexpr int kMinCountdownReserve = 240;   // kept free below the number
+constexpr int kStopWidth = 120, kStopHeight = 40;
+constexpr int kStopBelowCentre = 20;
+
+constexpr float kCountdownScale = 0.3f;     // of the smaller side
 constexpr float kCountdownReserveScale = 0.55f;
+constexpr int kCountdownMinReserve = 240;
 constexpr float kStatusFontHeight = 20.0f;
-constexpr int kStatusBottomReserve = 72;    // the status line sits this much above the middle
+constexpr int kStatusBottomMargin = 72;
 constexpr int kStatusMaxLines = 2;
 
-constexpr float kDot = 26.0f, kAccentDot = 34.0f, kDotGap = 18.0f;
-constexpr int kDotCentreAboveMiddle = 80;
-constexpr float kRingThickness = 2.5f;
-constexpr int kMaxAccentBit = 30;
-constexpr double kIdleOpacity = 0.2, kBeatOpacityFloor = 0.3, kBeatOpacityRange = 0.7;
+constexpr int kDot = 26, kAccentDot = 34, kDotGap = 18;
+constexpr int kDotsAboveCentre = 80;        // the dots' centre line
+constexpr float kAccentRingThickness = 2.5f;
+constexpr float kRestingDotOpacity = 0.2f;
+constexpr double kLitDotBase = 0.3, kLitDotPulse = 0.7;
+constexpr int kLastAccentBit = 30;
+
 constexpr double kPulseDecayMs = 70.0;
-constexpr int kBandAbove = 24, kBandBelow = 36, kBandMinTop = 25;
+constexpr int kBandAbove = 24, kBandBelow = 36; // the repainted band around the dots
+constexpr int kBandTopLimit = 25;
+
+bool isAccented (int i, int mask) { return ((mask >> std::min (i, kLastAccentBit)) & 1) != 0; }
 } // namespace
 
 CaptureOverlay::CaptureOverlay()
     : statusText (juce::CharPointer_UTF8 ("Capturing MIDI\xe2\x80\xa6"))
 {
-    stopButton.setColour (juce::TextButton::buttonColourId, Theme::overlayAccent);
+    stopButton.setColour (juce::TextButton::buttonColourId, accent());
     stopButton.setColour (juce::TextButton::textColourOffId, kStopText);
     stopButton.getProperties().set ("useMediumFont", true);
     stopButton.onClick = [this]
     {
-        if (auto stop = onStop) // the call may delete this overlay
+        // The call may delete this overlay and with it the button.
+        if (auto stop = onStop)
             stop();
     };
     addAndMakeVisible (stopButton);
     setInterceptsMouseClicks (true, true);
 }
 
-CaptureOverlay::~CaptureOverlay()
-{
-    stopTimer();
-}
+juce::Colour CaptureOverlay::accent() { return Theme::overlayAccent; }
 
 void CaptureOverlay::mouseDown (const juce::MouseEvent&) {}
 
 void CaptureOverlay::resized()
 {
-    stopButton.setBounds (getWidth() / 2 - kStopWidth / 2, getHeight() / 2 + kStopBelowMiddle, kStopWidth, kStopHeight);
+    stopButton.setBounds (getWidth() / 2 - kStopWidth / 2, getHeight() / 2 + kStopBelowCentre, kStopWidth, kStopHeight);
 }
 
-juce::Rectangle<float> CaptureOverlay::dotBounds (int index) const
+void CaptureOverlay::parentSizeChanged()
 {
-    const int n = juce::jmax (beatsPerBar, 1);
-    const float total = (float) (n - 1) * kDotGap + (float) n * kDot;
-    const float x = ((float) getWidth() - total) / 2.0f + (kDot + kDotGap) * (float) index;
-    const float centreY = (float) (getHeight() / 2 - kDotCentreAboveMiddle);
-    const bool accented = ((accentMask >> juce::jmin (index, kMaxAccentBit)) & 1) != 0;
-    const float side = accented ? kAccentDot : kDot;
-    const float grow = (side - kDot) / 2.0f;
-    return { x - grow, centreY - side / 2.0f, side, side };
+    if (auto* parent = getParentComponent())
+        setBounds (parent->getLocalBounds());
+}
+
+juce::Rectangle<int> CaptureOverlay::dotBounds (int i, int n, bool accented, int w, int h)
+{
+    const int total = (n - 1) * kDotGap + n * kDot;
+    const int x = (w - total) / 2 + (kDot + kDotGap) * i;
+    const int centreY = h / 2 - kDotsAboveCentre;
+    if (accented)
+        return { x - (kAccentDot - kDot) / 2, centreY - kAccentDot / 2, kAccentDot, kAccentDot };
+    return { x, centreY - kDot / 2, kDot, kDot };
+}
+
+juce::Rectangle<int> CaptureOverlay::dotBand() const
+{
+    const int h = getHeight();
+    const int v = h / 2 - kDotsAboveCentre;
+    const int top = v < kBandTopLimit ? 0 : v - kBandAbove;
+    const int bottom = std::min (h, v + kBandBelow);
+    return { 0, top, getWidth(), std::max (bottom - top, 0) };
 }
 
 void CaptureOverlay::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
-    const auto accent = Theme::overlayAccent.get();
+    const auto colour = accent();
 
     g.fillAll (kBackdrop);
-    g.setColour (accent.withAlpha (kFrameAlpha));
-    g.drawRoundedRectangle ((float) kFrameInset, (float) kFrameInset, (float) juce::jmax (0, w - 2 * kFrameInset),
-                            (float) juce::jmax (0, h - 2 * kFrameInset), kFrameCorner, kFrameThickness);
+    g.setColour (colour.withAlpha (kFrameAlpha));
+    g.drawRoundedRectangle (juce::Rectangle<int> (kFrameInset, kFrameInset, std::max (0, w - 2 * kFrameInset),
+                                                  std::max (0, h - 2 * kFrameInset)).toFloat(),
+                            kFrameCorner, kFrameThickness);
 
-    const juce::Rectangle<int> statusArea (0, 0, w, juce::jmax (0, h - kStatusBottomReserve));
-    g.setColour (accent);
+    const juce::Rectangle<int> statusArea (0, 0, w, std::max (0, h - kStatusBottomMargin));
+    g.setColour (colour);
     if (countdown > 0)
     {
-        const int shorter = juce::jmin (w, h);
-        g.setFont (Theme::serif ((float) shorter * kCountdownScale));
-        const int reserved = juce::jmin (h, juce::jmax (kMinCountdownReserve, (int) ((float) shorter * kCountdownReserveScale)));
-        g.drawText (juce::String (countdown), juce::Rectangle<int> (0, 0, w, h - reserved), juce::Justification::centred, false);
+        const int smaller = std::min (w, h);
+        const int reserved = std::min (h, std::max (kCountdownMinReserve, static_cast<int> (smaller * kCountdownReserveScale)));
+        g.setFont (Theme::serif (static_cast<float> (smaller) * kCountdownScale));
+        g.drawText (juce::String (countdown), 0, 0, w, h - reserved, juce::Justification::centred, false);
 
         if (statusText.isNotEmpty())
         {
@@ -104,45 +123,37 @@ void CaptureOverlay::paint (juce::Graphics& g)
         g.drawText (statusText, statusArea, juce::Justification::centred, true);
     }
 
-    if (showMetronome && beatsPerBar > 0)
-    {
-        for (int i = 0; i < beatsPerBar; ++i)
-        {
-            const auto box = dotBounds (i);
-            const double opacity = i == currentBeat ? juce::jlimit (0.0, 1.0, pulse * kBeatOpacityRange + kBeatOpacityFloor)
-                                                    : kIdleOpacity;
-            g.setColour (accent.withAlpha ((juce::uint8) juce::roundToInt (opacity * 255.0)));
-            g.fillEllipse (box);
+    if (! showMetronome || beatsPerBar <= 0)
+        return;
 
-            if (((accentMask >> juce::jmin (i, kMaxAccentBit)) & 1) != 0)
-            {
-                g.setColour (accent.withAlpha (kRingAlpha));
-                g.drawEllipse (box, kRingThickness);
-            }
+    for (int i = 0; i < beatsPerBar; ++i)
+    {
+        const bool accented = isAccented (i, accentMask);
+        const auto dot = dotBounds (i, beatsPerBar, accented, w, h).toFloat();
+        const float opacity = i == currentBeat ? juce::jlimit (0.0f, 1.0f, static_cast<float> (pulse * kLitDotPulse + kLitDotBase))
+                                               : kRestingDotOpacity;
+        g.setColour (colour.withAlpha (static_cast<juce::uint8> (std::lround (opacity * 255.0f))));
+        g.fillEllipse (dot);
+
+        if (accented)
+        {
+            g.setColour (colour.withAlpha (kAccentRingAlpha));
+            g.drawEllipse (dot, kAccentRingThickness);
         }
     }
-}
-
-juce::Rectangle<int> CaptureOverlay::dotBand() const
-{
-    const int h = getHeight();
-    const int v = (int) ((double) h * 0.5 - kDotCentreAboveMiddle);
-    const int top = v < kBandMinTop ? 0 : v - kBandAbove;
-    const int bottom = juce::jmin (h, v + kBandBelow);
-    return { 0, top, getWidth(), juce::jmax (0, bottom - top) };
 }
 
 void CaptureOverlay::timerCallback()
 {
     const double now = juce::Time::getMillisecondCounterHiRes();
-    const double dt = juce::jmax (0.0, now - lastTickMs);
+    const double dt = std::max (0.0, now - lastTickMs);
     lastTickMs = now;
 
     beatPhaseMs += dt;
     if (beatPhaseMs >= msPerBeat)
     {
         beatPhaseMs -= msPerBeat;
-        currentBeat = (currentBeat + 1) % juce::jmax (1, beatsPerBar);
+        currentBeat = (currentBeat + 1) % std::max (1, beatsPerBar);
         pulse = 1.0;
     }
     pulse *= std::exp (-dt / kPulseDecayMs);

@@ -7,47 +7,51 @@
 namespace sorvane
 {
 
-/** The panel over the whole editor while host MIDI is captured or a pattern
-    is recorded: a dimmed backdrop in a coloured frame, a status line, a Stop
-    button, and for a recording a large countdown number and a row of beat
-    dots that pulse with the metronome.
+/** The panel that covers the whole editor while MIDI is captured from the
+    host or a pattern is recorded: a tinted backdrop and frame, a line of
+    status text, a large pre-count number while `countdown` is above 0, the
+    metronome's beat dots while `showMetronome` is on, and a Stop button.
 
-    The owner writes the public members and repaints; an owner that shows the
-    metronome runs the timer at 16 ms, which advances the beat animation and
-    repaints only the band of the dots. Clicks never reach what lies below.
-    Message thread only. */
+    Its owner writes the public members directly and repaints; a recording
+    that shows the metronome runs the timer at 16 ms, which advances the lit
+    dot beat by beat. Clicks never reach the window below. It keeps the size
+    of its parent. Message thread only. */
 class CaptureOverlay : public juce::Component,
                        public juce::Timer
 {
 public:
-    static constexpr int kTimerMilliseconds = 16;
-
     CaptureOverlay();
-    ~CaptureOverlay() override;
+
+    /** Called by the Stop button. The call may delete the overlay. */
+    std::function<void()> onStop;
+
+    juce::String statusText;
+    int countdown = 0;         // drawn large when above 0
+    juce::TextButton stopButton { "Stop" };
+
+    bool showMetronome = false;
+    int beatsPerBar = 4;       // number of dots
+    int accentMask = 1;        // bit n: dot n is accented
+    int currentBeat = 0;       // the lit dot
+    double msPerBeat = 500.0;
+    double beatPhaseMs = 0.0;  // since the last beat
+    double pulse = 0.0;        // brightness of the lit dot: 1 on the beat, then decaying
+    double lastTickMs = 0.0;   // high-resolution time of the previous tick
+
+    /** The colour of the text, frame and dots. */
+    static juce::Colour accent();
+
+    /** The band the beat dots occupy, which each tick repaints. */
+    juce::Rectangle<int> dotBand() const;
+
+    /** Where dot i of n is drawn in an overlay of width w and height h. */
+    static juce::Rectangle<int> dotBounds (int i, int n, bool accented, int w, int h);
 
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    void parentSizeChanged() override;
     void timerCallback() override;
-
-    std::function<void()> onStop;      // the Stop button
-    juce::String statusText;           // the line in the middle
-    int countdown = 0;                 // drawn large above the line when above 0
-    juce::TextButton stopButton { "Stop" };
-    bool showMetronome = false;        // the beat dots are drawn
-    int beatsPerBar = 4;               // one dot per beat
-    int accentMask = 1;                // bit n set: dot n is accented
-    int currentBeat = 0;               // the dot that lights up
-    double msPerBeat = 500.0;          // from one beat of the animation to the next
-    double beatPhaseMs = 0.0;          // since the last beat
-    double pulse = 0.0;                // brightness of the current dot: 1 at a beat, then decaying
-    double lastTickMs = 0.0;           // high-resolution time of the previous tick
-
-    /** The area the timer repaints: the band of the dots. */
-    juce::Rectangle<int> dotBand() const;
-
-    /** The box of dot `index` (an accented dot is larger and ringed). */
-    juce::Rectangle<float> dotBounds (int index) const;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CaptureOverlay)

@@ -161,18 +161,14 @@ std::optional<juce::File> createCapturedMidiFile (const juce::File& folder, cons
 
 //== The capture ================================================================
 
-HostMidiCapture::HostMidiCapture (SorvaneAudioProcessor& p, juce::Component& editorComponent,
-                                  std::unique_ptr<CaptureOverlay>& overlaySlot, bool& keyTriggerFlag,
-                                  ImportWorkflow& workflow)
-    : processor (p), editor (editorComponent), overlay (overlaySlot), keyTriggerWasOn (keyTriggerFlag),
-      importWorkflow (workflow)
+HostMidiCapture::HostMidiCapture (SorvaneAudioProcessor& p, juce::Component& host, ImportWorkflow& workflow)
+    : processor (p), overlayHost (host), importWorkflow (workflow)
 {
 }
 
 HostMidiCapture::~HostMidiCapture()
 {
-    if (running)
-        abandon();
+    abandon();
 }
 
 bool HostMidiCapture::begin()
@@ -187,7 +183,6 @@ bool HostMidiCapture::begin()
         processor.captureClock = 0;
         processor.capturing = true;
     }
-    running = true;
 
     // Played keys are captured, not turned into chords.
     auto& state = processor.state;
@@ -200,15 +195,27 @@ bool HostMidiCapture::begin()
 
     overlay = std::make_unique<CaptureOverlay>();
     overlay->onStop = [this] { stop(); };
-    overlay->setBounds (editor.getLocalBounds());
-    editor.addAndMakeVisible (*overlay);
+    overlay->setBounds (overlayHost.getLocalBounds());
+    overlayHost.addAndMakeVisible (*overlay);
     overlay->toFront (false);
     return true;
 }
 
+std::vector<Event> HostMidiCapture::takeCapture()
+{
+    // Off first, so the audio thread stops appending before the buffer changes hands.
+    processor.capturing = false;
+    std::vector<Event> captured;
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.captureLock);
+        captured.swap (processor.captureBuffer);
+    }
+    return captured;
+}
+
 void HostMidiCapture::stop()
 {
-    if (overlay == nullptr || ! running)
+    if (overlay == nullptr)
         return;
 
     auto& state = processor.state;
@@ -222,14 +229,7 @@ void HostMidiCapture::stop()
         }
     }
 
-    // Off first, so the audio thread stops appending before the buffer changes hands.
-    processor.capturing = false;
-    std::vector<Event> captured;
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.captureLock);
-        captured.swap (processor.captureBuffer);
-    }
-    running = false;
+    auto captured = takeCapture();
     overlay.reset();
 
     if (std::none_of (captured.begin(), captured.end(), isNoteOn))
@@ -264,16 +264,11 @@ void HostMidiCapture::stop()
 
 void HostMidiCapture::abandon()
 {
-    if (! running)
+    if (overlay == nullptr)
         return;
 
-    processor.capturing = false;
-    std::vector<Event> released;
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.captureLock);
-        released.swap (processor.captureBuffer);
-    }
-    running = false;
+    takeCapture(); // released here
+    keyTriggerWasOn = false;
     overlay.reset();
 }
 

@@ -48,48 +48,49 @@ std::optional<juce::File> captureFolder();
     that fails; a partly written file is removed. */
 std::optional<juce::File> createCapturedMidiFile (const juce::File& folder, const juce::MemoryBlock& data);
 
-/** One host capture at a time. The overlay slot and the key-trigger flag
-    belong to the editor, which shares them with pattern recording: a
-    capture starts only while the slot is empty, and while it runs the
-    overlay in the slot is the capture's. The editor declares both before
-    this object. */
+/** Captures the MIDI the host sends, for one editor. While it runs, a
+    CaptureOverlay covers `overlayHost` (the editor) and Key Trigger Mode is
+    off. A host capture and a pattern recording share the processor's
+    capture buffer: the editor starts one only while the other is not
+    running. The overlay's Stop button calls back into this object: the
+    destructor abandons a running capture. Message thread only. */
 class HostMidiCapture
 {
 public:
-    HostMidiCapture (SorvaneAudioProcessor& processor, juce::Component& editor,
-                     std::unique_ptr<CaptureOverlay>& overlaySlot, bool& keyTriggerWasOn,
-                     ImportWorkflow& importWorkflow);
+    HostMidiCapture (SorvaneAudioProcessor& processor, juce::Component& overlayHost, ImportWorkflow& importWorkflow);
     ~HostMidiCapture();
 
     /** Starts capturing and covers the editor with the overlay; Key Trigger
-        Mode is switched off meanwhile. False (nothing done) while the slot
-        holds an overlay. */
+        Mode is switched off meanwhile. False (nothing done) while a capture
+        runs. */
     bool begin();
 
     /** The Stop button: ends the capture, removes the overlay, restores Key
         Trigger Mode, then writes the captured MIDI into a new file of the
         capture folder and imports it. Nothing captured: "No MIDI captured";
         the file cannot be written: "Couldn't write captured MIDI" and no
-        import; the buffer filled up: "Capture truncated" with the import. */
+        import; the buffer filled up: "Capture truncated" with the import.
+        Nothing when no capture runs. */
     void stop();
 
     /** The editor closing: ends a running capture without writing or
         importing anything and deletes its overlay; Key Trigger Mode stays
-        as the capture left it. Nothing when no capture runs (an overlay of
-        a pattern recording is left alone). */
+        as the capture left it. Nothing when no capture runs. */
     void abandon();
 
-    bool isRunning() const noexcept { return running; }
+    bool isRunning() const noexcept { return overlay != nullptr; }
+    CaptureOverlay* getOverlay() const noexcept { return overlay.get(); }
 
 private:
-    SorvaneAudioProcessor& processor;
-    juce::Component& editor;
-    std::unique_ptr<CaptureOverlay>& overlay;
-    bool& keyTriggerWasOn;
-    ImportWorkflow& importWorkflow;
-    bool running = false;
+    std::vector<SorvaneAudioProcessor::CapturedMidiEvent> takeCapture();
 
-    JUCE_DECLARE_NON_COPYABLE (HostMidiCapture)
+    SorvaneAudioProcessor& processor;
+    juce::Component& overlayHost;
+    ImportWorkflow& importWorkflow;
+    std::unique_ptr<CaptureOverlay> overlay;
+    bool keyTriggerWasOn = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostMidiCapture)
 };
 
 } // namespace sorvane

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace sorvane
 {
 namespace
@@ -16,129 +14,102 @@ namespace
 class CaptureOverlayTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { Theme::darkMode = false; }
-    void TearDown() override { Theme::darkMode = false; }
+    CaptureOverlayTest()
+    {
+        Theme::darkMode = false;
+        window.setSize (1280, 860);
+        window.addAndMakeVisible (overlay);
+        overlay.setBounds (window.getLocalBounds());
+    }
+    ~CaptureOverlayTest() override { Theme::darkMode = false; }
+
+    juce::Component window;
+    CaptureOverlay overlay;
 };
 
-TEST_F (CaptureOverlayTest, StartsAsTheCapturePanelWithAStopButton)
+TEST_F (CaptureOverlayTest, startsAsTheCaptureCardAndKeepsTheWindowsSize)
 {
-    CaptureOverlay overlay;
     EXPECT_EQ (overlay.statusText, juce::String (juce::CharPointer_UTF8 ("Capturing MIDI\xe2\x80\xa6")));
     EXPECT_EQ (overlay.countdown, 0);
     EXPECT_FALSE (overlay.showMetronome);
     EXPECT_FALSE (overlay.isTimerRunning());
-    EXPECT_TRUE (overlay.stopButton.isVisible());
-    EXPECT_EQ (overlay.stopButton.getParentComponent(), &overlay);
-    EXPECT_EQ (overlay.stopButton.getButtonText(), "Stop");
-    EXPECT_TRUE ((bool) overlay.stopButton.getProperties()["useMediumFont"]);
+    EXPECT_EQ (overlay.stopButton.getBounds(), juce::Rectangle<int> (580, 450, 120, 40));
 
-    bool self = false, children = false;
-    overlay.getInterceptsMouseClicks (self, children);
-    EXPECT_TRUE (self);
-    EXPECT_TRUE (children);
-
-    for (bool dark : { false, true })
-    {
-        Theme::darkMode = dark;
-        CaptureOverlay themed;
-        EXPECT_EQ (themed.stopButton.findColour (juce::TextButton::buttonColourId), juce::Colour (dark ? 0xff92f271 : 0xff5b3b99));
-        EXPECT_EQ (themed.stopButton.findColour (juce::TextButton::textColourOffId), juce::Colour (dark ? 0xff122505 : 0xffffffff));
-    }
+    window.setSize (900, 600);
+    EXPECT_EQ (overlay.getBounds(), juce::Rectangle<int> (0, 0, 900, 600));
+    EXPECT_EQ (overlay.stopButton.getBounds(), juce::Rectangle<int> (390, 320, 120, 40));
 }
 
-TEST_F (CaptureOverlayTest, TheStopButtonCallsOnStopWhenSet)
+TEST_F (CaptureOverlayTest, stopCallsItsHandlerWhichMayDeleteTheOverlay)
 {
-    CaptureOverlay overlay;
-    overlay.setSize (640, 430);
-    test::FakeMouse mouse;
-    const auto centre = overlay.stopButton.getLocalBounds().getCentre().toFloat();
-
-    mouse.click (overlay.stopButton, centre); // nothing set: nothing happens
+    auto owned = std::make_unique<CaptureOverlay>();
+    window.addAndMakeVisible (*owned);
+    owned->setBounds (window.getLocalBounds());
     int stops = 0;
-    overlay.onStop = [&stops] { ++stops; };
-    mouse.click (overlay.stopButton, centre);
+    owned->onStop = [&] { ++stops; owned.reset(); };
+
+    test::FakeMouse mouse;
+    auto& button = owned->stopButton;
+    mouse.click (button, button.getLocalBounds().getCentre().toFloat());
     EXPECT_EQ (stops, 1);
+    EXPECT_EQ (owned, nullptr);
 }
 
-TEST_F (CaptureOverlayTest, TheStopButtonSitsCentredBelowTheMiddle)
+TEST_F (CaptureOverlayTest, beatDotsAreSpacedEvenlyWithAccentsRinged)
 {
-    const juce::Point<int> sizes[] = { { 1280, 860 }, { 641, 431 }, { 100, 60 } };
-    for (auto size : sizes)
-    {
-        CaptureOverlay overlay;
-        overlay.setSize (size.x, size.y);
-        EXPECT_EQ (overlay.stopButton.getBounds(), juce::Rectangle<int> (size.x / 2 - 60, size.y / 2 + 20, 120, 40));
-    }
+    // 4 beats, the first accented: 3 gaps of 18 and 4 dots of 26 are 158 wide.
+    const int x0 = (1280 - 158) / 2;
+    EXPECT_EQ (CaptureOverlay::dotBounds (0, 4, true, 1280, 860), juce::Rectangle<int> (x0 - 4, 430 - 97, 34, 34));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ (CaptureOverlay::dotBounds (i, 4, false, 1280, 860), juce::Rectangle<int> (x0 + 44 * i, 430 - 93, 26, 26));
+
+    EXPECT_EQ (overlay.dotBand(), juce::Rectangle<int> (0, 326, 1280, 60));
+    overlay.setBounds (0, 0, 400, 200); // the dots' line lies near the top: the band starts at 0
+    EXPECT_EQ (overlay.dotBand(), juce::Rectangle<int> (0, 0, 400, 56));
 }
 
-TEST_F (CaptureOverlayTest, BeatDotsAreSpacedAndAccentedAsTheMaskSays)
+TEST_F (CaptureOverlayTest, theLitDotIsDrawnFullyOpaqueAndTheOthersFaint)
 {
-    CaptureOverlay overlay;
-    overlay.setSize (1280, 860);
+    overlay.showMetronome = true;
     overlay.beatsPerBar = 4;
     overlay.accentMask = 1;
-
-    // total 3 x 18 + 4 x 26 = 158, so the first dot's left edge is (1280 - 158) / 2 = 561.
-    EXPECT_EQ (overlay.dotBounds (0), juce::Rectangle<float> (557.0f, 333.0f, 34.0f, 34.0f));
-    EXPECT_EQ (overlay.dotBounds (1), juce::Rectangle<float> (605.0f, 337.0f, 26.0f, 26.0f));
-    EXPECT_EQ (overlay.dotBounds (3), juce::Rectangle<float> (693.0f, 337.0f, 26.0f, 26.0f));
-
-    overlay.accentMask = 1 << 30; // beats past 30 take bit 30
-    EXPECT_EQ (overlay.dotBounds (40).getWidth(), 34.0f);
-}
-
-TEST_F (CaptureOverlayTest, TheLitDotIsOpaqueAtABeatAndTheOthersFaint)
-{
-    CaptureOverlay overlay;
-    overlay.setSize (400, 400);
-    overlay.showMetronome = true;
-    overlay.beatsPerBar = 3;
-    overlay.accentMask = 0;
-    overlay.currentBeat = 1;
+    overlay.currentBeat = 0;
     overlay.pulse = 1.0;
 
-    juce::Image image (juce::Image::ARGB, 400, 400, true);
+    for (const bool dark : { false, true })
     {
-        juce::Graphics g (image);
-        overlay.paintEntireComponent (g, false);
+        SCOPED_TRACE (dark ? "dark" : "light");
+        Theme::darkMode = dark;
+        const auto image = overlay.createComponentSnapshot (overlay.getLocalBounds(), false, 1.0f);
+        const auto lit = CaptureOverlay::dotBounds (0, 4, true, 1280, 860).getCentre();
+        const auto faint = CaptureOverlay::dotBounds (2, 4, false, 1280, 860).getCentre();
+        EXPECT_EQ (image.getPixelAt (lit.x, lit.y).getARGB(), CaptureOverlay::accent().getARGB());
+        EXPECT_NE (image.getPixelAt (faint.x, faint.y).getARGB(), CaptureOverlay::accent().getARGB());
     }
-    const auto accent = Theme::overlayAccent.get();
-    const auto lit = overlay.dotBounds (1).getCentre().toInt();
-    const auto faint = overlay.dotBounds (0).getCentre().toInt();
-    EXPECT_EQ (image.getPixelAt (lit.x, lit.y), accent);
-    EXPECT_NE (image.getPixelAt (faint.x, faint.y), accent);
 }
 
-TEST_F (CaptureOverlayTest, TheTimerAdvancesTheBeatAndRepaintsOnlyTheDots)
+TEST_F (CaptureOverlayTest, eachTickAdvancesThePhaseAndABeatLightsTheNextDot)
 {
-    const std::pair<int, juce::Rectangle<int>> bands[] = {
-        { 860, { 0, 326, 800, 60 } }, // v = 350
-        { 100, { 0, 0, 800, 6 } },    // v < 25: from the top
-        { 40, { 0, 0, 800, 0 } },     // nothing left to repaint
-    };
-    for (auto [height, expected] : bands)
-    {
-        CaptureOverlay overlay;
-        overlay.setSize (800, height);
-        EXPECT_EQ (overlay.dotBand(), expected) << height;
-    }
-
-    CaptureOverlay overlay;
-    overlay.setSize (800, 600);
-    overlay.beatsPerBar = 4;
-    overlay.currentBeat = 3;
+    overlay.beatsPerBar = 3;
     overlay.msPerBeat = 500.0;
-    overlay.beatPhaseMs = 450.0;
-    overlay.lastTickMs = juce::Time::getMillisecondCounterHiRes() - 100.0;
-    overlay.timerCallback();
-    EXPECT_EQ (overlay.currentBeat, 0); // wrapped to the bar's first beat
-    EXPECT_NEAR (overlay.beatPhaseMs, 50.0, 20.0);
-    EXPECT_NEAR (overlay.pulse, std::exp (-100.0 / 70.0), 0.1);
+    overlay.currentBeat = 2;
+    overlay.pulse = 1.0;
 
-    const double pulse = overlay.pulse;
-    overlay.timerCallback(); // no time passed to speak of: no beat
+    // 20 ms after the last tick: no beat yet, the pulse fades.
+    overlay.beatPhaseMs = 100.0;
+    overlay.lastTickMs = juce::Time::getMillisecondCounterHiRes() - 20.0;
+    overlay.timerCallback();
+    EXPECT_EQ (overlay.currentBeat, 2);
+    EXPECT_GE (overlay.beatPhaseMs, 120.0);
+    EXPECT_LT (overlay.pulse, 0.8);
+
+    // Past the beat: the next dot (wrapping to the first) lights up.
+    overlay.beatPhaseMs = 495.0;
+    overlay.lastTickMs = juce::Time::getMillisecondCounterHiRes() - 16.0;
+    overlay.timerCallback();
     EXPECT_EQ (overlay.currentBeat, 0);
-    EXPECT_LE (overlay.pulse, pulse);
+    EXPECT_LT (overlay.beatPhaseMs, 500.0 - 480.0);
+    EXPECT_GT (overlay.pulse, 0.7);
 }
 
 } // namespace

@@ -261,7 +261,7 @@ protected:
           state (processor->state),
           editor (window.add (std::make_unique<test::StandInEditor> (*processor), window.getLocalBounds())),
           workflow (std::make_unique<ImportWorkflow> (*processor, editor)),
-          capture (std::make_unique<HostMidiCapture> (*processor, editor, overlay, keyTriggerWasOn, *workflow))
+          capture (std::make_unique<HostMidiCapture> (*processor, editor, *workflow))
     {
         Theme::darkMode = false;
         privateFolder().deleteRecursively();
@@ -304,8 +304,6 @@ protected:
     AppState& state;
     test::TestWindow window;
     test::StandInEditor& editor;
-    std::unique_ptr<CaptureOverlay> overlay;
-    bool keyTriggerWasOn = false;
     std::unique_ptr<ImportWorkflow> workflow;
     std::unique_ptr<HostMidiCapture> capture;
 };
@@ -317,20 +315,21 @@ TEST_F (HostMidiCaptureTest, BeginArmsTheCaptureAndCoversTheEditor)
     EXPECT_EQ (processor->captureClock.load(), 0);
     EXPECT_TRUE (processor->captureBuffer.empty());
     EXPECT_GE (processor->captureBuffer.capacity(), (size_t) SorvaneAudioProcessor::kCaptureCapacity);
+    auto* overlay = capture->getOverlay();
     ASSERT_NE (overlay, nullptr);
     EXPECT_EQ (overlay->getParentComponent(), &editor);
     EXPECT_EQ (overlay->getBounds(), editor.getLocalBounds());
     EXPECT_TRUE (overlay->isVisible());
-    EXPECT_EQ (editor.getChildren().getLast(), overlay.get());
+    EXPECT_EQ (editor.getChildren().getLast(), overlay);
     EXPECT_TRUE (capture->isRunning());
 
-    // One capture at a time, and none while a pattern recording shows the overlay.
-    auto* first = overlay.get();
+    // One capture at a time.
     EXPECT_FALSE (capture->begin());
-    EXPECT_EQ (overlay.get(), first);
+    EXPECT_EQ (capture->getOverlay(), overlay);
 
-    HostMidiCapture other (*processor, editor, overlay, keyTriggerWasOn, *workflow);
-    EXPECT_FALSE (other.begin());
+    // A window resize keeps the editor covered.
+    editor.setSize (900, 600);
+    EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (0, 0, 900, 600));
 }
 
 TEST_F (HostMidiCaptureTest, StopWritesTheCaptureAndOffersItForImport)
@@ -340,9 +339,10 @@ TEST_F (HostMidiCaptureTest, StopWritesTheCaptureAndOffersItForImport)
     inject ({ { 1000, 0xb0, 64, 127 }, { 30000, 0x90, 60, 100 }, { 60000, 0x80, 60, 0 } });
 
     test::FakeMouse mouse;
-    mouse.click (overlay->stopButton, overlay->stopButton.getLocalBounds().getCentre().toFloat());
+    auto& stopButton = capture->getOverlay()->stopButton;
+    mouse.click (stopButton, stopButton.getLocalBounds().getCentre().toFloat());
 
-    EXPECT_EQ (overlay, nullptr);
+    EXPECT_EQ (capture->getOverlay(), nullptr);
     EXPECT_FALSE (processor->capturing.load());
     EXPECT_EQ (processor->captureBuffer.capacity(), 0u); // the storage left with the capture
     EXPECT_FALSE (capture->isRunning());
@@ -398,7 +398,7 @@ TEST_F (HostMidiCaptureTest, NothingPlayedSaysSoAndWritesNothing)
         inject (c.events);
         capture->stop();
         EXPECT_EQ (state.pendingToast, "No MIDI captured");
-        EXPECT_EQ (overlay, nullptr);
+        EXPECT_FALSE (capture->isRunning());
         EXPECT_TRUE (capturedFiles().isEmpty());
         EXPECT_TRUE (liveOverlays().isEmpty());
     }
@@ -423,7 +423,6 @@ TEST_F (HostMidiCaptureTest, KeyTriggerModeIsOffDuringTheCaptureAndBackAfterIt)
         state.keyboardTriggerEnabled = c.onAtStart;
         ASSERT_TRUE (capture->begin());
         EXPECT_FALSE (state.keyboardTriggerEnabled);
-        EXPECT_EQ (keyTriggerWasOn, c.onAtStart);
         processor->timerCallback(); // the processor's tick hands the flag to the audio thread
         EXPECT_FALSE (processor->keyTriggerEnabled.load());
 
@@ -431,7 +430,6 @@ TEST_F (HostMidiCaptureTest, KeyTriggerModeIsOffDuringTheCaptureAndBackAfterIt)
             inject ({ { 0, 0x90, 60, 100 }, { 100, 0x80, 60, 0 } });
         capture->stop();
         EXPECT_EQ (state.keyboardTriggerEnabled, c.onAtStart);
-        EXPECT_FALSE (keyTriggerWasOn);
         processor->timerCallback();
         EXPECT_EQ (processor->keyTriggerEnabled.load(), c.onAtStart);
 
@@ -452,7 +450,7 @@ TEST_F (HostMidiCaptureTest, AFileThatCannotBeWrittenIsNotImported)
     capture->stop();
 
     EXPECT_EQ (state.pendingToast, "Couldn't write captured MIDI");
-    EXPECT_EQ (overlay, nullptr);
+    EXPECT_FALSE (capture->isRunning());
     EXPECT_TRUE (liveOverlays().isEmpty());
     EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFiles), 0);
     elsewhere.deleteRecursively();
@@ -493,7 +491,8 @@ TEST_F (HostMidiCaptureTest, ClosingTheEditorAbandonsTheCapture)
     capture->abandon();
     EXPECT_FALSE (processor->capturing.load());
     EXPECT_EQ (processor->captureBuffer.capacity(), 0u);
-    EXPECT_EQ (overlay, nullptr);
+    EXPECT_FALSE (capture->isRunning());
+    EXPECT_TRUE (editor.getChildren().isEmpty());
     EXPECT_TRUE (capturedFiles().isEmpty());
     EXPECT_TRUE (liveOverlays().isEmpty());
     EXPECT_FALSE (state.keyboardTriggerEnabled); // as the capture left it
@@ -502,14 +501,14 @@ TEST_F (HostMidiCaptureTest, ClosingTheEditorAbandonsTheCapture)
     ASSERT_TRUE (capture->begin());
     capture.reset();
     EXPECT_FALSE (processor->capturing.load());
-    EXPECT_EQ (overlay, nullptr);
+    EXPECT_TRUE (editor.getChildren().isEmpty());
 
-    // An overlay that is not the capture's is left alone.
-    capture = std::make_unique<HostMidiCapture> (*processor, editor, overlay, keyTriggerWasOn, *workflow);
-    overlay = std::make_unique<CaptureOverlay>();
-    capture->abandon();
+    // Stop and abandon without a capture do nothing.
+    capture = std::make_unique<HostMidiCapture> (*processor, editor, *workflow);
+    state.pendingToast = {};
     capture->stop();
-    EXPECT_NE (overlay, nullptr);
+    capture->abandon();
+    EXPECT_TRUE (state.pendingToast.isEmpty());
 }
 
 TEST_F (HostMidiCaptureTest, CapturedFilesGoAtTeardown)
