@@ -123,10 +123,16 @@ void launchWhenMouseReleased (juce::Component& editor, juce::Component& anchor,
 
 void showScaledCallOut (std::unique_ptr<juce::Component> content, juce::Component& anchor, CallOutAnchor pointAt)
 {
+    showScaledCallOut (std::move (content), anchor, anchor.getLocalBounds(), pointAt);
+}
+
+void showScaledCallOut (std::unique_ptr<juce::Component> content, juce::Component& anchor,
+                        juce::Rectangle<int> areaInAnchor, CallOutAnchor pointAt)
+{
     auto& editor = popupHostOf (anchor);
     auto wrapper = std::make_shared<std::unique_ptr<juce::Component>> (
         std::make_unique<ScaledPopupWrapper> (std::move (content), popupScaleOf (anchor)));
-    const auto anchorOnScreen = anchor.getScreenBounds();
+    const auto anchorOnScreen = anchor.localAreaToGlobal (areaInAnchor);
 
     launchWhenMouseReleased (editor, anchor, [wrapper, anchorOnScreen, pointAt] (juce::Component& host, juce::Component&)
     {

@@ -64,4 +64,9 @@ enum class CallOutAnchor
 void showScaledCallOut (std::unique_ptr<juce::Component> content, juce::Component& anchor,
                         CallOutAnchor pointAt = CallOutAnchor::bottomEdge);
 
+/** The same, pointing at `areaInAnchor` (a painted part of the anchor, in its
+    coordinates) instead of the anchor's whole bounds. */
+void showScaledCallOut (std::unique_ptr<juce::Component> content, juce::Component& anchor,
+                        juce::Rectangle<int> areaInAnchor, CallOutAnchor pointAt = CallOutAnchor::bottomEdge);
+
 } // namespace sorvane

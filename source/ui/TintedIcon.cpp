@@ -31,13 +31,13 @@ juce::AffineTransform TintedIcon::placement (juce::Rectangle<float> bounds, juce
         area.getY() + (area.getHeight() - bounds.getHeight() * s) / 2.0f - bounds.getY() * s);
 }
 
-void TintedIcon::paint (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+const juce::Drawable* TintedIcon::drawableIn (juce::Colour colour)
 {
     parseOnce();
     // Invisible anyway; and a re-tint to transparent black would make the
     // next re-tint colour the shapes drawn without fill ("none" is that colour).
     if (icon == nullptr || colour.isTransparent())
-        return;
+        return nullptr;
 
     if (colour != current)
     {
@@ -45,8 +45,13 @@ void TintedIcon::paint (juce::Graphics& g, juce::Rectangle<float> area, juce::Co
         current = colour;
         ++retints;
     }
+    return icon.get();
+}
 
-    icon->draw (g, 1.0f, placement (icon->getDrawableBounds(), area));
+void TintedIcon::paint (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+{
+    if (const auto* tinted = drawableIn (colour))
+        tinted->draw (g, 1.0f, placement (tinted->getDrawableBounds(), area));
 }
 
 } // namespace sorvane

@@ -20,6 +20,11 @@ public:
         `colour`, at full opacity. */
     void paint (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour);
 
+    /** The drawable re-tinted to `colour`, for callers that place it
+        themselves; null when the text did not parse or the colour is
+        transparent. */
+    const juce::Drawable* drawableIn (juce::Colour colour);
+
     /** The transform that places a drawing with ink bounds `bounds` centred in
         `area` at the largest uniform scale that fits; the identity when the
         bounds have no width or height. */

@@ -51,6 +51,24 @@ TEST (TintedIconTest, PaintingTransparentDrawsNothingAndLeavesUnfilledShapesUnfi
     EXPECT_EQ (image.getPixelAt (20, 1), juce::Colours::red);
 }
 
+TEST (TintedIconTest, TheDrawableForACallerToPlaceIsTintedTheSameWay)
+{
+    TintedIcon icon (kSquare);
+    const auto* red = icon.drawableIn (juce::Colours::red);
+    ASSERT_NE (red, nullptr);
+    EXPECT_EQ (icon.retintCount(), 1);
+    EXPECT_EQ (icon.drawableIn (juce::Colours::red), red);
+    EXPECT_EQ (icon.retintCount(), 1);
+    EXPECT_EQ (icon.drawableIn (juce::Colours::transparentBlack), nullptr);
+
+    juce::Image image (juce::Image::ARGB, 10, 10, true);
+    juce::Graphics g (image);
+    red->draw (g, 1.0f);
+    EXPECT_EQ (image.getPixelAt (5, 5), juce::Colours::red);
+
+    EXPECT_EQ (TintedIcon ("not svg").drawableIn (juce::Colours::red), nullptr);
+}
+
 TEST (TintedIconTest, PlacementFitsTheInkBoundsCentredAtTheLargestScale)
 {
     struct Case

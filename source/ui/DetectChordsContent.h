@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/midi/MidiSegmentation.h"
+#include "ui/BpmChip.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace sorvane
+{
+
+/** What a Detect Chords run needs, copied out of the dialog when "Detect" is
+    pressed: the run never touches the dialog, which is gone by then. */
+struct DetectRunSettings
+{
+    juce::File file;
+    KeyInfo key;
+    float tempo = 120.0f;
+    float chordBeats = 0.0f;   // 0: automatic segmentation
+    bool ignoreExtensions = false;
+    float offsetBeats = 0.0f;
+    int tsNum = 4, tsDen = 4;
+    TimeSigGrouping grouping = TimeSigGrouping::unset();
+    int precision = 1;         // 0 Broad, 1 Balanced, 2 Detailed
+    int minNoteEighths = 1;
+};
+
+/** The body of the Detect Chords and Re-analyze MIDI dialogs (412 x 474):
+    key, tempo, detection mode, meter and grouping, the note value that drives
+    the segmentation, precision, offset and "Ignore extensions", with a status
+    line announcing how many chords a fixed segmentation makes.
+
+    The opener fills the public members (key, meter, what the file holds),
+    calls initSharedControls, shows it in a SorvaneDialogOverlay and sets
+    onChordCountChanged to enable the action button. Message thread only. */
+class DetectChordsContent : public juce::Component
+{
+public:
+    static constexpr int kWidth = 412;
+    static constexpr int kHeight = 474;
+
+    DetectChordsContent();
+    ~DetectChordsContent() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Called with every new chord count: -2 in Auto mode, -1 without a
+        resolution or an end, else the number of fixed-length chords. */
+    std::function<void (int)> onChordCountChanged;
+
+    KeyInfo key;
+    KeyInfo initialKey;                 // "Reset to auto-detect" returns to it
+    bool autoMode = true;
+    float harmonicRhythmBeats = 4.0f;   // Fixed mode: the length of every chord
+    float minNoteBeats = 0.5f;          // Auto mode: the shortest chord
+    int hoveredNoteCell = -1;
+    int hoveredPrecision = -1;
+    int hoveredMode = -1;               // 0 Auto, 1 Fixed
+    bool keyChipHovered = false;
+    bool ignoreExtensions = false;
+    bool autoTrim = true;               // shown only: the document's setting
+    int precision = 1;                  // 0 Broad, 1 Balanced, 2 Detailed
+    int tsNum = 4, tsDen = 4;
+    bool meterChipHovered = false;
+    TimeSigGrouping grouping = TimeSigGrouping::unset();
+    bool groupingChipHovered = false;
+    BpmChip bpmChip;
+    juce::TextEditor offsetEditor;      // in quarter-note beats
+    int ticksPerQuarter = 0;
+    double endTick = 0.0;
+    double firstNoteOn = -1.0;
+    double lastNoteOff = -1.0;
+    int chordCount = 0;                 // the last computeChordCount()
+    bool monophonic = false;            // no two notes sound together
+
+    /** -2 in Auto mode; -1 without resolution or end; else how many chords of
+        harmonicRhythmBeats cover the notes from the offset (or the first
+        note, when later) to the last note-off. Beyond int it saturates. */
+    int computeChordCount() const;
+
+    /** Recomputes chordCount, reports it through onChordCountChanged and
+        repaints: after a mode change, a note value and a committed offset. */
+    void updateChordCount();
+
+    /** Fills and wires the BPM and Offset fields, adds them and sizes the
+        content. */
+    void initSharedControls (float bpm, float offsetBeats);
+
+    /** (78, 0, text width + 32, 36). */
+    juce::Rectangle<int> keyChipBounds() const;
+
+    /** The status line as shown (empty for none) and whether it warns. */
+    juce::String statusText() const;
+    bool statusIsWarning() const;
+
+    /** The settings a run takes, read from the controls now. */
+    DetectRunSettings captureRunSettings (const juce::File& file) const;
+
+    /** True when two of the intervals (start, end) sound together for more
+        than an eighth of a quarter note (ticksPerQuarter / 8; no tolerance
+        without a positive resolution). Fewer than two: false. */
+    static bool anyOverlap (const std::vector<std::pair<double, double>>& intervals, int ticksPerQuarter);
+
+    /** Whether the meter num/den offers a choice of beat grouping. */
+    static bool hasGroupingChip (int num, int den) noexcept;
+
+private:
+    void showKeyPicker();
+    void showTimeSigPicker();
+    void showGroupingPicker();
+    double exactChordCount() const;
+    float offsetBeats() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectChordsContent)
+};
+
+} // namespace sorvane

@@ -1,0 +1,222 @@
+#include "ui/HarmonizeMelodyContent.h"
+
+#include "ui/DetectChordsContent.h"
+#include "ui/ImportDialogControls.h"
+#include "ui/MidiImportReading.h"
+#include "ui/Theme.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane
+{
+
+namespace
+{
+namespace dialog = importDialog;
+
+constexpr int kLabelWidth = 50;
+constexpr int kControlX = 58;
+constexpr int kRowHeight = 36;
+constexpr int kBpmY = 50, kBpmWidth = 110;
+constexpr int kRhythmLabelY = 100, kCaptionHeight = 20;
+constexpr int kCellsY = 124;
+constexpr int kWholeAnchorOffset = 18, kAnchorOffset = 28; // symbol anchors below the cells' top
+constexpr int kStatusY = 168, kStatusHeight = 36, kStatusLines = 2;
+constexpr int kOffsetY = 208, kOffsetWidth = 60, kOffsetCaptionX = 126;
+constexpr float kTextHeight = 15.0f;
+} // namespace
+
+HarmonizeMelodyContent::HarmonizeMelodyContent (const juce::File& fileToRead, const KeyInfo& startKey)
+    : key (startKey), initialKey (startKey), file (fileToRead)
+{
+    const auto reading = readMidiForImport (file, OpenNotesEnd::wholeFile);
+    ticksPerQuarter = reading.ticksPerQuarter;
+    endTick = reading.endTick;
+    notes.reserve (reading.notes.size());
+    for (const auto& note : reading.notes)
+        notes.push_back ({ note.note, note.start, note.end });
+    polyphonic = computeIsPolyphonic (notes, ticksPerQuarter);
+
+    dialog::setUpBpmField (bpmChip, reading.tempo);
+    const juce::Component::SafePointer<HarmonizeMelodyContent> self (this);
+    dialog::setUpOffsetField (offsetEditor, 0.0f, [self]
+    {
+        if (self != nullptr)
+            self->updateChordCount();
+    });
+    addAndMakeVisible (bpmChip);
+    addAndMakeVisible (offsetEditor);
+    setSize (kWidth, kHeight);
+    updateChordCount();
+}
+
+HarmonizeMelodyContent::~HarmonizeMelodyContent() = default;
+
+bool HarmonizeMelodyContent::computeIsPolyphonic (const std::vector<NoteInterval>& notesToTest, int resolution)
+{
+    std::vector<std::pair<double, double>> intervals;
+    intervals.reserve (notesToTest.size());
+    for (const auto& note : notesToTest)
+        intervals.emplace_back (note.start, note.end);
+    return DetectChordsContent::anyOverlap (intervals, resolution);
+}
+
+double HarmonizeMelodyContent::exactChordCount() const
+{
+    if (ticksPerQuarter < 1 || endTick <= 0.0)
+        return dialog::kNoCount;
+
+    double first = 0.0;
+    if (! notes.empty())
+        first = std::min_element (notes.begin(), notes.end(), [] (const auto& a, const auto& b) { return a.start < b.start; })->start;
+
+    const double origin = (double) dialog::offsetFromText (offsetEditor.getText()) * ticksPerQuarter + first;
+    const double remaining = std::max (0.0, endTick - origin);
+    if (remaining <= 0.0)
+        return 0.0;
+    return std::ceil (remaining / ticksPerQuarter / (double) harmonicRhythmBeats);
+}
+
+void HarmonizeMelodyContent::updateChordCount()
+{
+    chordCount = dialog::saturatedCount (exactChordCount());
+    if (onChordCountChanged)
+        onChordCountChanged (chordCount);
+    repaint();
+}
+
+juce::String HarmonizeMelodyContent::statusText() const
+{
+    if (polyphonic)
+        return "The MIDI must be a monophonic melody. Multiple simultaneous notes detected.";
+    if (chordCount < 1)
+        return {};
+    if (chordCount > dialog::kMaxChords)
+        return dialog::tooManyChordsText (exactChordCount());
+    return dialog::willCreateText (chordCount);
+}
+
+bool HarmonizeMelodyContent::statusIsWarning() const
+{
+    return polyphonic || chordCount > dialog::kMaxChords;
+}
+
+HarmonizeRunSettings HarmonizeMelodyContent::captureRunSettings() const
+{
+    HarmonizeRunSettings settings;
+    settings.file = file;
+    settings.key = key;
+    settings.bpm = dialog::tempoForRun (bpmChip.editor.getText());
+    settings.harmonicRhythmBeats = harmonicRhythmBeats;
+    settings.offsetBeats = dialog::offsetFromText (offsetEditor.getText());
+    return settings;
+}
+
+juce::Rectangle<int> HarmonizeMelodyContent::keyChipBounds() const
+{
+    return dialog::keyChipBounds (key, kControlX);
+}
+
+void HarmonizeMelodyContent::resized()
+{
+    bpmChip.setBounds (kControlX, kBpmY, kBpmWidth, kRowHeight);
+    offsetEditor.setBounds (kControlX, kOffsetY, kOffsetWidth, kRowHeight);
+}
+
+void HarmonizeMelodyContent::paint (juce::Graphics& g)
+{
+    const int w = getWidth();
+
+    dialog::paintRowLabel (g, "Key", { 0, 0, kLabelWidth, kRowHeight });
+    dialog::paintKeyChip (g, keyChipBounds(), key, keyChipHovered);
+    dialog::paintRowLabel (g, "BPM", { 0, kBpmY, kLabelWidth, kRowHeight });
+
+    dialog::paintRowLabel (g, "Harmonic Rhythm", { 0, kRhythmLabelY, w, kCaptionHeight });
+    dialog::paintNoteCells (g, kCellsY, w, harmonicRhythmBeats, hoveredNoteCell, kWholeAnchorOffset, kAnchorOffset);
+
+    const auto status = statusText();
+    if (status.isNotEmpty())
+    {
+        const juce::Rectangle<int> line (0, kStatusY, w, kStatusHeight);
+        g.setFont (Theme::sans (kTextHeight));
+        if (statusIsWarning())
+        {
+            g.setColour (Theme::warningRed);
+            g.drawFittedText (status, line, juce::Justification::centredLeft, kStatusLines);
+        }
+        else
+        {
+            g.setColour (Theme::textSecondary);
+            g.drawText (status, line, juce::Justification::centredLeft, true);
+        }
+    }
+
+    dialog::paintRowLabel (g, "Offset", { 0, kOffsetY, kLabelWidth, kRowHeight });
+    dialog::paintFieldBox (g, { kControlX, kOffsetY, kOffsetWidth, kRowHeight });
+    g.setColour (Theme::textSecondary);
+    g.setFont (Theme::sans (kTextHeight));
+    g.drawText ("quarter note beats", juce::Rectangle<int> (kOffsetCaptionX, kOffsetY, w - kOffsetCaptionX, kRowHeight),
+                juce::Justification::centredLeft, true);
+}
+
+void HarmonizeMelodyContent::mouseMove (const juce::MouseEvent& e)
+{
+    const auto chip = keyChipBounds();
+    const bool onChip = e.x >= chip.getX() && e.x < chip.getRight() && e.y >= 0 && e.y < kRowHeight;
+    const int cell = e.y >= kCellsY && e.y < kCellsY + dialog::kCellHeight ? dialog::noteCellAt (e.x, getWidth()) : -1;
+
+    if (onChip != keyChipHovered || cell != hoveredNoteCell)
+    {
+        keyChipHovered = onChip;
+        hoveredNoteCell = cell;
+        repaint();
+    }
+    setMouseCursor (onChip || cell >= 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
+void HarmonizeMelodyContent::mouseExit (const juce::MouseEvent&)
+{
+    if (keyChipHovered || hoveredNoteCell >= 0)
+    {
+        keyChipHovered = false;
+        hoveredNoteCell = -1;
+        repaint();
+    }
+}
+
+void HarmonizeMelodyContent::mouseUp (const juce::MouseEvent& e)
+{
+    const auto chip = keyChipBounds();
+    if (e.x >= chip.getX() && e.x < chip.getRight() && e.y >= 0 && e.y < kRowHeight)
+    {
+        showKeyPicker();
+        return;
+    }
+
+    if (e.y >= kCellsY && e.y < kCellsY + dialog::kCellHeight)
+    {
+        if (const int cell = dialog::noteCellAt (e.x, getWidth()); cell >= 0)
+        {
+            harmonicRhythmBeats = dialog::kNoteValues[(size_t) cell];
+            updateChordCount();
+        }
+    }
+}
+
+void HarmonizeMelodyContent::showKeyPicker()
+{
+    dialog::showKeyPicker (*this, keyChipBounds(), key,
+                           [this] (const KeyInfo& chosen)
+                           {
+                               key = chosen;
+                               repaint();
+                           },
+                           [this]
+                           {
+                               key = initialKey;
+                               repaint();
+                           });
+}
+
+} // namespace sorvane

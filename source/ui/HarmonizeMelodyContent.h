@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/theory/MusicTheory.h"
+#include "ui/BpmChip.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace sorvane
+{
+
+/** What a Harmonize Melody run needs, copied out of the dialog when
+    "Harmonize" is pressed. */
+struct HarmonizeRunSettings
+{
+    juce::File file;
+    KeyInfo key;
+    float bpm = 120.0f;
+    float harmonicRhythmBeats = 4.0f;
+    float offsetBeats = 0.0f;
+};
+
+/** The body of the Harmonize Melody dialog (412 x 256): key, tempo, the
+    harmonic rhythm (one placeholder chord per window of that length), the
+    offset, and a status line announcing how many placeholders the run makes
+    or why it cannot. The constructor reads the file. Message thread only. */
+class HarmonizeMelodyContent : public juce::Component
+{
+public:
+    static constexpr int kWidth = 412;
+    static constexpr int kHeight = 256;
+
+    /** One note of the file, in ticks. */
+    struct NoteInterval
+    {
+        int note = 0;
+        double start = 0.0;
+        double end = 0.0;
+    };
+
+    HarmonizeMelodyContent (const juce::File& file, const KeyInfo& key);
+    ~HarmonizeMelodyContent() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Called by updateChordCount with the new count (-1: no resolution or end). */
+    std::function<void (int)> onChordCountChanged;
+
+    KeyInfo key;                        // spells the melody, becomes the key override
+    KeyInfo initialKey;                 // "Reset to auto-detect" returns to it
+    float harmonicRhythmBeats = 4.0f;   // one of 4, 3, 2, 1.5, 1, 0.5
+    int hoveredNoteCell = -1;
+    bool keyChipHovered = false;
+    bool polyphonic = false;            // notes of the file sound together
+    BpmChip bpmChip;
+    juce::TextEditor offsetEditor;      // in quarter-note beats
+    std::vector<NoteInterval> notes;
+    int ticksPerQuarter = 0;
+    double endTick = 0.0;
+    int chordCount = 0;                 // the last updateChordCount()
+
+    /** Recomputes chordCount from the first note plus the offset to the end
+        of the file, as the run lays out its windows; reports and repaints. */
+    void updateChordCount();
+
+    /** True when, after sorting by start, a note starts more than
+        ticksPerQuarter / 8 before the latest end so far. */
+    static bool computeIsPolyphonic (const std::vector<NoteInterval>& notes, int ticksPerQuarter);
+
+    /** (58, 0, text width + 32, 36). */
+    juce::Rectangle<int> keyChipBounds() const;
+
+    /** The status line as shown (empty for none) and whether it warns. */
+    juce::String statusText() const;
+    bool statusIsWarning() const;
+
+    /** The settings a run takes, read from the controls now. */
+    HarmonizeRunSettings captureRunSettings() const;
+
+    void showKeyPicker();
+
+private:
+    double exactChordCount() const;
+
+    juce::File file;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HarmonizeMelodyContent)
+};
+
+} // namespace sorvane

@@ -1,0 +1,316 @@
+#include "ui/ImportDialogControls.h"
+
+#include "ui/KeyChangePopup.h"
+#include "ui/MidiImportReading.h"
+#include "ui/ProcessWide.h"
+#include "ui/ScaledPopupWrapper.h"
+#include "ui/Theme.h"
+#include "ui/TintedIcon.h"
+
+#include <BinaryData.h>
+
+#include <cmath>
+#include <limits>
+
+namespace sorvane::importDialog
+{
+
+namespace
+{
+constexpr float kChipCorner = 6.0f;
+constexpr int kChipHeight = 36;
+constexpr int kChipMinTextWidth = 48;
+constexpr int kChipPadding = 32;       // both sides together
+constexpr float kChipMeasureHeight = 14.0f, kChipTextHeight = 15.0f;
+constexpr float kLabelHeight = 15.0f;
+constexpr float kOffsetFontHeight = 14.0f;
+constexpr int kOffsetMaxLength = 6;
+constexpr int kOffsetIndentLeft = 2;
+
+constexpr float kMinTempo = 20.0f, kMaxTempo = 300.0f, kRunDefaultTempo = 120.0f;
+constexpr float kMaxOffsetBeats = 999.0f;
+
+// The note symbols: which point of each drawing sits on the anchor (as a
+// fraction of its bounds: the middle of the note head's bottom, roughly),
+// and how tall the stemmed notes are drawn.
+struct SymbolPlacement
+{
+    float fx, fy;
+};
+constexpr SymbolPlacement kDottedHalf { 0.30f, 0.87f }, kHalf { 0.46f, 0.87f }, kDottedQuarter { 0.32f, 0.91f },
+                          kQuarter { 0.5f, 0.91f }, kEighth { 0.28f, 0.88f };
+constexpr float kStemmedHeight = 13.0f, kStemmedScale = 1.4f;
+constexpr float kWholeWidth = 12.1f, kWholeHeight = 8.8f;
+
+enum Symbol
+{
+    whole,
+    dottedHalf,
+    half,
+    dottedQuarter,
+    quarter,
+    eighth,
+    symbolCount
+};
+
+struct NoteSymbols
+{
+    std::array<TintedIcon, symbolCount> icons { TintedIcon (BinaryData::wholenote_svg),
+                                                TintedIcon (BinaryData::dottedhalfnote_svg),
+                                                TintedIcon (BinaryData::halfnote_svg),
+                                                TintedIcon (BinaryData::dottedquarternote_svg),
+                                                TintedIcon (BinaryData::quarternote_svg),
+                                                TintedIcon (BinaryData::eighthnote_svg) };
+};
+
+Symbol symbolFor (float beats)
+{
+    if (beats >= 4.0f)
+        return whole;
+    if (approximatelyEqualFloat (beats, 3.0f))
+        return dottedHalf;
+    if (beats >= 2.0f)
+        return half;
+    if (approximatelyEqualFloat (beats, 1.5f))
+        return dottedQuarter;
+    if (beats >= 1.0f)
+        return quarter;
+    return eighth;
+}
+
+SymbolPlacement placementOf (Symbol symbol)
+{
+    switch (symbol)
+    {
+        case dottedHalf:    return kDottedHalf;
+        case half:          return kHalf;
+        case dottedQuarter: return kDottedQuarter;
+        case quarter:       return kQuarter;
+        case eighth:        return kEighth;
+        case whole:
+        case symbolCount:   break;
+    }
+    return { 0.5f, 0.5f };
+}
+} // namespace
+
+//== Note-value cells ===========================================================
+
+int noteCellWidth (int rowWidth) noexcept
+{
+    return (rowWidth - kCellGap * ((int) kNoteValues.size() - 1)) / (int) kNoteValues.size();
+}
+
+int noteCellAt (int x, int rowWidth) noexcept
+{
+    const int cell = noteCellWidth (rowWidth);
+    for (int i = 0; i < (int) kNoteValues.size(); ++i)
+    {
+        const int left = (cell + kCellGap) * i;
+        if (x >= left && x < left + cell)
+            return i;
+    }
+    return -1;
+}
+
+void paintNoteCells (juce::Graphics& g, int top, int rowWidth, float selected, int hovered,
+                     int wholeAnchorOffset, int anchorOffset)
+{
+    const int cell = noteCellWidth (rowWidth);
+    for (int i = 0; i < (int) kNoteValues.size(); ++i)
+    {
+        const float value = kNoteValues[(size_t) i];
+        const int x = (cell + kCellGap) * i;
+        const juce::Rectangle<int> box (x, top, cell, kCellHeight);
+        const bool isSelected = approximatelyEqualFloat (value, selected);
+
+        juce::Colour symbolColour;
+        if (isSelected)
+        {
+            g.setColour (Theme::accentGreen);
+            g.fillRoundedRectangle (box.toFloat(), kChipCorner);
+            symbolColour = Theme::textOnAccent;
+        }
+        else
+        {
+            g.setColour (i == hovered ? Theme::buttonHover : Theme::buttonFill);
+            g.fillRoundedRectangle (box.toFloat(), kChipCorner);
+            g.setColour (Theme::border);
+            g.drawRoundedRectangle ((float) x + 0.5f, (float) top + 0.5f, (float) juce::jmax (cell - 1, 0),
+                                    (float) kCellHeight - 1.0f, kChipCorner, 1.0f);
+            symbolColour = Theme::textPrimary;
+        }
+
+        const int anchor = top + (i == 0 ? wholeAnchorOffset : anchorOffset);
+        drawDetectNoteSymbol (g, (float) x + (float) cell / 2.0f, (float) anchor, value, symbolColour);
+    }
+}
+
+void drawDetectNoteSymbol (juce::Graphics& g, float centreX, float anchorY, float beats, juce::Colour colour)
+{
+    const auto symbol = symbolFor (beats);
+    const auto* drawable = ProcessWide<NoteSymbols>::get().icons[(size_t) symbol].drawableIn (colour);
+    if (drawable == nullptr)
+        return;
+
+    const auto bounds = drawable->getDrawableBounds();
+    const float w = bounds.getWidth(), h = bounds.getHeight();
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+
+    const auto at = placementOf (symbol);
+    const float s = symbol == whole ? juce::jmin (kWholeWidth / w, kWholeHeight / h)
+                                    : kStemmedHeight / (h * at.fy) * kStemmedScale;
+    const float pointX = bounds.getX() + at.fx * w;
+    const float pointY = bounds.getY() + at.fy * h;
+    drawable->draw (g, 1.0f, juce::AffineTransform::scale (s).translated (centreX - pointX * s, anchorY - pointY * s));
+}
+
+//== Key chip, labels, field box ================================================
+
+juce::Rectangle<int> keyChipBounds (const KeyInfo& key, int x)
+{
+    const float textWidth = Theme::sans (kChipMeasureHeight).getStringWidthFloat (key.root + " " + key.mode);
+    return { x, 0, juce::jmax (kChipMinTextWidth, (int) std::ceil (textWidth)) + kChipPadding, kChipHeight };
+}
+
+void paintKeyChip (juce::Graphics& g, juce::Rectangle<int> chip, const KeyInfo& key, bool hovered)
+{
+    g.setColour (hovered ? Theme::buttonHover : Theme::buttonFill);
+    g.fillRoundedRectangle (chip.toFloat(), kChipCorner);
+    g.setColour (Theme::textSecondary);
+    g.drawRoundedRectangle ((float) chip.getX() + 0.5f, (float) chip.getY() + 0.5f, (float) chip.getWidth() - 1.0f,
+                            (float) chip.getHeight() - 1.0f, kChipCorner, 1.0f);
+    // Measured at 14 and drawn at 15, so the chip keeps a little air.
+    g.setColour (Theme::textPrimary);
+    g.setFont (Theme::sans (kChipTextHeight));
+    g.drawText (key.root + " " + key.mode, chip, juce::Justification::centred, false);
+}
+
+void paintRowLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
+{
+    g.setColour (Theme::textSecondary);
+    g.setFont (Theme::sans (kLabelHeight, juce::Font::bold));
+    g.drawText (text, area, juce::Justification::centredLeft, true);
+}
+
+void paintFieldBox (juce::Graphics& g, juce::Rectangle<int> box)
+{
+    g.setColour (Theme::buttonFill);
+    g.fillRoundedRectangle (box.toFloat(), kChipCorner);
+    g.setColour (Theme::textSecondary);
+    g.drawRoundedRectangle ((float) box.getX() + 0.5f, (float) box.getY() + 0.5f, (float) box.getWidth() - 1.0f,
+                            (float) box.getHeight() - 1.0f, kChipCorner, 1.0f);
+}
+
+//== Key picker =================================================================
+
+void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, const KeyInfo& current,
+                    std::function<void (const KeyInfo&)> onSelected, std::function<void()> onReset)
+{
+    auto popup = std::make_unique<KeyChangePopup> (current, true);
+    const juce::Component::SafePointer<juce::Component> owner (&content);
+    popup->onKeySelected = [owner, onSelected = std::move (onSelected)] (const KeyInfo& chosen)
+    {
+        if (owner != nullptr && onSelected)
+            onSelected (chosen);
+    };
+    popup->onReset = [owner, onReset = std::move (onReset)]
+    {
+        if (owner != nullptr && onReset)
+            onReset();
+    };
+    showScaledCallOut (std::move (popup), content, chip, CallOutAnchor::bottomEdge);
+}
+
+//== Fields =====================================================================
+
+int leadingInteger (const juce::String& text)
+{
+    // Digits only (the fields allow no others); at most a few, so no overflow.
+    return text.initialSectionContainingOnly ("0123456789").getIntValue();
+}
+
+float tempoForRun (const juce::String& bpmText)
+{
+    const int typed = leadingInteger (bpmText);
+    return typed <= 0 ? kRunDefaultTempo : juce::jlimit (kMinTempo, kMaxTempo, (float) typed);
+}
+
+float offsetFromText (const juce::String& text)
+{
+    const auto value = (float) text.getDoubleValue();
+    return std::isfinite (value) ? juce::jlimit (0.0f, kMaxOffsetBeats, value) : 0.0f;
+}
+
+juce::String offsetText (float offsetBeats)
+{
+    if (std::floor (offsetBeats) == offsetBeats)
+        return juce::String ((int) offsetBeats);
+    return juce::String (offsetBeats, 1);
+}
+
+void setUpBpmField (BpmChip& chip, float bpm)
+{
+    auto& field = chip.editor;
+    field.setText (juce::String (juce::roundToInt (bpm)), false);
+    field.onReturnKey = [&field] { field.giveAwayKeyboardFocus(); };
+    field.onFocusLost = [&field]
+    {
+        const int value = juce::jlimit ((int) kMinTempo, (int) kMaxTempo, leadingInteger (field.getText()));
+        field.setText (juce::String (value), false);
+    };
+}
+
+void setUpOffsetField (juce::TextEditor& field, float offsetBeats, std::function<void()> onCommitted)
+{
+    field.setFont (Theme::sans (kOffsetFontHeight));
+    field.setJustification (juce::Justification::centred);
+    field.setBorder (juce::BorderSize<int> (0));
+    field.setIndents (kOffsetIndentLeft, 0);
+    field.setColour (juce::TextEditor::textColourId, Theme::textPrimary);
+    field.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    field.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    field.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    field.setInputRestrictions (kOffsetMaxLength, "0123456789.");
+    field.setText (offsetText (offsetBeats), false);
+    field.applyColourToAllText (Theme::textPrimary);
+
+    field.onReturnKey = [&field] { field.giveAwayKeyboardFocus(); };
+    field.onFocusLost = [&field, onCommitted = std::move (onCommitted)]
+    {
+        field.setText (offsetText (offsetFromText (field.getText())), false);
+        if (onCommitted)
+            onCommitted();
+    };
+}
+
+//== Counts =====================================================================
+
+juce::String countText (double count)
+{
+    // Any count a file can give fits in 64 bits; larger values are cut there.
+    constexpr double kLargest = 9.0e18;
+    return juce::String ((juce::int64) juce::jlimit (0.0, kLargest, std::floor (count)));
+}
+
+juce::String tooManyChordsText (double count)
+{
+    return "Too many chords (" + countText (count) + "). Try a shorter MIDI clip or a wider rhythm.";
+}
+
+juce::String willCreateText (int count)
+{
+    return "Will create " + juce::String (count) + " chord" + (count == 1 ? "" : "s") + ".";
+}
+
+int saturatedCount (double count) noexcept
+{
+    if (std::isnan (count))
+        return kNoCount;
+    if (count >= (double) std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return (int) count;
+}
+
+} // namespace sorvane::importDialog

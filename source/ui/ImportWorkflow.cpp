@@ -1,0 +1,288 @@
+#include "ui/ImportWorkflow.h"
+
+#include "ui/DetectChordsContent.h"
+#include "ui/HarmonizeMelodyContent.h"
+#include "ui/ImportDialogControls.h"
+#include "ui/ImportRuns.h"
+#include "ui/MidiImportReading.h"
+
+#include <algorithm>
+
+namespace sorvane
+{
+
+namespace
+{
+constexpr float kMinDialogTempo = 20.0f, kMaxDialogTempo = 300.0f, kMissingTempo = 120.0f;
+constexpr int kActionButton = 1;
+
+using Buttons = std::vector<SorvaneDialogOverlay::ButtonDef>;
+
+/** The action button of an import dialog follows the count it reports. */
+std::function<void (int)> enableActionFor (SorvaneDialogOverlay* overlay, bool materialFits, bool automaticAllowed)
+{
+    return [dialog = juce::Component::SafePointer<SorvaneDialogOverlay> (overlay), materialFits, automaticAllowed] (int count)
+    {
+        if (dialog == nullptr || dialog->getButton (kActionButton) == nullptr)
+            return;
+        const bool countFits = (count >= 1 && count <= importDialog::kMaxChords)
+                               || (automaticAllowed && count == importDialog::kAutomaticCount);
+        dialog->setButtonEnabled (kActionButton, countFits && materialFits);
+    };
+}
+
+std::vector<std::pair<double, double>> intervalsOf (const std::vector<MidiSegmentation::DetectedNote>& notes)
+{
+    std::vector<std::pair<double, double>> intervals;
+    intervals.reserve (notes.size());
+    for (const auto& note : notes)
+        intervals.emplace_back (note.startTick, note.endTick);
+    return intervals;
+}
+
+std::vector<std::pair<double, double>> intervalsOf (const std::vector<ImportedNote>& notes)
+{
+    std::vector<std::pair<double, double>> intervals;
+    intervals.reserve (notes.size());
+    for (const auto& note : notes)
+        intervals.emplace_back (note.start, note.end);
+    return intervals;
+}
+
+bool isMidiPath (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) && juce::File (path).hasFileExtension ("mid;midi");
+}
+} // namespace
+
+ImportWorkflow::ImportWorkflow (SorvaneAudioProcessor& p, juce::Component& editorComponent)
+    : processor (p), editor (editorComponent)
+{
+}
+
+ImportWorkflow::~ImportWorkflow()
+{
+    for (const auto& file : capturedFiles)
+        file.deleteFile();
+}
+
+//== The import choice ==========================================================
+
+void ImportWorkflow::importMidiFile (const juce::File& file)
+{
+    showChoice ({ file, nullptr });
+}
+
+void ImportWorkflow::importCapturedFile (const juce::File& file)
+{
+    capturedFiles.push_back (file);
+    showChoice ({ file, std::make_shared<const OwnedFile> (file) });
+}
+
+void ImportWorkflow::showChoice (const Road& road)
+{
+    const Buttons buttons { { "Harmonize Melody", false, true }, { "Detect Chords", true, false }, { "Cancel", false, false } };
+    SorvaneDialogOverlay::show (&editor, "Import MIDI", "How would you like to process the imported MIDI?", buttons,
+                                [self = juce::WeakReference<ImportWorkflow> (this), road] (int result)
+                                {
+                                    if (result != 0 && result != 1)
+                                        return;
+                                    // A dialog opens on a later turn, after this one has gone.
+                                    juce::MessageManager::callAsync ([self, road, result]
+                                    {
+                                        if (self == nullptr)
+                                            return;
+                                        if (result == 0)
+                                            self->openHarmonizeMelody (road);
+                                        else
+                                            self->openDetectChords (road);
+                                    });
+                                });
+}
+
+bool ImportWorkflow::isInterestedInFileDrag (const juce::StringArray& paths)
+{
+    return std::any_of (paths.begin(), paths.end(), isMidiPath);
+}
+
+std::optional<juce::File> ImportWorkflow::firstMidiFileOf (const juce::StringArray& paths)
+{
+    for (const auto& path : paths)
+        if (isMidiPath (path))
+            return juce::File (path);
+    return std::nullopt;
+}
+
+void ImportWorkflow::closeImportDialog()
+{
+    delete openDialog.getComponent();
+}
+
+//== Detect Chords ==============================================================
+
+void ImportWorkflow::openDetectChords (const Road& road)
+{
+    const auto& state = processor.state;
+    auto content = std::make_unique<DetectChordsContent>();
+    content->key = content->initialKey = startingImportKey (state);
+    const auto meter = startingImportMeter (state);
+    content->tsNum = meter.numerator;
+    content->tsDen = meter.denominator;
+
+    const auto reading = readMidiForImport (road.file, OpenNotesEnd::tracksReadSoFar);
+    content->ticksPerQuarter = reading.ticksPerQuarter;
+    content->endTick = reading.endTick;
+    content->firstNoteOn = reading.firstNoteOn;
+    content->lastNoteOff = reading.lastNoteOff;
+    if (reading.meter.has_value())
+    {
+        content->tsNum = reading.meter->numerator;
+        content->tsDen = reading.meter->denominator;
+    }
+    content->monophonic = ! DetectChordsContent::anyOverlap (intervalsOf (reading.notes), reading.ticksPerQuarter);
+    content->initSharedControls (reading.tempo, 0.0f);
+    content->autoTrim = state.autoTrimImportSilence;
+
+    auto* shown = content.get();
+    auto* overlay = SorvaneDialogOverlay::showWithContent (
+        &editor, "Detect Chords", std::move (content), Buttons { { "Cancel", false, false }, { "Detect", true, false } },
+        [self = juce::WeakReference<ImportWorkflow> (this), road, shown] (int result)
+        {
+            // The content lives until this callback returns; the run works on a copy.
+            if (result == kActionButton && self != nullptr)
+                self->confirmDetection (shown->captureRunSettings (road.file), road);
+        });
+    if (overlay == nullptr)
+        return;
+
+    shown->onChordCountChanged = enableActionFor (overlay, ! shown->monophonic, true);
+    shown->updateChordCount();
+    openDialog = overlay;
+}
+
+void ImportWorkflow::confirmDetection (const DetectRunSettings& settings, const Road& road)
+{
+    if (processor.state.progression.empty())
+    {
+        runDetection (processor, settings, false);
+        return;
+    }
+
+    juce::MessageManager::callAsync ([self = juce::WeakReference<ImportWorkflow> (this), settings, road]
+    {
+        if (self == nullptr)
+            return;
+        SorvaneDialogOverlay::show (&self->editor, "Replace Progression", "Add these chords to your progression, or overwrite it?",
+                                    Buttons { { "Cancel", false, false }, { "Add", false, false }, { "Overwrite", true, false } },
+                                    [self, settings, road] (int result)
+                                    {
+                                        if (self != nullptr && (result == 1 || result == 2))
+                                            runDetection (self->processor, settings, result == 1);
+                                    });
+    });
+}
+
+//== Re-analysis ================================================================
+
+bool ImportWorkflow::canReanalyze() const
+{
+    return sorvane::canReanalyze (processor);
+}
+
+void ImportWorkflow::reanalyzeLastImport()
+{
+    if (! canReanalyze())
+        return;
+
+    const auto& import = processor.retainedImport;
+    const auto& params = import.params;
+    const auto* tempo = processor.parameters.getRawParameterValue (ParamIDs::tempo);
+    const float bpm = tempo != nullptr ? juce::jlimit (kMinDialogTempo, kMaxDialogTempo, tempo->load()) : kMissingTempo;
+
+    auto content = std::make_unique<DetectChordsContent>();
+    content->key = content->initialKey = params.key;
+    content->ticksPerQuarter = params.ticksPerQuarter;
+    content->endTick = params.endTick;
+    content->tsNum = params.tsNum;
+    content->tsDen = params.tsDen;
+    content->grouping = params.grouping;
+    content->ignoreExtensions = params.ignoreExtensions;
+    content->autoMode = approximatelyEqualFloat (params.chordBeats, 0.0f);
+    if (content->autoMode)
+        content->minNoteBeats = std::max (0.5f, (float) params.minNoteEighths * 0.5f);
+    else
+        content->harmonicRhythmBeats = params.chordBeats;
+    content->precision = params.precision == 0 || params.precision == 2 ? params.precision : 1;
+
+    const auto byStart = std::minmax_element (import.notes.begin(), import.notes.end(),
+                                              [] (const auto& a, const auto& b) { return a.startTick < b.startTick; });
+    const auto latestEnd = std::max_element (import.notes.begin(), import.notes.end(),
+                                             [] (const auto& a, const auto& b) { return a.endTick < b.endTick; });
+    content->firstNoteOn = byStart.first->startTick;
+    content->lastNoteOff = latestEnd->endTick;
+    content->monophonic = ! DetectChordsContent::anyOverlap (intervalsOf (import.notes), params.ticksPerQuarter);
+    content->initSharedControls (bpm, params.offsetBeats);
+    content->autoTrim = processor.state.autoTrimImportSilence;
+
+    auto* shown = content.get();
+    auto* overlay = SorvaneDialogOverlay::showWithContent (
+        &editor, "Re-analyze MIDI", std::move (content), Buttons { { "Cancel", false, false }, { "Re-analyze", true, false } },
+        [self = juce::WeakReference<ImportWorkflow> (this), shown] (int result)
+        {
+            if (result == kActionButton && self != nullptr)
+                runReanalysis (self->processor, shown->captureRunSettings ({}));
+        });
+    if (overlay == nullptr)
+        return;
+
+    shown->onChordCountChanged = enableActionFor (overlay, ! shown->monophonic, true);
+    shown->updateChordCount();
+    openDialog = overlay;
+}
+
+//== Harmonize Melody ===========================================================
+
+void ImportWorkflow::openHarmonizeMelody (const Road& road)
+{
+    auto content = std::make_unique<HarmonizeMelodyContent> (road.file, startingImportKey (processor.state));
+    auto* shown = content.get();
+    auto* overlay = SorvaneDialogOverlay::showWithContent (
+        &editor, "Harmonize Melody", std::move (content),
+        Buttons { { "Cancel", false, false }, { "Harmonize", false, true } },
+        [self = juce::WeakReference<ImportWorkflow> (this), road, shown] (int result)
+        {
+            if (result == kActionButton && self != nullptr)
+                self->confirmHarmonize (shown->captureRunSettings(), road);
+        });
+    if (overlay == nullptr)
+        return;
+
+    shown->onChordCountChanged = enableActionFor (overlay, ! shown->polyphonic, false);
+    shown->updateChordCount();
+    openDialog = overlay;
+}
+
+void ImportWorkflow::confirmHarmonize (const HarmonizeRunSettings& settings, const Road& road)
+{
+    if (processor.state.progression.empty())
+    {
+        runHarmonize (processor, settings, false);
+        return;
+    }
+
+    juce::MessageManager::callAsync ([self = juce::WeakReference<ImportWorkflow> (this), settings, road]
+    {
+        if (self == nullptr)
+            return;
+        SorvaneDialogOverlay::show (&self->editor, "Replace Progression",
+                                    "Add these melody placeholders to your progression, or overwrite it?",
+                                    Buttons { { "Cancel", false, false }, { "Add", false, false }, { "Overwrite", true, false } },
+                                    [self, settings, road] (int result)
+                                    {
+                                        if (self != nullptr && (result == 1 || result == 2))
+                                            runHarmonize (self->processor, settings, result == 1);
+                                    });
+    });
+}
+
+} // namespace sorvane

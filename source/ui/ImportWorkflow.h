@@ -1,0 +1,95 @@
+#pragma once
+
+// The import road of the editor: every MIDI file that comes in (dropped,
+// chosen, or captured from the host) is offered as a melody to harmonize or
+// as chords to detect, then opens that workflow's dialog; the last Detect
+// Chords import can be analysed again. Message thread only.
+
+#include "engine/PluginProcessor.h"
+#include "ui/SorvaneDialogOverlay.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sorvane
+{
+
+struct DetectRunSettings;
+struct HarmonizeRunSettings;
+struct OwnedFile;
+
+class ImportWorkflow
+{
+public:
+    /** `editor` is what the dialogs are shown over: the plug-in editor. */
+    ImportWorkflow (SorvaneAudioProcessor& processor, juce::Component& editor);
+    /** Deletes the captured files still on disk. */
+    ~ImportWorkflow();
+
+    /** The import choice ("Import MIDI"): Harmonize Melody, Detect Chords or
+        Cancel. The file is not read before the user has chosen. */
+    void importMidiFile (const juce::File& file);
+
+    /** The same for a file a host capture wrote: it is deleted when its road
+        ends (choice dismissed, dialog cancelled, run finished), or with this
+        object. */
+    void importCapturedFile (const juce::File& file);
+
+    /** Whether a drop holds a file to import, and the first one of it in
+        drop order: an absolute path ending in .mid or .midi. */
+    static bool isInterestedInFileDrag (const juce::StringArray& paths);
+    static std::optional<juce::File> firstMidiFileOf (const juce::StringArray& paths);
+
+    /** The strip's re-analyze icon: whether the retained import can be
+        analysed again, and the "Re-analyze MIDI" dialog (nothing when it
+        cannot). */
+    bool canReanalyze() const;
+    void reanalyzeLastImport();
+
+    /** The open Detect Chords, Harmonize Melody or Re-analyze MIDI dialog,
+        or null. */
+    SorvaneDialogOverlay* importDialog() const { return openDialog.getComponent(); }
+
+    /** The editor closing: deletes the import dialog if it is still open. */
+    void closeImportDialog();
+
+    /** One road of a file: the file, and for a captured file the owner that
+        deletes it when the last step of the road lets go. */
+    struct Road
+    {
+        juce::File file;
+        std::shared_ptr<const OwnedFile> owner;
+    };
+
+    /** The two workflow dialogs, as the import choice opens them. */
+    void openDetectChords (const Road& road);
+    void openHarmonizeMelody (const Road& road);
+
+private:
+    void showChoice (const Road& road);
+    void confirmDetection (const DetectRunSettings& settings, const Road& road);
+    void confirmHarmonize (const HarmonizeRunSettings& settings, const Road& road);
+
+    SorvaneAudioProcessor& processor;
+    juce::Component& editor;
+    juce::Component::SafePointer<SorvaneDialogOverlay> openDialog;
+    std::vector<juce::File> capturedFiles;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ImportWorkflow)
+    JUCE_DECLARE_NON_COPYABLE (ImportWorkflow)
+};
+
+/** Deletes its file when destroyed. */
+struct OwnedFile
+{
+    explicit OwnedFile (juce::File f) : file (std::move (f)) {}
+    ~OwnedFile() { file.deleteFile(); }
+
+    const juce::File file;
+    JUCE_DECLARE_NON_COPYABLE (OwnedFile)
+};
+
+} // namespace sorvane

@@ -1,0 +1,77 @@
+#pragma once
+
+// How a Standard MIDI File is read for import (Detect Chords, Harmonize
+// Melody): its resolution, end, tempo, meter and paired notes, plus the key
+// and meter an import dialog starts from. All times stay in the file's own
+// ticks. Message thread; the file is opened, read whole and closed again.
+
+#include "core/document/AppState.h"
+#include "core/midi/MeterGroupings.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+namespace sorvane
+{
+
+/** One paired note of an imported file. */
+struct ImportedNote
+{
+    int note = 0;        // 0..127
+    double start = 0.0;  // ticks
+    double end = 0.0;    // ticks
+    int velocity = 0;    // of the note-on, 1..127
+};
+
+/** What one reading found; a file that cannot be opened or parsed leaves
+    every value as it starts. */
+struct MidiImportReading
+{
+    bool parsed = false;           // the file was read and is a MIDI file
+    int ticksPerQuarter = 0;       // the header's time format as a signed 16-bit value; <= 0 for time code
+    double endTick = 0.0;          // the latest last-event time of all tracks
+    float tempo = 120.0f;          // from the first usable tempo event, 20..300
+    std::optional<TimeSignature> meter; // the last track's first valid time signature
+    std::vector<ImportedNote> notes;    // track by track, in pairing order
+    double firstNoteOn = -1.0;     // earliest note start; -1 without notes
+    double lastNoteOff = -1.0;     // latest note end; -1 without notes
+};
+
+/** Where notes that never get a note-off end. */
+enum class OpenNotesEnd
+{
+    tracksReadSoFar, // the latest last-event time of the tracks up to and including the note's own
+    wholeFile        // the end tick of the whole file
+};
+
+/** Files above this size are not read: no MIDI file a musician imports comes
+    near it, and the reader keeps every event in memory. */
+constexpr juce::int64 kMaxImportFileBytes = 64 * 1024 * 1024;
+
+/** Reads `file`. Each track is paired on its own, ignoring the channel: a
+    note-on opens its note number (a second note-on moves the start), a
+    note-off closes it; as JUCE's reader matches note-offs per channel, a
+    note-on struck again on the same channel before its release first ends
+    the sounding note there. Notes still open after a track's last event end
+    as `openNotesEnd` says, in ascending note order. */
+MidiImportReading readMidiForImport (const juce::File& file, OpenNotesEnd openNotesEnd);
+
+/** The same, for a file already in memory. */
+MidiImportReading readMidiForImport (const juce::MemoryBlock& data, OpenNotesEnd openNotesEnd);
+
+/** Equal as floats, the way the import dialogs compare tempos and note
+    values: within the smallest normal float, or within float epsilon times
+    the larger magnitude. (JUCE 7's approximatelyEqual uses other limits.) */
+bool approximatelyEqualFloat (float a, float b) noexcept;
+
+/** The key an import dialog starts from: the key override, else the key
+    detected from the progression. */
+KeyInfo startingImportKey (const AppState& state);
+
+/** The meter the Detect Chords dialog starts from before the file's own:
+    the document's when both numbers are at least 1, else 4/4. */
+TimeSignature startingImportMeter (const AppState& state);
+
+} // namespace sorvane

@@ -1,0 +1,129 @@
+// The import road at zoom 1, opened through the workflow itself: the import
+// choice, Detect Chords (Auto, Fixed with too many chords, monophonic
+// material) and Harmonize Melody (ready, and chords where a melody should be),
+// over a window of the editor's size.
+
+#include "engine/PluginProcessor.h"
+#include "gallery/Gallery.h"
+#include "ui/DetectChordsContent.h"
+#include "ui/HarmonizeMelodyContent.h"
+#include "ui/ImportWorkflow.h"
+#include "ui/Theme.h"
+#include "ui/support/MidiFixtures.h"
+
+namespace sorvane::gallery
+{
+namespace
+{
+
+/** A window of the editor's size with its own processor and import road. */
+class ImportPicture : public Row
+{
+public:
+    ImportPicture() : Row (1280, 860), processor (Deliverable::plugin), workflow (processor, *this)
+    {
+        processor.state.keyOverride = KeyInfo { "A", "minor", 1.0 };
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (Theme::panelBackground);
+        g.setColour (Theme::surface);
+        g.fillRect (0, 0, 208, getHeight());
+        g.setColour (Theme::raisedFill);
+        for (int i = 0; i < 6; ++i)
+            g.fillRoundedRectangle (juce::Rectangle<float> (240.0f + (float) i * 124.0f, 80.0f, 113.0f, 90.0f), 8.0f);
+    }
+
+    template <typename Content>
+    Content* content() const
+    {
+        if (auto* overlay = workflow.importDialog())
+            for (auto* child : overlay->getChildren())
+                if (auto* found = dynamic_cast<Content*> (child))
+                    return found;
+        return nullptr;
+    }
+
+    SorvaneAudioProcessor processor;
+    ImportWorkflow workflow;
+};
+
+/** Four bars of chords (or of a melody) at 480 ticks per quarter, 96 BPM in 4/4. */
+juce::File fixture (const juce::String& name, bool chords, int bars = 4)
+{
+    test::SmfFile smf;
+    auto& track = smf.track();
+    track.tempoBpm (0, 96).timeSignature (0, 4, 2);
+    const int roots[] = { 57, 53, 48, 55 };
+    for (int bar = 0; bar < bars; ++bar)
+    {
+        const auto start = (juce::uint32) (bar * 1920);
+        const int root = roots[bar % 4];
+        if (chords)
+            track.note (start, start + 1920, root).note (start, start + 1920, root + 4).note (start, start + 1920, root + 7);
+        else
+            for (int beat = 0; beat < 4; ++beat)
+                track.note (start + (juce::uint32) beat * 480, start + (juce::uint32) beat * 480 + 400, root + 12 + beat * 2);
+    }
+    return smf.write (name);
+}
+
+const Registration choice { "import", "choice", []
+{
+    auto picture = std::make_unique<ImportPicture>();
+    picture->workflow.importMidiFile (fixture ("gallery-choice.mid", true));
+    return picture;
+} };
+
+const Registration detectAuto { "detect-chords", "auto", []
+{
+    auto picture = std::make_unique<ImportPicture>();
+    picture->workflow.openDetectChords ({ fixture ("gallery-detect.mid", true), nullptr });
+    return picture;
+} };
+
+const Registration detectTooMany { "detect-chords", "fixed-too-many", []
+{
+    auto picture = std::make_unique<ImportPicture>();
+    picture->workflow.openDetectChords ({ fixture ("gallery-detect-long.mid", true, 40), nullptr });
+    if (auto* content = picture->content<DetectChordsContent>())
+    {
+        content->autoMode = false;
+        content->harmonicRhythmBeats = 2.0f;
+        content->ignoreExtensions = true;
+        content->tsNum = 7;
+        content->tsDen = 8;
+        content->updateChordCount();
+    }
+    return picture;
+} };
+
+const Registration detectMonophonic { "detect-chords", "monophonic", []
+{
+    auto picture = std::make_unique<ImportPicture>();
+    picture->workflow.openDetectChords ({ fixture ("gallery-melody.mid", false), nullptr });
+    return picture;
+} };
+
+const Registration harmonizeReady { "harmonize-melody", "ready", []
+{
+    auto picture = std::make_unique<ImportPicture>();
+    picture->workflow.openHarmonizeMelody ({ fixture ("gallery-melody.mid", false), nullptr });
+    if (auto* content = picture->content<HarmonizeMelodyContent>())
+    {
+        content->harmonicRhythmBeats = 2.0f;
+        content->updateChordCount();
+    }
+    return picture;
+} };
+
+const Registration harmonizePolyphonic { "harmonize-melody", "polyphonic", []
+{
+    auto picture = std::make_unique<ImportPicture>();
+    picture->workflow.openHarmonizeMelody ({ fixture ("gallery-chords.mid", true), nullptr });
+    return picture;
+} };
+
+} // namespace
+} // namespace sorvane::gallery

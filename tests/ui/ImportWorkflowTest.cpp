@@ -1,0 +1,552 @@
+#include "ui/ImportWorkflow.h"
+
+#include "ui/DetectChordsContent.h"
+#include "ui/HarmonizeMelodyContent.h"
+#include "ui/ImportRuns.h"
+#include "ui/Theme.h"
+
+#include "engine/ProcessorTestSupport.h"
+#include "ui/support/FakeMouse.h"
+#include "ui/support/MessageLoop.h"
+#include "ui/support/MidiFixtures.h"
+#include "ui/support/StandInEditor.h"
+#include "ui/support/TestWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+
+using test::SmfFile;
+
+constexpr int kTicks = 480;
+
+/** Four bars of triads at 110 BPM in 6/8 (or without a time signature). */
+SmfFile chords (int bars = 4, bool withMeter = true)
+{
+    SmfFile smf (kTicks);
+    auto& track = smf.track();
+    track.tempoBpm (0, 110);
+    if (withMeter)
+        track.timeSignature (0, 6, 3);
+    for (int bar = 0; bar < bars; ++bar)
+    {
+        const auto start = (juce::uint32) (bar * 4 * kTicks);
+        const auto end = start + 4 * kTicks;
+        track.note (start, end, 60).note (start, end, 64).note (start, end, 67);
+    }
+    return smf;
+}
+
+/** A one-line melody: one note per beat for `beats` beats. */
+SmfFile melody (int beats = 8)
+{
+    SmfFile smf (kTicks);
+    auto& track = smf.track();
+    for (int beat = 0; beat < beats; ++beat)
+        track.note ((juce::uint32) (beat * kTicks), (juce::uint32) (beat * kTicks + 400), 60 + beat % 5);
+    return smf;
+}
+
+class ImportWorkflowTest : public ::testing::Test
+{
+protected:
+    ImportWorkflowTest()
+        : processor (test::makeProcessor (Deliverable::plugin)),
+          state (processor->state),
+          editor (window.add (std::make_unique<test::StandInEditor> (*processor), window.getLocalBounds())),
+          workflow (std::make_unique<ImportWorkflow> (*processor, editor))
+    {
+        Theme::darkMode = false;
+        state.progression.clear(); // a new document holds two chords
+    }
+
+    ~ImportWorkflowTest() override
+    {
+        workflow.reset();
+        for (auto* overlay : juce::Array<SorvaneDialogOverlay*> (liveOverlays()))
+            delete overlay;
+        test::runMessageLoopFor (10);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+    static SorvaneDialogOverlay* newest() { return liveOverlays().isEmpty() ? nullptr : liveOverlays().getLast(); }
+
+    /** Presses `index` on the newest dialog and lets the loop run what it posts. */
+    static void press (int index)
+    {
+        auto* overlay = newest();
+        ASSERT_NE (overlay, nullptr);
+        juce::Component::SafePointer<SorvaneDialogOverlay> gone (overlay);
+        overlay->dismiss (index);
+        test::runMessageLoopUntil ([&] { return gone == nullptr; });
+        test::runMessageLoopFor (5);
+    }
+
+    template <typename Content>
+    Content* contentOf (SorvaneDialogOverlay* overlay) const
+    {
+        if (overlay != nullptr)
+            for (auto* child : overlay->getChildren())
+                if (auto* found = dynamic_cast<Content*> (child))
+                    return found;
+        return nullptr;
+    }
+
+    static bool actionEnabled (SorvaneDialogOverlay* overlay) { return overlay->getButton (1)->isEnabled(); }
+
+    static int buttonCount (SorvaneDialogOverlay* overlay)
+    {
+        int count = 0;
+        while (overlay->getButton (count) != nullptr)
+            ++count;
+        return count;
+    }
+
+    /** The import choice for `file`, then `choice` pressed (0 Harmonize, 1 Detect). */
+    SorvaneDialogOverlay* chooseFor (const juce::File& file, int choice)
+    {
+        workflow->importMidiFile (file);
+        press (choice);
+        return workflow->importDialog();
+    }
+
+    std::unique_ptr<SorvaneAudioProcessor> processor;
+    AppState& state;
+    test::TestWindow window;
+    test::StandInEditor& editor;
+    std::unique_ptr<ImportWorkflow> workflow;
+    test::FakeMouse mouse;
+};
+
+//== The import choice ==========================================================
+
+TEST_F (ImportWorkflowTest, TheChoiceOpensTheChosenDialogOnALaterTurn)
+{
+    struct Case
+    {
+        const char* label;
+        int result;
+        bool detect, harmonize;
+    };
+    const Case cases[] = {
+        { "Harmonize Melody", 0, false, true },
+        { "Detect Chords", 1, true, false },
+        { "Cancel", 2, false, false },
+        { "dismissed", -1, false, false },
+    };
+
+    const auto file = chords().write ("choice.mid");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        workflow->importMidiFile (file);
+        auto* choice = newest();
+        ASSERT_NE (choice, nullptr);
+        EXPECT_EQ (buttonCount (choice), 3);
+
+        choice->dismiss (c.result);
+        EXPECT_EQ (workflow->importDialog(), nullptr); // not inside the choice's callback
+        test::runMessageLoopFor (20);
+
+        auto* dialog = workflow->importDialog();
+        EXPECT_EQ (contentOf<DetectChordsContent> (dialog) != nullptr, c.detect);
+        EXPECT_EQ (contentOf<HarmonizeMelodyContent> (dialog) != nullptr, c.harmonize);
+        workflow->closeImportDialog();
+        EXPECT_EQ (workflow->importDialog(), nullptr);
+        test::runMessageLoopFor (5);
+    }
+}
+
+TEST_F (ImportWorkflowTest, ADropImportsItsFirstMidiFile)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto text = folder.getChildFile ("notes.txt").getFullPathName();
+    const auto upper = folder.getChildFile ("SONG.MIDI").getFullPathName();
+    const auto mid = folder.getChildFile ("song.mid").getFullPathName();
+
+    struct Case
+    {
+        const char* label;
+        juce::StringArray paths;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "a text file and a MIDI file", { text, mid }, mid },
+        { "either extension, any case, the first in drop order", { text, upper, mid }, upper },
+        { "a text file alone", { text }, {} },
+        { "a relative path", { "song.mid" }, {} },
+        { "nothing", {}, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (ImportWorkflow::isInterestedInFileDrag (c.paths), c.expected.isNotEmpty());
+        const auto first = ImportWorkflow::firstMidiFileOf (c.paths);
+        EXPECT_EQ (first.has_value() ? first->getFullPathName() : juce::String(), c.expected);
+    }
+
+    // What the editor's filesDropped does with it.
+    if (const auto file = ImportWorkflow::firstMidiFileOf ({ text, mid }))
+        workflow->importMidiFile (*file);
+    EXPECT_EQ (buttonCount (newest()), 3);
+}
+
+//== Detect Chords ==============================================================
+
+TEST_F (ImportWorkflowTest, TheDetectDialogOpensOnWhatTheFileHolds)
+{
+    state.keyOverride = KeyInfo { "E", "minor", 1.0 };
+    state.meterNum = 7;
+    state.meterDen = 8;
+
+    auto* dialog = chooseFor (chords().write ("detect.mid"), 1);
+    auto* content = contentOf<DetectChordsContent> (dialog);
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->key.displayName(), "E minor");
+    EXPECT_EQ (content->initialKey.displayName(), "E minor");
+    EXPECT_EQ (content->tsNum, 6); // the file's meter replaces the document's
+    EXPECT_EQ (content->tsDen, 8);
+    EXPECT_EQ (content->ticksPerQuarter, kTicks);
+    EXPECT_EQ (content->endTick, 16.0 * kTicks);
+    EXPECT_EQ (content->firstNoteOn, 0.0);
+    EXPECT_EQ (content->lastNoteOff, 16.0 * kTicks);
+    EXPECT_EQ (content->bpmChip.editor.getText(), "110");
+    EXPECT_FALSE (content->monophonic);
+    EXPECT_TRUE (content->autoMode);
+    EXPECT_EQ (content->chordCount, -2);
+    EXPECT_TRUE (actionEnabled (dialog));
+
+    // Without a meter in the file: the document's, or 4/4 for a free meter.
+    const std::pair<std::pair<int, int>, std::pair<int, int>> meters[] = { { { 7, 8 }, { 7, 8 } }, { { 0, 0 }, { 4, 4 } } };
+    for (auto [document, expected] : meters)
+    {
+        workflow->closeImportDialog();
+        state.meterNum = document.first;
+        state.meterDen = document.second;
+        auto* plain = contentOf<DetectChordsContent> (chooseFor (chords (4, false).write ("plain.mid"), 1));
+        ASSERT_NE (plain, nullptr);
+        EXPECT_EQ (plain->tsNum, expected.first);
+        EXPECT_EQ (plain->tsDen, expected.second);
+    }
+}
+
+TEST_F (ImportWorkflowTest, DetectIsEnabledForPolyphonicMaterialWithAUsableCount)
+{
+    auto* dialog = chooseFor (chords (40).write ("long.mid"), 1);
+    auto* content = contentOf<DetectChordsContent> (dialog);
+    ASSERT_NE (content, nullptr);
+
+    struct Step
+    {
+        const char* label;
+        bool autoMode;
+        float rhythm;
+        bool enabled;
+    };
+    const Step steps[] = {
+        { "Auto", true, 4.0f, true },
+        { "Fixed: 40 chords", false, 4.0f, true },
+        { "Fixed: 80 chords", false, 2.0f, false },
+        { "Auto again", true, 2.0f, true },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.label);
+        content->autoMode = step.autoMode;
+        content->harmonicRhythmBeats = step.rhythm;
+        content->updateChordCount();
+        EXPECT_EQ (actionEnabled (dialog), step.enabled);
+    }
+
+    // Monophonic material or an unreadable file: disabled in both modes.
+    for (const auto& file : { melody().write ("line.mid"), SmfFile::writeBytes ("junk.mid", juce::MemoryBlock ("xx", 2)) })
+    {
+        SCOPED_TRACE (file.getFileName());
+        workflow->closeImportDialog();
+        auto* other = chooseFor (file, 1);
+        auto* otherContent = contentOf<DetectChordsContent> (other);
+        ASSERT_NE (otherContent, nullptr);
+        EXPECT_TRUE (otherContent->monophonic);
+        EXPECT_FALSE (actionEnabled (other));
+        otherContent->autoMode = false;
+        otherContent->updateChordCount();
+        EXPECT_FALSE (actionEnabled (other));
+    }
+}
+
+TEST_F (ImportWorkflowTest, NotesSoundTogetherForDetectionOnlyBeyondAThirtySecondNote)
+{
+    struct Case
+    {
+        const char* label;
+        juce::uint32 firstEnd;
+        bool monophonic;
+    };
+    // At 480 ticks a quarter the tolerance is 60 ticks; the second note starts at 480.
+    const Case cases[] = { { "an overlap of exactly 60 ticks", 540, true }, { "61 ticks", 541, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        SmfFile smf (kTicks);
+        smf.track().note (0, c.firstEnd, 60).note (480, 960, 64);
+        auto* dialog = chooseFor (smf.write ("threshold.mid"), 1);
+        auto* content = contentOf<DetectChordsContent> (dialog);
+        ASSERT_NE (content, nullptr);
+        EXPECT_EQ (content->monophonic, c.monophonic);
+        EXPECT_EQ (actionEnabled (dialog), ! c.monophonic);
+        workflow->closeImportDialog();
+        test::runMessageLoopFor (5);
+    }
+}
+
+TEST_F (ImportWorkflowTest, DetectRunsAtOnceOnAnEmptyProgressionAndAsksOtherwise)
+{
+    const auto file = chords().write ("run.mid");
+
+    chooseFor (file, 1);
+    press (1); // Detect
+    const size_t detected = state.progression.size();
+    EXPECT_GE (detected, 1u);
+    EXPECT_EQ (state.pendingToast, "Chords detected");
+    EXPECT_EQ (liveOverlays().size(), 0);
+
+    struct Case
+    {
+        const char* label;
+        int answer;
+        size_t expected;
+    };
+    const Case cases[] = { { "Cancel", 0, 1 }, { "dismissed", -1, 1 }, { "Add", 1, 1 + detected }, { "Overwrite", 2, detected } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        state.progression = { Chord ("D", "min", {}, {}) };
+        const auto first = state.progression[0].id;
+
+        chooseFor (file, 1);
+        press (1);
+        ASSERT_EQ (liveOverlays().size(), 1); // the question, posted after the dialog went
+        EXPECT_EQ (buttonCount (newest()), 3);
+        EXPECT_EQ (state.progression.size(), 1u);
+        press (c.answer);
+
+        EXPECT_EQ (state.progression.size(), c.expected);
+        EXPECT_EQ (state.progression[0].id == first, c.answer != 2);
+    }
+}
+
+TEST_F (ImportWorkflowTest, CancellingTheDetectDialogChangesNothing)
+{
+    state.progression = { Chord ("D", "min", {}, {}) };
+    chooseFor (chords().write ("cancel.mid"), 1);
+    press (0);
+    EXPECT_EQ (liveOverlays().size(), 0);
+    EXPECT_EQ (state.progression.size(), 1u);
+    EXPECT_FALSE (state.keyOverride.has_value());
+}
+
+//== Re-analysis ================================================================
+
+TEST_F (ImportWorkflowTest, TheReanalyzeDialogOpensFromTheRetainedImport)
+{
+    EXPECT_FALSE (workflow->canReanalyze());
+    workflow->reanalyzeLastImport();
+    EXPECT_EQ (workflow->importDialog(), nullptr);
+
+    struct Case
+    {
+        const char* label;
+        float chordBeats;
+        int minNoteEighths;
+        bool autoMode;
+        float rhythm, minNote;
+    };
+    const Case cases[] = {
+        { "fixed, 2 beats", 2.0f, 1, false, 2.0f, 0.5f },
+        { "auto, three eighths", 0.0f, 3, true, 4.0f, 1.5f },
+    };
+
+    const auto file = chords().write ("retained.mid");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        state.progression.clear();
+        DetectRunSettings settings;
+        settings.file = file;
+        settings.key = { "G", "minor", 0.7 };
+        settings.chordBeats = c.chordBeats;
+        settings.minNoteEighths = c.minNoteEighths;
+        settings.offsetBeats = 1.5f;
+        settings.tsNum = 5;
+        settings.tsDen = 4;
+        settings.grouping = { { 3, 2, 0, 0 }, 2 };
+        settings.precision = 2;
+        settings.ignoreExtensions = true;
+        ASSERT_TRUE (runDetection (*processor, settings, false));
+        test::setParameter (*processor, "tempo", 77.0f);
+
+        ASSERT_TRUE (workflow->canReanalyze());
+        workflow->reanalyzeLastImport();
+        auto* content = contentOf<DetectChordsContent> (workflow->importDialog());
+        ASSERT_NE (content, nullptr);
+        EXPECT_EQ (content->key.displayName(), "G minor");
+        EXPECT_EQ (content->initialKey.displayName(), "G minor");
+        EXPECT_EQ (content->autoMode, c.autoMode);
+        EXPECT_EQ (content->harmonicRhythmBeats, c.rhythm);
+        EXPECT_EQ (content->minNoteBeats, c.minNote);
+        EXPECT_EQ (content->tsNum, 5);
+        EXPECT_EQ (content->tsDen, 4);
+        EXPECT_EQ (content->grouping.count, 2);
+        EXPECT_EQ (content->precision, 2);
+        EXPECT_TRUE (content->ignoreExtensions);
+        EXPECT_EQ (content->offsetEditor.getText(), "1.5");
+        EXPECT_EQ (content->bpmChip.editor.getText(), "77");
+        EXPECT_EQ (content->ticksPerQuarter, kTicks);
+        EXPECT_EQ (content->firstNoteOn, 0.0);
+        EXPECT_EQ (content->lastNoteOff, 16.0 * kTicks);
+        workflow->closeImportDialog();
+        test::runMessageLoopFor (5);
+    }
+}
+
+TEST_F (ImportWorkflowTest, ReanalyzeAppliesTheDialogsSettingsButNeverItsTempo)
+{
+    DetectRunSettings settings;
+    settings.file = chords().write ("again.mid");
+    settings.chordBeats = 4.0f;
+    ASSERT_TRUE (runDetection (*processor, settings, false));
+    ASSERT_EQ (state.progression.size(), 4u);
+    const float tempo = processor->parameters.getRawParameterValue (ParamIDs::tempo)->load();
+
+    workflow->reanalyzeLastImport();
+    auto* content = contentOf<DetectChordsContent> (workflow->importDialog());
+    ASSERT_NE (content, nullptr);
+    content->harmonicRhythmBeats = 2.0f; // half a bar: 8 chords
+    content->bpmChip.editor.setText ("200", false);
+    content->updateChordCount();
+    EXPECT_TRUE (actionEnabled (workflow->importDialog()));
+    press (1);
+
+    EXPECT_EQ (state.progression.size(), 8u);
+    EXPECT_EQ (processor->parameters.getRawParameterValue (ParamIDs::tempo)->load(), tempo);
+}
+
+//== Harmonize Melody ===========================================================
+
+TEST_F (ImportWorkflowTest, HarmonizeIsEnabledForAMelodyOfAUsableLength)
+{
+    struct Case
+    {
+        const char* label;
+        juce::File file;
+        bool enabled;
+    };
+    const Case cases[] = {
+        { "a melody", melody().write ("tune.mid"), true },
+        { "chords", chords().write ("chords.mid"), false },
+        { "an unreadable file", SmfFile::writeBytes ("bad.mid", juce::MemoryBlock ("xyz", 3)), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto* dialog = chooseFor (c.file, 0);
+        ASSERT_NE (contentOf<HarmonizeMelodyContent> (dialog), nullptr);
+        EXPECT_EQ (actionEnabled (dialog), c.enabled);
+        workflow->closeImportDialog();
+        test::runMessageLoopFor (5);
+    }
+
+    auto* dialog = chooseFor (melody (62).write ("long-tune.mid"), 0);
+    auto* content = contentOf<HarmonizeMelodyContent> (dialog);
+    content->harmonicRhythmBeats = 1.0f;
+    content->updateChordCount();
+    EXPECT_FALSE (actionEnabled (dialog)); // 62 windows
+    content->harmonicRhythmBeats = 2.0f;
+    content->updateChordCount();
+    EXPECT_TRUE (actionEnabled (dialog));
+}
+
+TEST_F (ImportWorkflowTest, HarmonizeRunsAtOnceOnAnEmptyProgressionAndAsksOtherwise)
+{
+    const auto file = melody().write ("tune.mid");
+    chooseFor (file, 0);
+    press (1);
+    EXPECT_EQ (state.progression.size(), 2u);
+    EXPECT_EQ (state.pendingToast, "Melody imported");
+
+    chooseFor (file, 0);
+    press (1);
+    ASSERT_EQ (liveOverlays().size(), 1);
+    press (1); // Add
+    EXPECT_EQ (state.progression.size(), 4u);
+    EXPECT_EQ (state.pendingToast, "2 chords added");
+}
+
+//== Captured files =============================================================
+
+class CapturedFileTest : public ImportWorkflowTest
+{
+protected:
+    juce::File captured (const juce::String& name) const { return melody().write (name); }
+};
+
+TEST_F (CapturedFileTest, ACapturedFileIsDeletedWhenItsRoadEnds)
+{
+    struct Case
+    {
+        const char* label;
+        bool progressionFilled; // a run then asks Add or Overwrite first
+        std::vector<int> presses; // on the newest dialog, in turn
+    };
+    const Case cases[] = {
+        { "choice dismissed", false, { -1 } },
+        { "choice cancelled", false, { 2 } },
+        { "Harmonize dialog cancelled", false, { 0, 0 } },
+        { "Detect dialog dismissed", false, { 1, -1 } },
+        { "harmonized at once", false, { 0, 1 } },
+        { "question cancelled", true, { 0, 1, 0 } },
+        { "added after the question", true, { 0, 1, 1 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        state.progression.clear();
+        if (c.progressionFilled)
+            state.progression = { Chord ("D", "min", {}, {}) };
+        const auto file = captured ("sorvane_captured_test.mid");
+        workflow->importCapturedFile (file);
+        for (size_t i = 0; i < c.presses.size(); ++i)
+        {
+            EXPECT_TRUE (file.existsAsFile()) << "before press " << i;
+            press (c.presses[i]);
+        }
+        test::runMessageLoopFor (10);
+        EXPECT_EQ (liveOverlays().size(), 0);
+        EXPECT_FALSE (file.existsAsFile());
+    }
+}
+
+TEST_F (CapturedFileTest, CapturedFilesStillOnTheRoadGoWithTheWorkflow)
+{
+    const auto atChoice = captured ("sorvane_captured_a.mid");
+    workflow->importCapturedFile (atChoice);
+    const auto inDialog = captured ("sorvane_captured_b.mid");
+    workflow->importCapturedFile (inDialog);
+    press (1);
+    ASSERT_NE (workflow->importDialog(), nullptr);
+
+    const auto chosen = chords().write ("chosen.mid");
+    workflow->importMidiFile (chosen);
+
+    workflow.reset(); // the editor closing; its dialogs go after it
+    EXPECT_FALSE (atChoice.existsAsFile());
+    EXPECT_FALSE (inDialog.existsAsFile());
+    EXPECT_TRUE (chosen.existsAsFile()); // a chosen file is the user's
+}
+
+} // namespace
+} // namespace sorvane

@@ -1,0 +1,362 @@
+#include "ui/MidiImportReading.h"
+
+#include "ui/support/MidiFixtures.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+
+using test::SmfFile;
+
+struct Note
+{
+    int note;
+    double start, end;
+    bool operator== (const Note& o) const { return note == o.note && start == o.start && end == o.end; }
+};
+
+std::ostream& operator<< (std::ostream& out, const Note& n)
+{
+    return out << "(" << n.note << ", " << n.start << ", " << n.end << ")";
+}
+
+std::vector<Note> notesOf (const MidiImportReading& reading)
+{
+    std::vector<Note> notes;
+    for (const auto& n : reading.notes)
+        notes.push_back ({ n.note, n.start, n.end });
+    return notes;
+}
+
+MidiImportReading read (const SmfFile& smf, OpenNotesEnd end = OpenNotesEnd::wholeFile)
+{
+    return readMidiForImport (smf.bytes(), end);
+}
+
+//== Tempo and meter ============================================================
+
+TEST (MidiImportReading, TempoComesFromTheFirstUsableTempoEventOfTheTracksInOrder)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<std::vector<juce::uint32>> tempos; // per track: microseconds per quarter, in order
+        float expected;
+    };
+    const Case cases[] = {
+        { "no tempo event: 120", { {}, {} }, 120.0f },
+        { "120 then 90 in the next track: the next track is still read", { { 500000 }, { 666667 } }, 90.0f },
+        { "100 then 90: the first one other than 120 stays", { { 600000 }, { 666667 } }, 100.0f },
+        { "a track's later tempo events are never read", { { 600000, 666667 } }, 100.0f },
+        { "a zero tempo leaves 120, hides its track's later events, and the next track is read",
+          { { 0, 600000 }, { 666667 } }, 90.0f },
+        { "10 BPM is raised to 20", { { 6000000 } }, 20.0f },
+        { "400 BPM is lowered to 300", { { 150000 } }, 300.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        SmfFile smf;
+        for (const auto& tempos : c.tempos)
+        {
+            auto& track = smf.track();
+            juce::uint32 tick = 0;
+            for (auto microseconds : tempos)
+                track.tempoMicroseconds (tick += 10, microseconds);
+            track.note (0, 480, 60);
+        }
+        EXPECT_NEAR (read (smf).tempo, c.expected, 0.01f);
+    }
+}
+
+TEST (MidiImportReading, MeterIsTheLastTrackThatHoldsAValidFirstTimeSignature)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<std::vector<std::pair<int, int>>> signatures; // per track: (numerator, power of two)
+        std::optional<std::pair<int, int>> expected;
+    };
+    const Case cases[] = {
+        { "none", { {} }, std::nullopt },
+        { "6/8 in track 1, 3/4 in track 2: 3/4", { { { 6, 3 } }, { { 3, 2 } } }, std::pair { 3, 4 } },
+        { "numerator 0 is ignored", { { { 6, 3 } }, { { 0, 2 } } }, std::pair { 6, 8 } },
+        { "only a track's first time signature counts", { { { 5, 2 }, { 7, 3 } } }, std::pair { 5, 4 } },
+        { "a denominator of 2^31 is no int: ignored", { { { 4, 2 } }, { { 4, 31 } } }, std::pair { 4, 4 } },
+        { "the power is taken modulo 32", { { { 4, 34 } } }, std::pair { 4, 4 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        SmfFile smf;
+        for (const auto& signatures : c.signatures)
+        {
+            auto& track = smf.track();
+            juce::uint32 tick = 0;
+            for (auto [num, power] : signatures)
+                track.timeSignature (tick += 10, num, power);
+        }
+        const auto meter = read (smf).meter;
+        ASSERT_EQ (meter.has_value(), c.expected.has_value());
+        if (meter.has_value())
+        {
+            EXPECT_EQ (meter->numerator, c.expected->first);
+            EXPECT_EQ (meter->denominator, c.expected->second);
+        }
+    }
+}
+
+//== Notes ======================================================================
+
+TEST (MidiImportReading, PairsNotesPerTrackIgnoringTheChannel)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void (SmfFile&)> build;
+        std::vector<Note> expected;
+    };
+    const Case cases[] = {
+        { "plain notes in pairing order",
+          [] (SmfFile& f) { f.track().note (0, 480, 60).note (480, 960, 64); },
+          { { 60, 0, 480 }, { 64, 480, 960 } } },
+        { "a note-on of velocity 0 ends the note",
+          [] (SmfFile& f) { f.track().noteOn (0, 60).noteOn (240, 60, 0); },
+          { { 60, 0, 240 } } },
+        { "the same note on two channels is one key: the second start wins, the first release ends it",
+          [] (SmfFile& f) { f.track().noteOn (0, 60, 100, 1).noteOn (100, 60, 100, 2).noteOff (200, 60, 1).noteOff (300, 60, 2); },
+          { { 60, 100, 200 } } },
+        { "struck again on its own channel, a note first ends there",
+          [] (SmfFile& f) { f.track().noteOn (0, 60).noteOn (100, 60).noteOff (200, 60); },
+          { { 60, 0, 100 }, { 60, 100, 200 } } },
+        { "a note-off for a note that is not sounding is ignored",
+          [] (SmfFile& f) { f.track().noteOff (0, 62).note (10, 20, 62); },
+          { { 62, 10, 20 } } },
+        { "notes left open end at the track's end in ascending order",
+          [] (SmfFile& f)
+          {
+              auto& t = f.track();
+              t.noteOn (0, 67).noteOn (0, 60).noteOn (0, 64);
+              t.endTick = 960;
+          },
+          { { 60, 0, 960 }, { 64, 0, 960 }, { 67, 0, 960 } } },
+        { "each track pairs on its own",
+          [] (SmfFile& f)
+          {
+              f.track().noteOn (0, 60);
+              f.track().noteOff (100, 60).note (200, 300, 60);
+          },
+          { { 60, 0, 300 }, { 60, 200, 300 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        SmfFile smf;
+        c.build (smf);
+        EXPECT_EQ (notesOf (read (smf)), c.expected);
+    }
+}
+
+// The reading matches note-offs as it goes instead of letting JUCE's reader
+// do it; the notes must come out as if JUCE had (note-offs inserted where a
+// note is struck again on its channel).
+TEST (MidiImportReading, PairsAsJuceMatchedNoteOffsWould)
+{
+    SmfFile smf;
+    auto& a = smf.track();
+    a.noteOn (0, 60, 90, 1).noteOn (10, 60, 90, 2).noteOn (20, 60, 90, 1).noteOff (30, 60, 2).noteOn (40, 60, 90, 1);
+    a.noteOff (50, 60, 1).noteOn (50, 62, 80, 3).noteOn (60, 62, 80, 3).noteOn (70, 62, 80, 3).noteOff (80, 62, 3);
+    a.event (85, { 0xb0, 62, 10 }).noteOn (90, 64).noteOn (90, 64).noteOff (95, 64);
+    auto& b = smf.track();
+    b.noteOn (5, 60, 70, 4).noteOn (15, 60, 70, 5).noteOn (25, 60, 70, 4).noteOff (100, 60, 5);
+
+    // Reference: JUCE's reader with matching note-offs, paired naively.
+    std::vector<Note> expected;
+    juce::MidiFile midi;
+    const auto bytes = smf.bytes();
+    juce::MemoryInputStream stream (bytes, false);
+    ASSERT_TRUE (midi.readFrom (stream));
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+    {
+        std::array<bool, 128> open {};
+        std::array<double, 128> start {};
+        for (const auto* e : *midi.getTrack (t))
+        {
+            const auto& m = e->message;
+            if (m.isNoteOn())
+            {
+                open[(size_t) m.getNoteNumber()] = true;
+                start[(size_t) m.getNoteNumber()] = m.getTimeStamp();
+            }
+            else if (m.isNoteOff() && open[(size_t) m.getNoteNumber()])
+            {
+                expected.push_back ({ m.getNoteNumber(), start[(size_t) m.getNoteNumber()], m.getTimeStamp() });
+                open[(size_t) m.getNoteNumber()] = false;
+            }
+        }
+        for (int n = 0; n < 128; ++n)
+            if (open[(size_t) n])
+                expected.push_back ({ n, start[(size_t) n], midi.getLastTimestamp() });
+    }
+
+    EXPECT_EQ (notesOf (read (smf)), expected);
+}
+
+TEST (MidiImportReading, HangingNotesEndAtTheTracksReadSoFarInTheDialogAndAtTheFileEndInTheRun)
+{
+    SmfFile smf;
+    auto& first = smf.track();
+    first.noteOn (0, 60).note (0, 480, 64);
+    first.endTick = 960;
+    smf.track().note (0, 3840, 48);
+
+    const auto dialog = read (smf, OpenNotesEnd::tracksReadSoFar);
+    const auto run = read (smf, OpenNotesEnd::wholeFile);
+    EXPECT_EQ (notesOf (dialog), (std::vector<Note> { { 64, 0, 480 }, { 60, 0, 960 }, { 48, 0, 3840 } }));
+    EXPECT_EQ (notesOf (run), (std::vector<Note> { { 64, 0, 480 }, { 60, 0, 3840 }, { 48, 0, 3840 } }));
+    EXPECT_EQ (dialog.endTick, 3840.0);
+    EXPECT_EQ (dialog.firstNoteOn, 0.0);
+    EXPECT_EQ (dialog.lastNoteOff, 3840.0);
+}
+
+TEST (MidiImportReading, KeepsTheResolutionEndVelocitiesAndFirstAndLastNoteTimes)
+{
+    SmfFile smf (96);
+    auto& track = smf.track();
+    track.note (192, 288, 60, 77).note (200, 400, 67, 12);
+    track.endTick = 500;
+
+    const auto reading = read (smf);
+    EXPECT_TRUE (reading.parsed);
+    EXPECT_EQ (reading.ticksPerQuarter, 96);
+    EXPECT_EQ (reading.endTick, 500.0);
+    EXPECT_EQ (reading.firstNoteOn, 192.0);
+    EXPECT_EQ (reading.lastNoteOff, 400.0);
+    ASSERT_EQ (reading.notes.size(), 2u);
+    EXPECT_EQ (reading.notes[0].velocity, 77);
+    EXPECT_EQ (reading.notes[1].velocity, 12);
+}
+
+//== Files that cannot be used ==================================================
+
+TEST (MidiImportReading, FilesThatCannotBeReadLeaveTheStartingValues)
+{
+    SmfFile valid;
+    valid.track().tempoBpm (0, 90).note (0, 480, 60);
+    auto truncated = valid.bytes();
+    truncated.setSize (truncated.getSize() - 5);
+
+    struct Case
+    {
+        const char* label;
+        juce::File file;
+    };
+    const Case cases[] = {
+        { "missing", juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("absent.mid") },
+        { "a text file", SmfFile::writeBytes ("notes.mid", juce::MemoryBlock ("just some text", 14)) },
+        { "truncated", SmfFile::writeBytes ("truncated.mid", truncated) },
+        { "empty", SmfFile::writeBytes ("empty.mid", {}) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto reading = readMidiForImport (c.file, OpenNotesEnd::wholeFile);
+        EXPECT_FALSE (reading.parsed);
+        EXPECT_EQ (reading.ticksPerQuarter, 0);
+        EXPECT_EQ (reading.endTick, 0.0);
+        EXPECT_EQ (reading.tempo, 120.0f);
+        EXPECT_TRUE (reading.notes.empty());
+        EXPECT_EQ (reading.firstNoteOn, -1.0);
+    }
+}
+
+TEST (MidiImportReading, AFileLargerThanTheLimitIsUnreadable)
+{
+    SmfFile smf;
+    smf.track().note (0, 480, 60);
+    const auto file = smf.write ("huge.mid");
+    {
+        // Sparse: the size is what counts.
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition (kMaxImportFileBytes));
+        out.writeByte (0);
+    }
+    ASSERT_GT (file.getSize(), kMaxImportFileBytes);
+    EXPECT_FALSE (readMidiForImport (file, OpenNotesEnd::wholeFile).parsed);
+    file.deleteFile();
+}
+
+TEST (MidiImportReading, TimeCodeFilesGiveNoPositiveResolution)
+{
+    SmfFile smf ((short) 0xe728); // SMPTE: -25 (25 frames per second) in the high byte, 40 subframes
+    smf.track().note (0, 480, 60);
+    const auto reading = read (smf);
+    EXPECT_TRUE (reading.parsed);
+    EXPECT_LE (reading.ticksPerQuarter, 0);
+    EXPECT_EQ (reading.notes.size(), 1u);
+}
+
+TEST (MidiImportReading, HugeDeltaTimesGiveHugeTicksWithoutOverflow)
+{
+    SmfFile smf;
+    auto& track = smf.track();
+    track.noteOn (0, 60);
+    for (juce::uint32 i = 1; i <= 40; ++i)
+        track.event (i * (0x0fffffffu / 8), { 0xb0, 1, 1 }); // about 34 million ticks apart
+    track.noteOff (40u * (0x0fffffffu / 8) + 1, 60);
+
+    const auto reading = read (smf);
+    EXPECT_TRUE (reading.parsed);
+    EXPECT_GT (reading.endTick, 1.0e9);
+    ASSERT_EQ (reading.notes.size(), 1u);
+    EXPECT_EQ (reading.notes[0].end, reading.endTick);
+}
+
+//== Starting key and meter =====================================================
+
+TEST (MidiImportReading, ImportsStartFromTheKeyOverrideOrTheDetectedKeyAndTheDocumentsMeter)
+{
+    AppState state;
+    state.progression = { Chord ("D", "min", {}, {}), Chord ("G", "7", {}, {}), Chord ("C", "maj7", {}, {}) };
+    EXPECT_EQ (startingImportKey (state).displayName(), MusicTheory::detectKey (state.progression).displayName());
+
+    state.keyOverride = KeyInfo { "Eb", "minor", 1.0 };
+    EXPECT_EQ (startingImportKey (state).displayName(), "Eb minor");
+
+    struct Case
+    {
+        int num, den, expectedNum, expectedDen;
+    };
+    const Case cases[] = { { 0, 0, 4, 4 }, { 7, 8, 7, 8 }, { 3, 0, 4, 4 }, { 0, 4, 4, 4 }, { 6, 8, 6, 8 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.num) + "/" + juce::String (c.den));
+        state.meterNum = c.num;
+        state.meterDen = c.den;
+        const auto meter = startingImportMeter (state);
+        EXPECT_EQ (meter.numerator, c.expectedNum);
+        EXPECT_EQ (meter.denominator, c.expectedDen);
+    }
+}
+
+TEST (MidiImportReading, FloatsCompareAsJuce8sApproximatelyEqualDoes)
+{
+    EXPECT_TRUE (approximatelyEqualFloat (120.0f, 120.0f));
+    EXPECT_TRUE (approximatelyEqualFloat (120.0f, std::nextafter (120.0f, 200.0f)));
+    EXPECT_FALSE (approximatelyEqualFloat (120.0f, 120.001f));
+    EXPECT_TRUE (approximatelyEqualFloat (0.0f, std::numeric_limits<float>::denorm_min()));
+    EXPECT_FALSE (approximatelyEqualFloat (0.0f, 1.0e-30f));
+}
+
+} // namespace
+} // namespace sorvane
