@@ -53,7 +53,9 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
                         [this] (const ChordSuggestion& suggestion) { chordPicker.loadSuggestion (suggestion); }),
       chordPicker (processor.state, [this] (const Chord& chord) { processorRef.engine.queueChordPreview (chord, false); }),
       toastOverlay (processor.state),
-      patternWorkflow (processor, *this)
+      patternWorkflow (processor, *this),
+      importWorkflow (processor, *this),
+      hostCapture (processor, *this, importWorkflow)
 {
     auto& state = processorRef.state;
     auto& engine = processorRef.engine;
@@ -85,9 +87,9 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
 
     progressionPanel.getTempo = [this] { return currentTempo(); };
     progressionPanel.getPattern = [this] { return patternWorkflow.keeper().patternOrNull(); };
-    progressionPanel.canReanalyze = [this] { return canReanalyze(); };
+    progressionPanel.canReanalyze = [this] { return importWorkflow.canReanalyze(); };
     progressionPanel.onReanalyze = [this] { reanalyzeLastImport(); };
-    progressionPanel.getReanalyzeButton().setVisible (canReanalyze());
+    progressionPanel.getReanalyzeButton().setVisible (importWorkflow.canReanalyze());
     progressionPanel.resized();
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, kTooltipDelayMs);
@@ -133,8 +135,11 @@ SorvaneAudioProcessorEditor::~SorvaneAudioProcessorEditor()
     storeInterfaceState();
     processorRef.writeLayoutPreferences();
 
-    // The pattern's dialogs and card go, and a recording ends unprocessed.
+    // The workflows' dialogs and cards go; a recording or a capture that
+    // still runs ends without being processed or imported.
     patternWorkflow.close();
+    importWorkflow.closeImportDialog();
+    hostCapture.abandon();
 
     // Dialogs and pop-ups of this window only: another editor's stay open.
     SorvaneDialogOverlay::closeAllInWindow (*this);
@@ -187,7 +192,12 @@ void SorvaneAudioProcessorEditor::wireToolbar()
     if (! isStandalone())
         toolbar.onCaptureMidi = [this] { beginCaptureMidi(); };
 
-    toolbar.onPatternClicked = [this] { patternWorkflow.patternButtonClicked(); };
+    toolbar.onPatternClicked = [this]
+    {
+        // A host capture holds the capture buffer a recording would need.
+        if (! hostCapture.isRunning())
+            patternWorkflow.patternButtonClicked();
+    };
     toolbar.onThemeChanged = [this] (bool dark)
     {
         applyThemeToPanels();

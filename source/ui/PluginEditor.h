@@ -3,6 +3,8 @@
 #include "engine/PluginProcessor.h"
 #include "ui/ChordPickerComponent.h"
 #include "ui/EditorLayout.h"
+#include "ui/HostMidiCapture.h"
+#include "ui/ImportWorkflow.h"
 #include "ui/PatternWorkflow.h"
 #include "ui/ProgressionComponent.h"
 #include "ui/SidebarComponent.h"
@@ -106,9 +108,6 @@ public:
         pattern: dropped files are ignored meanwhile. */
     bool isRecordingMidi();
 
-    /** The first path in `files` naming a .mid or .midi file; empty when none does. */
-    static juce::File firstMidiFileIn (const juce::StringArray& files);
-
     //== What the panels' callbacks do =========================================
     float currentTempo() const;
     /** Sets the "tempo" parameter, clamped to its range, as a host would. */
@@ -122,14 +121,16 @@ public:
     /** Writes the progression to `file` (given the extension .mid) as the
         export settings say, and tells the user by toast. */
     void exportProgressionTo (juce::File file);
-    bool canReanalyze() const;
     std::vector<SavedMelodyEvent> melodyForSaving() const;
     void restoreMelody (const std::vector<SavedMelodyEvent>& melody);
 
-    //== Workflows of their own (dialogs, tour, capture, pattern) ==============
+    //== Workflows of their own (dialogs, tour, import, capture) ===============
     void showVoicingOptionsDialog();
+    /** Offers the file as a melody to harmonize or as chords to detect. */
     void importMidiFile (const juce::File& file);
     void reanalyzeLastImport();
+    /** Starts capturing the host's MIDI (plug-in only), unless a pattern is
+        being recorded: both fill the processor's one capture buffer. */
     void beginCaptureMidi();
     void maybeStartFirstRunTour();
     void startTour();
@@ -168,6 +169,8 @@ public:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool dragActive = false;   // a MIDI file is dragged over the window
     PatternWorkflow patternWorkflow; // the held pattern, its dialogs and its recording
+    ImportWorkflow importWorkflow;   // MIDI files in: the import choice, Detect Chords, Harmonize Melody
+    HostMidiCapture hostCapture;     // the host's MIDI captured into the import road
 
 private:
     void wireToolbar();

@@ -148,16 +148,6 @@ void SorvaneAudioProcessorEditor::exportProgressionTo (juce::File file)
     state.sendChangeMessage();
 }
 
-bool SorvaneAudioProcessorEditor::canReanalyze() const
-{
-    const auto& retained = processorRef.retainedImport;
-    if (retained.notes.empty() || retained.params.ticksPerQuarter <= 0)
-        return false;
-
-    const auto& chords = processorRef.state.progression;
-    return std::any_of (chords.begin(), chords.end(), [&] (const Chord& c) { return c.id == retained.anchorChordId; });
-}
-
 //== Melody ====================================================================
 std::vector<SavedMelodyEvent> SorvaneAudioProcessorEditor::melodyForSaving() const
 {
@@ -189,16 +179,21 @@ void SorvaneAudioProcessorEditor::restoreMelody (const std::vector<SavedMelodyEv
 // octave); until it exists the cog of the strip opens nothing.
 void SorvaneAudioProcessorEditor::showVoicingOptionsDialog() {}
 
-// TODO: the import choice (Harmonize Melody or Detect Chords) and its
-// dialogs; until they exist a dropped or chosen MIDI file is not imported.
-void SorvaneAudioProcessorEditor::importMidiFile (const juce::File&) {}
+void SorvaneAudioProcessorEditor::importMidiFile (const juce::File& file)
+{
+    importWorkflow.importMidiFile (file);
+}
 
-// TODO: the "Re-analyze MIDI" dialog; the strip offers it only while
-// canReanalyze() holds, which needs a Detect Chords run first.
-void SorvaneAudioProcessorEditor::reanalyzeLastImport() {}
+void SorvaneAudioProcessorEditor::reanalyzeLastImport()
+{
+    importWorkflow.reanalyzeLastImport();
+}
 
-// TODO: capturing the host's MIDI into the import road (plug-in only).
-void SorvaneAudioProcessorEditor::beginCaptureMidi() {}
+void SorvaneAudioProcessorEditor::beginCaptureMidi()
+{
+    if (! patternWorkflow.recorder().isRunning())
+        hostCapture.begin();
+}
 
 // TODO: the first-run tour, started once per machine (the ".tour" marker).
 void SorvaneAudioProcessorEditor::maybeStartFirstRunTour() {}

@@ -183,31 +183,17 @@ void SorvaneAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 }
 
 //==============================================================================
-juce::File SorvaneAudioProcessorEditor::firstMidiFileIn (const juce::StringArray& files)
-{
-    for (const auto& path : files)
-    {
-        // Only absolute paths name a file; anything else is not ours to open.
-        if (! juce::File::isAbsolutePath (path))
-            continue;
-        const juce::File file (path);
-        if (file.hasFileExtension ("mid;midi"))
-            return file;
-    }
-    return {};
-}
-
 bool SorvaneAudioProcessorEditor::isRecordingMidi()
 {
     const auto& p = processorRef;
-    return patternWorkflow.recorder().isRunning() || p.capturing.load() || p.syncCaptureArmed.load()
-           || p.syncCaptureRecording.load();
+    return hostCapture.isRunning() || patternWorkflow.recorder().isRunning() || p.capturing.load()
+           || p.syncCaptureArmed.load() || p.syncCaptureRecording.load();
 }
 
 bool SorvaneAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
     // While MIDI is being captured or recorded a file would cut across it.
-    return ! isRecordingMidi() && firstMidiFileIn (files) != juce::File();
+    return ! isRecordingMidi() && ImportWorkflow::isInterestedInFileDrag (files);
 }
 
 void SorvaneAudioProcessorEditor::fileDragEnter (const juce::StringArray&, int, int)
@@ -230,8 +216,8 @@ void SorvaneAudioProcessorEditor::filesDropped (const juce::StringArray& files, 
     if (isRecordingMidi())
         return;
 
-    if (const auto file = firstMidiFileIn (files); file != juce::File())
-        importMidiFile (file);
+    if (const auto file = ImportWorkflow::firstMidiFileOf (files))
+        importMidiFile (*file);
 }
 
 } // namespace sorvane

@@ -167,43 +167,6 @@ TEST_F (EditorTest, aSuggestionIsHeardAsItWouldFollowTheLastChordWhileVoiceLeadi
     }
 }
 
-TEST_F (EditorTest, reanalysisIsOfferedOnlyWhileTheImportsFirstChordIsThere)
-{
-    makeProcessor();
-    auto& e = openEditor();
-    auto& s = processor->state;
-    auto& retained = processor->retainedImport;
-    const Chord anchor ("D", qual::min, {}, {});
-
-    struct Case
-    {
-        const char* label;
-        bool notes;
-        int ticksPerQuarter;
-        bool anchorInProgression;
-        bool offered;
-    };
-    const Case cases[] = {
-        { "notes, a resolution and the anchor", true, 480, true, true },
-        { "no notes", false, 480, true, false },
-        { "no resolution", true, 0, true, false },
-        { "the anchor was removed", true, 480, false, false },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        retained = {};
-        if (c.notes)
-            retained.notes.push_back ({ 60, 0.0, 480.0 });
-        retained.params.ticksPerQuarter = c.ticksPerQuarter;
-        retained.anchorChordId = anchor.id;
-        s.progression = { Chord ("C", qual::maj, {}, {}) };
-        if (c.anchorInProgression)
-            s.progression.push_back (anchor);
-        EXPECT_EQ (e.canReanalyze(), c.offered);
-    }
-}
-
 TEST (EditorFolders, theChoosersStartOnTheDesktopOrElseTheHomeFolder)
 {
     const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);

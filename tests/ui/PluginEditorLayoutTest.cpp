@@ -175,32 +175,21 @@ TEST_F (EditorTest, theBarsAreDraggedAndFoldedWithTheMouse)
 
 //== Dropped files =============================================================
 
-TEST (EditorFileDrop, onlyTheFirstMidiFileInDropOrderIsTaken)
+TEST_F (EditorTest, aDropOfTextAndMidiOffersTheMidiFileForImportAndAnythingElseNothing)
 {
+    auto& e = openEditor();
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    const auto path = [&] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
+    const auto text = folder.getChildFile ("notes.txt").getFullPathName();
+    const auto mid = folder.getChildFile ("song.mid").getFullPathName();
 
-    struct Case
-    {
-        const char* label;
-        juce::StringArray dropped;
-        juce::String taken; // empty: nothing
-    };
-    const Case cases[] = {
-        { "a text file and a MIDI file", { path ("notes.txt"), path ("song.mid") }, path ("song.mid") },
-        { "two MIDI files", { path ("first.midi"), path ("second.mid") }, path ("first.midi") },
-        { "either extension in any case", { path ("LOUD.MID") }, path ("LOUD.MID") },
-        { "no MIDI file", { path ("notes.txt"), path ("song.wav") }, {} },
-        { "a relative path names no file", { "song.mid" }, {} },
-        { "nothing", {}, {} },
-    };
+    EXPECT_FALSE (e.isInterestedInFileDrag ({ text }));
+    e.filesDropped ({ text }, 10, 10);
+    EXPECT_TRUE (liveOverlays().isEmpty());
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        const auto file = SorvaneAudioProcessorEditor::firstMidiFileIn (c.dropped);
-        EXPECT_EQ (file.getFullPathName(), c.taken);
-    }
+    EXPECT_TRUE (e.isInterestedInFileDrag ({ text, mid }));
+    e.filesDropped ({ text, mid }, 10, 10);
+    ASSERT_EQ (liveOverlays().size(), 1); // the import choice, over this window
+    EXPECT_EQ (liveOverlays().getFirst()->getParentComponent(), &e);
 }
 
 TEST_F (EditorTest, aDraggedMidiFileShowsTheDropHintUntilItLeavesOrDrops)
@@ -221,6 +210,7 @@ TEST_F (EditorTest, aDraggedMidiFileShowsTheDropHintUntilItLeavesOrDrops)
     e.fileDragEnter (files, 10, 10);
     e.filesDropped (files, 10, 10);
     EXPECT_FALSE (e.dragActive);
+    SorvaneDialogOverlay::closeAllInWindow (e); // the import choice the drop opened
     const auto after = e.createComponentSnapshot (e.getLocalBounds());
     EXPECT_EQ (after.getPixelAt (640, 100), plain.getPixelAt (640, 100));
 }
@@ -238,6 +228,12 @@ TEST_F (EditorTest, noFileIsTakenWhileMidiIsCapturedOrRecorded)
         flag->store (false);
     }
     EXPECT_TRUE (e.isInterestedInFileDrag (files));
+
+    // A capture from the toolbar: a drop meanwhile imports nothing.
+    e.toolbar.onCaptureMidi();
+    ASSERT_TRUE (e.hostCapture.isRunning());
+    e.filesDropped (files, 10, 10);
+    EXPECT_TRUE (liveOverlays().isEmpty());
 }
 
 //== What the window shows =====================================================

@@ -308,6 +308,24 @@ TEST_F (EditorTest, theStripsCallbacksReachTheEngineTheTempoThePatternAndTheRean
     EXPECT_TRUE (panel.getReanalyzeButton().isVisible());
 }
 
+TEST_F (EditorTest, thePluginCapturesTheHostsMidiUntilItsWindowCloses)
+{
+    auto& e = openEditor (Product::plugin);
+    e.toolbar.onCaptureMidi();
+    EXPECT_TRUE (e.hostCapture.isRunning());
+    EXPECT_TRUE (processor->capturing.load());
+    ASSERT_NE (e.hostCapture.getOverlay(), nullptr);
+    EXPECT_EQ (e.hostCapture.getOverlay()->getParentComponent(), &e);
+
+    // The Pattern button waits while the capture holds the buffer.
+    e.toolbar.onPatternClicked();
+    EXPECT_EQ (e.patternWorkflow.getIntro(), nullptr);
+    EXPECT_EQ (e.patternWorkflow.getDialog(), nullptr);
+
+    closeEditor();
+    EXPECT_FALSE (processor->capturing.load()); // ended, nothing imported
+}
+
 TEST_F (EditorTest, thePatternButtonOpensTheIntroductionOnceThenTheCreateDialog)
 {
     auto& e = openEditor();
