@@ -8,6 +8,8 @@
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
 
+#include <cmath>
+
 namespace sorvane
 {
 namespace
