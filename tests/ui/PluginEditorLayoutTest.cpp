@@ -295,15 +295,14 @@ TEST_F (EditorTest, theProgramsWindowLosesItsTitleBarAndKeepsTheEditorsSize)
     e.toolbar.onThemeChanged (true);
     EXPECT_EQ (window.findColour (juce::ResizableWindow::backgroundColourId), juce::Colour (Theme::panelBackground.dark));
 
-    // On screen, the first paint finds the native window.
-    {
-        test::OnDesktop shown (window);
-        EXPECT_FALSE (e.windowStyled);
-        const auto image = e.createComponentSnapshot (e.getLocalBounds());
-        EXPECT_TRUE (e.windowStyled);
-        EXPECT_EQ (image.getPixelAt (e.suggestionsSplitter.getX() + 100, e.suggestionsSplitter.getBounds().getCentreY()),
-                   juce::Colour (Theme::panelBackground.dark));
-    }
+    // On screen (with the window's own style), the first paint finds the native window.
+    window.addToDesktop();
+    EXPECT_FALSE (e.windowStyled);
+    const auto image = e.createComponentSnapshot (e.getLocalBounds());
+    EXPECT_TRUE (e.windowStyled);
+    EXPECT_EQ (image.getPixelAt (e.suggestionsSplitter.getX() + 100, e.suggestionsSplitter.getBounds().getCentreY()),
+               juce::Colour (Theme::panelBackground.dark));
+    window.removeFromDesktop();
 
     window.clearContentComponent();
     holder->removeChildComponent (&e);
