@@ -129,8 +129,13 @@ TEST_F (EditorTest, everyCallbackAndHookOfTheWiringIsSet)
         for (const auto& row : rows)
             EXPECT_TRUE (row.set) << row.member;
 
-        // Only a plug-in has a host to capture from.
+        // Only a plug-in has a host to capture from, so only its main menu offers it.
         EXPECT_EQ (t.onCaptureMidi != nullptr, c.product == Product::plugin);
+        bool menuOffersCapture = false;
+        const auto menu = t.buildMainMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            menuOffersCapture = menuOffersCapture || it.getItem().text == "Capture MIDI";
+        EXPECT_EQ (menuOffersCapture, c.product == Product::plugin);
 
         // The recording hooks belong to a pattern recording, not the editor.
         EXPECT_TRUE (processor->onCaptureStarted == nullptr);
