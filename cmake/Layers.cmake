@@ -2,6 +2,11 @@
 # Dependencies point one way: ui -> engine -> core.
 function(sorvane_layer target folder dependency)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/${folder}/*.cpp")
+    if(APPLE)
+        # Objective-C++ for what only Cocoa can do (the program window's corners).
+        file(GLOB_RECURSE objc_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/${folder}/*.mm")
+        list(APPEND sources ${objc_sources})
+    endif()
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/${folder}/*.h")
     if(sources)
         add_library(${target} STATIC ${sources} ${headers})

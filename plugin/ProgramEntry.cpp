@@ -1,5 +1,6 @@
 #include "engine/PluginProcessor.h"
 #include "engine/Preferences.h"
+#include "ui/PluginEditor.h"
 #include "ui/StandaloneServices.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -32,5 +33,6 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
                 holder->savePluginState();
         } });
 
+    sorvane::SorvaneAudioProcessorEditor::installAsProcessorEditor();
     return new sorvane::SorvaneAudioProcessor (sorvane::Deliverable::program);
 }

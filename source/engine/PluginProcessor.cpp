@@ -18,6 +18,38 @@ namespace
 {
 // Velocities are clamped to the playable range wherever notes are made.
 int clampVelocity (int v) noexcept { return juce::jlimit (1, 127, v); }
+
+// The interface layout in the global preferences: each key (after the
+// wrapper's prefix) with its field and the range a stored value is clamped
+// to when it is read back.
+using EditorUiState = SorvaneAudioProcessor::EditorUiState;
+
+struct LayoutIntKey
+{
+    const char* key;
+    int EditorUiState::* member;
+    int lo, hi;
+};
+
+constexpr LayoutIntKey kLayoutIntKeys[] {
+    { "progressionHeight", &EditorUiState::progressionHeight, 60, 2000 },
+    { "pickerHeight", &EditorUiState::pickerHeight, 60, 2000 },
+    { "pickerHeightSaved", &EditorUiState::pickerHeightSaved, 60, 2000 },
+    { "sidebarWidth", &EditorUiState::sidebarWidth, 120, 600 },
+    { "logicalHeight", &EditorUiState::logicalHeight, 0, 4000 },
+};
+
+struct LayoutBoolKey
+{
+    const char* key;
+    bool EditorUiState::* member;
+};
+
+constexpr LayoutBoolKey kLayoutBoolKeys[] {
+    { "suggestionsCollapsed", &EditorUiState::suggestionsCollapsed },
+    { "pickerCollapsed", &EditorUiState::pickerCollapsed },
+    { "sidebarCollapsed", &EditorUiState::sidebarCollapsed },
+};
 } // namespace
 
 SorvaneAudioProcessor::BusesProperties SorvaneAudioProcessor::busesFor (Deliverable d)
@@ -112,25 +144,21 @@ void SorvaneAudioProcessor::readLayoutPreferences()
 
     GlobalPreferences::read ([&] (const juce::PropertySet& prefs)
     {
-        auto readInt = [&] (const char* key, int current, int lo, int hi)
-        {
-            return juce::jlimit (lo, hi, prefs.getIntValue (prefix + key, current));
-        };
-        auto readBool = [&] (const char* key, bool current)
-        {
-            return prefs.getBoolValue (prefix + key, current);
-        };
-
-        auto& ui = editorUi;
-        ui.progressionHeight = readInt ("progressionHeight", ui.progressionHeight, 60, 2000);
-        ui.pickerHeight = readInt ("pickerHeight", ui.pickerHeight, 60, 2000);
-        ui.pickerHeightSaved = readInt ("pickerHeightSaved", ui.pickerHeightSaved, 60, 2000);
-        ui.suggestionsCollapsed = readBool ("suggestionsCollapsed", ui.suggestionsCollapsed);
-        ui.pickerCollapsed = readBool ("pickerCollapsed", ui.pickerCollapsed);
-        ui.sidebarCollapsed = readBool ("sidebarCollapsed", ui.sidebarCollapsed);
-        ui.sidebarWidth = readInt ("sidebarWidth", ui.sidebarWidth, 120, 600);
-        ui.logicalHeight = readInt ("logicalHeight", ui.logicalHeight, 0, 4000);
+        for (const auto& k : kLayoutIntKeys)
+            editorUi.*k.member = juce::jlimit (k.lo, k.hi, prefs.getIntValue (prefix + k.key, editorUi.*k.member));
+        for (const auto& k : kLayoutBoolKeys)
+            editorUi.*k.member = prefs.getBoolValue (prefix + k.key, editorUi.*k.member);
     });
+}
+
+void SorvaneAudioProcessor::writeLayoutPreferences() const
+{
+    const auto prefix = layoutPrefix();
+
+    for (const auto& k : kLayoutIntKeys)
+        GlobalPreferences::write (prefix + k.key, editorUi.*k.member);
+    for (const auto& k : kLayoutBoolKeys)
+        GlobalPreferences::write (prefix + k.key, editorUi.*k.member);
 }
 
 void SorvaneAudioProcessor::readGlobalPreferences()
@@ -197,8 +225,16 @@ void SorvaneAudioProcessor::releaseResources()
     melodyBus.resetEffects();
 }
 
+void SorvaneAudioProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory = factory;
+}
+
 juce::AudioProcessorEditor* SorvaneAudioProcessor::createEditor()
 {
+    if (auto* factory = editorFactory.load())
+        return factory (*this);
+
     return new juce::GenericAudioProcessorEditor (*this);
 }
 

@@ -89,6 +89,18 @@ public:
     /** Prefix of the layout keys in the global preferences for this instance's wrapper. */
     juce::String layoutPrefix() const;
 
+    /** Writes editorUi into the global preferences under layoutPrefix(),
+        where the next processor of the same wrapper type reads it back
+        (the scale has its own key, written when it is chosen). */
+    void writeLayoutPreferences() const;
+
+    /** Makes the editor of a processor. The interface layer installs one
+        (the products' entry points do); until then createEditor() returns
+        JUCE's generic editor, which is all the engine alone can show. Set
+        once, before the first processor is built. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (SorvaneAudioProcessor&);
+    static void setEditorFactory (EditorFactory factory) noexcept;
+
     //== juce::AudioProcessor ===================================================
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
@@ -237,6 +249,8 @@ private:
     void handOverPlaybackEdits();
 
     const Deliverable deliverable;
+
+    static inline std::atomic<EditorFactory> editorFactory { nullptr };
 
     // "hostSync" may change on the audio thread (host automation); the timer
     // writes the preference on the message thread.

@@ -183,6 +183,63 @@ TEST (PluginProcessor, eachWrapperReadsItsOwnLayoutKeys)
     }
 }
 
+TEST (PluginProcessor, layoutWrittenUnderTheWrapperPrefixIsReadBackByTheSameWrapperOnly)
+{
+    ScopedPreferences none;
+    {
+        auto p = makeProcessor (Deliverable::program, juce::AudioProcessor::wrapperType_Standalone);
+        p->editorUi = { 1.5f, 300, 280, 290, true, false, true, 250, 700 };
+        p->writeLayoutPreferences();
+    }
+
+    juce::PropertiesFile file (sorvanePrefsOptions());
+    const auto keys = file.getAllProperties().getAllKeys();
+    int layoutKeys = 0;
+    for (const auto& key : keys)
+        if (key.startsWith ("uiStandalone_"))
+            ++layoutKeys;
+    EXPECT_EQ (layoutKeys, 8);
+    EXPECT_FALSE (keys.contains ("editorScale")); // the scale has its own key, written when chosen
+
+    auto again = makeProcessor (Deliverable::program, juce::AudioProcessor::wrapperType_Standalone);
+    const auto& ui = again->editorUi;
+    EXPECT_FLOAT_EQ (ui.scale, 1.0f);
+    EXPECT_EQ (ui.progressionHeight, 300);
+    EXPECT_EQ (ui.pickerHeight, 280);
+    EXPECT_EQ (ui.pickerHeightSaved, 290);
+    EXPECT_TRUE (ui.suggestionsCollapsed);
+    EXPECT_FALSE (ui.pickerCollapsed);
+    EXPECT_TRUE (ui.sidebarCollapsed);
+    EXPECT_EQ (ui.sidebarWidth, 250);
+    EXPECT_EQ (ui.logicalHeight, 700);
+
+    auto plugin = makeProcessor (Deliverable::plugin, juce::AudioProcessor::wrapperType_LV2);
+    EXPECT_EQ (plugin->editorUi.progressionHeight, 180);
+    EXPECT_FALSE (plugin->editorUi.sidebarCollapsed);
+}
+
+TEST (PluginProcessor, createEditorUsesTheInstalledFactoryElseTheGenericEditor)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+
+    std::unique_ptr<juce::AudioProcessorEditor> generic (p->createEditor());
+    EXPECT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (generic.get()), nullptr);
+    generic.reset();
+
+    struct MarkedEditor : juce::AudioProcessorEditor
+    {
+        explicit MarkedEditor (juce::AudioProcessor& owner) : juce::AudioProcessorEditor (owner) {}
+    };
+    SorvaneAudioProcessor::setEditorFactory ([] (SorvaneAudioProcessor& owner) -> juce::AudioProcessorEditor*
+                                             { return new MarkedEditor (owner); });
+    std::unique_ptr<juce::AudioProcessorEditor> made (p->createEditor());
+    SorvaneAudioProcessor::setEditorFactory (nullptr);
+
+    ASSERT_NE (dynamic_cast<MarkedEditor*> (made.get()), nullptr);
+    EXPECT_EQ (made->getAudioProcessor(), p.get());
+}
+
 TEST (PluginProcessor, hostSyncDefaultComesFromThePreferences)
 {
     ScopedPreferences prefs ({ { "hostSync", true } });

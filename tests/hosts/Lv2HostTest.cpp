@@ -11,10 +11,15 @@
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/instance-access/instance-access.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
+
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <array>
 #include <cstdlib>
@@ -409,6 +414,115 @@ TEST (Lv2Host, keyTriggerPlaysChordsOnceAStateWithItIsRestored)
     for (const auto& e : passed)
         found = found || (e.frame == 7 && e.bytes == std::array<uint8_t, 3> { 0x90, 40, 90 });
     EXPECT_TRUE (found) << describe (passed);
+}
+
+/** The plug-in's X11 UI in a window of its own, as a host shows it. */
+class UiWindow
+{
+public:
+    UiWindow()
+    {
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        // A bare X server has no window manager: the errors its missing atoms
+        // raise are not failures of the plug-in.
+        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1400, 1000, 0, 0, 0);
+        XMapWindow (display, window);
+        XSync (display, False);
+    }
+
+    ~UiWindow()
+    {
+        if (display == nullptr)
+            return;
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+
+    /** The size of the window the UI put into this one; empty when there is none. */
+    std::pair<int, int> childSize()
+    {
+        XSync (display, False);
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        std::pair<int, int> size { 0, 0 };
+        if (XQueryTree (display, window, &root, &parent, &children, &count) != 0 && count > 0)
+        {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes (display, children[0], &attributes) != 0)
+                size = { attributes.width, attributes.height };
+        }
+        if (children != nullptr)
+            XFree (children);
+        return size;
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+TEST (Lv2Host, theEditorOpensAsTheX11UiInTheHostsWindow)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    Instance instance (host);
+    ASSERT_TRUE (instance.valid());
+
+    LilvUIs* uis = lilv_plugin_get_uis (host.plugin);
+    ASSERT_EQ (lilv_uis_size (uis), 1u);
+    const LilvUI* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
+    char* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
+    void* library = dlopen (binary, RTLD_NOW);
+    lilv_free (binary);
+    ASSERT_NE (library, nullptr) << dlerror();
+    auto* descriptorOf = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor"));
+    ASSERT_NE (descriptorOf, nullptr);
+    const LV2UI_Descriptor* descriptor = descriptorOf (0);
+    ASSERT_NE (descriptor, nullptr);
+    EXPECT_STREQ (descriptor->URI, lilv_node_as_uri (lilv_ui_get_uri (ui)));
+
+    UiWindow parent;
+    ASSERT_NE (parent.display, nullptr);
+
+    std::pair<int, int> requested { 0, 0 };
+    LV2UI_Resize resize { &requested, [] (LV2UI_Feature_Handle h, int width, int height)
+    {
+        *static_cast<std::pair<int, int>*> (h) = { width, height };
+        return 0;
+    } };
+    const LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (instance.instance) };
+    const LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*> (parent.window) };
+    const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
+    const LV2_Feature map { LV2_URID__map, &host.urids.map };
+    const LV2_Feature* features[] { &instanceAccess, &parentFeature, &resizeFeature, &map, nullptr };
+
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle handle = descriptor->instantiate (descriptor, kPluginUri, gBundleDir.c_str(),
+                                                   [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
+                                                   nullptr, &widget, features);
+    ASSERT_NE (handle, nullptr);
+    EXPECT_NE (widget, nullptr);
+
+    // The UI asks for the editor's size, and its window in the host's has it.
+    EXPECT_EQ (requested, (std::pair<int, int> { 1280, 860 }));
+    const auto* idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
+    ASSERT_NE (idle, nullptr);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ (idle->idle (handle), 0);
+    EXPECT_EQ (parent.childSize(), (std::pair<int, int> { 1280, 860 }));
+
+    descriptor->cleanup (handle);
+    EXPECT_EQ (parent.childSize(), (std::pair<int, int> { 0, 0 }));
+
+    // The plug-in keeps running after its editor closed.
+    instance.run ({});
+    lilv_uis_free (uis);
+    dlclose (library);
 }
 
 TEST (Lv2Host, manyInstancesComeAndGoCleanly)

@@ -29,7 +29,8 @@ public:
 
     ~OnDesktop() { component.removeFromDesktop(); }
 
-private:
+    /** Installs the ignoring handler; also for tests that make windows
+        without putting them on screen (JUCE's windows talk to X when built). */
     static void ignoreXErrors()
     {
         static const bool installed = []
@@ -52,6 +53,7 @@ private:
         juce::ignoreUnused (installed);
     }
 
+private:
     juce::Component& component;
 };
 

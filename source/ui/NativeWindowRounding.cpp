@@ -1,0 +1,23 @@
+// Platforms other than macOS: the window keeps its opaque, square frame. The
+// macOS version is NativeWindowRounding.mm.
+
+#include "ui/NativeWindowRounding.h"
+
+#if ! JUCE_MAC
+
+namespace sorvane::NativeWindowRounding
+{
+
+bool isAvailable() noexcept
+{
+    return false;
+}
+
+bool apply (juce::ComponentPeer&)
+{
+    return false;
+}
+
+} // namespace sorvane::NativeWindowRounding
+
+#endif

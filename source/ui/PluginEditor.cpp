@@ -1,0 +1,393 @@
+// The editor's construction, wiring and teardown.
+
+#include "ui/PluginEditor.h"
+
+#include "engine/Preferences.h"
+#include "engine/synth/SynthPresets.h"
+#include "ui/ProgressionHeaderButtons.h"
+#include "ui/SorvaneDialogOverlay.h"
+#include "ui/Theme.h"
+
+#include <cmath>
+
+namespace sorvane
+{
+namespace
+{
+constexpr int kMinWindowWidth = 640, kMinWindowHeight = 430;
+constexpr int kMaxWindowWidth = 1920, kMaxWindowHeight = 1290;
+constexpr int kTooltipDelayMs = 1000;
+constexpr int kMinSidebarWidth = SidebarComponent::kMinWidth, kMaxSidebarWidth = SidebarComponent::kMaxWidth;
+
+// The zoom a stored scale may ask for, as the preferences clamp it.
+constexpr float kMinScale = 0.5f, kMaxScale = 3.0f;
+
+int clampVelocity (int v) noexcept { return juce::jlimit (1, 127, v); }
+
+/** The look-and-feels of the open editors, oldest first: the process default
+    is one of them while any is open, so that windows outside an editor
+    (dialog overlays, the program's window) are drawn in the theme. */
+juce::Array<SorvaneLookAndFeel*>& openEditorLookAndFeels()
+{
+    static juce::Array<SorvaneLookAndFeel*> all;
+    return all;
+}
+
+juce::AudioProcessorEditor* makeEditor (SorvaneAudioProcessor& processor)
+{
+    return new SorvaneAudioProcessorEditor (processor);
+}
+} // namespace
+
+void SorvaneAudioProcessorEditor::installAsProcessorEditor() noexcept
+{
+    SorvaneAudioProcessor::setEditorFactory (&makeEditor);
+}
+
+SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor& processor)
+    : juce::AudioProcessorEditor (processor),
+      processorRef (processor),
+      toolbar (processor.state, processor.parameters, [this] { togglePlayback(); }, [this] (const juce::String&) { exportMidiFile(); }),
+      sidebar (processor.state),
+      progressionPanel (processor.state, [this] (const Chord& chord) { processorRef.engine.queueChordPreview (chord, true); },
+                        [this] (const Chord& chord) { chordPicker.loadChordForEditing (chord); }),
+      suggestionsPanel (processor.state, [this] (const Chord& chord) { auditionSuggestion (chord); },
+                        [this] (const ChordSuggestion& suggestion) { chordPicker.loadSuggestion (suggestion); }),
+      chordPicker (processor.state, [this] (const Chord& chord) { processorRef.engine.queueChordPreview (chord, false); }),
+      toastOverlay (processor.state),
+      patternWorkflow (processor, *this),
+      importWorkflow (processor, *this),
+      hostCapture (processor, *this, importWorkflow)
+{
+    auto& state = processorRef.state;
+    auto& engine = processorRef.engine;
+
+    installLookAndFeel();
+
+    setSize (EditorLayout::kLogicalWidth, EditorLayout::kLogicalHeight);
+    setResizable (true, true);
+    setResizeLimits (kMinWindowWidth, kMinWindowHeight, kMaxWindowWidth, kMaxWindowHeight);
+
+    sidebar.onLayoutChanged = [this] { resized(); };
+
+    progressionPanel.onOpenVoicingChanged = [this] (bool open) { processorRef.engine.openVoicing = open; };
+    engine.openVoicing = state.openVoicingEnabled;
+    progressionPanel.onVoicingOptions = [this] { showVoicingOptionsDialog(); };
+
+    toolbar.onChordVelocityChanged = [this] (int v)
+    {
+        processorRef.engine.chordVelocity = clampVelocity (v);
+        GlobalPreferences::write ("chordVelocity", v);
+    };
+    toolbar.onMelodyVelocityChanged = [this] (int v)
+    {
+        processorRef.engine.melodyVelocity = clampVelocity (v);
+        GlobalPreferences::write ("melodyVelocity", v);
+    };
+    engine.chordVelocity = clampVelocity (state.chordVelocity);
+    engine.melodyVelocity = clampVelocity (state.melodyVelocity);
+
+    progressionPanel.getTempo = [this] { return currentTempo(); };
+    progressionPanel.getPattern = [this] { return patternWorkflow.keeper().patternOrNull(); };
+    progressionPanel.canReanalyze = [this] { return importWorkflow.canReanalyze(); };
+    progressionPanel.onReanalyze = [this] { reanalyzeLastImport(); };
+    progressionPanel.getReanalyzeButton().setVisible (importWorkflow.canReanalyze());
+    progressionPanel.resized();
+
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, kTooltipDelayMs);
+    tooltipWindow->setOpaque (false);
+
+    for (auto* panel : std::initializer_list<juce::Component*> { &toolbar, &sidebar, &progressionPanel, &suggestionsPanel,
+                                                                 &chordPicker, &suggestionsSplitter, &pickerSplitter })
+        content.addAndMakeVisible (panel);
+
+    wireSplitters();
+
+    // The toast lies over every panel.
+    content.addAndMakeVisible (toastOverlay);
+    addAndMakeVisible (content);
+
+    wireToolbar();
+    toolbar.chordPresetIndex = gChordSoundPreset.load();
+    toolbar.melodyPresetIndex = gMelodySoundPreset.load();
+
+    readGlobalPreferences();
+    restoreInterfaceState();
+
+    // A pattern the engine already plays (the window was closed and opened
+    // again) is the editor's pattern; the Pattern button follows it.
+    patternWorkflow.keeper().onPatternModeChanged = [this] (bool active) { setPatternButtonActive (active); };
+    patternWorkflow.keeper().restoreFromEngine();
+
+    installHooks();
+
+    uiStateReady = true;
+
+    // The tour waits for the window to be on screen; an editor closed before
+    // then starts nothing.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SorvaneAudioProcessorEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->maybeStartFirstRunTour();
+    });
+}
+
+SorvaneAudioProcessorEditor::~SorvaneAudioProcessorEditor()
+{
+    storeInterfaceState();
+    processorRef.writeLayoutPreferences();
+
+    // The workflows' dialogs and cards go; a recording or a capture that
+    // still runs ends without being processed or imported.
+    patternWorkflow.close();
+    importWorkflow.closeImportDialog();
+    hostCapture.abandon();
+
+    // Dialogs and pop-ups of this window only: another editor's stay open.
+    SorvaneDialogOverlay::closeAllInWindow (*this);
+    for (int i = getNumChildComponents(); --i >= 0;)
+    {
+        if (auto* callOut = dynamic_cast<juce::CallOutBox*> (getChildComponent (i)))
+        {
+            callOut->exitModalState (0);
+            callOut->setVisible (false);
+        }
+    }
+
+    removeHooks();
+    releaseLookAndFeel();
+}
+
+//==============================================================================
+void SorvaneAudioProcessorEditor::installLookAndFeel()
+{
+    setLookAndFeel (&lookAndFeel);
+    openEditorLookAndFeels().add (&lookAndFeel);
+
+    if (dynamic_cast<SorvaneLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()) == nullptr)
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+}
+
+void SorvaneAudioProcessorEditor::releaseLookAndFeel()
+{
+    auto& open = openEditorLookAndFeels();
+    open.removeFirstMatchingValue (&lookAndFeel);
+    setLookAndFeel (nullptr);
+
+    // Only this editor's own default is taken back; another open editor's
+    // look-and-feel takes over from it.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (open.isEmpty() ? nullptr : open.getLast());
+}
+
+void SorvaneAudioProcessorEditor::wireToolbar()
+{
+    toolbar.onScaleChanged = [this] (float newScale)
+    {
+        setZoom (newScale);
+        GlobalPreferences::write ("editorScale", (double) newScale);
+    };
+    toolbar.onImportMidi = [this] { chooseMidiFileToImport(); };
+
+    // Only a plug-in has a host to capture from: without the callback the
+    // program's menu offers no "Capture MIDI".
+    if (! isStandalone())
+        toolbar.onCaptureMidi = [this] { beginCaptureMidi(); };
+
+    toolbar.onPatternClicked = [this]
+    {
+        // A host capture holds the capture buffer a recording would need.
+        if (! hostCapture.isRunning())
+            patternWorkflow.patternButtonClicked();
+    };
+    toolbar.onThemeChanged = [this] (bool dark)
+    {
+        applyThemeToPanels();
+        GlobalPreferences::write ("darkMode", dark);
+    };
+    toolbar.onWatchTour = [this] { startTour(); };
+    toolbar.onChordPresetChanged = [] (int index)
+    {
+        gChordSoundPreset = index;
+        GlobalPreferences::write ("chordSoundV2", index);
+    };
+    toolbar.onMelodyPresetChanged = [] (int index)
+    {
+        gMelodySoundPreset = index;
+        GlobalPreferences::write ("melodySoundV2", index);
+    };
+}
+
+void SorvaneAudioProcessorEditor::setPatternButtonActive (bool active)
+{
+    auto& button = toolbar.patternButton;
+    button.active = active;
+    button.setColour (juce::TextButton::buttonColourId, active ? Theme::accentPurple : Theme::buttonFill);
+    button.repaint();
+}
+
+void SorvaneAudioProcessorEditor::wireSplitters()
+{
+    suggestionsSplitter.onDrag = [this] (int dy)
+    {
+        progressionHeight += dy;
+        resized();
+    };
+
+    suggestionsSplitter.onToggle = [this]
+    {
+        suggestionsCollapsed = ! suggestionsCollapsed;
+        suggestionsSplitter.collapsed = suggestionsCollapsed;
+        suggestionsSplitter.repaint();
+        resized();
+    };
+
+    pickerSplitter.onDrag = [this] (int dy)
+    {
+        // Dragging the bar of a folded picker upward opens it at its smallest
+        // height plus the drag, whatever height it had before folding.
+        if (dy < 0 && pickerCollapsed)
+        {
+            pickerCollapsed = false;
+            pickerSplitter.collapsed = false;
+            pickerSplitter.repaint();
+            pickerHeight = EditorLayout::kMinPickerHeight - dy;
+        }
+        else
+        {
+            pickerHeight -= dy;
+        }
+        resized();
+    };
+
+    pickerSplitter.onToggle = [this]
+    {
+        if (pickerCollapsed)
+            pickerHeight = pickerHeightSaved;
+        else
+            pickerHeightSaved = pickerHeight;
+
+        pickerCollapsed = ! pickerCollapsed;
+        pickerSplitter.collapsed = pickerCollapsed;
+        pickerSplitter.repaint();
+        resized();
+    };
+}
+
+void SorvaneAudioProcessorEditor::readGlobalPreferences()
+{
+    auto& state = processorRef.state;
+
+    // Each Settings option is read, then written back whenever the menu changes it.
+    struct SettingsOption
+    {
+        const char* key;
+        bool defaultValue;
+        bool AppState::* flag;
+        std::function<void (bool)> ToolbarComponent::* callback;
+    };
+    static const SettingsOption options[] {
+        { "includeMelodyOnExport", false, &AppState::includeMelodyOnExport, &ToolbarComponent::onIncludeMelodyOnExportChanged },
+        { "autoChordToneFilter", true, &AppState::autoChordToneFilter, &ToolbarComponent::onAutoChordToneFilterChanged },
+        { "splitVoiceTracksOnExport", false, &AppState::splitVoiceTracksOnExport, &ToolbarComponent::onSplitVoiceTracksOnExportChanged },
+        { "autoTrimImportSilence", true, &AppState::autoTrimImportSilence, &ToolbarComponent::onAutoTrimImportSilenceChanged },
+    };
+
+    GlobalPreferences::read ([&state] (const juce::PropertySet& prefs)
+    {
+        for (const auto& option : options)
+            state.*option.flag = prefs.getBoolValue (option.key, option.defaultValue);
+        Theme::darkMode = prefs.getBoolValue ("darkMode", false);
+    });
+
+    for (const auto& option : options)
+    {
+        toolbar.*option.callback = [&state, &option] (bool on)
+        {
+            state.*option.flag = on;
+            GlobalPreferences::write (option.key, on);
+        };
+    }
+
+    toolbar.darkTheme = Theme::darkMode;
+    applyThemeToPanels();
+}
+
+void SorvaneAudioProcessorEditor::restoreInterfaceState()
+{
+    const auto& ui = processorRef.editorUi;
+
+    // A host's saved state may carry any number here; the zoom stays within
+    // what the preferences allow, so the window always has a size.
+    scale = std::isfinite (ui.scale) ? juce::jlimit (kMinScale, kMaxScale, ui.scale) : 1.0f;
+    progressionHeight = ui.progressionHeight;
+    pickerHeight = ui.pickerHeight;
+    pickerHeightSaved = ui.pickerHeightSaved;
+
+    sidebar.expandedWidth = juce::jlimit (kMinSidebarWidth, kMaxSidebarWidth, ui.sidebarWidth);
+    if (ui.sidebarCollapsed != sidebar.collapsed)
+    {
+        sidebar.collapsed = ui.sidebarCollapsed;
+        sidebar.applyCollapsedVisibility();
+        sidebar.resized();
+    }
+
+    suggestionsCollapsed = ui.suggestionsCollapsed;
+    suggestionsSplitter.collapsed = suggestionsCollapsed;
+    suggestionsSplitter.repaint();
+    pickerCollapsed = ui.pickerCollapsed;
+    pickerSplitter.collapsed = pickerCollapsed;
+    pickerSplitter.repaint();
+
+    // A window whose size does not change here is not laid out by the
+    // resize, yet its panels must show the restored heights and folding.
+    setWindowSizeForZoom();
+    layoutContent();
+
+    // The heights were stored for this content height: a window of another
+    // height shares the difference at its next resize.
+    if (ui.logicalHeight > 0)
+        logicalHeight = ui.logicalHeight;
+}
+
+void SorvaneAudioProcessorEditor::installHooks()
+{
+    processorRef.onHostTransportChanged = [this] (bool playing) { toolbar.setIsPlaying (playing); };
+
+    auto& state = processorRef.state;
+    state.getTempoHook = [this] { return currentTempo(); };
+    state.setTempoHook = [this] (float bpm) { setTempo (bpm); };
+    state.getPatternHook = [this] { return patternWorkflow.keeper().enginePattern(); };
+    state.setPatternHook = [this] (const CapturedPattern& pattern) { patternWorkflow.keeper().adopt (pattern); };
+    state.getMelodyHook = [this] { return melodyForSaving(); };
+    state.setMelodyHook = [this] (const std::vector<SavedMelodyEvent>& melody) { restoreMelody (melody); };
+}
+
+void SorvaneAudioProcessorEditor::removeHooks()
+{
+    processorRef.onHostTransportChanged = nullptr;
+
+    auto& state = processorRef.state;
+    state.getTempoHook = nullptr;
+    state.setTempoHook = nullptr;
+    state.getPatternHook = nullptr;
+    state.setPatternHook = nullptr;
+    state.getMelodyHook = nullptr;
+    state.setMelodyHook = nullptr;
+}
+
+void SorvaneAudioProcessorEditor::storeInterfaceState()
+{
+    auto& ui = processorRef.editorUi;
+    ui.scale = scale;
+    ui.progressionHeight = progressionHeight;
+    ui.pickerHeight = pickerHeight;
+    ui.pickerHeightSaved = pickerHeightSaved;
+    ui.suggestionsCollapsed = suggestionsCollapsed;
+    ui.pickerCollapsed = pickerCollapsed;
+    ui.sidebarCollapsed = sidebar.collapsed;
+    ui.sidebarWidth = sidebar.expandedWidth;
+    ui.logicalHeight = logicalHeight;
+}
+
+} // namespace sorvane

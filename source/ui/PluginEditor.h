@@ -1,0 +1,192 @@
+#pragma once
+
+#include "engine/PluginProcessor.h"
+#include "ui/ChordPickerComponent.h"
+#include "ui/EditorLayout.h"
+#include "ui/HostMidiCapture.h"
+#include "ui/ImportWorkflow.h"
+#include "ui/PatternWorkflow.h"
+#include "ui/ProgressionComponent.h"
+#include "ui/SidebarComponent.h"
+#include "ui/SorvaneLookAndFeel.h"
+#include "ui/SuggestionsComponent.h"
+#include "ui/ToastOverlay.h"
+#include "ui/ToolbarComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace sorvane
+{
+
+/** The one window of both products: the toolbar, the library sidebar and the
+    column of progression strip, suggestions panel and chord picker on one
+    content component that is laid out at the logical size (1280 x 860 at
+    zoom 1) and scaled by the zoom factor.
+
+    It owns every panel and fills their callbacks; the panels reach the
+    processor and each other only through it and the document. It fills six
+    document hooks (tempo, pattern, melody) and the processor's host-transport
+    hook, and empties them again when it closes. Its layout lives in the
+    processor's interface-state block while it is open, and in the global
+    preferences once it closes.
+
+    The body is spread over files named after what they hold:
+    PluginEditor.cpp (construction, wiring, teardown), PluginEditorLayout.cpp
+    (sizes, window, file drops), PluginEditorCallbacks.cpp (what the panels'
+    callbacks do), PluginEditorSplitterBar.cpp. Message thread only. */
+class SorvaneAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public juce::DragAndDropContainer,
+                                    public juce::FileDragAndDropTarget
+{
+public:
+    /** The bar between two stacked panels: a drag reports vertical deltas in
+        the content's pixels; a click on its centre handle folds or unfolds the
+        panel it belongs to. */
+    class SplitterBar : public juce::Component
+    {
+    public:
+        static constexpr int kHandleHalfWidth = 14;
+
+        SplitterBar();
+
+        std::function<void (int)> onDrag;
+        std::function<void()> onToggle;
+        bool collapsed = false; // only turns the chevron
+
+        bool isHovered() const noexcept { return hovered; }
+        bool isOverHandle() const noexcept { return overHandle; }
+
+        void mouseMove (const juce::MouseEvent&) override;
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+
+    private:
+        bool inHandle (int x) const noexcept;
+        int yInParent (const juce::MouseEvent&) const;
+
+        int lastDragY = 0;
+        bool hovered = false;
+        bool overHandle = false;
+        bool pressedInHandle = false;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SplitterBar)
+    };
+
+    /** Called only by SorvaneAudioProcessor::createEditor. */
+    explicit SorvaneAudioProcessorEditor (SorvaneAudioProcessor& processor);
+    ~SorvaneAudioProcessorEditor() override;
+
+    /** Makes the processor build this editor (products' entry points, tests). */
+    static void installAsProcessorEditor() noexcept;
+
+    //== Window ================================================================
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+
+    /** Places every child of the content for its current size and, once the
+        editor is built, stores the layout in the processor's block. */
+    void layoutContent();
+
+    /** The program's window (not a plug-in host's). */
+    bool isStandalone() const noexcept;
+
+    //== MIDI files dropped on the window ======================================
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    /** Whether MIDI is being captured from the host or recorded for a
+        pattern: dropped files are ignored meanwhile. */
+    bool isRecordingMidi();
+
+    //== What the panels' callbacks do =========================================
+    float currentTempo() const;
+    /** Sets the "tempo" parameter, clamped to its range, as a host would. */
+    void setTempo (float bpm);
+    void togglePlayback();
+    void auditionSuggestion (const Chord& chord);
+    void setZoom (float newScale);
+    void applyThemeToPanels();
+    void chooseMidiFileToImport();
+    void exportMidiFile();
+    /** Writes the progression to `file` (given the extension .mid) as the
+        export settings say, and tells the user by toast. */
+    void exportProgressionTo (juce::File file);
+    std::vector<SavedMelodyEvent> melodyForSaving() const;
+    void restoreMelody (const std::vector<SavedMelodyEvent>& melody);
+
+    //== Workflows of their own (dialogs, tour, import, capture) ===============
+    void showVoicingOptionsDialog();
+    /** Offers the file as a melody to harmonize or as chords to detect. */
+    void importMidiFile (const juce::File& file);
+    void reanalyzeLastImport();
+    /** Starts capturing the host's MIDI (plug-in only), unless a pattern is
+        being recorded: both fill the processor's one capture buffer. */
+    void beginCaptureMidi();
+    void maybeStartFirstRunTour();
+    void startTour();
+
+    /** The folder the import chooser starts in and the export chooser
+        proposes: the user's desktop, or the home folder when there is none. */
+    static juce::File desktopOrHome();
+
+    //==========================================================================
+    // Members in construction order. Public for the tour, which points at
+    // controls, and for tests; only the editor changes them.
+    SorvaneAudioProcessor& processorRef;
+    SorvaneLookAndFeel lookAndFeel;
+    juce::Component content;
+    ToolbarComponent toolbar;
+    SidebarComponent sidebar;
+    ProgressionComponent progressionPanel;
+    SuggestionsComponent suggestionsPanel;
+    ChordPickerComponent chordPicker;
+    ToastOverlay toastOverlay;
+    SplitterBar suggestionsSplitter;
+    SplitterBar pickerSplitter;
+
+    int progressionHeight = 180;
+    int pickerHeight = EditorLayout::kMinPickerHeight;
+    int pickerHeightSaved = EditorLayout::kMinPickerHeight;
+    bool suggestionsCollapsed = false;
+    bool pickerCollapsed = false;
+    float scale = 1.0f;
+    int logicalHeight = 0;     // content height at the last resize; 0 = not sized yet
+    bool uiStateReady = false; // set at the end of construction: layouts then reach the processor
+    bool windowStyled = false;
+    bool windowFrameAdjusted = false;
+    bool adjustingWindow = false; // the program's window is being given its frame
+    std::unique_ptr<juce::FileChooser> exportChooser, importChooser;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    bool dragActive = false;   // a MIDI file is dragged over the window
+    PatternWorkflow patternWorkflow; // the held pattern, its dialogs and its recording
+    ImportWorkflow importWorkflow;   // MIDI files in: the import choice, Detect Chords, Harmonize Melody
+    HostMidiCapture hostCapture;     // the host's MIDI captured into the import road
+
+private:
+    void wireToolbar();
+    void wireSplitters();
+    void setPatternButtonActive (bool active);
+    void readGlobalPreferences();
+    void restoreInterfaceState();
+    void installHooks();
+    void removeHooks();
+    void storeInterfaceState();
+    void installLookAndFeel();
+    void releaseLookAndFeel();
+    void adjustStandaloneWindow (juce::DocumentWindow& window);
+    void setWindowSizeForZoom();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneAudioProcessorEditor)
+};
+
+} // namespace sorvane

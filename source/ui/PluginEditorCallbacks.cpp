@@ -1,0 +1,204 @@
+// What the editor does when a panel calls back or the document uses a hook:
+// playback, auditions, tempo, zoom and theme, the MIDI file choosers and the
+// export, the pattern and the melody.
+
+#include "ui/PluginEditor.h"
+
+#include "engine/MidiExport.h"
+#include "ui/NativeWindowRounding.h"
+#include "ui/Theme.h"
+
+namespace sorvane
+{
+namespace
+{
+constexpr float kMinTempo = 40.0f, kMaxTempo = 240.0f;
+constexpr int kMelodyChannel = 2;
+const juce::String kExportFileName { "Sorvane-progression.mid" };
+const juce::String kExportFailedToast { "Couldn't save MIDI" };
+} // namespace
+
+//== Tempo =====================================================================
+float SorvaneAudioProcessorEditor::currentTempo() const
+{
+    return processorRef.parameters.getRawParameterValue (ParamIDs::tempo)->load();
+}
+
+void SorvaneAudioProcessorEditor::setTempo (float bpm)
+{
+    if (auto* tempo = processorRef.parameters.getParameter (ParamIDs::tempo))
+        tempo->setValueNotifyingHost (tempo->convertTo0to1 (juce::jlimit (kMinTempo, kMaxTempo, bpm)));
+}
+
+//== Playback and auditions ====================================================
+void SorvaneAudioProcessorEditor::togglePlayback()
+{
+    auto& engine = processorRef.engine;
+    const bool wasPlaying = engine.playing.load();
+
+    // Stopping is immediate; the audio thread sends the note-offs on its next block.
+    if (wasPlaying)
+        engine.stop();
+    else
+        engine.startProgression (processorRef.state.progression);
+
+    toolbar.setIsPlaying (! wasPlaying);
+}
+
+void SorvaneAudioProcessorEditor::auditionSuggestion (const Chord& chord)
+{
+    const auto& state = processorRef.state;
+    auto heard = chord;
+
+    // With voice leading on, a suggestion sounds as it would follow the last chord.
+    if (state.voiceLeading && ! state.progression.empty() && heard.voicing.empty())
+    {
+        const auto key = state.keyOverride.value_or (MusicTheory::detectKey (state.progression));
+        const auto voicings = PlaybackEngine::computeVoiceLeading ({ state.progression.back(), heard }, key,
+                                                                   state.openVoicingEnabled, 0);
+        if (voicings.size() == 2 && ! voicings[1].empty())
+            heard.voicing = voicings[1];
+    }
+
+    processorRef.engine.queueChordPreview (heard, false);
+}
+
+//== Zoom and theme ============================================================
+void SorvaneAudioProcessorEditor::setZoom (float newScale)
+{
+    scale = newScale;
+    setWindowSizeForZoom();
+}
+
+void SorvaneAudioProcessorEditor::applyThemeToPanels()
+{
+    toolbar.applyTheme();
+    sidebar.applyTheme();
+    progressionPanel.applyTheme();
+    suggestionsPanel.applyTheme();
+    chordPicker.applyTheme();
+    layoutContent();
+
+    // The program's opaque window frame takes the panel colour too.
+    if (windowFrameAdjusted && ! NativeWindowRounding::isAvailable())
+        if (auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()))
+            window->setBackgroundColour (Theme::panelBackground);
+
+    content.repaint();
+    repaint();
+}
+
+//== MIDI files ================================================================
+juce::File SorvaneAudioProcessorEditor::desktopOrHome()
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    return desktop.isDirectory() ? desktop : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+void SorvaneAudioProcessorEditor::chooseMidiFileToImport()
+{
+    importChooser = std::make_unique<juce::FileChooser> ("Import MIDI file", desktopOrHome(), "*.mid;*.midi", true);
+    importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                [safe = juce::Component::SafePointer<SorvaneAudioProcessorEditor> (this)] (const juce::FileChooser& chooser)
+                                {
+                                    const auto file = chooser.getResult();
+                                    if (safe != nullptr && file != juce::File())
+                                        safe->importMidiFile (file);
+                                });
+}
+
+void SorvaneAudioProcessorEditor::exportMidiFile()
+{
+    exportChooser = std::make_unique<juce::FileChooser> ("Save MIDI File", desktopOrHome().getChildFile (kExportFileName),
+                                                         "*.mid", true);
+    exportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                    | juce::FileBrowserComponent::warnAboutOverwriting,
+                                [safe = juce::Component::SafePointer<SorvaneAudioProcessorEditor> (this)] (const juce::FileChooser& chooser)
+                                {
+                                    const auto file = chooser.getResult();
+                                    if (safe != nullptr && file != juce::File())
+                                        safe->exportProgressionTo (file);
+                                });
+}
+
+void SorvaneAudioProcessorEditor::exportProgressionTo (juce::File file)
+{
+    auto& state = processorRef.state;
+
+    if (! file.hasFileExtension ("mid"))
+        file = file.withFileExtension ("mid");
+
+    bool written = false;
+    if (! state.progression.empty())
+    {
+        std::vector<SavedMelodyEvent> melody;
+        if (state.includeMelodyOnExport && state.getMelodyHook)
+            melody = state.getMelodyHook();
+
+        const bool meterSet = state.meterNum >= 1 && state.meterDen >= 1;
+        written = MidiExport::writeProgressionToFile (file, state.progression, currentTempo(), state.openVoicingEnabled,
+                                                      state.chordVelocity, patternWorkflow.keeper().patternOrNull(),
+                                                      melody.empty() ? nullptr : &melody,
+                                                      meterSet ? state.meterNum : 4, meterSet ? state.meterDen : 4,
+                                                      state.splitVoiceTracksOnExport, state.equalVoices,
+                                                      state.dupBass ? state.dupBassOct : 0);
+    }
+
+    state.pendingToast = written ? "Saved " + file.getFileName() : kExportFailedToast;
+    state.sendChangeMessage();
+}
+
+//== Melody ====================================================================
+std::vector<SavedMelodyEvent> SorvaneAudioProcessorEditor::melodyForSaving() const
+{
+    std::vector<SavedMelodyEvent> saved;
+    for (const auto& e : processorRef.engine.getMelodyEvents())
+    {
+        const auto& m = e.message;
+        const bool on = m.isNoteOn(); // a note-on of velocity 0 is a note-off
+        saved.push_back ({ e.time, on, m.getRawDataSize() > 1 ? (int) m.getRawData()[1] : 0, on ? (int) m.getVelocity() : 0 });
+    }
+    return saved;
+}
+
+void SorvaneAudioProcessorEditor::restoreMelody (const std::vector<SavedMelodyEvent>& melody)
+{
+    std::vector<PlaybackEngine::MelodyEvent> events;
+    events.reserve (melody.size());
+    for (const auto& e : melody)
+    {
+        const int note = e.note & 0x7f;
+        events.push_back ({ e.beat, e.on ? juce::MidiMessage::noteOn (kMelodyChannel, note, (juce::uint8) juce::jlimit (1, 127, e.velocity))
+                                         : juce::MidiMessage::noteOff (kMelodyChannel, note, (juce::uint8) 0) });
+    }
+    processorRef.engine.setMelody (std::move (events)); // sorted by time there
+}
+
+//== Workflows of their own ====================================================
+// TODO: the "Voicing Options" dialog (equal voices, bass doubling and its
+// octave); until it exists the cog of the strip opens nothing.
+void SorvaneAudioProcessorEditor::showVoicingOptionsDialog() {}
+
+void SorvaneAudioProcessorEditor::importMidiFile (const juce::File& file)
+{
+    importWorkflow.importMidiFile (file);
+}
+
+void SorvaneAudioProcessorEditor::reanalyzeLastImport()
+{
+    importWorkflow.reanalyzeLastImport();
+}
+
+void SorvaneAudioProcessorEditor::beginCaptureMidi()
+{
+    if (! patternWorkflow.recorder().isRunning())
+        hostCapture.begin();
+}
+
+// TODO: the first-run tour, started once per machine (the ".tour" marker).
+void SorvaneAudioProcessorEditor::maybeStartFirstRunTour() {}
+
+// TODO: the interface tour ("Watch Tour").
+void SorvaneAudioProcessorEditor::startTour() {}
+
+} // namespace sorvane

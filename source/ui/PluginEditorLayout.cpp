@@ -1,0 +1,223 @@
+// The editor's geometry: zoom, panel layout, the program's window, and MIDI
+// files dragged onto the window.
+
+#include "ui/PluginEditor.h"
+
+#include "ui/NativeWindowRounding.h"
+#include "ui/Theme.h"
+
+namespace sorvane
+{
+namespace
+{
+constexpr ColourPair kDropVeil { 0x8c22242e, 0x99ffffff };
+constexpr ColourPair kDropOutline { 0xe692f271, 0xe65b3b99 };
+constexpr float kDropInset = 8.0f;
+constexpr float kDropCorner = 12.0f;
+constexpr float kDropOutlineThickness = 3.0f;
+constexpr float kDropTextHeight = 20.0f;
+} // namespace
+
+bool SorvaneAudioProcessorEditor::isStandalone() const noexcept
+{
+    return processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+}
+
+void SorvaneAudioProcessorEditor::setWindowSizeForZoom()
+{
+    setSize (juce::roundToInt (EditorLayout::kLogicalWidth * scale), juce::roundToInt (EditorLayout::kLogicalHeight * scale));
+}
+
+void SorvaneAudioProcessorEditor::resized()
+{
+    if (adjustingWindow)
+        return;
+
+    const int logicalWidth = juce::roundToInt (getWidth() / scale);
+    const int newLogicalHeight = juce::roundToInt (getHeight() / scale);
+
+    // The first size ever given redistributes nothing; later height changes
+    // are shared among the open panels.
+    if (logicalHeight > 0 && newLogicalHeight != logicalHeight)
+    {
+        const auto shared = EditorLayout::shareHeightChange ({ progressionHeight, pickerHeight, pickerHeightSaved },
+                                                             { suggestionsCollapsed, pickerCollapsed },
+                                                             newLogicalHeight - logicalHeight);
+        progressionHeight = shared.progression;
+        pickerHeight = shared.picker;
+        pickerHeightSaved = shared.pickerSaved;
+    }
+    logicalHeight = newLogicalHeight;
+
+    content.setSize (logicalWidth, newLogicalHeight);
+    content.setTransform (juce::AffineTransform::scale (scale));
+    toolbar.uiScale = scale;
+
+    layoutContent();
+}
+
+void SorvaneAudioProcessorEditor::layoutContent()
+{
+    const int sidebarWidth = sidebar.collapsed ? SidebarComponent::kCollapsedWidth : sidebar.expandedWidth;
+    const auto placed = EditorLayout::place (content.getWidth(), content.getHeight(), sidebarWidth,
+                                             { progressionHeight, pickerHeight, pickerHeightSaved },
+                                             { suggestionsCollapsed, pickerCollapsed });
+
+    toolbar.setBounds (placed.toolbar);
+    sidebar.setBounds (placed.sidebar);
+    progressionPanel.setBounds (placed.progression);
+    suggestionsSplitter.setBounds (placed.suggestionsSplitter);
+    chordPicker.setBounds (placed.picker);
+    pickerSplitter.setBounds (placed.pickerSplitter);
+    suggestionsPanel.setBounds (placed.suggestions);
+
+    // While the suggestions panel is folded the strip and the picker fill
+    // the column; their wanted heights stay for when it opens again.
+    if (! suggestionsCollapsed)
+    {
+        progressionHeight = placed.progressionHeight;
+        if (! pickerCollapsed)
+            pickerHeight = placed.pickerHeight;
+    }
+
+    toastOverlay.setBounds (content.getLocalBounds());
+
+    if (uiStateReady)
+        storeInterfaceState();
+}
+
+//==============================================================================
+void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    if (! isStandalone())
+    {
+        g.fillAll (Theme::panelBackground);
+        return;
+    }
+
+    if (! windowStyled)
+    {
+        if (auto* peer = getTopLevelComponent()->getPeer())
+        {
+            windowStyled = true;
+            NativeWindowRounding::apply (*peer);
+        }
+    }
+
+    g.setColour (Theme::panelBackground);
+    if (NativeWindowRounding::isAvailable())
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), NativeWindowRounding::kCornerRadius);
+    else
+        g.fillAll();
+}
+
+void SorvaneAudioProcessorEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+
+    if (! isStandalone() || windowFrameAdjusted)
+        return;
+
+    // The program's window only: until the editor sits in it, the next
+    // hierarchy change tries again.
+    if (auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()))
+        adjustStandaloneWindow (*window);
+}
+
+void SorvaneAudioProcessorEditor::adjustStandaloneWindow (juce::DocumentWindow& window)
+{
+    // The window may not have its size yet, so removing its title bar can
+    // squeeze the content for a moment: the editor ignores sizes it passes
+    // through meanwhile, which would otherwise reshare the panel heights.
+    const auto contentSize = window.getContentComponent() != nullptr ? window.getContentComponent()->getBounds() : juce::Rectangle<int>();
+    {
+        const juce::ScopedValueSetter<bool> adjusting (adjustingWindow, true);
+
+        // The toolbar is the title bar: the window's own goes, and the window
+        // is sized to hold the content without it.
+        window.setTitleBarHeight (0);
+        if (! contentSize.isEmpty())
+        {
+            const auto border = window.getContentComponentBorder();
+            window.setBounds (window.getX(), window.getY(), contentSize.getWidth() + border.getLeftAndRight(),
+                              contentSize.getHeight() + border.getTopAndBottom());
+        }
+
+        // Rounded corners need a transparent window, which X11 without a
+        // compositor cannot show: elsewhere the window stays opaque and square.
+        if (NativeWindowRounding::isAvailable())
+        {
+            window.setOpaque (false);
+            window.setBackgroundColour (juce::Colours::transparentBlack);
+        }
+        else
+        {
+            window.setBackgroundColour (Theme::panelBackground);
+        }
+        window.repaint();
+
+        if (window.isUsingNativeTitleBar())
+            window.setUsingNativeTitleBar (false);
+    }
+
+    windowFrameAdjusted = true;
+    resized();
+}
+
+void SorvaneAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (! dragActive)
+        return;
+
+    const auto bounds = getLocalBounds().toFloat();
+    g.setColour (kDropVeil);
+    g.fillRect (bounds);
+
+    g.setColour (kDropOutline);
+    g.drawRoundedRectangle (kDropInset, kDropInset, juce::jmax (bounds.getWidth() - 2 * kDropInset, 0.0f),
+                            juce::jmax (bounds.getHeight() - 2 * kDropInset, 0.0f), kDropCorner, kDropOutlineThickness);
+
+    g.setColour (Theme::overlayAccent);
+    g.setFont (Theme::sans (kDropTextHeight, juce::Font::bold));
+    g.drawText ("Drop MIDI to import", getLocalBounds(), juce::Justification::centred, false);
+}
+
+//==============================================================================
+bool SorvaneAudioProcessorEditor::isRecordingMidi()
+{
+    const auto& p = processorRef;
+    return hostCapture.isRunning() || patternWorkflow.recorder().isRunning() || p.capturing.load()
+           || p.syncCaptureArmed.load() || p.syncCaptureRecording.load();
+}
+
+bool SorvaneAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    // While MIDI is being captured or recorded a file would cut across it.
+    return ! isRecordingMidi() && ImportWorkflow::isInterestedInFileDrag (files);
+}
+
+void SorvaneAudioProcessorEditor::fileDragEnter (const juce::StringArray&, int, int)
+{
+    dragActive = true;
+    repaint();
+}
+
+void SorvaneAudioProcessorEditor::fileDragExit (const juce::StringArray&)
+{
+    dragActive = false;
+    repaint();
+}
+
+void SorvaneAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    dragActive = false;
+    repaint();
+
+    if (isRecordingMidi())
+        return;
+
+    if (const auto file = ImportWorkflow::firstMidiFileOf (files))
+        importMidiFile (*file);
+}
+
+} // namespace sorvane
