@@ -54,6 +54,9 @@ cleanup() {
         kill -KILL "$pid" 2> /dev/null
         wait "$pid" 2> /dev/null
     done
+    # What a killed client or server of this run's JACK left in shared memory.
+    local server="${JACK_DEFAULT_SERVER:-none}"
+    rm -f /dev/shm/jack_sem.*_"$server"_* /dev/shm/jack_"$server"_* 2> /dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -94,9 +97,7 @@ jackd --no-realtime -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
 pids+=($!)
 jack_wait -w -t 60 > /dev/null 2>&1 || fail "the JACK server did not start"
 
-# SORVANE_HOST_PRELOAD: a library the host loads first (a sanitized
-# plug-in's runtime), given to the host alone.
-LD_PRELOAD="${SORVANE_HOST_PRELOAD:-}" jalv.gtk3 "$uri" > "$work/jalv.log" 2>&1 &
+jalv.gtk3 "$uri" > "$work/jalv.log" 2>&1 &
 jalv=$!
 pids+=($jalv)
 
