@@ -175,10 +175,6 @@ void SorvaneAudioProcessorEditor::restoreMelody (const std::vector<SavedMelodyEv
 }
 
 //== Workflows of their own ====================================================
-// TODO: the "Voicing Options" dialog (equal voices, bass doubling and its
-// octave); until it exists the cog of the strip opens nothing.
-void SorvaneAudioProcessorEditor::showVoicingOptionsDialog() {}
-
 void SorvaneAudioProcessorEditor::importMidiFile (const juce::File& file)
 {
     importWorkflow.importMidiFile (file);
