@@ -187,6 +187,7 @@ private:
     void storeInterfaceState();
     void installLookAndFeel();
     void releaseLookAndFeel();
+    void closePopUps();
     void adjustStandaloneWindow (juce::DocumentWindow& window);
     void setWindowSizeForZoom();
 
