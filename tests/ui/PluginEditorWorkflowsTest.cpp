@@ -454,6 +454,10 @@ TEST_F (EditorWorkflowTest, aHostSyncedRecordingInThePluginFollowsTheHostsTransp
     EXPECT_TRUE (overlay->statusText.startsWith ("Waiting for DAW"));
     EXPECT_TRUE (processor().onCaptureStarted != nullptr);
 
+    // The recording holds the capture buffer: no host capture starts meanwhile.
+    e.toolbar.onCaptureMidi();
+    EXPECT_FALSE (e.hostCapture.isRunning());
+
     // The host plays 3/4 at 90 from beat 2; the recording starts at the next bar line.
     auto& host = harness->host;
     host.reporting = true;
