@@ -216,10 +216,4 @@ void SorvaneAudioProcessorEditor::beginCaptureMidi()
         hostCapture.begin();
 }
 
-// TODO: the first-run tour, started once per machine (the ".tour" marker).
-void SorvaneAudioProcessorEditor::maybeStartFirstRunTour() {}
-
-// TODO: the interface tour ("Watch Tour").
-void SorvaneAudioProcessorEditor::startTour() {}
-
 } // namespace sorvane
