@@ -1,48 +1,31 @@
-// The "Voicing Options" dialog over a window at zoom 1: both options off (the
-// octave box disabled, its unit faded) and both on with the bass doubled two
-// octaves down.
+// The "Voicing Options" dialog over the program's window, as the strip's cog
+// opens it: both options off (the octave box disabled, its unit faded) and
+// both on with the bass doubled two octaves down.
 
 #include "gallery/Gallery.h"
-#include "ui/SorvaneDialogOverlay.h"
-#include "ui/Theme.h"
-#include "ui/VoicingOptionsContent.h"
+#include "gallery/WindowPicture.h"
 
 namespace sorvane::gallery
 {
 namespace
 {
 
-class VoicingOptionsPicture : public Row
+std::unique_ptr<juce::Component> voicingOptions (bool on)
 {
-public:
-    explicit VoicingOptionsPicture (bool on) : Row (1280, 860)
-    {
-        state.equalVoices = on;
-        state.dupBass = on;
-        state.dupBassOct = on ? 2 : 1;
-        // The window deletes the overlay with its other children.
-        SorvaneDialogOverlay::showWithContent (this, "Voicing Options", std::make_unique<VoicingOptionsContent> (state),
-                                               { { "Done", true, false } }, nullptr);
-    }
+    auto window = std::make_unique<WindowPicture> (Deliverable::program, juce::AudioProcessor::wrapperType_Standalone, 1.0f);
+    auto& editor = window->getEditor();
+    auto& state = editor.processorRef.state;
+    state.equalVoices = on;
+    state.dupBass = on;
+    state.dupBassOct = on ? 2 : 1;
+    // The editor closes the dialog when the window goes.
+    editor.progressionPanel.onVoicingOptions();
+    return window;
+}
 
-    // The dialog goes before the document it edits.
-    ~VoicingOptionsPicture() override { deleteAllChildren(); }
+const Registration off { "voicing-options", "off", [] { return voicingOptions (false); } };
 
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (Theme::panelBackground);
-        g.setColour (Theme::raisedFill);
-        for (int i = 0; i < 4; ++i)
-            g.fillRoundedRectangle (juce::Rectangle<float> (240.0f + static_cast<float> (i) * 131.0f, 80.0f, 113.0f, 90.0f), 12.0f);
-    }
-
-private:
-    AppState state;
-};
-
-const Registration off { "voicing-options", "off", [] { return std::make_unique<VoicingOptionsPicture> (false); } };
-
-const Registration on { "voicing-options", "on", [] { return std::make_unique<VoicingOptionsPicture> (true); } };
+const Registration on { "voicing-options", "on", [] { return voicingOptions (true); } };
 
 } // namespace
 } // namespace sorvane::gallery
