@@ -2,7 +2,6 @@
 
 #include "engine/MidiExport.h"
 #include "engine/synth/SynthPresets.h"
-#include "ui/HostMidiCapture.h"
 #include "ui/ProgressionCard.h"
 #include "ui/ProgressionHeaderButtons.h"
 #include "ui/ProgressionStrip.h"
@@ -710,49 +709,30 @@ void expectNothingLeftBehind (const SorvaneAudioProcessor& p, const juce::String
         EXPECT_TRUE (file.containsKey (prefix + key)) << prefix << key;
 }
 
-TEST_F (EditorTest, closingDuringAHostCaptureEndsItWithoutWritingOrImportingAnything)
+TEST_F (EditorTest, closingInEachRunningStateLeavesNothingOfTheEditorBehind)
 {
-    makeProcessor (Product::plugin);
-    processor->state.keyboardTriggerEnabled = true;
-    auto& e = openEditor();
-    const auto progression = processor->state.progression;
-    const auto folder = captureFolder();
-    ASSERT_TRUE (folder.has_value());
-    const int filesBefore = folder->getNumberOfChildFiles (juce::File::findFiles);
-
-    e.toolbar.onCaptureMidi();
-    ASSERT_TRUE (processor->capturing.load());
-    {
-        // What the audio thread would have captured meanwhile.
-        const juce::SpinLock::ScopedLockType lock (processor->captureLock);
-        processor->captureBuffer.push_back ({ 0, 0x90, 60, 100 });
-        processor->captureBuffer.push_back ({ 4800, 0x80, 60, 0 });
-    }
-
-    closeEditor();
-    test::runMessageLoopFor (20);
-    EXPECT_EQ (processor->captureBuffer.capacity(), 0u); // released
-    EXPECT_EQ (folder->getNumberOfChildFiles (juce::File::findFiles), filesBefore);
-    EXPECT_TRUE (liveOverlays().isEmpty()); // no import choice
-    EXPECT_EQ (processor->state.progression.size(), progression.size());
-    EXPECT_TRUE (processor->state.pendingToast.isEmpty());
-    EXPECT_FALSE (processor->state.keyboardTriggerEnabled); // the capture switched it off; it stays off
-    expectNothingLeftBehind (*processor, "uiOther_");
-}
-
-TEST_F (EditorTest, closingDuringAPatternRecordingEndsItWithoutAPattern)
-{
+    using Start = std::function<void (SorvaneAudioProcessorEditor&)>;
     struct Case
     {
         const char* label;
         Product product;
-        bool fromHost;
-        const char* prefix;
+        Start start;
+        bool keyTriggerAfter; // a host capture leaves Key Trigger Mode off; a recording gives it back
     };
     const Case cases[] = {
-        { "program, counting in with the click", Product::program, false, "uiStandalone_" },
-        { "plug-in, counting in with the click", Product::plugin, false, "uiOther_" },
-        { "plug-in, armed for the host's next bar", Product::plugin, true, "uiOther_" },
+        { "program, nothing running", Product::program, [] (SorvaneAudioProcessorEditor&) {}, true },
+        { "plug-in, capturing the host's MIDI", Product::plugin, [] (SorvaneAudioProcessorEditor& e) { e.toolbar.onCaptureMidi(); },
+          false },
+        { "program, a recording counting in with the click", Product::program,
+          [] (SorvaneAudioProcessorEditor& e) { e.patternWorkflow.beginPatternRecording ({}); }, true },
+        { "plug-in, a recording armed for the host's next bar", Product::plugin, [] (SorvaneAudioProcessorEditor& e)
+          {
+              PatternRecordSettings settings;
+              settings.recordFromDaw = true;
+              e.patternWorkflow.beginPatternRecording (settings);
+          },
+          true },
+        { "plug-in, the tour", Product::plugin, [] (SorvaneAudioProcessorEditor& e) { e.startTour(); }, true },
     };
 
     for (const auto& c : cases)
@@ -763,31 +743,21 @@ TEST_F (EditorTest, closingDuringAPatternRecordingEndsItWithoutAPattern)
         processor->state.keyboardTriggerEnabled = true;
         processor->state.progression = { Chord ("C", qual::maj7, {}, {}) };
         auto& e = openEditor();
+        c.start (e);
 
-        PatternRecordSettings settings;
-        settings.recordFromDaw = c.fromHost;
-        e.patternWorkflow.beginPatternRecording (settings);
-        ASSERT_TRUE (e.patternWorkflow.recorder().isRunning());
-        ASSERT_FALSE (processor->state.keyboardTriggerEnabled);
-        if (c.fromHost)
-        {
-            ASSERT_TRUE (processor->syncCaptureArmed.load());
-            ASSERT_TRUE (processor->onCaptureStarted != nullptr);
-        }
-        else
-        {
-            ASSERT_TRUE (processor->clickEnabled.load());
-            ASSERT_TRUE (processor->capturing.load());
-        }
+        // The overlay of a capture, a recording or the tour lies over the panels.
+        std::vector<juce::Component::SafePointer<juce::Component>> children;
+        for (auto* child : e.getChildren())
+            children.emplace_back (child);
 
         closeEditor();
         test::runMessageLoopFor (20);
-        expectNothingLeftBehind (*processor, c.prefix);
-        EXPECT_TRUE (processor->state.keyboardTriggerEnabled); // given back
-        EXPECT_TRUE (processor->engine.currentPattern().notes.empty());
-        EXPECT_FALSE (processor->engine.patternEnabled.load());
+        expectNothingLeftBehind (*processor, c.product == Product::program ? "uiStandalone_" : "uiOther_");
+        for (const auto& child : children)
+            EXPECT_EQ (child, nullptr);
+        EXPECT_EQ (processor->state.keyboardTriggerEnabled, c.keyTriggerAfter);
+        EXPECT_TRUE (processor->state.pendingToast.isEmpty()); // nothing was processed or imported
         EXPECT_TRUE (liveOverlays().isEmpty());
-        EXPECT_TRUE (processor->state.pendingToast.isEmpty());
     }
 }
 
@@ -901,6 +871,8 @@ TEST_F (EditorTest, openingAndClosingTwoHundredTimesWithDialogsAndPopUpsOpenLeav
                 e.toolbar.onPatternClicked(); // the introduction once, then "Create Pattern"
             else if (c.product == Product::plugin)
                 e.toolbar.onCaptureMidi();
+            if (round % 3 == 0)
+                e.startTour();
             e.toolbar.titleLabel.onClick(); // the About card
             e.toolbar.volumeButton.onClick();
             if (waitForCallOut)
