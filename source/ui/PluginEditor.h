@@ -121,9 +121,13 @@ public:
     void applyThemeToPanels();
     void chooseMidiFileToImport();
     void exportMidiFile();
-    /** Writes the progression to `file` (given the extension .mid) as the
-        export settings say, and tells the user by toast. */
-    void exportProgressionTo (juce::File file);
+    /** The file chosen in the save dialog: given the extension .mid and,
+        when that names another file that exists, written only once the user
+        agrees to overwrite it. */
+    void exportProgressionTo (const juce::File& chosen);
+    /** Writes the progression to `file` as the export settings say, and
+        tells the user by toast; a failed write leaves an old file as it was. */
+    void writeProgressionMidi (const juce::File& file);
     std::vector<SavedMelodyEvent> melodyForSaving() const;
     void restoreMelody (const std::vector<SavedMelodyEvent>& melody);
 
@@ -201,6 +205,7 @@ private:
     void storeInterfaceState();
     void installLookAndFeel();
     void releaseLookAndFeel();
+    void closePopUps();
     void adjustStandaloneWindow (juce::DocumentWindow& window);
     void setWindowSizeForZoom();
     const juce::Component* tourTarget (int target);
