@@ -33,6 +33,29 @@ juce::Array<SorvaneLookAndFeel*>& openEditorLookAndFeels()
     return all;
 }
 
+/** Where this window's pop-ups live, last first: the editor's children and,
+    when the editor sits in a window of its own (the program), that window's
+    children and its content component's. A window holds one editor. */
+juce::Array<juce::Component*> windowChildrenOf (juce::Component& editor)
+{
+    juce::Array<juce::Component*> found;
+    const auto addChildrenOf = [&found] (juce::Component& parent)
+    {
+        for (int i = parent.getNumChildComponents(); --i >= 0;)
+            found.addIfNotAlreadyThere (parent.getChildComponent (i));
+    };
+
+    addChildrenOf (editor);
+    if (auto* top = editor.getTopLevelComponent(); top != &editor)
+    {
+        addChildrenOf (*top);
+        if (auto* window = dynamic_cast<juce::ResizableWindow*> (top))
+            if (auto* windowContent = window->getContentComponent())
+                addChildrenOf (*windowContent);
+    }
+    return found;
+}
+
 juce::AudioProcessorEditor* makeEditor (SorvaneAudioProcessor& processor)
 {
     return new SorvaneAudioProcessorEditor (processor);
@@ -145,14 +168,7 @@ SorvaneAudioProcessorEditor::~SorvaneAudioProcessorEditor()
 
     // Dialogs and pop-ups of this window only: another editor's stay open.
     SorvaneDialogOverlay::closeAllInWindow (*this);
-    for (int i = getNumChildComponents(); --i >= 0;)
-    {
-        if (auto* callOut = dynamic_cast<juce::CallOutBox*> (getChildComponent (i)))
-        {
-            callOut->exitModalState (0);
-            callOut->setVisible (false);
-        }
-    }
+    closePopUps();
 
     removeHooks();
     releaseLookAndFeel();
@@ -178,6 +194,33 @@ void SorvaneAudioProcessorEditor::releaseLookAndFeel()
     // look-and-feel takes over from it.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel (open.isEmpty() ? nullptr : open.getLast());
+
+    // A pop-up menu keeps the look-and-feel that was the default when it
+    // opened, and a dismissed one lives until the message loop deletes it:
+    // from here on it draws with the new default, not with this editor's,
+    // which goes with the editor.
+    auto popUps = windowChildrenOf (*this);
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        popUps.addIfNotAlreadyThere (desktop.getComponent (i));
+    for (auto* popUp : popUps)
+        if (&popUp->getLookAndFeel() == &lookAndFeel)
+            popUp->setLookAndFeel (nullptr);
+}
+
+void SorvaneAudioProcessorEditor::closePopUps()
+{
+    // Call-out boxes and pop-up menus are modal children of the window they
+    // were shown in: each leaves its modal state and is deleted by the
+    // message loop, after this editor.
+    for (auto* popUp : windowChildrenOf (*this))
+    {
+        if (dynamic_cast<juce::CallOutBox*> (popUp) != nullptr || popUp->isCurrentlyModal (false))
+        {
+            popUp->exitModalState (0);
+            popUp->setVisible (false);
+        }
+    }
 }
 
 void SorvaneAudioProcessorEditor::wireToolbar()

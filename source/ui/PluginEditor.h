@@ -12,10 +12,12 @@
 #include "ui/SuggestionsComponent.h"
 #include "ui/ToastOverlay.h"
 #include "ui/ToolbarComponent.h"
+#include "ui/TourOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 namespace sorvane
 {
@@ -35,7 +37,8 @@ namespace sorvane
     The body is spread over files named after what they hold:
     PluginEditor.cpp (construction, wiring, teardown), PluginEditorLayout.cpp
     (sizes, window, file drops), PluginEditorCallbacks.cpp (what the panels'
-    callbacks do), PluginEditorSplitterBar.cpp. Message thread only. */
+    callbacks do), PluginEditorSplitterBar.cpp, PluginEditorTour.cpp (the
+    first-run tour). Message thread only. */
 class SorvaneAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::DragAndDropContainer,
                                     public juce::FileDragAndDropTarget
@@ -118,9 +121,13 @@ public:
     void applyThemeToPanels();
     void chooseMidiFileToImport();
     void exportMidiFile();
-    /** Writes the progression to `file` (given the extension .mid) as the
-        export settings say, and tells the user by toast. */
-    void exportProgressionTo (juce::File file);
+    /** The file chosen in the save dialog: given the extension .mid and,
+        when that names another file that exists, written only once the user
+        agrees to overwrite it. */
+    void exportProgressionTo (const juce::File& chosen);
+    /** Writes the progression to `file` as the export settings say, and
+        tells the user by toast; a failed write leaves an old file as it was. */
+    void writeProgressionMidi (const juce::File& file);
     std::vector<SavedMelodyEvent> melodyForSaving() const;
     void restoreMelody (const std::vector<SavedMelodyEvent>& melody);
 
@@ -132,8 +139,20 @@ public:
     /** Starts capturing the host's MIDI (plug-in only), unless a pattern is
         being recorded: both fill the processor's one capture buffer. */
     void beginCaptureMidi();
+    /** The tour, once per machine: the first editor to open starts it. */
     void maybeStartFirstRunTour();
+    /** Starts the tour at its first step ("Watch Tour"); a running tour
+        starts over. */
     void startTour();
+    /** Shows step `index` (clamped) of the running tour, outlining its
+        control as drawn now. */
+    void showTourStep (int index);
+    /** Closes the tour, which then counts as shown. */
+    void endTour();
+
+    /** The tour counts as shown once this marker file or preference says so. */
+    static constexpr const char* kTourMarker = ".tour";
+    static constexpr const char* kTourPreference = "interfaceTourShown";
 
     /** The folder the import chooser starts in and the export chooser
         proposes: the user's desktop, or the home folder when there is none. */
@@ -171,6 +190,9 @@ public:
     PatternWorkflow patternWorkflow; // the held pattern, its dialogs and its recording
     ImportWorkflow importWorkflow;   // MIDI files in: the import choice, Detect Chords, Harmonize Melody
     HostMidiCapture hostCapture;     // the host's MIDI captured into the import road
+    std::unique_ptr<TourOverlay> tourOverlay; // over the whole window while the tour runs
+    std::vector<int> tourSteps;      // rows of kTourSteps this product shows, in order
+    int tourStepIndex = 0;           // the step on screen, as an index into tourSteps
 
 private:
     void wireToolbar();
@@ -183,8 +205,11 @@ private:
     void storeInterfaceState();
     void installLookAndFeel();
     void releaseLookAndFeel();
+    void closePopUps();
     void adjustStandaloneWindow (juce::DocumentWindow& window);
     void setWindowSizeForZoom();
+    const juce::Component* tourTarget (int target);
+    juce::Rectangle<int> tourTargetArea (int target);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneAudioProcessorEditor)
 };

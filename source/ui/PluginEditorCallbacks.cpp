@@ -6,6 +6,7 @@
 
 #include "engine/MidiExport.h"
 #include "ui/NativeWindowRounding.h"
+#include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
 
 namespace sorvane
@@ -16,6 +17,7 @@ constexpr float kMinTempo = 40.0f, kMaxTempo = 240.0f;
 constexpr int kMelodyChannel = 2;
 const juce::String kExportFileName { "Sorvane-progression.mid" };
 const juce::String kExportFailedToast { "Couldn't save MIDI" };
+const juce::String kReplaceFileTitle { "Replace File" };
 } // namespace
 
 //== Tempo =====================================================================
@@ -95,6 +97,8 @@ juce::File SorvaneAudioProcessorEditor::desktopOrHome()
     return desktop.isDirectory() ? desktop : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
+// Both choosers ask for the desktop's own dialog; JUCE shows its own file
+// browser where there is none (a Linux desktop without zenity or kdialog).
 void SorvaneAudioProcessorEditor::chooseMidiFileToImport()
 {
     importChooser = std::make_unique<juce::FileChooser> ("Import MIDI file", desktopOrHome(), "*.mid;*.midi", true);
@@ -121,12 +125,31 @@ void SorvaneAudioProcessorEditor::exportMidiFile()
                                 });
 }
 
-void SorvaneAudioProcessorEditor::exportProgressionTo (juce::File file)
+void SorvaneAudioProcessorEditor::exportProgressionTo (const juce::File& chosen)
+{
+    const auto file = chosen.hasFileExtension ("mid") ? chosen : chosen.withFileExtension ("mid");
+
+    // The save dialog asked about the name as typed, not about the file the
+    // extension now names: that one is not replaced without asking. With
+    // nothing to write there is nothing to ask.
+    if (file != chosen && file.existsAsFile() && ! processorRef.state.progression.empty())
+    {
+        SorvaneDialogOverlay::show (this, kReplaceFileTitle, file.getFileName() + " already exists. Overwrite it?",
+                                    { { "Cancel", false, false }, { "Overwrite", true, false } },
+                                    [safe = juce::Component::SafePointer<SorvaneAudioProcessorEditor> (this), file] (int result)
+                                    {
+                                        if (safe != nullptr && result == 1)
+                                            safe->writeProgressionMidi (file);
+                                    });
+        return;
+    }
+
+    writeProgressionMidi (file);
+}
+
+void SorvaneAudioProcessorEditor::writeProgressionMidi (const juce::File& file)
 {
     auto& state = processorRef.state;
-
-    if (! file.hasFileExtension ("mid"))
-        file = file.withFileExtension ("mid");
 
     bool written = false;
     if (! state.progression.empty())
@@ -171,14 +194,12 @@ void SorvaneAudioProcessorEditor::restoreMelody (const std::vector<SavedMelodyEv
         events.push_back ({ e.beat, e.on ? juce::MidiMessage::noteOn (kMelodyChannel, note, (juce::uint8) juce::jlimit (1, 127, e.velocity))
                                          : juce::MidiMessage::noteOff (kMelodyChannel, note, (juce::uint8) 0) });
     }
-    processorRef.engine.setMelody (std::move (events)); // sorted by time there
+    // Sorted there by time, stably, with note-offs first at equal times: a
+    // repeated note is released before it strikes again.
+    processorRef.engine.setMelody (std::move (events));
 }
 
 //== Workflows of their own ====================================================
-// TODO: the "Voicing Options" dialog (equal voices, bass doubling and its
-// octave); until it exists the cog of the strip opens nothing.
-void SorvaneAudioProcessorEditor::showVoicingOptionsDialog() {}
-
 void SorvaneAudioProcessorEditor::importMidiFile (const juce::File& file)
 {
     importWorkflow.importMidiFile (file);
@@ -194,11 +215,5 @@ void SorvaneAudioProcessorEditor::beginCaptureMidi()
     if (! patternWorkflow.recorder().isRunning())
         hostCapture.begin();
 }
-
-// TODO: the first-run tour, started once per machine (the ".tour" marker).
-void SorvaneAudioProcessorEditor::maybeStartFirstRunTour() {}
-
-// TODO: the interface tour ("Watch Tour").
-void SorvaneAudioProcessorEditor::startTour() {}
 
 } // namespace sorvane

@@ -54,6 +54,13 @@ void SorvaneAudioProcessorEditor::resized()
     toolbar.uiScale = scale;
 
     layoutContent();
+
+    // The tour follows the window: its outline finds the control again.
+    if (tourOverlay != nullptr)
+    {
+        tourOverlay->setBounds (getLocalBounds());
+        showTourStep (tourStepIndex);
+    }
 }
 
 void SorvaneAudioProcessorEditor::layoutContent()

@@ -108,10 +108,27 @@ void ProgressionComponent::VoicingOptionsIconButton::paintButton (juce::Graphics
 
 //== SaveIconButton ===========================================================
 
+namespace
+{
+/** The dark theme's save icon, inverted once and kept in JUCE's image cache
+    like the icon itself: inverting 512 x 512 pixels for every window that
+    opens would make opening the editor slow. */
+juce::Image invertedSaveIcon (const juce::Image& icon)
+{
+    constexpr juce::int64 kInvertedSaveIconHash = 0x536f7276616e6553; // any key no other cached image uses
+    if (auto cached = juce::ImageCache::getFromHashCode (kInvertedSaveIconHash); cached.isValid())
+        return cached;
+
+    auto inverted = ProgressionComponent::SaveIconButton::invertColours (icon);
+    juce::ImageCache::addImageToCache (inverted, kInvertedSaveIconHash);
+    return inverted;
+}
+} // namespace
+
 ProgressionComponent::SaveIconButton::SaveIconButton()
     : juce::Button ("save"),
       icon (juce::ImageCache::getFromMemory (BinaryData::save_icon_png, BinaryData::save_icon_pngSize)),
-      invertedIcon (invertColours (icon))
+      invertedIcon (invertedSaveIcon (icon))
 {
     setTooltip ("Save Progression");
     setMouseCursor (juce::MouseCursor::PointingHandCursor);

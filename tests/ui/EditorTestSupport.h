@@ -38,6 +38,9 @@ protected:
         ScopedPreferences::clear();
         onceMarkerFile (".tour").deleteFile();
         onceMarkerFile (".patternintro").deleteFile();
+        // The window uncovered: the tour counts as shown, except in the
+        // tour's own tests, which forget it.
+        markShownOnce (SorvaneAudioProcessorEditor::kTourMarker, SorvaneAudioProcessorEditor::kTourPreference);
         SorvaneAudioProcessorEditor::installAsProcessorEditor();
     }
 
@@ -48,6 +51,7 @@ protected:
         runMessageLoopFor (20); // deferred deletions and the posted tour start find their targets gone
         SorvaneAudioProcessor::setEditorFactory (nullptr);
         ScopedPreferences::clear();
+        onceMarkerFile (SorvaneAudioProcessorEditor::kTourMarker).deleteFile();
         Theme::darkMode = false;
         juce::ModifierKeys::currentModifiers = {};
     }

@@ -2,6 +2,7 @@
 
 #include "engine/MidiExport.h"
 #include "ui/EditorTestSupport.h"
+#include "ui/support/OnDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,7 @@ TEST_F (EditorExportTest, theFileGetsTheMidExtensionAndTheToastNamesIt)
                           Case { "TAKE.MID", "TAKE.MID" } })
     {
         SCOPED_TRACE (c.chosen);
+        folder.getChildFile (c.written).deleteFile();
         editor->exportProgressionTo (folder.getChildFile (c.chosen));
         EXPECT_TRUE (folder.getChildFile (c.written).existsAsFile());
         EXPECT_EQ (toast(), "Saved " + juce::String (c.written));
@@ -67,6 +69,89 @@ TEST_F (EditorExportTest, aFileThatCannotBeWrittenSaysSo)
 {
     editor->exportProgressionTo (folder.getChildFile ("missing-folder").getChildFile ("x.mid"));
     EXPECT_EQ (toast(), "Couldn't save MIDI");
+}
+
+TEST_F (EditorExportTest, aFailedWriteLeavesTheOldFileAsItWas)
+{
+    const auto file = folder.getChildFile ("take.mid");
+    ASSERT_TRUE (file.replaceWithText ("the take before"));
+
+    // A progression too long for a MIDI file's delta times cannot be written.
+    processor->state.progression.back().duration = 1.0e9f;
+    editor->exportProgressionTo (file);
+
+    EXPECT_EQ (toast(), "Couldn't save MIDI");
+    EXPECT_EQ (file.loadFileAsString(), "the take before");
+}
+
+TEST_F (EditorExportTest, aFileThatTheExtensionNamesIsOverwrittenOnlyWhenTheUserAgrees)
+{
+    const auto existing = folder.getChildFile ("chords.mid");
+    struct Case
+    {
+        const char* label;
+        const char* chosen;
+        bool exists, emptyProgression;
+        bool asks;
+        int answer; // the button pressed, -1 for a dismissal
+        bool written;
+        const char* toast;
+    };
+    const Case cases[] = {
+        { "the extension names an existing file: Overwrite", "chords", true, false, true, 1, true, "Saved chords.mid" },
+        { "the extension names an existing file: Cancel", "chords", true, false, true, 0, false, "" },
+        { "the extension names an existing file: dismissed", "chords", true, false, true, -1, false, "" },
+        { "a replaced extension names an existing file", "chords.txt", true, false, true, 1, true, "Saved chords.mid" },
+        { "no file there: written at once", "chords", false, false, false, 0, true, "Saved chords.mid" },
+        { "the chosen name itself: the save dialog has asked", "chords.mid", true, false, false, 0, true, "Saved chords.mid" },
+        { "nothing to write: nothing to ask", "chords", true, true, false, 0, false, "Couldn't save MIDI" },
+    };
+
+    const auto progression = processor->state.progression;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        existing.deleteFile();
+        if (c.exists)
+        {
+            ASSERT_TRUE (existing.replaceWithText ("old"));
+        }
+        processor->state.progression = c.emptyProgression ? std::vector<Chord> {} : progression;
+        processor->state.pendingToast.clear();
+
+        editor->exportProgressionTo (folder.getChildFile (c.chosen));
+        ASSERT_EQ (liveOverlays().size(), c.asks ? 1 : 0);
+        if (c.asks)
+        {
+            EXPECT_EQ (toast(), ""); // nothing written before the answer
+            EXPECT_EQ (existing.loadFileAsString(), "old");
+            liveOverlays().getFirst()->dismiss (c.answer); // answers at once, closes later
+        }
+
+        EXPECT_EQ (toast(), juce::String (c.toast));
+        test::runMessageLoopUntil ([] { return liveOverlays().isEmpty(); });
+        if (c.written)
+        {
+            EXPECT_GT (existing.getSize(), 14); // a MIDI file's header alone is 14 bytes
+        }
+        else if (c.exists)
+        {
+            EXPECT_EQ (existing.loadFileAsString(), "old");
+        }
+    }
+}
+
+TEST_F (EditorExportTest, anEditorClosedWhileItAsksOverwritesNothing)
+{
+    const auto existing = folder.getChildFile ("chords.mid");
+    ASSERT_TRUE (existing.replaceWithText ("old"));
+    editor->exportProgressionTo (folder.getChildFile ("chords"));
+    ASSERT_EQ (liveOverlays().size(), 1);
+
+    closeEditor();
+    EXPECT_TRUE (liveOverlays().isEmpty());
+    test::runMessageLoopFor (20);
+    EXPECT_EQ (existing.loadFileAsString(), "old");
 }
 
 TEST_F (EditorExportTest, theExportTakesItsSettingsFromTheDocument)
@@ -128,6 +213,134 @@ TEST_F (EditorExportTest, theExportTakesItsSettingsFromTheDocument)
         ASSERT_TRUE (reference.loadFileAsData (b));
         EXPECT_TRUE (a == b);
     }
+}
+
+//== The choosers ===============================================================
+
+/** The file dialog JUCE shows on the desktop (its own browser here, where the
+    desktop has none), by its title; null when none is open. */
+juce::FileChooserDialogBox* openFileDialog (const juce::String& title)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
+            if (box->getName() == title)
+                return box;
+    return nullptr;
+}
+
+juce::FileBrowserComponent* browserIn (juce::Component& c)
+{
+    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&c))
+        return browser;
+    for (auto* child : c.getChildren())
+        if (auto* browser = browserIn (*child))
+            return browser;
+    return nullptr;
+}
+
+TEST_F (EditorExportTest, theSaveDialogProposesTheProgressionFileAndItsChoiceIsExported)
+{
+    test::OnDesktop::ignoreXErrors();
+    editor->toolbar.onExport ("MIDI file");
+    auto* dialog = openFileDialog ("Save MIDI File");
+    ASSERT_NE (dialog, nullptr);
+    auto* browser = browserIn (*dialog);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_TRUE (browser->isSaveMode());
+    EXPECT_EQ (browser->getSelectedFile (0),
+               SorvaneAudioProcessorEditor::desktopOrHome().getChildFile ("Sorvane-progression.mid"));
+
+    browser->setRoot (folder);
+    browser->setFileName ("chords");
+    dialog->exitModalState (1); // as its save button does
+    EXPECT_TRUE (test::runMessageLoopUntil ([this] { return editor->toastOverlay.getText() == "Saved chords.mid"; }));
+    EXPECT_TRUE (folder.getChildFile ("chords.mid").existsAsFile());
+    EXPECT_EQ (openFileDialog ("Save MIDI File"), nullptr);
+}
+
+TEST_F (EditorExportTest, theImportDialogOffersMidiFilesAndItsChoiceGoesToTheImport)
+{
+    test::OnDesktop::ignoreXErrors();
+    const auto file = folder.getChildFile ("take.mid");
+    ASSERT_TRUE (MidiExport::writeProgressionToFile (file, processor->state.progression, 96.0f, false, 100, nullptr, nullptr,
+                                                     4, 4, false, false, 0));
+
+    editor->toolbar.onImportMidi();
+    auto* dialog = openFileDialog ("Import MIDI file");
+    ASSERT_NE (dialog, nullptr);
+    auto* browser = browserIn (*dialog);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_FALSE (browser->isSaveMode());
+    EXPECT_EQ (browser->getRoot(), SorvaneAudioProcessorEditor::desktopOrHome());
+
+    browser->setRoot (folder);
+    browser->setFileName ("take.mid");
+    dialog->exitModalState (1);
+    EXPECT_TRUE (test::runMessageLoopUntil ([] { return liveOverlays().size() == 1; })); // the import choice
+    closeEditor();
+    EXPECT_TRUE (liveOverlays().isEmpty());
+}
+
+TEST_F (EditorExportTest, cancelledDialogsDoNothingAndOpenDialogsCloseWithTheEditor)
+{
+    test::OnDesktop::ignoreXErrors();
+    editor->toolbar.onExport ("MIDI file");
+    auto* save = openFileDialog ("Save MIDI File");
+    ASSERT_NE (save, nullptr);
+    save->exitModalState (0);
+    test::runMessageLoopFor (30);
+    EXPECT_TRUE (toast().isEmpty());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
+
+    editor->toolbar.onExport ("MIDI file");
+    editor->toolbar.onImportMidi();
+    ASSERT_NE (openFileDialog ("Save MIDI File"), nullptr);
+    ASSERT_NE (openFileDialog ("Import MIDI file"), nullptr);
+    closeEditor();
+    test::runMessageLoopFor (30);
+    EXPECT_EQ (openFileDialog ("Save MIDI File"), nullptr);
+    EXPECT_EQ (openFileDialog ("Import MIDI file"), nullptr);
+}
+
+//== Melody hooks ================================================================
+
+TEST_F (EditorTest, melodyEventsAtOneTimeReleaseBeforeTheyStrikeAndOtherwiseKeepTheirOrder)
+{
+    openEditor();
+    auto& s = processor->state;
+
+    // A repeated note: its release and its next strike share a beat.
+    s.setMelodyHook ({ { 1.0, true, 60, 90 }, { 1.0, true, 67, 80 }, { 1.0, false, 60, 0 }, { 0.0, true, 60, 100 },
+                       { 1.0, false, 64, 0 }, { 2.0, false, 60, 0 }, { 2.0, false, 67, 0 } });
+
+    const std::vector<SavedMelodyEvent> expected { { 0.0, true, 60, 100 }, { 1.0, false, 60, 0 }, { 1.0, false, 64, 0 },
+                                                   { 1.0, true, 60, 90 },  { 1.0, true, 67, 80 }, { 2.0, false, 60, 0 },
+                                                   { 2.0, false, 67, 0 } };
+    const auto saved = s.getMelodyHook();
+    ASSERT_EQ (saved.size(), expected.size());
+    for (size_t i = 0; i < saved.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_DOUBLE_EQ (saved[i].beat, expected[i].beat);
+        EXPECT_EQ (saved[i].on, expected[i].on);
+        EXPECT_EQ (saved[i].note, expected[i].note);
+        EXPECT_EQ (saved[i].velocity, expected[i].velocity);
+    }
+}
+
+TEST_F (EditorTest, aNoteOnOfVelocityZeroInTheEngineIsSavedAsARelease)
+{
+    openEditor();
+    processor->engine.setMelody ({ { 0.0, juce::MidiMessage::noteOn (2, 62, (juce::uint8) 90) },
+                                   { 1.0, juce::MidiMessage::noteOn (2, 62, (juce::uint8) 0) } });
+    const auto saved = processor->state.getMelodyHook();
+    ASSERT_EQ (saved.size(), 2u);
+    EXPECT_TRUE (saved[0].on);
+    EXPECT_EQ (saved[0].velocity, 90);
+    EXPECT_FALSE (saved[1].on);
+    EXPECT_EQ (saved[1].note, 62);
+    EXPECT_EQ (saved[1].velocity, 0);
 }
 
 //==============================================================================

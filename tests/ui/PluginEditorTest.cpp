@@ -1,11 +1,13 @@
 #include "ui/PluginEditor.h"
 
+#include "engine/MidiExport.h"
 #include "engine/synth/SynthPresets.h"
 #include "ui/ProgressionCard.h"
 #include "ui/ProgressionHeaderButtons.h"
 #include "ui/ProgressionStrip.h"
 #include "ui/EditorTestSupport.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/OnDesktop.h"
 #include "ui/support/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -665,6 +667,235 @@ TEST_F (EditorTest, closingRemovesThisWindowsDialogsOnly)
 
     otherEditor.reset();
     EXPECT_TRUE (liveOverlays().isEmpty());
+}
+
+/** A MIDI file to import, made with the program's own writer. */
+juce::File midiFileIn (const juce::File& folder)
+{
+    const auto file = folder.getChildFile ("import.mid");
+    MidiExport::writeProgressionToFile (file, { Chord ("C", qual::maj, {}, {}), Chord ("G", qual::maj, {}, {}) }, 96.0f,
+                                        false, 100, nullptr, nullptr, 4, 4, false, false, 0);
+    return file;
+}
+
+int callOutsIn (const juce::Component& editor)
+{
+    int count = 0;
+    for (auto* child : editor.getChildren())
+        count += dynamic_cast<juce::CallOutBox*> (child) != nullptr ? 1 : 0;
+    return count;
+}
+
+/** What a closed editor leaves in its processor: none of its hooks, no
+    recording hook, no click, no capture, and its layout under the
+    product's prefix in the preferences. */
+void expectNothingLeftBehind (const SorvaneAudioProcessor& p, const juce::String& prefix)
+{
+    const auto& s = p.state;
+    EXPECT_TRUE (p.onHostTransportChanged == nullptr);
+    EXPECT_TRUE (s.getTempoHook == nullptr && s.setTempoHook == nullptr);
+    EXPECT_TRUE (s.getPatternHook == nullptr && s.setPatternHook == nullptr);
+    EXPECT_TRUE (s.getMelodyHook == nullptr && s.setMelodyHook == nullptr);
+    EXPECT_TRUE (p.onCaptureStarted == nullptr && p.onCaptureFinished == nullptr && p.onCaptureCancelled == nullptr);
+    EXPECT_FALSE (p.clickEnabled.load());
+    EXPECT_FALSE (p.capturing.load());
+    EXPECT_FALSE (p.syncCaptureArmed.load());
+    EXPECT_FALSE (p.syncCaptureRecording.load());
+    EXPECT_FALSE (p.previewReplayActive.load());
+
+    auto file = preferencesFile();
+    for (const auto* key : { "progressionHeight", "pickerHeight", "pickerHeightSaved", "suggestionsCollapsed", "pickerCollapsed",
+                             "sidebarCollapsed", "sidebarWidth", "logicalHeight" })
+        EXPECT_TRUE (file.containsKey (prefix + key)) << prefix << key;
+}
+
+TEST_F (EditorTest, closingInEachRunningStateLeavesNothingOfTheEditorBehind)
+{
+    using Start = std::function<void (SorvaneAudioProcessorEditor&)>;
+    struct Case
+    {
+        const char* label;
+        Product product;
+        Start start;
+        bool keyTriggerAfter; // a host capture leaves Key Trigger Mode off; a recording gives it back
+    };
+    const Case cases[] = {
+        { "program, nothing running", Product::program, [] (SorvaneAudioProcessorEditor&) {}, true },
+        { "plug-in, capturing the host's MIDI", Product::plugin, [] (SorvaneAudioProcessorEditor& e) { e.toolbar.onCaptureMidi(); },
+          false },
+        { "program, a recording counting in with the click", Product::program,
+          [] (SorvaneAudioProcessorEditor& e) { e.patternWorkflow.beginPatternRecording ({}); }, true },
+        { "plug-in, a recording armed for the host's next bar", Product::plugin, [] (SorvaneAudioProcessorEditor& e)
+          {
+              PatternRecordSettings settings;
+              settings.recordFromDaw = true;
+              e.patternWorkflow.beginPatternRecording (settings);
+          },
+          true },
+        { "plug-in, the tour", Product::plugin, [] (SorvaneAudioProcessorEditor& e) { e.startTour(); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ScopedPreferences none;
+        makeProcessor (c.product);
+        processor->state.keyboardTriggerEnabled = true;
+        processor->state.progression = { Chord ("C", qual::maj7, {}, {}) };
+        auto& e = openEditor();
+        c.start (e);
+
+        // The overlay of a capture, a recording or the tour lies over the panels.
+        std::vector<juce::Component::SafePointer<juce::Component>> children;
+        for (auto* child : e.getChildren())
+            children.emplace_back (child);
+
+        closeEditor();
+        test::runMessageLoopFor (20);
+        expectNothingLeftBehind (*processor, c.product == Product::program ? "uiStandalone_" : "uiOther_");
+        for (const auto& child : children)
+            EXPECT_EQ (child, nullptr);
+        EXPECT_EQ (processor->state.keyboardTriggerEnabled, c.keyTriggerAfter);
+        EXPECT_TRUE (processor->state.pendingToast.isEmpty()); // nothing was processed or imported
+        EXPECT_TRUE (liveOverlays().isEmpty());
+    }
+}
+
+TEST_F (EditorTest, closingRemovesEveryDialogAndCardOfThisEditorAndNoneOfAnother)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("teardown-dialogs");
+    folder.deleteRecursively();
+    folder.createDirectory();
+
+    makeProcessor (Product::plugin);
+    processor->state.progression = { Chord ("C", qual::maj, {}, {}) };
+    auto& e = openEditor();
+    auto other = test::makeProcessorFor (Product::plugin);
+    std::unique_ptr<juce::AudioProcessorEditor> otherEditor (other->createEditor());
+    juce::Component::SafePointer<juce::Component> theirs;
+    SorvaneDialogOverlay::show (otherEditor.get(), "Theirs", "stays open", { { "OK" } }, nullptr);
+    theirs = liveOverlays().getLast();
+
+    // The voicing options, the import choice, the export's overwrite
+    // question, the pattern introduction and the About card, all at once.
+    e.progressionPanel.onVoicingOptions();
+    e.importMidiFile (midiFileIn (folder));
+    ASSERT_TRUE (folder.getChildFile ("chords.mid").replaceWithText ("old"));
+    e.exportProgressionTo (folder.getChildFile ("chords"));
+    e.toolbar.onPatternClicked();
+    e.toolbar.titleLabel.onClick();
+    ASSERT_EQ (liveOverlays().size(), 4);
+    juce::Component::SafePointer<juce::Component> intro (e.patternWorkflow.getIntro());
+    ASSERT_NE (intro, nullptr);
+    juce::Component::SafePointer<juce::Component> about;
+    for (auto* child : e.getChildren())
+        if (dynamic_cast<ToolbarComponent::AboutOverlay*> (child) != nullptr)
+            about = child;
+    ASSERT_NE (about, nullptr);
+
+    closeEditor();
+    EXPECT_EQ (intro, nullptr);
+    EXPECT_EQ (about, nullptr);
+    ASSERT_EQ (liveOverlays().size(), 1);
+    EXPECT_EQ (liveOverlays().getFirst(), theirs.getComponent());
+    test::runMessageLoopFor (20);
+    EXPECT_NE (theirs, nullptr);
+    EXPECT_EQ (folder.getChildFile ("chords.mid").loadFileAsString(), "old");
+    expectNothingLeftBehind (*processor, "uiOther_");
+
+    // The other editor's hooks are its own and still set.
+    EXPECT_TRUE (other->state.getTempoHook != nullptr);
+    otherEditor.reset();
+    EXPECT_TRUE (liveOverlays().isEmpty());
+    folder.deleteRecursively();
+}
+
+TEST_F (EditorTest, closingRemovesItsPopUpsAndMenus)
+{
+    test::OnDesktop::ignoreXErrors();
+    juce::Component window;
+    window.setSize (1280, 860);
+    test::OnDesktop onScreen (window);
+
+    for (const auto product : { Product::program, Product::plugin })
+    {
+        SCOPED_TRACE (product == Product::program ? "program" : "plug-in");
+        makeProcessor (product);
+        auto& e = openEditor();
+        window.addAndMakeVisible (e);
+
+        e.toolbar.volumeButton.onClick();
+        e.toolbar.keyChip.onClick();
+        ASSERT_TRUE (test::runMessageLoopUntil ([&e] { return callOutsIn (e) == 2; }));
+        e.toolbar.menuButton.onClick();
+        EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 2);
+
+        closeEditor();
+        EXPECT_EQ (window.getNumChildComponents(), 0);
+        EXPECT_TRUE (test::runMessageLoopUntil ([]
+        {
+            return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+        }));
+        test::runMessageLoopFor (20);
+    }
+}
+
+TEST_F (EditorTest, openingAndClosingTwoHundredTimesWithDialogsAndPopUpsOpenLeavesNothingBehind)
+{
+    test::OnDesktop::ignoreXErrors();
+    // A window on screen for the call-outs, too small to spend the rounds painting.
+    juce::Component window;
+    window.setSize (16, 16);
+    test::OnDesktop onScreen (window);
+    const int desktopComponents = juce::Desktop::getInstance().getNumComponents();
+    constexpr int kRounds = 200;
+    // A call-out opens on a later pass of the loop and takes the focus, which
+    // needs the window on screen; every tenth round waits for one to open.
+    constexpr int kCallOutEvery = 10;
+
+    for (const auto& c : productCases)
+    {
+        SCOPED_TRACE (c.label);
+        makeProcessor (c.product);
+        processor->state.progression = { Chord ("C", qual::maj, {}, {}), Chord ("G", qual::dom7, {}, {}) };
+
+        for (int round = 0; round < kRounds; ++round)
+        {
+            auto& e = openEditor();
+            const bool waitForCallOut = round % kCallOutEvery == 0;
+            if (waitForCallOut)
+                window.addAndMakeVisible (e);
+
+            e.progressionPanel.onVoicingOptions();
+            if (round % 2 == 0)
+                e.toolbar.onPatternClicked(); // the introduction once, then "Create Pattern"
+            else if (c.product == Product::plugin)
+                e.toolbar.onCaptureMidi();
+            if (round % 3 == 0)
+                e.startTour();
+            e.toolbar.titleLabel.onClick(); // the About card
+            e.toolbar.volumeButton.onClick();
+            if (waitForCallOut)
+            {
+                ASSERT_TRUE (test::runMessageLoopUntil ([&e] { return callOutsIn (e) == 1; }));
+            }
+            e.toolbar.menuButton.onClick();
+
+            closeEditor();
+            // What the closing left for the loop (dismissed menus and
+            // call-outs, the overlays' deletions) runs before the next round.
+            test::runMessageLoopFor (1);
+        }
+
+        EXPECT_TRUE (test::runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+        EXPECT_TRUE (liveOverlays().isEmpty());
+        EXPECT_EQ (window.getNumChildComponents(), 0);
+        EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopComponents);
+        EXPECT_FALSE (processor->capturing.load());
+        EXPECT_FALSE (processor->state.keyboardTriggerEnabled);
+        expectNothingLeftBehind (*processor, c.layoutPrefix);
+        EXPECT_EQ (dynamic_cast<SorvaneLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+    }
 }
 
 //== The look-and-feel =========================================================

@@ -1,0 +1,19 @@
+// The "Voicing Options" dialog behind the strip's cog.
+
+#include "ui/PluginEditor.h"
+
+#include "ui/SorvaneDialogOverlay.h"
+#include "ui/VoicingOptionsContent.h"
+
+namespace sorvane
+{
+
+void SorvaneAudioProcessorEditor::showVoicingOptionsDialog()
+{
+    // Every change is in the document as it is made, so "Done" only closes;
+    // the editor's teardown closes a dialog still open.
+    SorvaneDialogOverlay::showWithContent (this, "Voicing Options", std::make_unique<VoicingOptionsContent> (processorRef.state),
+                                           { { "Done", true, false } }, [] (int) {});
+}
+
+} // namespace sorvane

@@ -1,0 +1,56 @@
+#pragma once
+
+// The whole window of a product: a processor and its editor, built as the
+// product builds them, with a four-chord progression and its suggestions.
+
+#include "engine/Preferences.h"
+#include "ui/OnceMarkers.h"
+#include "ui/PluginEditor.h"
+#include "ui/Theme.h"
+
+namespace sorvane::gallery
+{
+
+class WindowPicture : public juce::Component
+{
+public:
+    WindowPicture (Deliverable deliverable, juce::AudioProcessor::WrapperType wrapper, float zoom)
+    {
+        // The editor takes its theme from the preferences; the tour, seen
+        // already, would otherwise cover the window.
+        GlobalPreferences::write ("darkMode", Theme::darkMode);
+        markShownOnce (SorvaneAudioProcessorEditor::kTourMarker, SorvaneAudioProcessorEditor::kTourPreference);
+        SorvaneAudioProcessorEditor::installAsProcessorEditor();
+
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        processor = std::make_unique<SorvaneAudioProcessor> (deliverable);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        processor->editorUi.scale = zoom;
+        processor->state.progression = { Chord ("C", qual::maj, {}, {}), Chord ("A", qual::min7, {}, {}),
+                                         Chord ("F", qual::maj7, {}, {}), Chord ("G", qual::dom7, {}, {}) };
+
+        editor.reset (dynamic_cast<SorvaneAudioProcessorEditor*> (processor->createEditor()));
+        jassert (editor != nullptr);
+        processor->state.sendChangeMessage();
+        processor->state.dispatchPendingMessages();
+
+        addAndMakeVisible (*editor);
+        setSize (editor->getWidth(), editor->getHeight());
+    }
+
+    ~WindowPicture() override
+    {
+        editor.reset();
+        processor.reset();
+        SorvaneAudioProcessor::setEditorFactory (nullptr);
+    }
+
+    SorvaneAudioProcessorEditor& getEditor() { return *editor; }
+
+private:
+    std::unique_ptr<SorvaneAudioProcessor> processor;
+    std::unique_ptr<SorvaneAudioProcessorEditor> editor;
+};
+
+} // namespace sorvane::gallery
