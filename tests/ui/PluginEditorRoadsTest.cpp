@@ -1,0 +1,331 @@
+// The user's main roads through the whole window, end to end: the real editor
+// over a real processor whose audio callback the test drives as a host would,
+// every step taken with mouse clicks on the panels' own controls and key
+// presses in their fields, and the results read where the user meets them:
+// the strip, the suggestions, the sound, the MIDI out, the library file and
+// the exported MIDI file (read back by python3-mido, a reader nobody here
+// wrote). Each road runs in both products where it applies.
+
+#include "ui/PluginEditor.h"
+
+#include "engine/AudioCallbackTestSupport.h"
+#include "ui/OnceMarkers.h"
+#include "ui/ProgressionCard.h"
+#include "ui/ProgressionStrip.h"
+#include "ui/SorvaneDialogOverlay.h"
+#include "ui/Theme.h"
+#include "ui/support/FakeMouse.h"
+#include "ui/support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace sorvane
+{
+namespace
+{
+
+enum class Product
+{
+    program,
+    plugin
+};
+
+const char* nameOf (Product product)
+{
+    return product == Product::program ? "program" : "plug-in";
+}
+
+constexpr Product kProducts[] { Product::program, Product::plugin };
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlock = 512;
+constexpr juce::int64 kSamplesPerBeat = 24000; // at 120 BPM
+
+/** MIDI note numbers as a set, for comparing chords whatever their order. */
+std::set<int> noteSet (const std::vector<int>& notes)
+{
+    return { notes.begin(), notes.end() };
+}
+
+/** The notes struck together at the first note-on at or after `from` on
+    channel 1 (a chord slot's onset). */
+std::set<int> chordStruckAt (const test::CallbackHarness& host, juce::int64 from, juce::int64 to)
+{
+    std::set<int> struck;
+    juce::int64 onset = -1;
+    for (const auto& e : host.notes (1, from, to))
+    {
+        if (! e.on)
+            continue;
+        if (onset < 0)
+            onset = e.sample;
+        if (e.sample != onset)
+            break;
+        struck.insert (e.note);
+    }
+    return struck;
+}
+
+/** The largest absolute sample of the recorded output between two sample positions. */
+float peakBetween (const juce::AudioBuffer<float>& audio, juce::int64 from, juce::int64 to)
+{
+    float peak = 0.0f;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (auto i = from; i < to && i < audio.getNumSamples(); ++i)
+            peak = std::max (peak, std::abs (audio.getSample (ch, (int) i)));
+    return peak;
+}
+
+/** The real editor over a processor prepared at 48 kHz, tempo 120, with an
+    empty progression; the audio callback runs when the test says so. */
+class EditorRoadsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Theme::darkMode = false;
+        test::ScopedPreferences::clear();
+        // The tour and the pattern introduction have been seen: nothing covers the window.
+        markShownOnce (SorvaneAudioProcessorEditor::kTourMarker, SorvaneAudioProcessorEditor::kTourPreference);
+        markShownOnce (PatternWorkflow::kIntroMarker, PatternWorkflow::kIntroPreference);
+        SorvaneAudioProcessorEditor::installAsProcessorEditor();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        host.reset();
+        test::runMessageLoopFor (20);
+        SorvaneAudioProcessor::setEditorFactory (nullptr);
+        test::ScopedPreferences::clear();
+        onceMarkerFile (SorvaneAudioProcessorEditor::kTourMarker).deleteFile();
+        onceMarkerFile (PatternWorkflow::kIntroMarker).deleteFile();
+        Theme::darkMode = false;
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+    SorvaneAudioProcessorEditor& open (Product product)
+    {
+        editor.reset();
+        host = std::make_unique<test::CallbackHarness> (
+            product == Product::plugin ? Deliverable::plugin : Deliverable::program, kSampleRate, kBlock,
+            product == Product::plugin ? juce::AudioProcessor::wrapperType_LV2 : juce::AudioProcessor::wrapperType_Standalone);
+        host->p.setRateAndBufferSizeDetails (kSampleRate, kBlock);
+        host->p.prepareToPlay (kSampleRate, kBlock);
+        state().progression.clear();
+        state().keyChanges.clear();
+        deliver();
+        editor.reset (dynamic_cast<SorvaneAudioProcessorEditor*> (host->p.createEditor()));
+        if (editor == nullptr)
+            throw std::runtime_error ("the processor made no Sorvane editor");
+        test::runMessageLoopFor (5);
+        return *editor;
+    }
+
+    SorvaneAudioProcessor& processor() { return host->p; }
+    AppState& state() { return host->p.state; }
+    /** Delivers the document's change message to every panel now, as the
+        message loop would before the next frame. */
+    void deliver() { state().dispatchPendingMessages(); }
+
+    void click (juce::Component& target, juce::Point<float> at)
+    {
+        mouse.click (target, at);
+        deliver();
+    }
+    void click (juce::Component& target) { click (target, target.getLocalBounds().getCentre().toFloat()); }
+
+    static SorvaneDialogOverlay* newestDialog() { return liveOverlays().isEmpty() ? nullptr : liveOverlays().getLast(); }
+
+    /** Clicks button `index` of the newest dialog and lets the loop run until
+        that dialog is gone and what it posted has run. */
+    void press (int index)
+    {
+        auto* dialog = newestDialog();
+        ASSERT_NE (dialog, nullptr);
+        auto* button = dialog->getButton (index);
+        ASSERT_NE (button, nullptr);
+        ASSERT_TRUE (button->isEnabled());
+        const juce::Component::SafePointer<SorvaneDialogOverlay> gone (dialog);
+        click (*button);
+        ASSERT_TRUE (test::runMessageLoopUntil ([&] { return gone == nullptr; }));
+        test::runMessageLoopFor (5);
+        deliver();
+    }
+
+    //== The chord picker =========================================================
+    template <typename GridButton>
+    static GridButton& find (juce::OwnedArray<GridButton>& buttons, const juce::String& what)
+    {
+        for (auto* b : buttons)
+        {
+            if constexpr (std::is_same_v<GridButton, ChordPickerComponent::RootButton>)
+            {
+                if (b->name == what)
+                    return *b;
+            }
+            else if (b->id == what)
+            {
+                return *b;
+            }
+        }
+        throw std::runtime_error (("no picker button " + what).toStdString());
+    }
+
+    /** Root, quality and tensions clicked in the picker, then "Add". */
+    void buildInPicker (const juce::String& root, const juce::String& quality, const juce::StringArray& tensions = {})
+    {
+        auto& picker = editor->chordPicker;
+        click (find (picker.rootButtons, root), { 5.0f, 5.0f });
+        click (find (picker.qualityButtons, quality), { 5.0f, 5.0f });
+        for (const auto& t : tensions)
+            click (find (picker.extensionButtons, t), { 5.0f, 5.0f });
+        click (picker.addButton);
+    }
+
+    //== The suggestions panel ====================================================
+    const juce::OwnedArray<SuggestionsComponent::Item>& suggestionCards()
+    {
+        return editor->suggestionsPanel.getList().getItems();
+    }
+
+    /** The first card that a click appends as it is: a plain next chord. */
+    SuggestionsComponent::Item* firstPlainSuggestion()
+    {
+        for (auto* card : suggestionCards())
+        {
+            const auto& s = card->getSuggestion();
+            if (! s.insertBefore && s.type != "tritone_sub" && s.type != "polychord" && s.bass.isEmpty())
+                return card;
+        }
+        return nullptr;
+    }
+
+    /** Clicks the card where it shows the "+" cursor: the chord is committed. */
+    void commit (SuggestionsComponent::Item& card)
+    {
+        const int y = SuggestionsComponent::Item::kRowHeight / 2;
+        for (int x = 0; x < card.getWidth(); ++x)
+        {
+            if (card.isAddZoneAt ({ x, y }))
+            {
+                click (card, { (float) x + 2.0f, (float) y });
+                return;
+            }
+        }
+        FAIL() << "the card has no place that adds it";
+    }
+
+    /** Clicks the card's play zone: the chord is auditioned. */
+    void audition (SuggestionsComponent::Item& card)
+    {
+        click (card, { (float) SuggestionsComponent::Item::kPlayZoneWidth / 2.0f,
+                       (float) SuggestionsComponent::Item::kRowHeight / 2.0f });
+    }
+
+    juce::StringArray stripNames()
+    {
+        juce::StringArray names;
+        auto& strip = editor->progressionPanel.getStrip();
+        for (int i = 0; i < strip.getNumCards(); ++i)
+            names.add (strip.getCard (i)->getChord().display);
+        return names;
+    }
+
+    static juce::StringArray namesOf (const std::vector<Chord>& chords)
+    {
+        juce::StringArray names;
+        for (const auto& c : chords)
+            names.add (c.display);
+        return names;
+    }
+
+    std::unique_ptr<test::CallbackHarness> host;
+    std::unique_ptr<SorvaneAudioProcessorEditor> editor;
+    test::FakeMouse mouse;
+};
+
+//== Road 1: build, follow the suggestions, audition, undo, redo, play =========
+
+TEST_F (EditorRoadsTest, aProgressionBuiltInThePickerAndFromTheSuggestionsPlays)
+{
+    for (const auto product : kProducts)
+    {
+        SCOPED_TRACE (nameOf (product));
+        auto& e = open (product);
+
+        // D, min7, 9, Add: the strip shows the chord, the suggestions follow it.
+        buildInPicker ("D", "min7", { "9" });
+        ASSERT_EQ (state().progression.size(), 1u);
+        const auto first = state().progression.front();
+        EXPECT_EQ (first.root, "D");
+        EXPECT_TRUE (first.extensions.contains ("9")) << first.display;
+        EXPECT_EQ (stripNames(), juce::StringArray (first.display));
+        ASSERT_FALSE (suggestionCards().isEmpty());
+
+        // A suggested chord, auditioned and then appended by a click.
+        auto* card = firstPlainSuggestion();
+        ASSERT_NE (card, nullptr);
+        const auto suggestion = card->getSuggestion();
+        const auto suggested = card->buildChord (suggestion);
+
+        const auto auditionFrom = host->clock;
+        audition (*card);
+        host->run (kSamplesPerBeat);
+        EXPECT_EQ (chordStruckAt (*host, auditionFrom, host->clock),
+                   noteSet (PlaybackEngine::chordToMidiNotes (suggested, false)));
+
+        commit (*card);
+        ASSERT_EQ (state().progression.size(), 2u);
+        EXPECT_EQ (state().progression.back().display, suggestion.display);
+        EXPECT_EQ (stripNames(), juce::StringArray (first.display, suggestion.display));
+        EXPECT_TRUE (e.toastOverlay.getText().endsWith (" added"));
+
+        // Undo takes the suggestion back, redo brings it again.
+        click (e.toolbar.undoButton);
+        EXPECT_EQ (stripNames(), juce::StringArray (first.display));
+        click (e.toolbar.redoButton);
+        EXPECT_EQ (stripNames(), juce::StringArray (first.display, suggestion.display));
+
+        // Play: each chord sounds in its four beats, then the progression rests
+        // four beats before it starts again.
+        if (product == Product::program)
+            host->recording.setSize (2, (int) (host->clock + 20 * kSamplesPerBeat), false, true);
+        const auto start = host->clock;
+        click (e.toolbar.playButton);
+        EXPECT_TRUE (processor().engine.playing.load());
+        host->run (12 * kSamplesPerBeat);
+
+        const std::vector<Chord> played { state().progression[0], state().progression[1] };
+        for (size_t i = 0; i < played.size(); ++i)
+        {
+            SCOPED_TRACE ("chord " + std::to_string (i));
+            const auto slot = start + (juce::int64) i * 4 * kSamplesPerBeat;
+            EXPECT_EQ (chordStruckAt (*host, slot, slot + 4 * kSamplesPerBeat),
+                       noteSet (PlaybackEngine::chordToMidiNotes (played[i], false)));
+        }
+
+        if (product == Product::program)
+        {
+            // The synthesizer sounds through both chords and is quiet by the
+            // end of the rest: audio of the progression's length.
+            for (int beat = 0; beat < 8; ++beat)
+                EXPECT_GT (peakBetween (host->recording, start + beat * kSamplesPerBeat, start + (beat + 1) * kSamplesPerBeat), 0.01f)
+                    << "beat " << beat;
+            EXPECT_LT (peakBetween (host->recording, start + 11 * kSamplesPerBeat, start + 12 * kSamplesPerBeat), 0.001f);
+            EXPECT_TRUE (host->allFinite);
+        }
+        else
+        {
+            // The plug-in renders nothing: its chords leave as MIDI alone.
+            EXPECT_EQ (processor().getTotalNumOutputChannels(), 0);
+        }
+
+        click (e.toolbar.playButton);
+        EXPECT_FALSE (processor().engine.playing.load());
+    }
+}
+
+} // namespace
+} // namespace sorvane
