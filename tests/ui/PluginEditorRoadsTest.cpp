@@ -10,6 +10,8 @@
 
 #include "engine/AudioCallbackTestSupport.h"
 #include "ui/OnceMarkers.h"
+#include "ui/ProgressionHeaderButtons.h"
+#include "ui/ProgressionSaveDialog.h"
 #include "ui/ProgressionCard.h"
 #include "ui/ProgressionStrip.h"
 #include "ui/SorvaneDialogOverlay.h"
@@ -77,6 +79,20 @@ float peakBetween (const juce::AudioBuffer<float>& audio, juce::int64 from, juce
     return peak;
 }
 
+/** Every element below `parent` with the tag `tag`, depth first. */
+std::vector<const juce::XmlElement*> elementsNamed (const juce::XmlElement& parent, const juce::String& tag)
+{
+    std::vector<const juce::XmlElement*> found;
+    for (const auto* child : parent.getChildIterator())
+    {
+        if (child->hasTagName (tag))
+            found.push_back (child);
+        const auto below = elementsNamed (*child, tag);
+        found.insert (found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+
 /** The real editor over a processor prepared at 48 kHz, tempo 120, with an
     empty progression; the audio callback runs when the test says so. */
 class EditorRoadsTest : public ::testing::Test
@@ -108,6 +124,8 @@ protected:
     SorvaneAudioProcessorEditor& open (Product product)
     {
         editor.reset();
+        host.reset();
+        AppState::savedProgressionsFile().deleteFile(); // each product starts from the factory library
         host = std::make_unique<test::CallbackHarness> (
             product == Product::plugin ? Deliverable::plugin : Deliverable::program, kSampleRate, kBlock,
             product == Product::plugin ? juce::AudioProcessor::wrapperType_LV2 : juce::AudioProcessor::wrapperType_Standalone);
@@ -152,6 +170,24 @@ protected:
         ASSERT_TRUE (test::runMessageLoopUntil ([&] { return gone == nullptr; }));
         test::runMessageLoopFor (5);
         deliver();
+    }
+
+    /** Types into a field key by key, as the keyboard does. */
+    static void type (juce::TextEditor& field, const juce::String& text)
+    {
+        for (auto character : text)
+            field.keyPressed (juce::KeyPress (0, juce::ModifierKeys(), character));
+        test::runMessageLoopFor (5);
+    }
+
+    template <typename Content>
+    static Content* contentOf (SorvaneDialogOverlay* overlay)
+    {
+        if (overlay != nullptr)
+            for (auto* child : overlay->getChildren())
+                if (auto* content = dynamic_cast<Content*> (child))
+                    return content;
+        return nullptr;
     }
 
     //== The chord picker =========================================================
@@ -324,6 +360,76 @@ TEST_F (EditorRoadsTest, aProgressionBuiltInThePickerAndFromTheSuggestionsPlays)
 
         click (e.toolbar.playButton);
         EXPECT_FALSE (processor().engine.playing.load());
+    }
+}
+
+
+//== Road 2: save into a new folder, start anew, load it from the sidebar ======
+
+TEST_F (EditorRoadsTest, aProgressionSavedIntoANewFolderLoadsBackFromTheSidebar)
+{
+    for (const auto product : kProducts)
+    {
+        SCOPED_TRACE (nameOf (product));
+        auto& e = open (product);
+        buildInPicker ("A", "min7");
+        buildInPicker ("D", "7", { "9" });
+        buildInPicker ("G", "maj7");
+        const auto built = state().progression;
+        ASSERT_EQ (built.size(), 3u);
+
+        // The strip's save icon: a new folder and a name, then "Save".
+        click (e.progressionPanel.getSaveButton());
+        auto* content = contentOf<SaveDialogContent> (newestDialog());
+        ASSERT_NE (content, nullptr);
+        type (content->getFolderEditor(), "Road Songs");
+        type (content->getNameEditor(), "Evening Turn");
+        press (1); // "Save"
+        EXPECT_EQ (e.toastOverlay.getText(), "Evening Turn saved");
+
+        // The library file on disk holds it, in its new folder, chord by chord.
+        const auto xml = juce::XmlDocument::parse (AppState::savedProgressionsFile());
+        ASSERT_NE (xml, nullptr);
+        const juce::XmlElement* saved = nullptr;
+        for (const auto* entry : elementsNamed (*xml, "SavedProgression"))
+            if (entry->getStringAttribute ("name") == "Evening Turn")
+                saved = entry;
+        ASSERT_NE (saved, nullptr) << xml->toString();
+        EXPECT_EQ (saved->getStringAttribute ("folder"), "Road Songs");
+        bool folderListed = false;
+        for (const auto* folder : elementsNamed (*xml, "Folder"))
+            folderListed = folderListed || folder->getStringAttribute ("name") == "Road Songs";
+        EXPECT_TRUE (folderListed);
+        juce::StringArray savedNames;
+        for (const auto* chord : elementsNamed (*saved, "Chord"))
+            savedNames.add (chord->getStringAttribute ("display"));
+        EXPECT_EQ (savedNames, namesOf (built)) << saved->toString();
+
+        // "New progression", confirmed: the strip is empty.
+        click (e.sidebar.newProgressionButton);
+        press (0); // "Overwrite"
+        EXPECT_TRUE (state().progression.empty());
+        EXPECT_TRUE (stripNames().isEmpty());
+
+        // Its row in the sidebar loads it back, equal chord for chord.
+        SidebarComponent::SavedItem* row = nullptr;
+        for (int i = 0; i < e.sidebar.itemList.getNumRows(); ++i)
+            if (auto* item = dynamic_cast<SidebarComponent::SavedItem*> (e.sidebar.itemList.getRow (i)))
+                if (item->name == "Evening Turn")
+                    row = item;
+        ASSERT_NE (row, nullptr);
+        click (*row, { (float) row->getWidth() - 20.0f, (float) row->getHeight() / 2.0f });
+
+        const auto& loaded = state().progression;
+        ASSERT_EQ (loaded.size(), built.size());
+        for (size_t i = 0; i < built.size(); ++i)
+        {
+            SCOPED_TRACE ("chord " + std::to_string (i));
+            EXPECT_TRUE (loaded[i].sameVoicingAs (built[i]));
+            EXPECT_EQ (loaded[i].display, built[i].display);
+            EXPECT_EQ (loaded[i].duration, built[i].duration);
+        }
+        EXPECT_EQ (stripNames(), namesOf (built));
     }
 }
 
