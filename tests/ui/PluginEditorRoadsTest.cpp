@@ -9,6 +9,8 @@
 #include "ui/PluginEditor.h"
 
 #include "engine/AudioCallbackTestSupport.h"
+#include "ui/DetectChordsContent.h"
+#include "ui/HarmonizeMelodyContent.h"
 #include "ui/OnceMarkers.h"
 #include "ui/ProgressionHeaderButtons.h"
 #include "ui/ProgressionSaveDialog.h"
@@ -18,9 +20,14 @@
 #include "ui/Theme.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/MessageLoop.h"
+#include "ui/support/MidiFixtures.h"
+#include "ui/support/OnDesktop.h"
+#include "support/ReadWithMido.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <set>
 
 namespace sorvane
@@ -77,6 +84,48 @@ float peakBetween (const juce::AudioBuffer<float>& audio, juce::int64 from, juce
         for (auto i = from; i < to && i < audio.getNumSamples(); ++i)
             peak = std::max (peak, std::abs (audio.getSample (ch, (int) i)));
     return peak;
+}
+
+/** The chords of an exported file as mido reads it: the notes struck at each
+    onset on `channel`, in time order. */
+std::vector<std::set<int>> chordsInFile (const juce::File& file, int channel = 1)
+{
+    std::map<long, std::set<int>> byTick;
+    for (const auto& line : test::readWithMido (file))
+    {
+        long tick = 0;
+        int ch = 0, note = 0, velocity = 0;
+        char type[32] = {};
+        if (std::sscanf (line.c_str(), "%ld %31s %d %d %d", &tick, type, &ch, &note, &velocity) == 5
+            && std::string (type) == "note_on" && velocity > 0 && ch == channel)
+            byTick[tick].insert (note);
+    }
+    std::vector<std::set<int>> chords;
+    for (const auto& [tick, notes] : byTick)
+        chords.push_back (notes);
+    return chords;
+}
+
+/** The file dialog JUCE shows on the desktop (its own browser where the
+    desktop offers none), by its title; null when none is open. */
+juce::FileChooserDialogBox* openFileDialog (const juce::String& title)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
+            if (box->getName() == title)
+                return box;
+    return nullptr;
+}
+
+juce::FileBrowserComponent* browserIn (juce::Component& c)
+{
+    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&c))
+        return browser;
+    for (auto* child : c.getChildren())
+        if (auto* browser = browserIn (*child))
+            return browser;
+    return nullptr;
 }
 
 /** Every element below `parent` with the tag `tag`, depth first. */
@@ -188,6 +237,38 @@ protected:
                 if (auto* content = dynamic_cast<Content*> (child))
                     return content;
         return nullptr;
+    }
+
+    /** "Export MIDI" from the toolbar's main menu, then the save dialog:
+        the folder, the name typed, saved. Returns the written file. */
+    juce::File exportThroughTheMenu (const juce::String& name)
+    {
+        test::OnDesktop::ignoreXErrors();
+        auto& toolbar = editor->toolbar;
+        int exportItem = 0;
+        for (juce::PopupMenu::MenuItemIterator it (toolbar.buildMainMenu()); it.next();)
+            if (it.getItem().text == "Export MIDI" && it.getItem().isEnabled)
+                exportItem = it.getItem().itemID;
+        EXPECT_NE (exportItem, 0) << "no enabled Export MIDI in the main menu";
+        toolbar.mainMenuChosen (exportItem);
+
+        auto* dialog = openFileDialog ("Save MIDI File");
+        if (dialog == nullptr)
+        {
+            ADD_FAILURE() << "no save dialog";
+            return {};
+        }
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("road-exports");
+        folder.createDirectory();
+        folder.getChildFile (name + ".mid").deleteFile();
+        auto* browser = browserIn (*dialog);
+        browser->setRoot (folder);
+        browser->setFileName (name);
+        dialog->exitModalState (1); // as its save button does
+        const auto saved = "Saved " + name + ".mid";
+        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return editor->toastOverlay.getText() == saved; }))
+            << editor->toastOverlay.getText();
+        return folder.getChildFile (name + ".mid");
     }
 
     //== The chord picker =========================================================
@@ -430,6 +511,48 @@ TEST_F (EditorRoadsTest, aProgressionSavedIntoANewFolderLoadsBackFromTheSidebar)
             EXPECT_EQ (loaded[i].duration, built[i].duration);
         }
         EXPECT_EQ (stripNames(), namesOf (built));
+    }
+}
+
+//== Road 3: a MIDI file dropped, its chords detected, the strip replaced, exported
+
+TEST_F (EditorRoadsTest, chordsDetectedInADroppedFileReplaceTheStripAndLeaveInTheExport)
+{
+    // Four bars of C, Am, F and G triads at 100 BPM.
+    test::SmfFile smf (480);
+    auto& track = smf.track();
+    track.tempoBpm (0, 100);
+    track.timeSignature (0, 4, 2);
+    const int triads[][3] { { 60, 64, 67 }, { 57, 60, 64 }, { 53, 57, 60 }, { 55, 59, 62 } };
+    for (juce::uint32 bar = 0; bar < 4; ++bar)
+        for (const int note : triads[bar])
+            track.note (bar * 1920, bar * 1920 + 1900, note);
+    const auto dropped = smf.write ("road-four-bars.mid");
+
+    for (const auto product : kProducts)
+    {
+        SCOPED_TRACE (nameOf (product));
+        auto& e = open (product);
+        buildInPicker ("E", "dim");
+
+        e.filesDropped ({ dropped.getFullPathName() }, 400, 300);
+        press (1); // "Detect Chords"
+        ASSERT_NE (contentOf<DetectChordsContent> (e.importWorkflow.importDialog()), nullptr);
+        press (1); // "Detect": the progression holds a chord, so the question follows
+        press (2); // "Overwrite"
+
+        juce::StringArray roots, names;
+        for (const auto& chord : state().progression)
+            roots.add (chord.root + " " + chord.quality);
+        EXPECT_EQ (roots, juce::StringArray ({ "C maj", "A min", "F maj", "G maj" }));
+        EXPECT_EQ (stripNames(), namesOf (state().progression));
+
+        // Exported and read back by mido: the strip's chords, voiced as played.
+        const auto exported = exportThroughTheMenu (product == Product::program ? "detected-program" : "detected-plugin");
+        const auto chords = chordsInFile (exported);
+        ASSERT_EQ (chords.size(), state().progression.size());
+        for (size_t i = 0; i < chords.size(); ++i)
+            EXPECT_EQ (chords[i], noteSet (PlaybackEngine::chordToMidiNotes (state().progression[i], false))) << "chord " << i;
     }
 }
 
