@@ -11,7 +11,11 @@
 #include "engine/AudioCallbackTestSupport.h"
 #include "ui/DetectChordsContent.h"
 #include "ui/HarmonizeMelodyContent.h"
+#include "ui/KeyChangePopup.h"
 #include "ui/OnceMarkers.h"
+#include "ui/ProgressionConnectors.h"
+#include "ui/ScaledPopupWrapper.h"
+#include "ui/ToolbarKeySetting.h"
 #include "ui/ProgressionHeaderButtons.h"
 #include "ui/ProgressionSaveDialog.h"
 #include "ui/ProgressionCard.h"
@@ -26,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -245,12 +250,7 @@ protected:
     {
         test::OnDesktop::ignoreXErrors();
         auto& toolbar = editor->toolbar;
-        int exportItem = 0;
-        for (juce::PopupMenu::MenuItemIterator it (toolbar.buildMainMenu()); it.next();)
-            if (it.getItem().text == "Export MIDI" && it.getItem().isEnabled)
-                exportItem = it.getItem().itemID;
-        EXPECT_NE (exportItem, 0) << "no enabled Export MIDI in the main menu";
-        toolbar.mainMenuChosen (exportItem);
+        toolbar.mainMenuChosen (mainMenuItem ("Export MIDI"));
 
         auto* dialog = openFileDialog ("Save MIDI File");
         if (dialog == nullptr)
@@ -269,6 +269,53 @@ protected:
         EXPECT_TRUE (test::runMessageLoopUntil ([&] { return editor->toastOverlay.getText() == saved; }))
             << editor->toastOverlay.getText();
         return folder.getChildFile (name + ".mid");
+    }
+
+    /** The item of the toolbar's main menu (submenus included) with this text. */
+    int mainMenuItem (const juce::String& text)
+    {
+        const auto menu = editor->toolbar.buildMainMenu(); // the iterator keeps a reference
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().text == text && it.getItem().isEnabled)
+                return it.getItem().itemID;
+        ADD_FAILURE() << "no enabled " << text << " in the main menu";
+        return 0;
+    }
+
+    /** The key picker the last click opened in a call-out box over the window. */
+    KeyChangePopup* openKeyPicker()
+    {
+        KeyChangePopup* popup = nullptr;
+        test::runMessageLoopUntil ([&]
+        {
+            popup = findIn<KeyChangePopup> (*editor);
+            return popup != nullptr;
+        });
+        return popup;
+    }
+
+    template <typename T>
+    static T* findIn (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* wrapper = dynamic_cast<ScaledPopupWrapper*> (child))
+                if (auto* content = dynamic_cast<T*> (wrapper->getContent()))
+                    return content;
+            if (auto* found = findIn<T> (*child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    /** A key on the picker's wheel, then its confirm button. */
+    void chooseKey (KeyChangePopup& popup, int position)
+    {
+        mouse.click (popup, KeyChangePopup::discCentre (position));
+        ASSERT_EQ (popup.getSelectedIndex(), position);
+        click (popup, { 170.0f, 414.0f }); // "Modulate to ..." / "Set key to ..."
+        test::runMessageLoopFor (5);
+        deliver();
     }
 
     //== The chord picker =========================================================
@@ -553,6 +600,109 @@ TEST_F (EditorRoadsTest, chordsDetectedInADroppedFileReplaceTheStripAndLeaveInTh
         ASSERT_EQ (chords.size(), state().progression.size());
         for (size_t i = 0; i < chords.size(); ++i)
             EXPECT_EQ (chords[i], noteSet (PlaybackEngine::chordToMidiNotes (state().progression[i], false))) << "chord " << i;
+    }
+}
+
+//== Road 4: a melody harmonized, a key change set, transposed, exported ========
+
+TEST_F (EditorRoadsTest, aHarmonizedMelodyTakesAKeyChangeAndATranspositionIntoTheExport)
+{
+    // Sixteen quarter notes in C major at 120 BPM.
+    test::SmfFile smf (480);
+    auto& track = smf.track();
+    track.tempoBpm (0, 120);
+    const int melody[] { 72, 76, 79, 76, 77, 81, 84, 81, 79, 83, 86, 83, 84, 79, 76, 72 };
+    for (juce::uint32 i = 0; i < 16; ++i)
+        track.note (i * 480, i * 480 + 460, melody[i]);
+    const auto dropped = smf.write ("road-melody.mid");
+
+    for (const auto product : kProducts)
+    {
+        SCOPED_TRACE (nameOf (product));
+        auto& e = open (product);
+
+        e.filesDropped ({ dropped.getFullPathName() }, 400, 300);
+        press (0); // "Harmonize Melody"
+        ASSERT_NE (contentOf<HarmonizeMelodyContent> (e.importWorkflow.importDialog()), nullptr);
+        press (1); // "Harmonize": the progression is empty, so it runs at once
+        ASSERT_GE (state().progression.size(), 2u);
+
+        // Each placeholder under the melody: its card selected, then the first
+        // suggestion holding its melody note (the chord-tone filter follows
+        // the selected card) takes its place.
+        auto& strip = e.progressionPanel.getStrip();
+        for (size_t i = 0; i < state().progression.size(); ++i)
+        {
+            SCOPED_TRACE ("placeholder " + std::to_string (i));
+            const auto placeholder = state().progression[i];
+            ASSERT_TRUE (placeholder.isRest());
+            ASSERT_FALSE (placeholder.melodyNote.isEmpty());
+            auto& card = *strip.getCard ((int) i);
+            click (card, card.getLocalBounds().getCentre().toFloat());
+            ASSERT_EQ (state().replaceIndex, std::optional<int> ((int) i));
+            EXPECT_EQ (state().chordToneFilter, juce::StringArray (placeholder.melodyNote));
+            auto* suggestion = firstPlainSuggestion();
+            ASSERT_NE (suggestion, nullptr);
+            commit (*suggestion);
+            const auto& chosen = state().progression[i];
+            ASSERT_FALSE (chosen.isRest());
+            EXPECT_EQ (chosen.melodyNote, placeholder.melodyNote);
+            const auto tones = PlaybackEngine::chordToMidiNotes (chosen, false);
+            EXPECT_TRUE (std::any_of (tones.begin(), tones.end(), [&] (int n)
+                                      { return n % 12 == MusicTheory::noteIndex (placeholder.melodyNote); }))
+                << chosen.display << " under " << placeholder.melodyNote;
+        }
+        const auto harmonized = state().progression;
+        EXPECT_EQ (stripNames(), namesOf (harmonized));
+
+        // A key change after the first chord, from the connector's menu.
+        auto& connector = *strip.getConnector (0);
+        click (connector, connector.plusButton().getCentre().toFloat());
+        click (connector, connector.keyChangePill().getCentre().toFloat());
+        auto* modulation = openKeyPicker();
+        ASSERT_NE (modulation, nullptr);
+        const int target = (modulation->getCurrentIndex() + 2) % 12;
+        chooseKey (*modulation, target);
+        ASSERT_EQ (state().keyChanges.size(), 1u);
+        EXPECT_EQ (state().keyChanges[0].afterChordId, harmonized[0].id.toString());
+        EXPECT_EQ (state().keyChanges[0].key.root, KeyChangePopup::kMajorKeys[(size_t) target]);
+        const auto changeBefore = state().keyChanges[0].key;
+
+        // The KEY chip's picker: D major, and "Transpose".
+        const auto startBefore = state().effectiveKeyAfterIndex (-1);
+        click (e.toolbar.keyChip);
+        auto* keyPicker = openKeyPicker();
+        ASSERT_NE (keyPicker, nullptr);
+        const int d = 2;
+        ASSERT_STREQ (KeyChangePopup::kMajorKeys[d], "D");
+        ASSERT_NE (startBefore.root, "D");
+        chooseKey (*keyPicker, d);
+        press (1); // "Transpose"
+
+        const int interval = transpositionInterval (startBefore.root, "D");
+        const auto& transposed = state().progression;
+        ASSERT_EQ (transposed.size(), harmonized.size());
+        for (size_t i = 0; i < transposed.size(); ++i)
+        {
+            SCOPED_TRACE ("chord " + std::to_string (i));
+            EXPECT_EQ (MusicTheory::noteIndex (transposed[i].root), (MusicTheory::noteIndex (harmonized[i].root) + interval + 12) % 12);
+            EXPECT_EQ (transposed[i].quality, harmonized[i].quality);
+        }
+        ASSERT_EQ (state().keyChanges.size(), 1u);
+        EXPECT_EQ (MusicTheory::noteIndex (state().keyChanges[0].key.root), (MusicTheory::noteIndex (changeBefore.root) + interval + 12) % 12);
+        EXPECT_EQ (stripNames(), namesOf (transposed));
+
+        // Exported with the melody ("Settings" in the main menu): the chords as
+        // transposed on channel 1, the melody's sixteen notes on channel 2.
+        e.toolbar.mainMenuChosen (mainMenuItem ("Include melody on export"));
+        EXPECT_TRUE (state().includeMelodyOnExport);
+        const auto exported = exportThroughTheMenu (product == Product::program ? "harmonized-program" : "harmonized-plugin");
+        const auto chords = chordsInFile (exported, 1);
+        ASSERT_EQ (chords.size(), transposed.size());
+        for (size_t i = 0; i < chords.size(); ++i)
+            EXPECT_EQ (chords[i], noteSet (PlaybackEngine::chordToMidiNotes (transposed[i], false))) << "chord " << i;
+        const auto melodyOut = chordsInFile (exported, 2);
+        EXPECT_EQ (melodyOut.size(), 16u);
     }
 }
 
