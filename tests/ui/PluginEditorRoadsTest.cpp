@@ -9,6 +9,8 @@
 #include "ui/PluginEditor.h"
 
 #include "engine/AudioCallbackTestSupport.h"
+#include "ui/ConfirmPatternContent.h"
+#include "ui/CreatePatternContent.h"
 #include "ui/DetectChordsContent.h"
 #include "ui/HarmonizeMelodyContent.h"
 #include "ui/KeyChangePopup.h"
@@ -703,6 +705,73 @@ TEST_F (EditorRoadsTest, aHarmonizedMelodyTakesAKeyChangeAndATranspositionIntoTh
             EXPECT_EQ (chords[i], noteSet (PlaybackEngine::chordToMidiNotes (transposed[i], false))) << "chord " << i;
         const auto melodyOut = chordsInFile (exported, 2);
         EXPECT_EQ (melodyOut.size(), 16u);
+    }
+}
+
+//== Road 5: a pattern recorded from played MIDI, confirmed, played ==============
+
+TEST_F (EditorRoadsTest, aRecordedPatternsRhythmIsHeardWhenTheProgressionPlays)
+{
+    // Single notes struck on beats 1, 2.5, 3 and 4 of one 4/4 bar: a rhythm no
+    // plain chord has.
+    const double onsets[] { 0.0, 1.5, 2.0, 3.0 };
+    const int played[] { 60, 64, 67, 72 };
+
+    for (const auto product : kProducts)
+    {
+        SCOPED_TRACE (nameOf (product));
+        auto& e = open (product);
+        buildInPicker ("C", "maj");
+        buildInPicker ("F", "maj");
+
+        // Pattern button: Create Pattern, the pre-count switched off, "Record".
+        click (e.toolbar.patternButton);
+        auto* create = contentOf<CreatePatternContent> (e.patternWorkflow.getDialog());
+        ASSERT_NE (create, nullptr);
+        click (*create, create->rowArea (create->rowPreCountY).getCentre().toFloat());
+        ASSERT_FALSE (create->preCount);
+        press (2); // "Record"
+        auto* overlay = e.patternWorkflow.recorder().getOverlay();
+        ASSERT_NE (overlay, nullptr);
+
+        // The notes come in through the processor's MIDI input, as from a keyboard.
+        host->run (kBlock); // the recording has started in the audio callback
+        const auto barStart = host->clock;
+        for (size_t i = 0; i < std::size (onsets); ++i)
+        {
+            const auto at = barStart + (juce::int64) (onsets[i] * (double) kSamplesPerBeat);
+            host->send (juce::MidiMessage::noteOn (1, played[i], (juce::uint8) 100), at);
+            host->send (juce::MidiMessage::noteOff (1, played[i]), at + kSamplesPerBeat / 4);
+        }
+        host->runTo (barStart + 4 * kSamplesPerBeat + kSamplesPerBeat / 2);
+        deliver();
+
+        // Stopped, if the bar's end has not stopped it, and confirmed.
+        if (auto* stillRecording = e.patternWorkflow.recorder().getOverlay())
+            click (stillRecording->stopButton);
+        ASSERT_TRUE (test::runMessageLoopUntil ([&] { return contentOf<ConfirmPatternContent> (e.patternWorkflow.getDialog()) != nullptr; }));
+        press (2); // "Confirm"
+        ASSERT_TRUE (e.toolbar.patternButton.active);
+        const auto pattern = processor().engine.currentPattern();
+        ASSERT_EQ (pattern.notes.size(), std::size (onsets));
+
+        // Play: in each chord's bar the chord is struck in the recorded rhythm.
+        click (e.toolbar.playButton);
+        const auto start = host->clock;
+        host->run (8 * kSamplesPerBeat + kBlock);
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            SCOPED_TRACE ("chord " + std::to_string (slot));
+            const auto from = start + slot * 4 * kSamplesPerBeat;
+            std::vector<double> heard;
+            for (const auto& n : host->notes (1, from, from + 4 * kSamplesPerBeat))
+                if (n.on && (heard.empty() || std::abs ((double) (n.sample - from) / (double) kSamplesPerBeat - heard.back()) > 1.0e-6))
+                    heard.push_back ((double) (n.sample - from) / (double) kSamplesPerBeat);
+            ASSERT_EQ (heard.size(), std::size (onsets)) << ::testing::PrintToString (heard);
+            for (size_t i = 0; i < heard.size(); ++i)
+                EXPECT_NEAR (heard[i], onsets[i], 1.0 / 16.0) << "onset " << i;
+        }
+        click (e.toolbar.playButton);
     }
 }
 
