@@ -1,7 +1,9 @@
-// The user's main roads through the whole window, end to end: the real editor
-// over a real processor whose audio callback the test drives as a host would,
-// every step taken with mouse clicks on the panels' own controls and key
-// presses in their fields, and the results read where the user meets them:
+// The user's main roads through the whole window, end to end: the real editor,
+// in a window on the (virtual) display, over a real processor whose audio
+// callback the test drives as a host would, every step taken with mouse
+// clicks on the panels' own controls and key presses in their fields (a
+// dropped file arrives as the window's drop, the save dialog's choice as its
+// save button gives it), and the results read where the user meets them:
 // the strip, the suggestions, the sound, the MIDI out, the library file and
 // the exported MIDI file (read back by python3-mido, a reader nobody here
 // wrote). Each road runs in both products where it applies.
@@ -166,7 +168,7 @@ protected:
 
     void TearDown() override
     {
-        editor.reset();
+        closeWindow();
         host.reset();
         test::runMessageLoopFor (20);
         SorvaneAudioProcessor::setEditorFactory (nullptr);
@@ -177,9 +179,15 @@ protected:
         juce::ModifierKeys::currentModifiers = {};
     }
 
+    void closeWindow()
+    {
+        window.reset();
+        editor.reset();
+    }
+
     SorvaneAudioProcessorEditor& open (Product product)
     {
-        editor.reset();
+        closeWindow();
         host.reset();
         AppState::savedProgressionsFile().deleteFile(); // each product starts from the factory library
         host = std::make_unique<test::CallbackHarness> (
@@ -193,6 +201,9 @@ protected:
         editor.reset (dynamic_cast<SorvaneAudioProcessorEditor*> (host->p.createEditor()));
         if (editor == nullptr)
             throw std::runtime_error ("the processor made no Sorvane editor");
+        // A real window on the display: pop-ups and fields take the keyboard
+        // focus as they do for the user.
+        window = std::make_unique<test::OnDesktop> (*editor);
         test::runMessageLoopFor (5);
         return *editor;
     }
@@ -250,7 +261,6 @@ protected:
         the folder, the name typed, saved. Returns the written file. */
     juce::File exportThroughTheMenu (const juce::String& name)
     {
-        test::OnDesktop::ignoreXErrors();
         auto& toolbar = editor->toolbar;
         toolbar.mainMenuChosen (mainMenuItem ("Export MIDI"));
 
@@ -409,6 +419,7 @@ protected:
 
     std::unique_ptr<test::CallbackHarness> host;
     std::unique_ptr<SorvaneAudioProcessorEditor> editor;
+    std::unique_ptr<test::OnDesktop> window;
     test::FakeMouse mouse;
 };
 
