@@ -17,20 +17,21 @@
 #include "ui/HarmonizeMelodyContent.h"
 #include "ui/KeyChangePopup.h"
 #include "ui/OnceMarkers.h"
+#include "ui/ProgressionCard.h"
 #include "ui/ProgressionConnectors.h"
-#include "ui/ScaledPopupWrapper.h"
-#include "ui/ToolbarKeySetting.h"
 #include "ui/ProgressionHeaderButtons.h"
 #include "ui/ProgressionSaveDialog.h"
-#include "ui/ProgressionCard.h"
 #include "ui/ProgressionStrip.h"
+#include "ui/ScaledPopupWrapper.h"
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
+#include "ui/ToolbarKeySetting.h"
+#include "support/ReadWithMido.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/FileDialogs.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/MidiFixtures.h"
 #include "ui/support/OnDesktop.h"
-#include "support/ReadWithMido.h"
 
 #include <gtest/gtest.h>
 
@@ -115,27 +116,8 @@ std::vector<std::set<int>> chordsInFile (const juce::File& file, int channel = 1
     return chords;
 }
 
-/** The file dialog JUCE shows on the desktop (its own browser where the
-    desktop offers none), by its title; null when none is open. */
-juce::FileChooserDialogBox* openFileDialog (const juce::String& title)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
-            if (box->getName() == title)
-                return box;
-    return nullptr;
-}
-
-juce::FileBrowserComponent* browserIn (juce::Component& c)
-{
-    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&c))
-        return browser;
-    for (auto* child : c.getChildren())
-        if (auto* browser = browserIn (*child))
-            return browser;
-    return nullptr;
-}
+using test::browserIn;
+using test::openFileDialog;
 
 /** Every element below `parent` with the tag `tag`, depth first. */
 std::vector<const juce::XmlElement*> elementsNamed (const juce::XmlElement& parent, const juce::String& tag)
