@@ -348,6 +348,15 @@ protected:
         return editor->suggestionsPanel.getList().getItems();
     }
 
+    /** The chords the suggestions panel offers now, as "name numeral". */
+    juce::StringArray offeredSuggestions()
+    {
+        juce::StringArray offered;
+        for (auto* card : suggestionCards())
+            offered.add (card->getSuggestion().display + " " + card->getSuggestion().numeral);
+        return offered;
+    }
+
     /** The first card that a click appends as it is: a plain next chord. */
     SuggestionsComponent::Item* firstPlainSuggestion()
     {
@@ -435,8 +444,10 @@ TEST_F (EditorRoadsTest, aProgressionBuiltInThePickerAndFromTheSuggestionsPlays)
         EXPECT_EQ (chordStruckAt (*host, auditionFrom, host->clock),
                    noteSet (PlaybackEngine::chordToMidiNotes (suggested, false)));
 
+        const auto offeredAfterFirst = offeredSuggestions();
         commit (*card);
         ASSERT_EQ (state().progression.size(), 2u);
+        EXPECT_NE (offeredSuggestions(), offeredAfterFirst) << "the suggestions did not follow the new last chord";
         EXPECT_EQ (state().progression.back().display, suggestion.display);
         EXPECT_EQ (stripNames(), juce::StringArray (first.display, suggestion.display));
         EXPECT_TRUE (e.toastOverlay.getText().endsWith (" added"));
