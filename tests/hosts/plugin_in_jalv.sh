@@ -7,7 +7,9 @@
 # (a JACK sequencer into its input, a JACK MIDI monitor on its output), and
 # closes the host as a user's Ctrl+C would: it must exit cleanly, with no
 # crash, assertion or leak report.
-# Every wait polls with a generous limit, so a loaded machine only makes it slower.
+# Every wait polls with a generous limit, so a loaded machine only makes it
+# slower. Runs on one machine take turns (JACK's registry of servers is
+# machine-wide).
 # Usage: plugin_in_jalv.sh <folder holding the bundle> <plug-in URI> <screenshot.png>
 # Exits 77 (a skip for CTest) when jalv, JACK or the X tools are not installed.
 set -u
@@ -31,34 +33,50 @@ if [ -z "${SORVANE_INNER_XVFB:-}" ]; then
 fi
 
 work=$(mktemp -d)
-pids=()
+pids=()   # the JACK clients this run started: the host, the sequencer, the monitor
+jackd_pid=
+
 any_alive() {
     local pid
-    for pid in "${pids[@]}"; do
+    for pid in "$@"; do
         kill -0 "$pid" 2> /dev/null && return 0
     done
     return 1
 }
-# The JACK example clients do not all end on SIGTERM: what is left after a
-# second is killed.
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
+
+# stop <seconds> <pid...>: asks the processes to end, kills what is left after
+# the given time (the JACK example clients do not all end on SIGTERM).
+stop() {
+    local limit=$(( $1 * 5 )) pid i
+    shift
+    for pid in "$@"; do
         kill "$pid" 2> /dev/null
     done
-    for _ in 1 2 3 4 5; do
-        any_alive || break
+    for (( i = 0; i < limit; ++i )); do
+        any_alive "$@" || break
         sleep 0.2
     done
-    for pid in "${pids[@]}"; do
+    for pid in "$@"; do
         kill -KILL "$pid" 2> /dev/null
         wait "$pid" 2> /dev/null
     done
-    # What a killed client or server of this run's JACK left in shared memory.
-    local server="${JACK_DEFAULT_SERVER:-none}"
-    rm -f /dev/shm/jack_sem.*_"$server"_* /dev/shm/jack_"$server"_* 2> /dev/null
+}
+
+# The clients go first; the server, given time, leaves JACK's shared registry
+# as it found it.
+cleanup() {
+    [ ${#pids[@]} -gt 0 ] && stop 1 "${pids[@]}"
+    [ -n "$jackd_pid" ] && stop 10 "$jackd_pid"
+    rm -f /dev/shm/jack_sem.*_"$JACK_DEFAULT_SERVER"_* 2> /dev/null
     rm -rf "$work"
 }
+
+# One run at a time on the machine, always with the same server name: JACK's
+# shared registry holds eight server names, and it frees the entry of a
+# server that died only for a server of the same name.
+export JACK_DEFAULT_SERVER="sorvane-test"
+exec 9> /dev/shm/sorvane-jalv-test.lock
+flock -w 900 9 || { echo "FAILED: another run of this test kept the lock"; exit 1; }
 trap cleanup EXIT
 
 # A home of its own: the plug-in reads and writes its library and preferences
@@ -68,9 +86,8 @@ export HOME="$work/home" TMPDIR="$work" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$HOME/.config/Sorvane"
 printf '1' > "$HOME/.config/Sorvane/.tour"
 printf '1' > "$HOME/.config/Sorvane/.patternintro"
-# A JACK server of this run's own: parallel runs never meet.
-export JACK_DEFAULT_SERVER="sorvane-test-$$"
-export JACK_NO_AUDIO_RESERVATION=1
+# No client may start a server of its own behind the test's back.
+export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 export LV2_PATH="$bundles"
 
 fail() {
@@ -93,9 +110,29 @@ poll() {
     return 1
 }
 
-jackd --no-realtime -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
-pids+=($!)
-jack_wait -w -t 60 > /dev/null 2>&1 || fail "the JACK server did not start"
+# Starts the server; fails as soon as it exits, or when it is not up in a minute.
+start_jackd() {
+    local i
+    jackd --no-realtime -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
+    jackd_pid=$!
+    for (( i = 0; i < 300; ++i )); do
+        kill -0 "$jackd_pid" 2> /dev/null || return 1
+        jack_wait -c 2> /dev/null | grep -qx running && return 0
+        sleep 0.2
+    done
+    return 1
+}
+if ! start_jackd; then
+    # Servers killed before they could leave the registry fill it up; with no
+    # server running on the machine, JACK's shared state is stale and goes.
+    if grep -q "Too many servers already active" "$work/jackd.log" && ! pgrep -x jackd > /dev/null; then
+        stop 10 "$jackd_pid"
+        rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]* /dev/shm/jack_db-* /dev/shm/jack_sem.*
+        start_jackd || fail "the JACK server did not start"
+    else
+        fail "the JACK server did not start"
+    fi
+fi
 
 jalv.gtk3 "$uri" > "$work/jalv.log" 2>&1 &
 jalv=$!
