@@ -38,11 +38,6 @@ int noteCellAt (int x, int rowWidth) noexcept;
 void paintNoteCells (juce::Graphics& g, int top, int rowWidth, float selected, int hovered,
                      int wholeAnchorOffset, int anchorOffset);
 
-/** Draws the note symbol of `beats` (whole, dotted half, half, dotted
-    quarter, quarter or eighth) in `colour`, with its head-and-stem anchor
-    at (centreX, anchorY); the whole note is centred there. */
-void drawDetectNoteSymbol (juce::Graphics& g, float centreX, float anchorY, float beats, juce::Colour colour);
-
 /** The key chip at x: 36 high, as wide as its text plus 32 (at least 80). */
 juce::Rectangle<int> keyChipBounds (const KeyInfo& key, int x);
 void paintKeyChip (juce::Graphics& g, juce::Rectangle<int> chip, const KeyInfo& key, bool hovered);
