@@ -112,9 +112,9 @@ bool DetectChordsContent::anyOverlap (const std::vector<std::pair<double, double
     return false;
 }
 
-bool DetectChordsContent::hasGroupingChip (int num, int den) noexcept
+bool DetectChordsContent::hasGroupingChip (int num, int den)
 {
-    return (den == 4 && (num == 5 || num == 7)) || (den == 8 && (num == 5 || num == 7 || num == 9));
+    return hasGroupingChoice (num, den);
 }
 
 float DetectChordsContent::offsetBeats() const
