@@ -1,5 +1,6 @@
 #include "ui/DetectChordsContent.h"
 
+#include "ui/CreatePatternContent.h"
 #include "ui/ImportDialogControls.h"
 #include "ui/MeterMenus.h"
 #include "ui/Theme.h"
@@ -36,14 +37,13 @@ constexpr int kPrecisionY = 342;
 constexpr int kOffsetY = 390, kOffsetWidth = 60, kOffsetCaptionX = 146;
 constexpr int kTrimY = 428, kTrimHeight = 16;
 constexpr int kCheckBandY = 452, kCheckBandHeight = 22;
-const juce::Rectangle<float> kCheckBox { 0.0f, 455.0f, 16.0f, 16.0f };
+const juce::Point<float> kCheckBoxTopLeft { 0.0f, 455.0f };
 constexpr int kCheckLabelX = 24;
 
 constexpr float kTextHeight = 15.0f;
 constexpr float kModeFontHeight = 13.0f;
 constexpr float kPrecisionFontHeight = 12.0f;
-constexpr float kChipCorner = 6.0f, kModeCorner = 8.0f, kCheckCorner = 3.0f;
-constexpr float kTickThickness = 1.5f;
+constexpr float kChipCorner = 6.0f, kModeCorner = 8.0f;
 constexpr float kDimmedOpacity = 0.4f;  // the Precision row in Fixed mode
 
 constexpr int kPrecisionCount = 3;
@@ -319,24 +319,7 @@ void DetectChordsContent::paint (juce::Graphics& g)
                 juce::Rectangle<int> (0, kTrimY, w, kTrimHeight), juce::Justification::centredLeft, true);
 
     // Ignore extensions
-    if (ignoreExtensions)
-    {
-        g.setColour (Theme::accentGreen);
-        g.fillRoundedRectangle (kCheckBox, kCheckCorner);
-        juce::Path tick;
-        tick.startNewSubPath (2.88f, 463.0f);
-        tick.lineTo (6.72f, 466.52f);
-        tick.lineTo (13.12f, 459.48f);
-        g.setColour (Theme::textOnAccent);
-        g.strokePath (tick, juce::PathStrokeType (kTickThickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    }
-    else
-    {
-        g.setColour (Theme::buttonFill);
-        g.fillRoundedRectangle (kCheckBox, kCheckCorner);
-        g.setColour (Theme::textSecondary);
-        g.drawRoundedRectangle (kCheckBox.reduced (0.5f), kCheckCorner, 1.0f);
-    }
+    CreatePatternContent::drawCheckBox (g, kCheckBoxTopLeft, ignoreExtensions);
     dialog::paintRowLabel (g, "Ignore extensions", { kCheckLabelX, kCheckBandY, w - kCheckLabelX, kCheckBandHeight });
 }
 
