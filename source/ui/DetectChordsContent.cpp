@@ -437,17 +437,7 @@ void DetectChordsContent::mouseUp (const juce::MouseEvent& e)
 
 void DetectChordsContent::showKeyPicker()
 {
-    dialog::showKeyPicker (*this, keyChipBounds(), key,
-                           [this] (const KeyInfo& chosen)
-                           {
-                               key = chosen;
-                               repaint();
-                           },
-                           [this]
-                           {
-                               key = initialKey;
-                               repaint();
-                           });
+    dialog::showKeyPicker (*this, keyChipBounds(), key, initialKey);
 }
 
 void DetectChordsContent::showTimeSigPicker()

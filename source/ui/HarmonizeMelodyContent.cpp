@@ -206,17 +206,7 @@ void HarmonizeMelodyContent::mouseUp (const juce::MouseEvent& e)
 
 void HarmonizeMelodyContent::showKeyPicker()
 {
-    dialog::showKeyPicker (*this, keyChipBounds(), key,
-                           [this] (const KeyInfo& chosen)
-                           {
-                               key = chosen;
-                               repaint();
-                           },
-                           [this]
-                           {
-                               key = initialKey;
-                               repaint();
-                           });
+    dialog::showKeyPicker (*this, keyChipBounds(), key, initialKey);
 }
 
 } // namespace sorvane

@@ -124,21 +124,19 @@ void paintFieldBox (juce::Graphics& g, juce::Rectangle<int> box)
 
 //== Key picker =================================================================
 
-void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, const KeyInfo& current,
-                    std::function<void (const KeyInfo&)> onSelected, std::function<void()> onReset)
+void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, KeyInfo& key, const KeyInfo& initialKey)
 {
-    auto popup = std::make_unique<KeyChangePopup> (current, true);
+    auto popup = std::make_unique<KeyChangePopup> (key, true);
     const juce::Component::SafePointer<juce::Component> owner (&content);
-    popup->onKeySelected = [owner, onSelected = std::move (onSelected)] (const KeyInfo& chosen)
+    const auto set = [owner, &key] (const KeyInfo& chosen)
     {
-        if (owner != nullptr && onSelected)
-            onSelected (chosen);
+        if (owner == nullptr)
+            return;
+        key = chosen;
+        owner->repaint();
     };
-    popup->onReset = [owner, onReset = std::move (onReset)]
-    {
-        if (owner != nullptr && onReset)
-            onReset();
-    };
+    popup->onKeySelected = set;
+    popup->onReset = [set, &initialKey] { set (initialKey); };
     showScaledCallOut (std::move (popup), content, chip, CallOutAnchor::bottomEdge);
 }
 

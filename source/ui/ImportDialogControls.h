@@ -46,11 +46,12 @@ void paintRowLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle
 /** The box behind the offset field, with its outline. */
 void paintFieldBox (juce::Graphics& g, juce::Rectangle<int> box);
 
-/** Opens the key picker in detect mode for `current` under `chip` (in
-    `content`'s coordinates) once the mouse is released. The callbacks run
-    only while `content` exists. */
-void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, const KeyInfo& current,
-                    std::function<void (const KeyInfo&)> onSelected, std::function<void()> onReset);
+/** Opens the key picker in detect mode for `key` under `chip` (in
+    `content`'s coordinates) once the mouse is released. A choice sets `key`,
+    "Reset to auto-detect" sets it back to `initialKey`, and `content`
+    repaints; nothing happens once `content` is gone. Both keys are members
+    of `content`. */
+void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, KeyInfo& key, const KeyInfo& initialKey);
 
 /** The leading digits of `text` as a number; 0 when there are none. */
 int leadingInteger (const juce::String& text);
