@@ -100,6 +100,29 @@ void ImportWorkflow::showChoice (const Road& road)
                                 });
 }
 
+void ImportWorkflow::confirmReplacing (const juce::String& question, const Road& road, std::function<void (bool)> run)
+{
+    if (processor.state.progression.empty())
+    {
+        run (false);
+        return;
+    }
+
+    // The road (and a captured file with it) lasts until the question is answered.
+    juce::MessageManager::callAsync ([self = juce::WeakReference<ImportWorkflow> (this), question, road, run = std::move (run)]
+    {
+        if (self == nullptr)
+            return;
+        SorvaneDialogOverlay::show (&self->editor, "Replace Progression", question,
+                                    Buttons { { "Cancel", false, false }, { "Add", false, false }, { "Overwrite", true, false } },
+                                    [self, road, run] (int result)
+                                    {
+                                        if (self != nullptr && (result == 1 || result == 2))
+                                            run (result == 1);
+                                    });
+    });
+}
+
 bool ImportWorkflow::isInterestedInFileDrag (const juce::StringArray& paths)
 {
     return std::any_of (paths.begin(), paths.end(), isMidiPath);
@@ -149,8 +172,11 @@ void ImportWorkflow::openDetectChords (const Road& road)
         [self = juce::WeakReference<ImportWorkflow> (this), road, shown] (int result)
         {
             // The content lives until this callback returns; the run works on a copy.
-            if (result == kActionButton && self != nullptr)
-                self->confirmDetection (shown->captureRunSettings (road.file), road);
+            if (result != kActionButton || self == nullptr)
+                return;
+            self->confirmReplacing ("Add these chords to your progression, or overwrite it?", road,
+                                    [&processor = self->processor, settings = shown->captureRunSettings (road.file)] (bool append)
+                                    { runDetection (processor, settings, append); });
         });
     if (overlay == nullptr)
         return;
@@ -158,28 +184,6 @@ void ImportWorkflow::openDetectChords (const Road& road)
     shown->onChordCountChanged = enableActionFor (overlay, ! shown->monophonic, true);
     shown->updateChordCount();
     openDialog = overlay;
-}
-
-void ImportWorkflow::confirmDetection (const DetectRunSettings& settings, const Road& road)
-{
-    if (processor.state.progression.empty())
-    {
-        runDetection (processor, settings, false);
-        return;
-    }
-
-    juce::MessageManager::callAsync ([self = juce::WeakReference<ImportWorkflow> (this), settings, road]
-    {
-        if (self == nullptr)
-            return;
-        SorvaneDialogOverlay::show (&self->editor, "Replace Progression", "Add these chords to your progression, or overwrite it?",
-                                    Buttons { { "Cancel", false, false }, { "Add", false, false }, { "Overwrite", true, false } },
-                                    [self, settings, road] (int result)
-                                    {
-                                        if (self != nullptr && (result == 1 || result == 2))
-                                            runDetection (self->processor, settings, result == 1);
-                                    });
-    });
 }
 
 //== Re-analysis ================================================================
@@ -251,8 +255,11 @@ void ImportWorkflow::openHarmonizeMelody (const Road& road)
         Buttons { { "Cancel", false, false }, { "Harmonize", false, true } },
         [self = juce::WeakReference<ImportWorkflow> (this), road, shown] (int result)
         {
-            if (result == kActionButton && self != nullptr)
-                self->confirmHarmonize (shown->captureRunSettings(), road);
+            if (result != kActionButton || self == nullptr)
+                return;
+            self->confirmReplacing ("Add these melody placeholders to your progression, or overwrite it?", road,
+                                    [&processor = self->processor, settings = shown->captureRunSettings()] (bool append)
+                                    { runHarmonize (processor, settings, append); });
         });
     if (overlay == nullptr)
         return;
@@ -260,29 +267,6 @@ void ImportWorkflow::openHarmonizeMelody (const Road& road)
     shown->onChordCountChanged = enableActionFor (overlay, ! shown->polyphonic, false);
     shown->updateChordCount();
     openDialog = overlay;
-}
-
-void ImportWorkflow::confirmHarmonize (const HarmonizeRunSettings& settings, const Road& road)
-{
-    if (processor.state.progression.empty())
-    {
-        runHarmonize (processor, settings, false);
-        return;
-    }
-
-    juce::MessageManager::callAsync ([self = juce::WeakReference<ImportWorkflow> (this), settings, road]
-    {
-        if (self == nullptr)
-            return;
-        SorvaneDialogOverlay::show (&self->editor, "Replace Progression",
-                                    "Add these melody placeholders to your progression, or overwrite it?",
-                                    Buttons { { "Cancel", false, false }, { "Add", false, false }, { "Overwrite", true, false } },
-                                    [self, settings, road] (int result)
-                                    {
-                                        if (self != nullptr && (result == 1 || result == 2))
-                                            runHarmonize (self->processor, settings, result == 1);
-                                    });
-    });
 }
 
 } // namespace sorvane
