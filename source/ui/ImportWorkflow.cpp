@@ -141,6 +141,28 @@ void ImportWorkflow::closeImportDialog()
     delete openDialog.getComponent();
 }
 
+template <typename Content, typename Action>
+void ImportWorkflow::showImportDialog (const juce::String& title, std::unique_ptr<Content> content,
+                                       SorvaneDialogOverlay::ButtonDef action, bool materialFits, bool automaticAllowed,
+                                       Action onAction)
+{
+    auto* shown = content.get();
+    auto* overlay = SorvaneDialogOverlay::showWithContent (
+        &editor, title, std::move (content), Buttons { { "Cancel", false, false }, std::move (action) },
+        [self = juce::WeakReference<ImportWorkflow> (this), shown, onAction = std::move (onAction)] (int result)
+        {
+            // The content lives until this callback returns; a run works on a copy of its settings.
+            if (result == kActionButton && self != nullptr)
+                onAction (*self, *shown);
+        });
+    if (overlay == nullptr)
+        return;
+
+    shown->onChordCountChanged = enableActionFor (overlay, materialFits, automaticAllowed);
+    shown->updateChordCount();
+    openDialog = overlay;
+}
+
 //== Detect Chords ==============================================================
 
 void ImportWorkflow::openDetectChords (const Road& road)
@@ -166,24 +188,14 @@ void ImportWorkflow::openDetectChords (const Road& road)
     content->initSharedControls (reading.tempo, 0.0f);
     content->autoTrim = state.autoTrimImportSilence;
 
-    auto* shown = content.get();
-    auto* overlay = SorvaneDialogOverlay::showWithContent (
-        &editor, "Detect Chords", std::move (content), Buttons { { "Cancel", false, false }, { "Detect", true, false } },
-        [self = juce::WeakReference<ImportWorkflow> (this), road, shown] (int result)
-        {
-            // The content lives until this callback returns; the run works on a copy.
-            if (result != kActionButton || self == nullptr)
-                return;
-            self->confirmReplacing ("Add these chords to your progression, or overwrite it?", road,
-                                    [&processor = self->processor, settings = shown->captureRunSettings (road.file)] (bool append)
-                                    { runDetection (processor, settings, append); });
-        });
-    if (overlay == nullptr)
-        return;
-
-    shown->onChordCountChanged = enableActionFor (overlay, ! shown->monophonic, true);
-    shown->updateChordCount();
-    openDialog = overlay;
+    const bool fits = ! content->monophonic;
+    showImportDialog ("Detect Chords", std::move (content), { "Detect", true, false }, fits, true,
+                      [road] (ImportWorkflow& self, DetectChordsContent& shown)
+                      {
+                          self.confirmReplacing ("Add these chords to your progression, or overwrite it?", road,
+                                                 [&processor = self.processor, settings = shown.captureRunSettings (road.file)] (bool append)
+                                                 { runDetection (processor, settings, append); });
+                      });
 }
 
 //== Re-analysis ================================================================
@@ -228,20 +240,10 @@ void ImportWorkflow::reanalyzeLastImport()
     content->initSharedControls (bpm, params.offsetBeats);
     content->autoTrim = processor.state.autoTrimImportSilence;
 
-    auto* shown = content.get();
-    auto* overlay = SorvaneDialogOverlay::showWithContent (
-        &editor, "Re-analyze MIDI", std::move (content), Buttons { { "Cancel", false, false }, { "Re-analyze", true, false } },
-        [self = juce::WeakReference<ImportWorkflow> (this), shown] (int result)
-        {
-            if (result == kActionButton && self != nullptr)
-                runReanalysis (self->processor, shown->captureRunSettings ({}));
-        });
-    if (overlay == nullptr)
-        return;
-
-    shown->onChordCountChanged = enableActionFor (overlay, ! shown->monophonic, true);
-    shown->updateChordCount();
-    openDialog = overlay;
+    const bool fits = ! content->monophonic;
+    showImportDialog ("Re-analyze MIDI", std::move (content), { "Re-analyze", true, false }, fits, true,
+                      [] (ImportWorkflow& self, DetectChordsContent& shown)
+                      { runReanalysis (self.processor, shown.captureRunSettings ({})); });
 }
 
 //== Harmonize Melody ===========================================================
@@ -249,24 +251,14 @@ void ImportWorkflow::reanalyzeLastImport()
 void ImportWorkflow::openHarmonizeMelody (const Road& road)
 {
     auto content = std::make_unique<HarmonizeMelodyContent> (road.file, startingImportKey (processor.state));
-    auto* shown = content.get();
-    auto* overlay = SorvaneDialogOverlay::showWithContent (
-        &editor, "Harmonize Melody", std::move (content),
-        Buttons { { "Cancel", false, false }, { "Harmonize", false, true } },
-        [self = juce::WeakReference<ImportWorkflow> (this), road, shown] (int result)
-        {
-            if (result != kActionButton || self == nullptr)
-                return;
-            self->confirmReplacing ("Add these melody placeholders to your progression, or overwrite it?", road,
-                                    [&processor = self->processor, settings = shown->captureRunSettings()] (bool append)
-                                    { runHarmonize (processor, settings, append); });
-        });
-    if (overlay == nullptr)
-        return;
-
-    shown->onChordCountChanged = enableActionFor (overlay, ! shown->polyphonic, false);
-    shown->updateChordCount();
-    openDialog = overlay;
+    const bool fits = ! content->polyphonic;
+    showImportDialog ("Harmonize Melody", std::move (content), { "Harmonize", false, true }, fits, false,
+                      [road] (ImportWorkflow& self, HarmonizeMelodyContent& shown)
+                      {
+                          self.confirmReplacing ("Add these melody placeholders to your progression, or overwrite it?", road,
+                                                 [&processor = self.processor, settings = shown.captureRunSettings()] (bool append)
+                                                 { runHarmonize (processor, settings, append); });
+                      });
 }
 
 } // namespace sorvane

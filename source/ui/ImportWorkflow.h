@@ -69,6 +69,13 @@ public:
 
 private:
     void showChoice (const Road& road);
+    /** Shows `content` in an import dialog with Cancel and `action`, which
+        follows the chord count the content reports (and `materialFits`);
+        `onAction (workflow, content)` runs when it is pressed, while this
+        workflow exists. The dialog becomes importDialog(). */
+    template <typename Content, typename Action>
+    void showImportDialog (const juce::String& title, std::unique_ptr<Content> content, SorvaneDialogOverlay::ButtonDef action,
+                           bool materialFits, bool automaticAllowed, Action onAction);
     /** Runs `run (append)` at once on an empty progression; otherwise asks
         first whether to add to it or overwrite it, and runs on the answer
         while this workflow exists. */
