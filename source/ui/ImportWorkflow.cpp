@@ -13,7 +13,7 @@ namespace sorvane
 
 namespace
 {
-constexpr float kMinDialogTempo = 20.0f, kMaxDialogTempo = 300.0f, kMissingTempo = 120.0f;
+constexpr float kMissingTempo = 120.0f;
 constexpr int kActionButton = 1;
 
 using Buttons = std::vector<SorvaneDialogOverlay::ButtonDef>;
@@ -213,7 +213,7 @@ void ImportWorkflow::reanalyzeLastImport()
     const auto& import = processor.retainedImport;
     const auto& params = import.params;
     const auto* tempo = processor.parameters.getRawParameterValue (ParamIDs::tempo);
-    const float bpm = tempo != nullptr ? juce::jlimit (kMinDialogTempo, kMaxDialogTempo, tempo->load()) : kMissingTempo;
+    const float bpm = tempo != nullptr ? tempo->load() : kMissingTempo;
 
     auto content = std::make_unique<DetectChordsContent>();
     content->key = content->initialKey = params.key;
@@ -230,11 +230,11 @@ void ImportWorkflow::reanalyzeLastImport()
         content->harmonicRhythmBeats = params.chordBeats;
     content->precision = params.precision == 0 || params.precision == 2 ? params.precision : 1;
 
-    const auto byStart = std::minmax_element (import.notes.begin(), import.notes.end(),
-                                              [] (const auto& a, const auto& b) { return a.startTick < b.startTick; });
+    const auto earliestStart = std::min_element (import.notes.begin(), import.notes.end(),
+                                                 [] (const auto& a, const auto& b) { return a.startTick < b.startTick; });
     const auto latestEnd = std::max_element (import.notes.begin(), import.notes.end(),
                                              [] (const auto& a, const auto& b) { return a.endTick < b.endTick; });
-    content->firstNoteOn = byStart.first->startTick;
+    content->firstNoteOn = earliestStart->startTick;
     content->lastNoteOff = latestEnd->endTick;
     content->monophonic = ! DetectChordsContent::anyOverlap (intervalsOf (import.notes), params.ticksPerQuarter);
     content->initSharedControls (bpm, params.offsetBeats);
