@@ -13,7 +13,6 @@ namespace sorvane
 {
 namespace
 {
-constexpr float kMinTempo = 40.0f, kMaxTempo = 240.0f;
 constexpr int kMelodyChannel = 2;
 const juce::String kExportFileName { "Sorvane-progression.mid" };
 const juce::String kExportFailedToast { "Couldn't save MIDI" };
@@ -29,7 +28,7 @@ float SorvaneAudioProcessorEditor::currentTempo() const
 void SorvaneAudioProcessorEditor::setTempo (float bpm)
 {
     if (auto* tempo = processorRef.parameters.getParameter (ParamIDs::tempo))
-        tempo->setValueNotifyingHost (tempo->convertTo0to1 (juce::jlimit (kMinTempo, kMaxTempo, bpm)));
+        tempo->setValueNotifyingHost (tempo->convertTo0to1 (bpm)); // the range clamps
 }
 
 //== Playback and auditions ====================================================
