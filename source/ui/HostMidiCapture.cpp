@@ -176,13 +176,7 @@ bool HostMidiCapture::begin()
     if (overlay != nullptr)
         return false;
 
-    // Room for the whole capture before the audio thread appends: it never grows the buffer.
-    processor.reserveCaptureBuffer();
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.captureLock);
-        processor.captureClock = 0;
-        processor.capturing = true;
-    }
+    processor.startCapture();
 
     // Played keys are captured, not turned into chords.
     auto& state = processor.state;
@@ -201,18 +195,6 @@ bool HostMidiCapture::begin()
     return true;
 }
 
-std::vector<Event> HostMidiCapture::takeCapture()
-{
-    // Off first, so the audio thread stops appending before the buffer changes hands.
-    processor.capturing = false;
-    std::vector<Event> captured;
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.captureLock);
-        captured.swap (processor.captureBuffer);
-    }
-    return captured;
-}
-
 void HostMidiCapture::stop()
 {
     if (overlay == nullptr)
@@ -229,7 +211,7 @@ void HostMidiCapture::stop()
         }
     }
 
-    auto captured = takeCapture();
+    auto captured = processor.takeCapture();
     overlay.reset();
 
     if (std::none_of (captured.begin(), captured.end(), isNoteOn))
@@ -267,7 +249,7 @@ void HostMidiCapture::abandon()
     if (overlay == nullptr)
         return;
 
-    takeCapture(); // released here
+    processor.takeCapture(); // released here
     keyTriggerWasOn = false;
     overlay.reset();
 }

@@ -82,8 +82,6 @@ public:
     CaptureOverlay* getOverlay() const noexcept { return overlay.get(); }
 
 private:
-    std::vector<SorvaneAudioProcessor::CapturedMidiEvent> takeCapture();
-
     SorvaneAudioProcessor& processor;
     juce::Component& overlayHost;
     ImportWorkflow& importWorkflow;

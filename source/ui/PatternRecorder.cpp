@@ -125,13 +125,7 @@ void PatternRecorder::startManual()
     if (recordSettings.metronome)
         startMetronome();
 
-    processor.reserveCaptureBuffer();
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.captureLock);
-        processor.captureBuffer.clear();
-        processor.captureClock = 0;
-        processor.capturing = true;
-    }
+    processor.startCapture();
     recordingActive = true;
 
     if (recordSettings.preCount)
@@ -263,19 +257,6 @@ void PatternRecorder::removeOverlay()
     overlay.reset();
 }
 
-std::vector<SorvaneAudioProcessor::CapturedMidiEvent> PatternRecorder::takeCapture()
-{
-    // Off first, so the audio thread stops appending; the processor keeps
-    // an empty buffer without storage.
-    processor.capturing = false;
-    std::vector<SorvaneAudioProcessor::CapturedMidiEvent> events;
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.captureLock);
-        std::swap (events, processor.captureBuffer);
-    }
-    return events;
-}
-
 void PatternRecorder::end()
 {
     restoreKeyTrigger();
@@ -286,9 +267,9 @@ void PatternRecorder::end()
     removeOverlay();
 
     if (wasActive)
-        finish (takeCapture());
+        finish (processor.takeCapture());
     else if (processor.capturing.load())
-        takeCapture(); // started by the audio thread, but never reported: dropped
+        processor.takeCapture(); // started by the audio thread, but never reported: dropped
 }
 
 void PatternRecorder::abandon()
@@ -301,7 +282,7 @@ void PatternRecorder::abandon()
     removeOverlay();
 
     if (wasRunning && processor.capturing.load())
-        takeCapture();
+        processor.takeCapture();
 }
 
 void PatternRecorder::finish (std::vector<SorvaneAudioProcessor::CapturedMidiEvent> events)

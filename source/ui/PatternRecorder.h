@@ -90,7 +90,6 @@ private:
     void stopTimerAndClick();
     void clearHostSync();
     void removeOverlay();
-    std::vector<SorvaneAudioProcessor::CapturedMidiEvent> takeCapture();
     void finish (std::vector<SorvaneAudioProcessor::CapturedMidiEvent> events);
 
     SorvaneAudioProcessor& processor;
