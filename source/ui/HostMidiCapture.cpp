@@ -178,14 +178,7 @@ bool HostMidiCapture::begin()
 
     processor.startCapture();
 
-    // Played keys are captured, not turned into chords.
-    auto& state = processor.state;
-    if (state.keyboardTriggerEnabled)
-    {
-        keyTriggerWasOn = true;
-        state.keyboardTriggerEnabled = false;
-        state.sendChangeMessage();
-    }
+    keyTrigger.begin (processor.state);
 
     overlay = std::make_unique<CaptureOverlay>();
     overlay->onStop = [this] { stop(); };
@@ -201,15 +194,7 @@ void HostMidiCapture::stop()
         return;
 
     auto& state = processor.state;
-    if (keyTriggerWasOn)
-    {
-        keyTriggerWasOn = false;
-        if (! state.keyboardTriggerEnabled)
-        {
-            state.keyboardTriggerEnabled = true;
-            state.sendChangeMessage();
-        }
-    }
+    keyTrigger.end (state);
 
     auto captured = processor.takeCapture();
     overlay.reset();
@@ -250,7 +235,7 @@ void HostMidiCapture::abandon()
         return;
 
     processor.takeCapture(); // released here
-    keyTriggerWasOn = false;
+    keyTrigger.forget();
     overlay.reset();
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/PluginProcessor.h"
 #include "ui/CaptureOverlay.h"
+#include "ui/KeyTriggerPause.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -86,7 +87,7 @@ private:
     juce::Component& overlayHost;
     ImportWorkflow& importWorkflow;
     std::unique_ptr<CaptureOverlay> overlay;
-    bool keyTriggerWasOn = false;
+    KeyTriggerPause keyTrigger;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostMidiCapture)
 };

@@ -72,12 +72,7 @@ void PatternRecorder::begin (const PatternRecordSettings& settings)
     // Whatever was left ends unprocessed: a new recording replaces it.
     abandon();
 
-    if (state.keyboardTriggerEnabled)
-    {
-        keyTriggerWasOn = true;
-        state.keyboardTriggerEnabled = false;
-        state.sendChangeMessage();
-    }
+    keyTrigger.begin (state);
 
     recordSettings = settings;
     recordingActive = false;
@@ -206,26 +201,13 @@ void PatternRecorder::hostCancelled()
 {
     // The processor has stopped the capture already; nothing is processed,
     // and the hooks stay until the next end.
-    restoreKeyTrigger();
+    keyTrigger.end (state);
     recordingActive = false;
     preCountTimer.reset();
     removeOverlay();
 }
 
 //== Ending ===================================================================
-
-void PatternRecorder::restoreKeyTrigger()
-{
-    if (! keyTriggerWasOn)
-        return;
-
-    keyTriggerWasOn = false;
-    if (! state.keyboardTriggerEnabled)
-    {
-        state.keyboardTriggerEnabled = true;
-        state.sendChangeMessage();
-    }
-}
 
 void PatternRecorder::stopTimerAndClick()
 {
@@ -259,7 +241,7 @@ void PatternRecorder::removeOverlay()
 
 void PatternRecorder::end()
 {
-    restoreKeyTrigger();
+    keyTrigger.end (state);
     stopTimerAndClick();
     clearHostSync();
     const bool wasActive = recordingActive;
@@ -275,7 +257,7 @@ void PatternRecorder::end()
 void PatternRecorder::abandon()
 {
     const bool wasRunning = overlay != nullptr || recordingActive;
-    restoreKeyTrigger();
+    keyTrigger.end (state);
     stopTimerAndClick();
     clearHostSync();
     recordingActive = false;
