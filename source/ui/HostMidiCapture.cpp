@@ -180,11 +180,7 @@ bool HostMidiCapture::begin()
 
     keyTrigger.begin (processor.state);
 
-    overlay = std::make_unique<CaptureOverlay>();
-    overlay->onStop = [this] { stop(); };
-    overlay->setBounds (overlayHost.getLocalBounds());
-    overlayHost.addAndMakeVisible (*overlay);
-    overlay->toFront (false);
+    overlay = CaptureOverlay::cover (overlayHost, [this] { stop(); });
     return true;
 }
 

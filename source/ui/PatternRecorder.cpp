@@ -77,11 +77,7 @@ void PatternRecorder::begin (const PatternRecordSettings& settings)
     recordSettings = settings;
     recordingActive = false;
 
-    overlay = std::make_unique<CaptureOverlay>();
-    overlay->onStop = [this] { end(); };
-    overlay->setBounds (overlayHost.getLocalBounds());
-    overlayHost.addAndMakeVisible (*overlay);
-    overlay->toFront (false);
+    overlay = CaptureOverlay::cover (overlayHost, [this] { end(); });
 
     if (recordSettings.recordFromDaw)
         armHostSynced();
