@@ -9,6 +9,7 @@
 #include "ui/HarmonizeMelodyContent.h"
 #include "ui/ImportWorkflow.h"
 #include "ui/Theme.h"
+#include "ui/support/FindChild.h"
 #include "ui/support/MidiFixtures.h"
 
 namespace sorvane::gallery
@@ -38,11 +39,7 @@ public:
     template <typename Content>
     Content* content() const
     {
-        if (auto* overlay = workflow.importDialog())
-            for (auto* child : overlay->getChildren())
-                if (auto* found = dynamic_cast<Content*> (child))
-                    return found;
-        return nullptr;
+        return test::contentOf<Content> (workflow.importDialog());
     }
 
     SorvaneAudioProcessor processor;
