@@ -34,7 +34,7 @@ constexpr int kWholeAnchorOffset = 18, kAnchorOffset = 28; // symbol anchors bel
 constexpr int kStatusY = 288, kStatusHeight = 18, kStatusLines = 2;
 constexpr int kPrecisionLabelY = 318;
 constexpr int kPrecisionY = 342;
-constexpr int kOffsetY = 390, kOffsetWidth = 60, kOffsetCaptionX = 146;
+constexpr int kOffsetY = 390;
 constexpr int kTrimY = 428, kTrimHeight = 16;
 constexpr int kCheckBandY = 452, kCheckBandHeight = 22;
 const juce::Point<float> kCheckBoxTopLeft { 0.0f, 455.0f };
@@ -215,7 +215,7 @@ void DetectChordsContent::initSharedControls (float bpm, float offset)
 void DetectChordsContent::resized()
 {
     bpmChip.setBounds (kControlX, kBpmY, kBpmWidth, kRowHeight);
-    offsetEditor.setBounds (kControlX, kOffsetY, kOffsetWidth, kRowHeight);
+    offsetEditor.setBounds (kControlX, kOffsetY, dialog::kOffsetFieldWidth, kRowHeight);
 }
 
 juce::Rectangle<int> DetectChordsContent::keyChipBounds() const
@@ -308,12 +308,7 @@ void DetectChordsContent::paint (juce::Graphics& g)
         g.endTransparencyLayer();
 
     // Offset
-    dialog::paintRowLabel (g, "Offset", { 0, kOffsetY, kLabelWidth, kRowHeight });
-    dialog::paintFieldBox (g, { kControlX, kOffsetY, kOffsetWidth, kRowHeight });
-    g.setColour (Theme::textSecondary);
-    g.setFont (Theme::sans (kTextHeight));
-    g.drawText ("quarter note beats", juce::Rectangle<int> (kOffsetCaptionX, kOffsetY, w - kOffsetCaptionX, kRowHeight),
-                juce::Justification::centredLeft, true);
+    dialog::paintOffsetRow (g, kControlX, kOffsetY, w);
 
     g.drawText (autoTrim ? "(Silence has been trimmed from start of MIDI)" : "(Auto-trim silence from start of MIDI is disabled)",
                 juce::Rectangle<int> (0, kTrimY, w, kTrimHeight), juce::Justification::centredLeft, true);

@@ -19,7 +19,9 @@ constexpr int kChipHeight = 36;
 constexpr int kChipMinTextWidth = 48;
 constexpr int kChipPadding = 32;       // both sides together
 constexpr float kChipMeasureHeight = 14.0f, kChipTextHeight = 15.0f;
-constexpr float kLabelHeight = 15.0f;
+constexpr float kLabelHeight = 15.0f; // also the unit after the offset field
+constexpr int kRowHeight = 36;
+constexpr int kRowGap = 8;            // between a row's label, field and unit
 constexpr float kOffsetFontHeight = 14.0f;
 constexpr int kOffsetMaxLength = 6;
 constexpr int kOffsetIndentLeft = 2;
@@ -120,6 +122,18 @@ void paintFieldBox (juce::Graphics& g, juce::Rectangle<int> box)
     g.setColour (Theme::textSecondary);
     g.drawRoundedRectangle ((float) box.getX() + 0.5f, (float) box.getY() + 0.5f, (float) box.getWidth() - 1.0f,
                             (float) box.getHeight() - 1.0f, kChipCorner, 1.0f);
+}
+
+void paintOffsetRow (juce::Graphics& g, int fieldX, int top, int rowWidth)
+{
+    paintRowLabel (g, "Offset", { 0, top, fieldX - kRowGap, kRowHeight });
+    paintFieldBox (g, { fieldX, top, kOffsetFieldWidth, kRowHeight });
+
+    const int unitX = fieldX + kOffsetFieldWidth + kRowGap;
+    g.setColour (Theme::textSecondary);
+    g.setFont (Theme::sans (kLabelHeight));
+    g.drawText ("quarter note beats", juce::Rectangle<int> (unitX, top, rowWidth - unitX, kRowHeight),
+                juce::Justification::centredLeft, true);
 }
 
 //== Key picker =================================================================

@@ -46,6 +46,13 @@ void paintRowLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle
 /** The box behind the offset field, with its outline. */
 void paintFieldBox (juce::Graphics& g, juce::Rectangle<int> box);
 
+/** The offset field's width; the field is a row high. */
+constexpr int kOffsetFieldWidth = 60;
+/** The offset row around the field at (fieldX, top), in a row `rowWidth`
+    wide: the label "Offset" left of the field, its box, and the unit
+    "quarter note beats" after it. */
+void paintOffsetRow (juce::Graphics& g, int fieldX, int top, int rowWidth);
+
 /** Opens the key picker in detect mode for `key` under `chip` (in
     `content`'s coordinates) once the mouse is released. A choice sets `key`,
     "Reset to auto-detect" sets it back to `initialKey`, and `content`
