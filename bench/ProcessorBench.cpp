@@ -40,6 +40,29 @@ CapturedPattern eighthNoteArpeggio()
     return p;
 }
 
+/** Runs the processor's audio callback once per iteration on blocks of
+    `blockSize` samples, with as many output channels as it has, and reports
+    the "realTime" and "eventsPerAudioSecond" counters. */
+void runBlocks (benchmark::State& state, SorvaneAudioProcessor& processor, int blockSize)
+{
+    juce::AudioBuffer<float> audio (processor.getTotalNumOutputChannels(), blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1 << 16);
+    double audioSeconds = 0.0;
+    double events = 0.0;
+
+    for (auto _ : state)
+    {
+        midi.clear();
+        processor.processBlock (audio, midi);
+        events += midi.getNumEvents();
+        audioSeconds += blockSize / rate;
+    }
+
+    state.counters["realTime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["eventsPerAudioSecond"] = events / audioSeconds;
+}
+
 void processorMidiPlayback (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -64,23 +87,8 @@ void processorMidiPlayback (benchmark::State& state)
     processor.engine.startProgression ({ chord ("C", "maj7", 1), chord ("A", "min7", 1), chord ("D", "min7", 2),
                                          chord ("G", "7", 1), chord ("E", "min", 1), chord ("F", "maj", 2) });
 
-    juce::AudioBuffer<float> audio (0, blockSize); // the plug-in has no audio channels
-    juce::MidiBuffer midi;
-    midi.ensureSize (1 << 16);
-    double audioSeconds = 0.0;
-    double events = 0.0;
-
-    for (auto _ : state)
-    {
-        midi.clear();
-        processor.processBlock (audio, midi);
-        events += midi.getNumEvents();
-        audioSeconds += blockSize / rate;
-    }
-
+    runBlocks (state, processor, blockSize);
     state.SetLabel (withPattern ? "pattern" : "block chords");
-    state.counters["realTime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["eventsPerAudioSecond"] = events / audioSeconds;
 }
 } // namespace
 
@@ -108,23 +116,8 @@ void processorDensePlayback (benchmark::State& state)
     processor.engine.setMelody (test::dense::melody());
     processor.engine.startProgression (test::dense::fourChordLoop());
 
-    juce::AudioBuffer<float> audio (processor.getTotalNumOutputChannels(), blockSize);
-    juce::MidiBuffer midi;
-    midi.ensureSize (1 << 16);
-    double audioSeconds = 0.0;
-    double events = 0.0;
-
-    for (auto _ : state)
-    {
-        midi.clear();
-        processor.processBlock (audio, midi);
-        events += midi.getNumEvents();
-        audioSeconds += blockSize / rate;
-    }
-
+    runBlocks (state, processor, blockSize);
     state.SetLabel (program ? "program, synthesizer and MIDI" : "plug-in, MIDI");
-    state.counters["realTime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["eventsPerAudioSecond"] = events / audioSeconds;
 }
 } // namespace
 

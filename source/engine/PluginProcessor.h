@@ -140,6 +140,14 @@ public:
         bar-synced capture: the audio thread drops events once it is full. */
     void reserveCaptureBuffer();
 
+    /** Message thread: reserves the capture buffer and switches capture on,
+        its clock at sample 0. */
+    void startCapture();
+
+    /** Message thread: switches capture off, then takes what the buffer
+        holds, leaving it empty and without storage. */
+    std::vector<CapturedMidiEvent> takeCapture();
+
     //== Hooks the editor and pattern recording fill (message thread) ==========
     std::function<void (bool)> onHostTransportChanged;
     std::function<void()> onCaptureStarted;

@@ -49,6 +49,26 @@ void SorvaneAudioProcessor::reserveCaptureBuffer()
     }
 }
 
+void SorvaneAudioProcessor::startCapture()
+{
+    reserveCaptureBuffer();
+    const juce::SpinLock::ScopedLockType lock (captureLock);
+    captureClock = 0;
+    capturing = true;
+}
+
+std::vector<SorvaneAudioProcessor::CapturedMidiEvent> SorvaneAudioProcessor::takeCapture()
+{
+    // Off first, so the audio thread stops appending before the buffer changes hands.
+    capturing = false;
+    std::vector<CapturedMidiEvent> captured;
+    {
+        const juce::SpinLock::ScopedLockType lock (captureLock);
+        std::swap (captured, captureBuffer);
+    }
+    return captured;
+}
+
 void SorvaneAudioProcessor::prepareAudioCallback()
 {
     for (auto* buffer : { &generatedMidi, &keptMidi, &chordBusMidi, &melodyBusMidi })

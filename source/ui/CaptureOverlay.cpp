@@ -57,6 +57,16 @@ CaptureOverlay::CaptureOverlay()
     setInterceptsMouseClicks (true, true);
 }
 
+std::unique_ptr<CaptureOverlay> CaptureOverlay::cover (juce::Component& host, std::function<void()> onStop)
+{
+    auto overlay = std::make_unique<CaptureOverlay>();
+    overlay->onStop = std::move (onStop);
+    overlay->setBounds (host.getLocalBounds());
+    host.addAndMakeVisible (*overlay);
+    overlay->toFront (false);
+    return overlay;
+}
+
 juce::Colour CaptureOverlay::accent() { return Theme::overlayAccent; }
 
 void CaptureOverlay::mouseDown (const juce::MouseEvent&) {}

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace sorvane
 {
@@ -21,6 +22,10 @@ class CaptureOverlay : public juce::Component,
 {
 public:
     CaptureOverlay();
+
+    /** A new overlay over the whole of `host`, in front of its other
+        children, its Stop button calling `onStop`. */
+    static std::unique_ptr<CaptureOverlay> cover (juce::Component& host, std::function<void()> onStop);
 
     /** Called by the Stop button. The call may delete the overlay. */
     std::function<void()> onStop;

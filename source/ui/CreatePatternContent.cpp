@@ -88,7 +88,7 @@ CreatePatternContent::CreatePatternContent (float bpm, int num, int den, const j
 
 bool CreatePatternContent::meterHasGroupingChoice (int num, int den)
 {
-    return MeterGroupings::optionsFor (num, den).size() > 1;
+    return hasGroupingChoice (num, den);
 }
 
 juce::PopupMenu CreatePatternContent::lengthMenu (int bars)

@@ -1,5 +1,6 @@
 #include "ui/DetectChordsContent.h"
 
+#include "ui/CreatePatternContent.h"
 #include "ui/ImportDialogControls.h"
 #include "ui/MeterMenus.h"
 #include "ui/Theme.h"
@@ -33,17 +34,16 @@ constexpr int kWholeAnchorOffset = 18, kAnchorOffset = 28; // symbol anchors bel
 constexpr int kStatusY = 288, kStatusHeight = 18, kStatusLines = 2;
 constexpr int kPrecisionLabelY = 318;
 constexpr int kPrecisionY = 342;
-constexpr int kOffsetY = 390, kOffsetWidth = 60, kOffsetCaptionX = 146;
+constexpr int kOffsetY = 390;
 constexpr int kTrimY = 428, kTrimHeight = 16;
 constexpr int kCheckBandY = 452, kCheckBandHeight = 22;
-const juce::Rectangle<float> kCheckBox { 0.0f, 455.0f, 16.0f, 16.0f };
+const juce::Point<float> kCheckBoxTopLeft { 0.0f, 455.0f };
 constexpr int kCheckLabelX = 24;
 
 constexpr float kTextHeight = 15.0f;
 constexpr float kModeFontHeight = 13.0f;
 constexpr float kPrecisionFontHeight = 12.0f;
-constexpr float kChipCorner = 6.0f, kModeCorner = 8.0f, kCheckCorner = 3.0f;
-constexpr float kTickThickness = 1.5f;
+constexpr float kChipCorner = 6.0f, kModeCorner = 8.0f;
 constexpr float kDimmedOpacity = 0.4f;  // the Precision row in Fixed mode
 
 constexpr int kPrecisionCount = 3;
@@ -112,9 +112,9 @@ bool DetectChordsContent::anyOverlap (const std::vector<std::pair<double, double
     return false;
 }
 
-bool DetectChordsContent::hasGroupingChip (int num, int den) noexcept
+bool DetectChordsContent::hasGroupingChip (int num, int den)
 {
-    return (den == 4 && (num == 5 || num == 7)) || (den == 8 && (num == 5 || num == 7 || num == 9));
+    return hasGroupingChoice (num, den);
 }
 
 float DetectChordsContent::offsetBeats() const
@@ -215,7 +215,7 @@ void DetectChordsContent::initSharedControls (float bpm, float offset)
 void DetectChordsContent::resized()
 {
     bpmChip.setBounds (kControlX, kBpmY, kBpmWidth, kRowHeight);
-    offsetEditor.setBounds (kControlX, kOffsetY, kOffsetWidth, kRowHeight);
+    offsetEditor.setBounds (kControlX, kOffsetY, dialog::kOffsetFieldWidth, kRowHeight);
 }
 
 juce::Rectangle<int> DetectChordsContent::keyChipBounds() const
@@ -308,35 +308,13 @@ void DetectChordsContent::paint (juce::Graphics& g)
         g.endTransparencyLayer();
 
     // Offset
-    dialog::paintRowLabel (g, "Offset", { 0, kOffsetY, kLabelWidth, kRowHeight });
-    dialog::paintFieldBox (g, { kControlX, kOffsetY, kOffsetWidth, kRowHeight });
-    g.setColour (Theme::textSecondary);
-    g.setFont (Theme::sans (kTextHeight));
-    g.drawText ("quarter note beats", juce::Rectangle<int> (kOffsetCaptionX, kOffsetY, w - kOffsetCaptionX, kRowHeight),
-                juce::Justification::centredLeft, true);
+    dialog::paintOffsetRow (g, kControlX, kOffsetY, w);
 
     g.drawText (autoTrim ? "(Silence has been trimmed from start of MIDI)" : "(Auto-trim silence from start of MIDI is disabled)",
                 juce::Rectangle<int> (0, kTrimY, w, kTrimHeight), juce::Justification::centredLeft, true);
 
     // Ignore extensions
-    if (ignoreExtensions)
-    {
-        g.setColour (Theme::accentGreen);
-        g.fillRoundedRectangle (kCheckBox, kCheckCorner);
-        juce::Path tick;
-        tick.startNewSubPath (2.88f, 463.0f);
-        tick.lineTo (6.72f, 466.52f);
-        tick.lineTo (13.12f, 459.48f);
-        g.setColour (Theme::textOnAccent);
-        g.strokePath (tick, juce::PathStrokeType (kTickThickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    }
-    else
-    {
-        g.setColour (Theme::buttonFill);
-        g.fillRoundedRectangle (kCheckBox, kCheckCorner);
-        g.setColour (Theme::textSecondary);
-        g.drawRoundedRectangle (kCheckBox.reduced (0.5f), kCheckCorner, 1.0f);
-    }
+    CreatePatternContent::drawCheckBox (g, kCheckBoxTopLeft, ignoreExtensions);
     dialog::paintRowLabel (g, "Ignore extensions", { kCheckLabelX, kCheckBandY, w - kCheckLabelX, kCheckBandHeight });
 }
 
@@ -454,17 +432,7 @@ void DetectChordsContent::mouseUp (const juce::MouseEvent& e)
 
 void DetectChordsContent::showKeyPicker()
 {
-    dialog::showKeyPicker (*this, keyChipBounds(), key,
-                           [this] (const KeyInfo& chosen)
-                           {
-                               key = chosen;
-                               repaint();
-                           },
-                           [this]
-                           {
-                               key = initialKey;
-                               repaint();
-                           });
+    dialog::showKeyPicker (*this, keyChipBounds(), key, initialKey);
 }
 
 void DetectChordsContent::showTimeSigPicker()

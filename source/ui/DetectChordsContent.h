@@ -109,7 +109,7 @@ public:
     static bool anyOverlap (const std::vector<std::pair<double, double>>& intervals, int ticksPerQuarter);
 
     /** Whether the meter num/den offers a choice of beat grouping. */
-    static bool hasGroupingChip (int num, int den) noexcept;
+    static bool hasGroupingChip (int num, int den);
 
 private:
     void showKeyPicker();

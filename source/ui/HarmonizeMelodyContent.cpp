@@ -23,7 +23,7 @@ constexpr int kRhythmLabelY = 100, kCaptionHeight = 20;
 constexpr int kCellsY = 124;
 constexpr int kWholeAnchorOffset = 18, kAnchorOffset = 28; // symbol anchors below the cells' top
 constexpr int kStatusY = 168, kStatusHeight = 36, kStatusLines = 2;
-constexpr int kOffsetY = 208, kOffsetWidth = 60, kOffsetCaptionX = 126;
+constexpr int kOffsetY = 208;
 constexpr float kTextHeight = 15.0f;
 } // namespace
 
@@ -121,7 +121,7 @@ juce::Rectangle<int> HarmonizeMelodyContent::keyChipBounds() const
 void HarmonizeMelodyContent::resized()
 {
     bpmChip.setBounds (kControlX, kBpmY, kBpmWidth, kRowHeight);
-    offsetEditor.setBounds (kControlX, kOffsetY, kOffsetWidth, kRowHeight);
+    offsetEditor.setBounds (kControlX, kOffsetY, dialog::kOffsetFieldWidth, kRowHeight);
 }
 
 void HarmonizeMelodyContent::paint (juce::Graphics& g)
@@ -152,12 +152,7 @@ void HarmonizeMelodyContent::paint (juce::Graphics& g)
         }
     }
 
-    dialog::paintRowLabel (g, "Offset", { 0, kOffsetY, kLabelWidth, kRowHeight });
-    dialog::paintFieldBox (g, { kControlX, kOffsetY, kOffsetWidth, kRowHeight });
-    g.setColour (Theme::textSecondary);
-    g.setFont (Theme::sans (kTextHeight));
-    g.drawText ("quarter note beats", juce::Rectangle<int> (kOffsetCaptionX, kOffsetY, w - kOffsetCaptionX, kRowHeight),
-                juce::Justification::centredLeft, true);
+    dialog::paintOffsetRow (g, kControlX, kOffsetY, w);
 }
 
 void HarmonizeMelodyContent::mouseMove (const juce::MouseEvent& e)
@@ -206,17 +201,7 @@ void HarmonizeMelodyContent::mouseUp (const juce::MouseEvent& e)
 
 void HarmonizeMelodyContent::showKeyPicker()
 {
-    dialog::showKeyPicker (*this, keyChipBounds(), key,
-                           [this] (const KeyInfo& chosen)
-                           {
-                               key = chosen;
-                               repaint();
-                           },
-                           [this]
-                           {
-                               key = initialKey;
-                               repaint();
-                           });
+    dialog::showKeyPicker (*this, keyChipBounds(), key, initialKey);
 }
 
 } // namespace sorvane

@@ -176,41 +176,12 @@ bool HostMidiCapture::begin()
     if (overlay != nullptr)
         return false;
 
-    // Room for the whole capture before the audio thread appends: it never grows the buffer.
-    processor.reserveCaptureBuffer();
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.captureLock);
-        processor.captureClock = 0;
-        processor.capturing = true;
-    }
+    processor.startCapture();
 
-    // Played keys are captured, not turned into chords.
-    auto& state = processor.state;
-    if (state.keyboardTriggerEnabled)
-    {
-        keyTriggerWasOn = true;
-        state.keyboardTriggerEnabled = false;
-        state.sendChangeMessage();
-    }
+    keyTrigger.begin (processor.state);
 
-    overlay = std::make_unique<CaptureOverlay>();
-    overlay->onStop = [this] { stop(); };
-    overlay->setBounds (overlayHost.getLocalBounds());
-    overlayHost.addAndMakeVisible (*overlay);
-    overlay->toFront (false);
+    overlay = CaptureOverlay::cover (overlayHost, [this] { stop(); });
     return true;
-}
-
-std::vector<Event> HostMidiCapture::takeCapture()
-{
-    // Off first, so the audio thread stops appending before the buffer changes hands.
-    processor.capturing = false;
-    std::vector<Event> captured;
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.captureLock);
-        captured.swap (processor.captureBuffer);
-    }
-    return captured;
 }
 
 void HostMidiCapture::stop()
@@ -219,17 +190,9 @@ void HostMidiCapture::stop()
         return;
 
     auto& state = processor.state;
-    if (keyTriggerWasOn)
-    {
-        keyTriggerWasOn = false;
-        if (! state.keyboardTriggerEnabled)
-        {
-            state.keyboardTriggerEnabled = true;
-            state.sendChangeMessage();
-        }
-    }
+    keyTrigger.end (state);
 
-    auto captured = takeCapture();
+    auto captured = processor.takeCapture();
     overlay.reset();
 
     if (std::none_of (captured.begin(), captured.end(), isNoteOn))
@@ -267,8 +230,8 @@ void HostMidiCapture::abandon()
     if (overlay == nullptr)
         return;
 
-    takeCapture(); // released here
-    keyTriggerWasOn = false;
+    processor.takeCapture(); // released here
+    keyTrigger.forget();
     overlay.reset();
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/PluginProcessor.h"
 #include "ui/CaptureOverlay.h"
+#include "ui/KeyTriggerPause.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -82,13 +83,11 @@ public:
     CaptureOverlay* getOverlay() const noexcept { return overlay.get(); }
 
 private:
-    std::vector<SorvaneAudioProcessor::CapturedMidiEvent> takeCapture();
-
     SorvaneAudioProcessor& processor;
     juce::Component& overlayHost;
     ImportWorkflow& importWorkflow;
     std::unique_ptr<CaptureOverlay> overlay;
-    bool keyTriggerWasOn = false;
+    KeyTriggerPause keyTrigger;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostMidiCapture)
 };

@@ -2,12 +2,9 @@
 
 #include "ui/KeyChangePopup.h"
 #include "ui/MidiImportReading.h"
-#include "ui/ProcessWide.h"
+#include "ui/ProgressionDurations.h"
 #include "ui/ScaledPopupWrapper.h"
 #include "ui/Theme.h"
-#include "ui/TintedIcon.h"
-
-#include <BinaryData.h>
 
 #include <cmath>
 #include <limits>
@@ -22,7 +19,9 @@ constexpr int kChipHeight = 36;
 constexpr int kChipMinTextWidth = 48;
 constexpr int kChipPadding = 32;       // both sides together
 constexpr float kChipMeasureHeight = 14.0f, kChipTextHeight = 15.0f;
-constexpr float kLabelHeight = 15.0f;
+constexpr float kLabelHeight = 15.0f; // also the unit after the offset field
+constexpr int kRowHeight = 36;
+constexpr int kRowGap = 8;            // between a row's label, field and unit
 constexpr float kOffsetFontHeight = 14.0f;
 constexpr int kOffsetMaxLength = 6;
 constexpr int kOffsetIndentLeft = 2;
@@ -30,68 +29,9 @@ constexpr int kOffsetIndentLeft = 2;
 constexpr float kMinTempo = 20.0f, kMaxTempo = 300.0f, kRunDefaultTempo = 120.0f;
 constexpr float kMaxOffsetBeats = 999.0f;
 
-// The note symbols: which point of each drawing sits on the anchor (as a
-// fraction of its bounds: the middle of the note head's bottom, roughly),
-// and how tall the stemmed notes are drawn.
-struct SymbolPlacement
-{
-    float fx, fy;
-};
-constexpr SymbolPlacement kDottedHalf { 0.30f, 0.87f }, kHalf { 0.46f, 0.87f }, kDottedQuarter { 0.32f, 0.91f },
-                          kQuarter { 0.5f, 0.91f }, kEighth { 0.28f, 0.88f };
-constexpr float kStemmedHeight = 13.0f, kStemmedScale = 1.4f;
-constexpr float kWholeWidth = 12.1f, kWholeHeight = 8.8f;
-
-enum Symbol
-{
-    whole,
-    dottedHalf,
-    half,
-    dottedQuarter,
-    quarter,
-    eighth,
-    symbolCount
-};
-
-struct NoteSymbols
-{
-    std::array<TintedIcon, symbolCount> icons { TintedIcon (BinaryData::wholenote_svg),
-                                                TintedIcon (BinaryData::dottedhalfnote_svg),
-                                                TintedIcon (BinaryData::halfnote_svg),
-                                                TintedIcon (BinaryData::dottedquarternote_svg),
-                                                TintedIcon (BinaryData::quarternote_svg),
-                                                TintedIcon (BinaryData::eighthnote_svg) };
-};
-
-Symbol symbolFor (float beats)
-{
-    if (beats >= 4.0f)
-        return whole;
-    if (approximatelyEqualFloat (beats, 3.0f))
-        return dottedHalf;
-    if (beats >= 2.0f)
-        return half;
-    if (approximatelyEqualFloat (beats, 1.5f))
-        return dottedQuarter;
-    if (beats >= 1.0f)
-        return quarter;
-    return eighth;
-}
-
-SymbolPlacement placementOf (Symbol symbol)
-{
-    switch (symbol)
-    {
-        case dottedHalf:    return kDottedHalf;
-        case half:          return kHalf;
-        case dottedQuarter: return kDottedQuarter;
-        case quarter:       return kQuarter;
-        case eighth:        return kEighth;
-        case whole:
-        case symbolCount:   break;
-    }
-    return { 0.5f, 0.5f };
-}
+// The cells' note symbols as the strip draws them (drawNoteSymbol): the whole
+// note's head 5.5 x 4 (drawn 12.1 x 8.8), the stemmed notes' stem 13 long.
+constexpr float kHeadWidth = 5.5f, kHeadHeight = 4.0f, kStemLength = 13.0f;
 } // namespace
 
 //== Note-value cells ===========================================================
@@ -142,28 +82,9 @@ void paintNoteCells (juce::Graphics& g, int top, int rowWidth, float selected, i
         }
 
         const int anchor = top + (i == 0 ? wholeAnchorOffset : anchorOffset);
-        drawDetectNoteSymbol (g, (float) x + (float) cell / 2.0f, (float) anchor, value, symbolColour);
+        drawNoteSymbol (g, (float) x + (float) cell / 2.0f, (float) anchor, value, symbolColour, {}, kHeadWidth,
+                        kHeadHeight, kStemLength);
     }
-}
-
-void drawDetectNoteSymbol (juce::Graphics& g, float centreX, float anchorY, float beats, juce::Colour colour)
-{
-    const auto symbol = symbolFor (beats);
-    const auto* drawable = ProcessWide<NoteSymbols>::get().icons[(size_t) symbol].drawableIn (colour);
-    if (drawable == nullptr)
-        return;
-
-    const auto bounds = drawable->getDrawableBounds();
-    const float w = bounds.getWidth(), h = bounds.getHeight();
-    if (w <= 0.0f || h <= 0.0f)
-        return;
-
-    const auto at = placementOf (symbol);
-    const float s = symbol == whole ? juce::jmin (kWholeWidth / w, kWholeHeight / h)
-                                    : kStemmedHeight / (h * at.fy) * kStemmedScale;
-    const float pointX = bounds.getX() + at.fx * w;
-    const float pointY = bounds.getY() + at.fy * h;
-    drawable->draw (g, 1.0f, juce::AffineTransform::scale (s).translated (centreX - pointX * s, anchorY - pointY * s));
 }
 
 //== Key chip, labels, field box ================================================
@@ -203,23 +124,33 @@ void paintFieldBox (juce::Graphics& g, juce::Rectangle<int> box)
                             (float) box.getHeight() - 1.0f, kChipCorner, 1.0f);
 }
 
+void paintOffsetRow (juce::Graphics& g, int fieldX, int top, int rowWidth)
+{
+    paintRowLabel (g, "Offset", { 0, top, fieldX - kRowGap, kRowHeight });
+    paintFieldBox (g, { fieldX, top, kOffsetFieldWidth, kRowHeight });
+
+    const int unitX = fieldX + kOffsetFieldWidth + kRowGap;
+    g.setColour (Theme::textSecondary);
+    g.setFont (Theme::sans (kLabelHeight));
+    g.drawText ("quarter note beats", juce::Rectangle<int> (unitX, top, rowWidth - unitX, kRowHeight),
+                juce::Justification::centredLeft, true);
+}
+
 //== Key picker =================================================================
 
-void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, const KeyInfo& current,
-                    std::function<void (const KeyInfo&)> onSelected, std::function<void()> onReset)
+void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, KeyInfo& key, const KeyInfo& initialKey)
 {
-    auto popup = std::make_unique<KeyChangePopup> (current, true);
+    auto popup = std::make_unique<KeyChangePopup> (key, true);
     const juce::Component::SafePointer<juce::Component> owner (&content);
-    popup->onKeySelected = [owner, onSelected = std::move (onSelected)] (const KeyInfo& chosen)
+    const auto set = [owner, &key] (const KeyInfo& chosen)
     {
-        if (owner != nullptr && onSelected)
-            onSelected (chosen);
+        if (owner == nullptr)
+            return;
+        key = chosen;
+        owner->repaint();
     };
-    popup->onReset = [owner, onReset = std::move (onReset)]
-    {
-        if (owner != nullptr && onReset)
-            onReset();
-    };
+    popup->onKeySelected = set;
+    popup->onReset = [set, &initialKey] { set (initialKey); };
     showScaledCallOut (std::move (popup), content, chip, CallOutAnchor::bottomEdge);
 }
 

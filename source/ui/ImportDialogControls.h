@@ -38,11 +38,6 @@ int noteCellAt (int x, int rowWidth) noexcept;
 void paintNoteCells (juce::Graphics& g, int top, int rowWidth, float selected, int hovered,
                      int wholeAnchorOffset, int anchorOffset);
 
-/** Draws the note symbol of `beats` (whole, dotted half, half, dotted
-    quarter, quarter or eighth) in `colour`, with its head-and-stem anchor
-    at (centreX, anchorY); the whole note is centred there. */
-void drawDetectNoteSymbol (juce::Graphics& g, float centreX, float anchorY, float beats, juce::Colour colour);
-
 /** The key chip at x: 36 high, as wide as its text plus 32 (at least 80). */
 juce::Rectangle<int> keyChipBounds (const KeyInfo& key, int x);
 void paintKeyChip (juce::Graphics& g, juce::Rectangle<int> chip, const KeyInfo& key, bool hovered);
@@ -51,11 +46,19 @@ void paintRowLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle
 /** The box behind the offset field, with its outline. */
 void paintFieldBox (juce::Graphics& g, juce::Rectangle<int> box);
 
-/** Opens the key picker in detect mode for `current` under `chip` (in
-    `content`'s coordinates) once the mouse is released. The callbacks run
-    only while `content` exists. */
-void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, const KeyInfo& current,
-                    std::function<void (const KeyInfo&)> onSelected, std::function<void()> onReset);
+/** The offset field's width; the field is a row high. */
+constexpr int kOffsetFieldWidth = 60;
+/** The offset row around the field at (fieldX, top), in a row `rowWidth`
+    wide: the label "Offset" left of the field, its box, and the unit
+    "quarter note beats" after it. */
+void paintOffsetRow (juce::Graphics& g, int fieldX, int top, int rowWidth);
+
+/** Opens the key picker in detect mode for `key` under `chip` (in
+    `content`'s coordinates) once the mouse is released. A choice sets `key`,
+    "Reset to auto-detect" sets it back to `initialKey`, and `content`
+    repaints; nothing happens once `content` is gone. Both keys are members
+    of `content`. */
+void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, KeyInfo& key, const KeyInfo& initialKey);
 
 /** The leading digits of `text` as a number; 0 when there are none. */
 int leadingInteger (const juce::String& text);

@@ -13,7 +13,7 @@ namespace sorvane
 
 namespace
 {
-constexpr float kMinDialogTempo = 20.0f, kMaxDialogTempo = 300.0f, kMissingTempo = 120.0f;
+constexpr float kMissingTempo = 120.0f;
 constexpr int kActionButton = 1;
 
 using Buttons = std::vector<SorvaneDialogOverlay::ButtonDef>;
@@ -100,6 +100,29 @@ void ImportWorkflow::showChoice (const Road& road)
                                 });
 }
 
+void ImportWorkflow::confirmReplacing (const juce::String& question, const Road& road, std::function<void (bool)> run)
+{
+    if (processor.state.progression.empty())
+    {
+        run (false);
+        return;
+    }
+
+    // The road (and a captured file with it) lasts until the question is answered.
+    juce::MessageManager::callAsync ([self = juce::WeakReference<ImportWorkflow> (this), question, road, run = std::move (run)]
+    {
+        if (self == nullptr)
+            return;
+        SorvaneDialogOverlay::show (&self->editor, "Replace Progression", question,
+                                    Buttons { { "Cancel", false, false }, { "Add", false, false }, { "Overwrite", true, false } },
+                                    [self, road, run] (int result)
+                                    {
+                                        if (self != nullptr && (result == 1 || result == 2))
+                                            run (result == 1);
+                                    });
+    });
+}
+
 bool ImportWorkflow::isInterestedInFileDrag (const juce::StringArray& paths)
 {
     return std::any_of (paths.begin(), paths.end(), isMidiPath);
@@ -116,6 +139,28 @@ std::optional<juce::File> ImportWorkflow::firstMidiFileOf (const juce::StringArr
 void ImportWorkflow::closeImportDialog()
 {
     delete openDialog.getComponent();
+}
+
+template <typename Content, typename Action>
+void ImportWorkflow::showImportDialog (const juce::String& title, std::unique_ptr<Content> content,
+                                       SorvaneDialogOverlay::ButtonDef action, bool materialFits, bool automaticAllowed,
+                                       Action onAction)
+{
+    auto* shown = content.get();
+    auto* overlay = SorvaneDialogOverlay::showWithContent (
+        &editor, title, std::move (content), Buttons { { "Cancel", false, false }, std::move (action) },
+        [self = juce::WeakReference<ImportWorkflow> (this), shown, onAction = std::move (onAction)] (int result)
+        {
+            // The content lives until this callback returns; a run works on a copy of its settings.
+            if (result == kActionButton && self != nullptr)
+                onAction (*self, *shown);
+        });
+    if (overlay == nullptr)
+        return;
+
+    shown->onChordCountChanged = enableActionFor (overlay, materialFits, automaticAllowed);
+    shown->updateChordCount();
+    openDialog = overlay;
 }
 
 //== Detect Chords ==============================================================
@@ -143,43 +188,14 @@ void ImportWorkflow::openDetectChords (const Road& road)
     content->initSharedControls (reading.tempo, 0.0f);
     content->autoTrim = state.autoTrimImportSilence;
 
-    auto* shown = content.get();
-    auto* overlay = SorvaneDialogOverlay::showWithContent (
-        &editor, "Detect Chords", std::move (content), Buttons { { "Cancel", false, false }, { "Detect", true, false } },
-        [self = juce::WeakReference<ImportWorkflow> (this), road, shown] (int result)
-        {
-            // The content lives until this callback returns; the run works on a copy.
-            if (result == kActionButton && self != nullptr)
-                self->confirmDetection (shown->captureRunSettings (road.file), road);
-        });
-    if (overlay == nullptr)
-        return;
-
-    shown->onChordCountChanged = enableActionFor (overlay, ! shown->monophonic, true);
-    shown->updateChordCount();
-    openDialog = overlay;
-}
-
-void ImportWorkflow::confirmDetection (const DetectRunSettings& settings, const Road& road)
-{
-    if (processor.state.progression.empty())
-    {
-        runDetection (processor, settings, false);
-        return;
-    }
-
-    juce::MessageManager::callAsync ([self = juce::WeakReference<ImportWorkflow> (this), settings, road]
-    {
-        if (self == nullptr)
-            return;
-        SorvaneDialogOverlay::show (&self->editor, "Replace Progression", "Add these chords to your progression, or overwrite it?",
-                                    Buttons { { "Cancel", false, false }, { "Add", false, false }, { "Overwrite", true, false } },
-                                    [self, settings, road] (int result)
-                                    {
-                                        if (self != nullptr && (result == 1 || result == 2))
-                                            runDetection (self->processor, settings, result == 1);
-                                    });
-    });
+    const bool fits = ! content->monophonic;
+    showImportDialog ("Detect Chords", std::move (content), { "Detect", true, false }, fits, true,
+                      [road] (ImportWorkflow& self, DetectChordsContent& shown)
+                      {
+                          self.confirmReplacing ("Add these chords to your progression, or overwrite it?", road,
+                                                 [&processor = self.processor, settings = shown.captureRunSettings (road.file)] (bool append)
+                                                 { runDetection (processor, settings, append); });
+                      });
 }
 
 //== Re-analysis ================================================================
@@ -197,7 +213,7 @@ void ImportWorkflow::reanalyzeLastImport()
     const auto& import = processor.retainedImport;
     const auto& params = import.params;
     const auto* tempo = processor.parameters.getRawParameterValue (ParamIDs::tempo);
-    const float bpm = tempo != nullptr ? juce::jlimit (kMinDialogTempo, kMaxDialogTempo, tempo->load()) : kMissingTempo;
+    const float bpm = tempo != nullptr ? tempo->load() : kMissingTempo;
 
     auto content = std::make_unique<DetectChordsContent>();
     content->key = content->initialKey = params.key;
@@ -214,30 +230,20 @@ void ImportWorkflow::reanalyzeLastImport()
         content->harmonicRhythmBeats = params.chordBeats;
     content->precision = params.precision == 0 || params.precision == 2 ? params.precision : 1;
 
-    const auto byStart = std::minmax_element (import.notes.begin(), import.notes.end(),
-                                              [] (const auto& a, const auto& b) { return a.startTick < b.startTick; });
+    const auto earliestStart = std::min_element (import.notes.begin(), import.notes.end(),
+                                                 [] (const auto& a, const auto& b) { return a.startTick < b.startTick; });
     const auto latestEnd = std::max_element (import.notes.begin(), import.notes.end(),
                                              [] (const auto& a, const auto& b) { return a.endTick < b.endTick; });
-    content->firstNoteOn = byStart.first->startTick;
+    content->firstNoteOn = earliestStart->startTick;
     content->lastNoteOff = latestEnd->endTick;
     content->monophonic = ! DetectChordsContent::anyOverlap (intervalsOf (import.notes), params.ticksPerQuarter);
     content->initSharedControls (bpm, params.offsetBeats);
     content->autoTrim = processor.state.autoTrimImportSilence;
 
-    auto* shown = content.get();
-    auto* overlay = SorvaneDialogOverlay::showWithContent (
-        &editor, "Re-analyze MIDI", std::move (content), Buttons { { "Cancel", false, false }, { "Re-analyze", true, false } },
-        [self = juce::WeakReference<ImportWorkflow> (this), shown] (int result)
-        {
-            if (result == kActionButton && self != nullptr)
-                runReanalysis (self->processor, shown->captureRunSettings ({}));
-        });
-    if (overlay == nullptr)
-        return;
-
-    shown->onChordCountChanged = enableActionFor (overlay, ! shown->monophonic, true);
-    shown->updateChordCount();
-    openDialog = overlay;
+    const bool fits = ! content->monophonic;
+    showImportDialog ("Re-analyze MIDI", std::move (content), { "Re-analyze", true, false }, fits, true,
+                      [] (ImportWorkflow& self, DetectChordsContent& shown)
+                      { runReanalysis (self.processor, shown.captureRunSettings ({})); });
 }
 
 //== Harmonize Melody ===========================================================
@@ -245,44 +251,14 @@ void ImportWorkflow::reanalyzeLastImport()
 void ImportWorkflow::openHarmonizeMelody (const Road& road)
 {
     auto content = std::make_unique<HarmonizeMelodyContent> (road.file, startingImportKey (processor.state));
-    auto* shown = content.get();
-    auto* overlay = SorvaneDialogOverlay::showWithContent (
-        &editor, "Harmonize Melody", std::move (content),
-        Buttons { { "Cancel", false, false }, { "Harmonize", false, true } },
-        [self = juce::WeakReference<ImportWorkflow> (this), road, shown] (int result)
-        {
-            if (result == kActionButton && self != nullptr)
-                self->confirmHarmonize (shown->captureRunSettings(), road);
-        });
-    if (overlay == nullptr)
-        return;
-
-    shown->onChordCountChanged = enableActionFor (overlay, ! shown->polyphonic, false);
-    shown->updateChordCount();
-    openDialog = overlay;
-}
-
-void ImportWorkflow::confirmHarmonize (const HarmonizeRunSettings& settings, const Road& road)
-{
-    if (processor.state.progression.empty())
-    {
-        runHarmonize (processor, settings, false);
-        return;
-    }
-
-    juce::MessageManager::callAsync ([self = juce::WeakReference<ImportWorkflow> (this), settings, road]
-    {
-        if (self == nullptr)
-            return;
-        SorvaneDialogOverlay::show (&self->editor, "Replace Progression",
-                                    "Add these melody placeholders to your progression, or overwrite it?",
-                                    Buttons { { "Cancel", false, false }, { "Add", false, false }, { "Overwrite", true, false } },
-                                    [self, settings, road] (int result)
-                                    {
-                                        if (self != nullptr && (result == 1 || result == 2))
-                                            runHarmonize (self->processor, settings, result == 1);
-                                    });
-    });
+    const bool fits = ! content->polyphonic;
+    showImportDialog ("Harmonize Melody", std::move (content), { "Harmonize", false, true }, fits, false,
+                      [road] (ImportWorkflow& self, HarmonizeMelodyContent& shown)
+                      {
+                          self.confirmReplacing ("Add these melody placeholders to your progression, or overwrite it?", road,
+                                                 [&processor = self.processor, settings = shown.captureRunSettings()] (bool append)
+                                                 { runHarmonize (processor, settings, append); });
+                      });
 }
 
 } // namespace sorvane

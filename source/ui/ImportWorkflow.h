@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,8 +18,6 @@
 namespace sorvane
 {
 
-struct DetectRunSettings;
-struct HarmonizeRunSettings;
 struct OwnedFile;
 
 class ImportWorkflow
@@ -70,8 +69,17 @@ public:
 
 private:
     void showChoice (const Road& road);
-    void confirmDetection (const DetectRunSettings& settings, const Road& road);
-    void confirmHarmonize (const HarmonizeRunSettings& settings, const Road& road);
+    /** Shows `content` in an import dialog with Cancel and `action`, which
+        follows the chord count the content reports (and `materialFits`);
+        `onAction (workflow, content)` runs when it is pressed, while this
+        workflow exists. The dialog becomes importDialog(). */
+    template <typename Content, typename Action>
+    void showImportDialog (const juce::String& title, std::unique_ptr<Content> content, SorvaneDialogOverlay::ButtonDef action,
+                           bool materialFits, bool automaticAllowed, Action onAction);
+    /** Runs `run (append)` at once on an empty progression; otherwise asks
+        first whether to add to it or overwrite it, and runs on the answer
+        while this workflow exists. */
+    void confirmReplacing (const juce::String& question, const Road& road, std::function<void (bool append)> run);
 
     SorvaneAudioProcessor& processor;
     juce::Component& editor;

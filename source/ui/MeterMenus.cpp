@@ -21,6 +21,11 @@ juce::PopupMenu::Options optionsAt (juce::Component& target, juce::Rectangle<int
 }
 } // namespace
 
+bool hasGroupingChoice (int num, int den)
+{
+    return MeterGroupings::optionsFor (num, den).size() > 1;
+}
+
 juce::String groupingLabel (const TimeSigGrouping& grouping)
 {
     juce::StringArray lengths;

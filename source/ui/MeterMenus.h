@@ -14,6 +14,10 @@
 namespace sorvane
 {
 
+/** Whether the meter num/den offers more than one grouping, so that a
+    dialog shows a grouping chip for it. */
+bool hasGroupingChoice (int num, int den);
+
 /** The group lengths joined by "+" ("2+2+3"); empty for an unset grouping. */
 juce::String groupingLabel (const TimeSigGrouping& grouping);
 

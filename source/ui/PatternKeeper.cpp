@@ -16,21 +16,24 @@ void PatternKeeper::holdRecording (CapturedPattern fresh)
     recording = std::move (fresh);
 }
 
-void PatternKeeper::confirm (bool strict)
+void PatternKeeper::play (CapturedPattern pattern)
 {
-    if (recording.has_value())
-    {
-        confirmed = std::move (*recording);
-        recording.reset();
-    }
-    if (! confirmed.isPresent())
+    if (! pattern.isPresent())
         return clear(); // nothing to play
 
-    confirmed.strict = strict;
+    confirmed = std::move (pattern);
     held = true;
     engine.setPendingPattern (confirmed);
     engine.patternEnabled = true;
     announce (true);
+}
+
+void PatternKeeper::confirm (bool strict)
+{
+    auto chosen = recording.has_value() ? std::move (*recording) : confirmed;
+    recording.reset();
+    chosen.strict = strict;
+    play (std::move (chosen));
 }
 
 void PatternKeeper::clear()
@@ -45,14 +48,7 @@ void PatternKeeper::clear()
 
 void PatternKeeper::adopt (const CapturedPattern& pattern)
 {
-    if (! pattern.isPresent())
-        return clear();
-
-    confirmed = pattern;
-    held = true;
-    engine.setPendingPattern (confirmed);
-    engine.patternEnabled = true;
-    announce (true);
+    play (pattern);
 }
 
 void PatternKeeper::restoreFromEngine()

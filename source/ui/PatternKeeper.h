@@ -59,6 +59,8 @@ public:
 
 private:
     void announce (bool active);
+    /** `pattern` becomes the pattern the engine plays; one without notes clears. */
+    void play (CapturedPattern pattern);
 
     PlaybackEngine& engine;
     CapturedPattern confirmed;

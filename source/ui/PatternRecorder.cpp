@@ -72,21 +72,12 @@ void PatternRecorder::begin (const PatternRecordSettings& settings)
     // Whatever was left ends unprocessed: a new recording replaces it.
     abandon();
 
-    if (state.keyboardTriggerEnabled)
-    {
-        keyTriggerWasOn = true;
-        state.keyboardTriggerEnabled = false;
-        state.sendChangeMessage();
-    }
+    keyTrigger.begin (state);
 
     recordSettings = settings;
     recordingActive = false;
 
-    overlay = std::make_unique<CaptureOverlay>();
-    overlay->onStop = [this] { end(); };
-    overlay->setBounds (overlayHost.getLocalBounds());
-    overlayHost.addAndMakeVisible (*overlay);
-    overlay->toFront (false);
+    overlay = CaptureOverlay::cover (overlayHost, [this] { end(); });
 
     if (recordSettings.recordFromDaw)
         armHostSynced();
@@ -125,13 +116,7 @@ void PatternRecorder::startManual()
     if (recordSettings.metronome)
         startMetronome();
 
-    processor.reserveCaptureBuffer();
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.captureLock);
-        processor.captureBuffer.clear();
-        processor.captureClock = 0;
-        processor.capturing = true;
-    }
+    processor.startCapture();
     recordingActive = true;
 
     if (recordSettings.preCount)
@@ -212,26 +197,13 @@ void PatternRecorder::hostCancelled()
 {
     // The processor has stopped the capture already; nothing is processed,
     // and the hooks stay until the next end.
-    restoreKeyTrigger();
+    keyTrigger.end (state);
     recordingActive = false;
     preCountTimer.reset();
     removeOverlay();
 }
 
 //== Ending ===================================================================
-
-void PatternRecorder::restoreKeyTrigger()
-{
-    if (! keyTriggerWasOn)
-        return;
-
-    keyTriggerWasOn = false;
-    if (! state.keyboardTriggerEnabled)
-    {
-        state.keyboardTriggerEnabled = true;
-        state.sendChangeMessage();
-    }
-}
 
 void PatternRecorder::stopTimerAndClick()
 {
@@ -263,22 +235,9 @@ void PatternRecorder::removeOverlay()
     overlay.reset();
 }
 
-std::vector<SorvaneAudioProcessor::CapturedMidiEvent> PatternRecorder::takeCapture()
-{
-    // Off first, so the audio thread stops appending; the processor keeps
-    // an empty buffer without storage.
-    processor.capturing = false;
-    std::vector<SorvaneAudioProcessor::CapturedMidiEvent> events;
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.captureLock);
-        std::swap (events, processor.captureBuffer);
-    }
-    return events;
-}
-
 void PatternRecorder::end()
 {
-    restoreKeyTrigger();
+    keyTrigger.end (state);
     stopTimerAndClick();
     clearHostSync();
     const bool wasActive = recordingActive;
@@ -286,22 +245,22 @@ void PatternRecorder::end()
     removeOverlay();
 
     if (wasActive)
-        finish (takeCapture());
+        finish (processor.takeCapture());
     else if (processor.capturing.load())
-        takeCapture(); // started by the audio thread, but never reported: dropped
+        processor.takeCapture(); // started by the audio thread, but never reported: dropped
 }
 
 void PatternRecorder::abandon()
 {
     const bool wasRunning = overlay != nullptr || recordingActive;
-    restoreKeyTrigger();
+    keyTrigger.end (state);
     stopTimerAndClick();
     clearHostSync();
     recordingActive = false;
     removeOverlay();
 
     if (wasRunning && processor.capturing.load())
-        takeCapture();
+        processor.takeCapture();
 }
 
 void PatternRecorder::finish (std::vector<SorvaneAudioProcessor::CapturedMidiEvent> events)

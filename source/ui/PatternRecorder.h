@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/CaptureOverlay.h"
+#include "ui/KeyTriggerPause.h"
 
 #include "engine/PluginProcessor.h"
 
@@ -85,12 +86,10 @@ private:
     void tickPreCount();
     void hostStarted();
     void hostCancelled();
-    void restoreKeyTrigger();
     /** Steps shared by ending, cancelling and abandoning. */
     void stopTimerAndClick();
     void clearHostSync();
     void removeOverlay();
-    std::vector<SorvaneAudioProcessor::CapturedMidiEvent> takeCapture();
     void finish (std::vector<SorvaneAudioProcessor::CapturedMidiEvent> events);
 
     SorvaneAudioProcessor& processor;
@@ -101,7 +100,7 @@ private:
     std::unique_ptr<CaptureOverlay> overlay;
     std::unique_ptr<PreCountTimer> preCountTimer;
     bool recordingActive = false;
-    bool keyTriggerWasOn = false;
+    KeyTriggerPause keyTrigger;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternRecorder)
 };

@@ -9,6 +9,7 @@
 #include "ui/ProgressionComponent.h"
 #include "ui/SidebarComponent.h"
 #include "ui/SorvaneLookAndFeel.h"
+#include "ui/Splitter.h"
 #include "ui/SuggestionsComponent.h"
 #include "ui/ToastOverlay.h"
 #include "ui/ToolbarComponent.h"
@@ -47,37 +48,16 @@ public:
     /** The bar between two stacked panels: a drag reports vertical deltas in
         the content's pixels; a click on its centre handle folds or unfolds the
         panel it belongs to. */
-    class SplitterBar : public juce::Component
+    class SplitterBar : public Splitter
     {
     public:
         static constexpr int kHandleHalfWidth = 14;
 
         SplitterBar();
 
-        std::function<void (int)> onDrag;
-        std::function<void()> onToggle;
-        bool collapsed = false; // only turns the chevron
-
-        bool isHovered() const noexcept { return hovered; }
-        bool isOverHandle() const noexcept { return overHandle; }
-
-        void mouseMove (const juce::MouseEvent&) override;
-        void mouseEnter (const juce::MouseEvent&) override;
-        void mouseExit (const juce::MouseEvent&) override;
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
 
     private:
-        bool inHandle (int x) const noexcept;
-        int yInParent (const juce::MouseEvent&) const;
-
-        int lastDragY = 0;
-        bool hovered = false;
-        bool overHandle = false;
-        bool pressedInHandle = false;
-
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SplitterBar)
     };
 

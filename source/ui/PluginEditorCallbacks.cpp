@@ -4,8 +4,8 @@
 
 #include "ui/PluginEditor.h"
 
-#include "engine/MidiExport.h"
 #include "ui/NativeWindowRounding.h"
+#include "ui/ProgressionDragOut.h"
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
 
@@ -13,7 +13,6 @@ namespace sorvane
 {
 namespace
 {
-constexpr float kMinTempo = 40.0f, kMaxTempo = 240.0f;
 constexpr int kMelodyChannel = 2;
 const juce::String kExportFileName { "Sorvane-progression.mid" };
 const juce::String kExportFailedToast { "Couldn't save MIDI" };
@@ -29,7 +28,7 @@ float SorvaneAudioProcessorEditor::currentTempo() const
 void SorvaneAudioProcessorEditor::setTempo (float bpm)
 {
     if (auto* tempo = processorRef.parameters.getParameter (ParamIDs::tempo))
-        tempo->setValueNotifyingHost (tempo->convertTo0to1 (juce::jlimit (kMinTempo, kMaxTempo, bpm)));
+        tempo->setValueNotifyingHost (tempo->convertTo0to1 (bpm)); // the range clamps
 }
 
 //== Playback and auditions ====================================================
@@ -150,23 +149,7 @@ void SorvaneAudioProcessorEditor::exportProgressionTo (const juce::File& chosen)
 void SorvaneAudioProcessorEditor::writeProgressionMidi (const juce::File& file)
 {
     auto& state = processorRef.state;
-
-    bool written = false;
-    if (! state.progression.empty())
-    {
-        std::vector<SavedMelodyEvent> melody;
-        if (state.includeMelodyOnExport && state.getMelodyHook)
-            melody = state.getMelodyHook();
-
-        const bool meterSet = state.meterNum >= 1 && state.meterDen >= 1;
-        written = MidiExport::writeProgressionToFile (file, state.progression, currentTempo(), state.openVoicingEnabled,
-                                                      state.chordVelocity, patternWorkflow.keeper().patternOrNull(),
-                                                      melody.empty() ? nullptr : &melody,
-                                                      meterSet ? state.meterNum : 4, meterSet ? state.meterDen : 4,
-                                                      state.splitVoiceTracksOnExport, state.equalVoices,
-                                                      state.dupBass ? state.dupBassOct : 0);
-    }
-
+    const bool written = writeProgressionFile (state, file, currentTempo(), patternWorkflow.keeper().patternOrNull());
     state.pendingToast = written ? "Saved " + file.getFileName() : kExportFailedToast;
     state.sendChangeMessage();
 }

@@ -2,8 +2,6 @@
 
 #include "ui/Theme.h"
 
-#include <cmath>
-
 namespace sorvane
 {
 namespace
@@ -17,76 +15,7 @@ constexpr float kChevronHalfHeight = 2.0f;
 constexpr float kDotSize = 2.0f;
 } // namespace
 
-SorvaneAudioProcessorEditor::SplitterBar::SplitterBar()
-{
-    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
-}
-
-bool SorvaneAudioProcessorEditor::SplitterBar::inHandle (int x) const noexcept
-{
-    return std::abs (x - getWidth() / 2) <= kHandleHalfWidth;
-}
-
-int SorvaneAudioProcessorEditor::SplitterBar::yInParent (const juce::MouseEvent& e) const
-{
-    // The bar moves while it is dragged: measured in the content, the deltas stay true.
-    auto* parent = getParentComponent();
-    return parent != nullptr ? e.getEventRelativeTo (parent).y : e.y;
-}
-
-void SorvaneAudioProcessorEditor::SplitterBar::mouseMove (const juce::MouseEvent& e)
-{
-    const bool over = inHandle (e.x);
-    if (over == overHandle)
-        return;
-
-    overHandle = over;
-    setMouseCursor (over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::UpDownResizeCursor);
-    repaint();
-}
-
-void SorvaneAudioProcessorEditor::SplitterBar::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void SorvaneAudioProcessorEditor::SplitterBar::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    overHandle = false;
-    pressedInHandle = false;
-    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
-    repaint();
-}
-
-void SorvaneAudioProcessorEditor::SplitterBar::mouseDown (const juce::MouseEvent& e)
-{
-    pressedInHandle = inHandle (e.x);
-    if (! pressedInHandle)
-        lastDragY = yInParent (e);
-}
-
-void SorvaneAudioProcessorEditor::SplitterBar::mouseDrag (const juce::MouseEvent& e)
-{
-    // A press on the handle is a click to fold, never a resize.
-    if (pressedInHandle)
-        return;
-
-    const int y = yInParent (e);
-    if (y != lastDragY && onDrag)
-    {
-        onDrag (y - lastDragY);
-        lastDragY = y;
-    }
-}
-
-void SorvaneAudioProcessorEditor::SplitterBar::mouseUp (const juce::MouseEvent& e)
-{
-    if (pressedInHandle && inHandle (e.x) && onToggle)
-        onToggle();
-    pressedInHandle = false;
-}
+SorvaneAudioProcessorEditor::SplitterBar::SplitterBar() : Splitter (Orientation::horizontal, kHandleHalfWidth) {}
 
 void SorvaneAudioProcessorEditor::SplitterBar::paint (juce::Graphics& g)
 {
@@ -97,6 +26,7 @@ void SorvaneAudioProcessorEditor::SplitterBar::paint (juce::Graphics& g)
     const float handle = static_cast<float> (kHandleHalfWidth);
     const auto accent = Theme::accentGreen.get();
 
+    const bool hovered = isHovered(), overHandle = isOverHandle();
     if (overHandle)
     {
         g.setColour (accent.withAlpha (kHandleBandAlpha));

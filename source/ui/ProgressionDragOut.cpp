@@ -10,6 +10,24 @@ namespace
 constexpr int kDefaultMeter = 4; // a free meter is written as 4/4
 } // namespace
 
+bool writeProgressionFile (const AppState& state, const juce::File& file, float tempo, const CapturedPattern* pattern)
+{
+    if (state.progression.empty())
+        return false;
+
+    std::vector<SavedMelodyEvent> melody;
+    if (state.includeMelodyOnExport && state.getMelodyHook)
+        melody = state.getMelodyHook();
+
+    const bool hasMeter = state.meterNum >= 1 && state.meterDen >= 1;
+    return MidiExport::writeProgressionToFile (file, state.progression, tempo, state.openVoicingEnabled,
+                                               state.chordVelocity, pattern, melody.empty() ? nullptr : &melody,
+                                               hasMeter ? state.meterNum : kDefaultMeter,
+                                               hasMeter ? state.meterDen : kDefaultMeter,
+                                               state.splitVoiceTracksOnExport, state.equalVoices,
+                                               state.dupBass ? state.dupBassOct : 0);
+}
+
 juce::File writeDragOutFile (const AppState& state, float tempo, const CapturedPattern* pattern)
 {
     if (state.progression.empty())
@@ -17,20 +35,7 @@ juce::File writeDragOutFile (const AppState& state, float tempo, const CapturedP
 
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getNonexistentChildFile ("Sorvane_drag", ".mid", false);
-
-    std::vector<SavedMelodyEvent> melody;
-    if (state.includeMelodyOnExport && state.getMelodyHook)
-        melody = state.getMelodyHook();
-
-    const bool hasMeter = state.meterNum >= 1 && state.meterDen >= 1;
-    const bool written = MidiExport::writeProgressionToFile (file, state.progression, tempo, state.openVoicingEnabled,
-                                                             state.chordVelocity, pattern,
-                                                             melody.empty() ? nullptr : &melody,
-                                                             hasMeter ? state.meterNum : kDefaultMeter,
-                                                             hasMeter ? state.meterDen : kDefaultMeter,
-                                                             state.splitVoiceTracksOnExport, state.equalVoices,
-                                                             state.dupBass ? state.dupBassOct : 0);
-    return written ? file : juce::File();
+    return writeProgressionFile (state, file, tempo, pattern) ? file : juce::File();
 }
 
 void startExternalFileDrag (const juce::File& file, juce::Component& source)

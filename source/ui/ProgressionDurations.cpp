@@ -39,32 +39,13 @@ const std::array<GlyphResource, 8>& glyphResources()
     return resources;
 }
 
-/** Parsed glyphs by resource and colour. Keyed by resource rather than by
+/** Tinted pictures by SVG text and colour. Keyed by the text rather than by
     beat value, since imported progressions bring many distinct durations
     that share the eight glyphs. Dies with JUCE (drawables must not outlive it). */
-struct GlyphCache
+struct TintedSvgCache
 {
-    std::map<std::pair<int, juce::uint32>, std::unique_ptr<juce::Drawable>> drawables;
+    std::map<std::pair<const char*, juce::uint32>, std::unique_ptr<juce::Drawable>> drawables;
 };
-
-const juce::Drawable* glyphDrawable (int resource, juce::Colour colour)
-{
-    auto& cache = ProcessWide<GlyphCache>::get().drawables;
-    const auto key = std::make_pair (resource, colour.getARGB());
-
-    auto found = cache.find (key);
-    if (found == cache.end())
-    {
-        const auto& source = glyphResources()[(size_t) resource];
-        const auto svg = tintSvgBlack (juce::String::fromUTF8 (source.data, source.size), colour);
-        std::unique_ptr<juce::Drawable> drawable;
-        if (auto xml = juce::XmlDocument::parse (svg))
-            drawable = juce::Drawable::createFromSVG (*xml);
-        // A glyph that does not parse is remembered as missing and draws nothing.
-        found = cache.emplace (key, std::move (drawable)).first;
-    }
-    return found->second.get();
-}
 
 //== The pop-up's rows =========================================================
 
@@ -108,7 +89,8 @@ void drawNoteSymbol (juce::Graphics& g, float x, float y, float beats, juce::Col
                      float headWidth, float headHeight, float stemLength)
 {
     const auto glyph = noteGlyphFor (beats);
-    const auto* drawable = glyphDrawable (glyph.resource, colour);
+    const auto& source = glyphResources()[(size_t) glyph.resource];
+    const auto* drawable = tintedSvgDrawable (source.data, source.size, colour);
     if (drawable == nullptr)
         return;
 
@@ -149,9 +131,26 @@ juce::String tintSvgBlack (juce::String svg, juce::Colour colour)
               .replace ("fill-rule=\"evenodd\"", "fill=\"" + hex + "\" fill-rule=\"evenodd\"");
 }
 
+const juce::Drawable* tintedSvgDrawable (const char* svg, int size, juce::Colour colour)
+{
+    auto& cache = ProcessWide<TintedSvgCache>::get().drawables;
+    const auto key = std::make_pair (svg, colour.getARGB());
+
+    auto found = cache.find (key);
+    if (found == cache.end())
+    {
+        std::unique_ptr<juce::Drawable> drawable;
+        if (auto xml = juce::XmlDocument::parse (tintSvgBlack (juce::String::fromUTF8 (svg, size), colour)))
+            drawable = juce::Drawable::createFromSVG (*xml);
+        // A picture that does not parse is remembered as missing and draws nothing.
+        found = cache.emplace (key, std::move (drawable)).first;
+    }
+    return found->second.get();
+}
+
 size_t noteGlyphCacheSize()
 {
-    return ProcessWide<GlyphCache>::get().drawables.size();
+    return ProcessWide<TintedSvgCache>::get().drawables.size();
 }
 
 //== NoteValueIndicator ========================================================

@@ -108,7 +108,12 @@ void drawNoteSymbol (juce::Graphics& g, float x, float y, float beats, juce::Col
     and every fill-rule="evenodd" shape gets an explicit fill of `colour`. */
 juce::String tintSvgBlack (juce::String svg, juce::Colour colour);
 
-/** How many glyph drawables are cached (for tests). */
+/** The black SVG text `svg` (`size` bytes) tinted by tintSvgBlack and
+    parsed, made once per text and colour and kept for the process (until
+    JUCE shuts down); null when it does not parse. Message thread only. */
+const juce::Drawable* tintedSvgDrawable (const char* svg, int size, juce::Colour colour);
+
+/** How many tinted drawables are cached, glyphs and others (for tests). */
 size_t noteGlyphCacheSize();
 
 } // namespace sorvane

@@ -1,14 +1,11 @@
 #include "ui/ProgressionHeaderButtons.h"
 
-#include "ui/ProcessWide.h"
 #include "ui/ProgressionDurations.h"
 #include "ui/Theme.h"
 
 #include <BinaryData.h>
 
 #include <cmath>
-#include <map>
-#include <memory>
 
 namespace sorvane
 {
@@ -50,12 +47,6 @@ void paintHoverBackground (juce::Graphics& g, const juce::Component& button, boo
     g.setColour (Theme::buttonHover);
     g.fillRoundedRectangle (button.getLocalBounds().toFloat(), kCorner);
 }
-
-/** The re-analyze icon's pictures, one per colour drawn. */
-struct CycleIconCache
-{
-    std::map<juce::uint32, std::unique_ptr<juce::Drawable>> drawables;
-};
 } // namespace
 
 juce::Colour withScaledChannels (juce::Colour colour, float factor)
@@ -172,18 +163,7 @@ void ProgressionComponent::SaveIconButton::paintButton (juce::Graphics& g, bool 
 
 const juce::Drawable* getCycleDrawable (juce::Colour colour)
 {
-    auto& cache = ProcessWide<CycleIconCache>::get().drawables;
-    auto found = cache.find (colour.getARGB());
-    if (found == cache.end())
-    {
-        std::unique_ptr<juce::Drawable> drawable;
-        const auto svg = tintSvgBlack (juce::String::fromUTF8 (BinaryData::cycle_svg, BinaryData::cycle_svgSize), colour);
-        if (auto xml = juce::XmlDocument::parse (svg))
-            drawable = juce::Drawable::createFromSVG (*xml);
-        // A picture that does not parse is remembered as missing and draws nothing.
-        found = cache.emplace (colour.getARGB(), std::move (drawable)).first;
-    }
-    return found->second.get();
+    return tintedSvgDrawable (BinaryData::cycle_svg, BinaryData::cycle_svgSize, colour);
 }
 
 ProgressionComponent::ReanalyzeIconButton::ReanalyzeIconButton() : juce::Button ("reanalyze")

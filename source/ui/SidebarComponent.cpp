@@ -658,76 +658,7 @@ void SidebarComponent::HeaderLink::paint (juce::Graphics& g)
 
 //== Splitter strip ===========================================================
 
-SidebarComponent::VerticalSplitter::VerticalSplitter()
-{
-    setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-}
-
-bool SidebarComponent::VerticalSplitter::inHandle (int y) const noexcept
-{
-    return std::abs (y - getHeight() / 2) <= kHandleHalfHeight;
-}
-
-int SidebarComponent::VerticalSplitter::xInParent (const juce::MouseEvent& e) const
-{
-    // The strip moves with the panel's edge while it is dragged: measured in
-    // the panel, the deltas stay true.
-    auto* parent = getParentComponent();
-    return parent != nullptr ? e.getEventRelativeTo (parent).x : e.x;
-}
-
-void SidebarComponent::VerticalSplitter::mouseMove (const juce::MouseEvent& e)
-{
-    const bool over = inHandle (e.y);
-    if (over == overHandle)
-        return;
-
-    overHandle = over;
-    setMouseCursor (over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::LeftRightResizeCursor);
-    repaint();
-}
-
-void SidebarComponent::VerticalSplitter::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void SidebarComponent::VerticalSplitter::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    overHandle = false;
-    setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-    repaint();
-}
-
-void SidebarComponent::VerticalSplitter::mouseDown (const juce::MouseEvent& e)
-{
-    pressedInHandle = inHandle (e.y);
-    if (! pressedInHandle)
-        lastDragX = xInParent (e);
-}
-
-void SidebarComponent::VerticalSplitter::mouseDrag (const juce::MouseEvent& e)
-{
-    // A press on the handle is a click to fold, never a resize.
-    if (pressedInHandle)
-        return;
-
-    const int x = xInParent (e);
-    if (x != lastDragX && onDrag)
-    {
-        onDrag (x - lastDragX);
-        lastDragX = x;
-    }
-}
-
-void SidebarComponent::VerticalSplitter::mouseUp (const juce::MouseEvent& e)
-{
-    if (pressedInHandle && inHandle (e.y) && onToggle)
-        onToggle();
-    pressedInHandle = false;
-}
+SidebarComponent::VerticalSplitter::VerticalSplitter() : Splitter (Orientation::vertical, kHandleHalfHeight) {}
 
 void SidebarComponent::VerticalSplitter::paint (juce::Graphics& g)
 {
@@ -737,6 +668,7 @@ void SidebarComponent::VerticalSplitter::paint (juce::Graphics& g)
     const float cy = static_cast<float> (h) / 2.0f;
     const auto accent = Theme::accentGreen.get();
 
+    const bool hovered = isHovered(), overHandle = isOverHandle();
     if (overHandle)
     {
         const float bandTop = cy - static_cast<float> (kHandleHalfHeight);

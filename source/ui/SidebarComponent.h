@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/document/AppState.h"
+#include "ui/Splitter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -69,39 +70,19 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     //==========================================================================
-    /** The strip on the right edge: a drag reports horizontal deltas, a click
-        on the centre handle folds or unfolds the panel. */
-    class VerticalSplitter : public juce::Component
+    /** The strip on the right edge: a drag reports horizontal deltas in the
+        sidebar's pixels, a click on the centre handle folds or unfolds the
+        panel. */
+    class VerticalSplitter : public Splitter
     {
     public:
         static constexpr int kHandleHalfHeight = 16;
 
         VerticalSplitter();
 
-        std::function<void (int)> onDrag;  // horizontal delta in the sidebar's pixels
-        std::function<void()> onToggle;
-        bool collapsed = false;            // only turns the chevron
-
-        bool isOverHandle() const noexcept { return overHandle; }
-        bool isHovered() const noexcept { return hovered; }
-
-        void mouseMove (const juce::MouseEvent&) override;
-        void mouseEnter (const juce::MouseEvent&) override;
-        void mouseExit (const juce::MouseEvent&) override;
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
 
     private:
-        bool inHandle (int y) const noexcept;
-        int xInParent (const juce::MouseEvent&) const;
-
-        bool hovered = false;
-        bool overHandle = false;
-        bool pressedInHandle = false;
-        int lastDragX = 0;
-
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VerticalSplitter)
     };
 

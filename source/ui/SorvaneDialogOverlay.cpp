@@ -53,6 +53,15 @@ juce::Array<SorvaneDialogOverlay*>& liveOverlays()
     return overlays;
 }
 
+juce::Component& overlayHostOf (juce::Component& anyInWindow)
+{
+    auto* top = anyInWindow.getTopLevelComponent();
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (top))
+        if (auto* content = window->getContentComponent())
+            return *content;
+    return *top;
+}
+
 //== Showing ==================================================================
 
 void SorvaneDialogOverlay::show (juce::Component* anyInWindow, const juce::String& title, const juce::String& message,
@@ -85,14 +94,10 @@ void SorvaneDialogOverlay::attach (SorvaneDialogOverlay* overlay, juce::Componen
         return;
     }
 
-    auto* target = anyInWindow->getTopLevelComponent();
-    if (auto* window = dynamic_cast<juce::ResizableWindow*> (target))
-        if (auto* windowContent = window->getContentComponent())
-            target = windowContent;
-
+    auto& target = overlayHostOf (*anyInWindow);
     overlay->origin = anyInWindow;
-    target->addAndMakeVisible (overlay);
-    overlay->setBounds (target->getLocalBounds());
+    target.addAndMakeVisible (overlay);
+    overlay->setBounds (target.getLocalBounds());
 
     // JUCE refuses focus to a component that is not on screen.
     if (overlay->isShowing())

@@ -1,8 +1,7 @@
 #include "ui/SorvaneLookAndFeel.h"
 
+#include "ui/ScaledPopupWrapper.h"
 #include "ui/Theme.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
 
@@ -254,11 +253,9 @@ void SorvaneLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height,
 juce::PopupMenu::Options SorvaneLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
 {
     auto options = LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label);
-    juce::Component* parent = box.findParentComponentOfClass<juce::AudioProcessorEditor>();
-    if (parent == nullptr)
-        parent = box.getTopLevelComponent();
+    auto& parent = popupHostOf (box);
     // A box that is not inside anything keeps the menu on the desktop.
-    return parent != &box ? options.withParentComponent (parent) : options;
+    return &parent != &box ? options.withParentComponent (&parent) : options;
 }
 
 //== Tooltips =================================================================

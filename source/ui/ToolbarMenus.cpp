@@ -6,6 +6,7 @@
 #include "engine/synth/SynthPresets.h"
 #include "ui/MeterMenus.h"
 #include "ui/ScaledPopupWrapper.h"
+#include "ui/SorvaneDialogOverlay.h"
 #include "ui/StandaloneServices.h"
 #include "ui/Theme.h"
 
@@ -372,16 +373,11 @@ void ToolbarComponent::showAboutWindow()
         return;
     }
 
-    // Over the whole window: on its content component when it is a JUCE
-    // window (children added to the window itself would lie under its frame).
-    auto* host = getTopLevelComponent();
-    if (auto* window = dynamic_cast<juce::ResizableWindow*> (host))
-        if (auto* content = window->getContentComponent())
-            host = content;
-
+    // Over the whole window, as a dialog is.
+    auto& host = overlayHostOf (*this);
     auto* card = new AboutOverlay();
-    card->setBounds (host->getLocalBounds());
-    host->addAndMakeVisible (card);
+    card->setBounds (host.getLocalBounds());
+    host.addAndMakeVisible (card);
     card->toFront (false);
     aboutCard = card;
 }

@@ -1,7 +1,7 @@
 // SorvaneDialogOverlay over a window at zoom 1: a question with two buttons,
 // a message with one, and the three button kinds side by side.
 
-#include "gallery/Gallery.h"
+#include "gallery/MockWindow.h"
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
 
@@ -10,29 +10,10 @@ namespace sorvane::gallery
 namespace
 {
 
-// A window with a few panel-like shapes, so that the dimming shows.
-class WindowPicture : public Row
-{
-public:
-    WindowPicture() : Row (1280, 860) {}
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (Theme::panelBackground);
-        g.setColour (Theme::surface);
-        g.fillRect (0, 0, 208, getHeight());
-        g.setColour (Theme::raisedFill);
-        for (int i = 0; i < 6; ++i)
-            g.fillRoundedRectangle (juce::Rectangle<float> (240.0f + static_cast<float> (i) * 124.0f, 80.0f, 113.0f, 90.0f), 8.0f);
-        g.setColour (Theme::border);
-        g.drawHorizontalLine (200, 208.0f, static_cast<float> (getWidth()));
-    }
-};
-
 std::unique_ptr<juce::Component> dialogPicture (const juce::String& title, const juce::String& message,
                                                 std::vector<SorvaneDialogOverlay::ButtonDef> buttons)
 {
-    auto window = std::make_unique<WindowPicture>();
+    auto window = std::make_unique<MockWindow>();
     // The window deletes the overlay with its other children.
     SorvaneDialogOverlay::show (window.get(), title, message, std::move (buttons), nullptr);
     return window;

@@ -2,7 +2,7 @@
 // through the capture itself: the overlay with "Capturing MIDI…" and Stop.
 
 #include "engine/PluginProcessor.h"
-#include "gallery/Gallery.h"
+#include "gallery/MockWindow.h"
 #include "ui/HostMidiCapture.h"
 #include "ui/ImportWorkflow.h"
 #include "ui/Theme.h"
@@ -12,20 +12,12 @@ namespace sorvane::gallery
 namespace
 {
 
-class CapturePicture : public Row
+class CapturePicture : public MockWindow
 {
 public:
-    CapturePicture() : Row (1280, 860), processor (Deliverable::plugin), workflow (processor, *this), capture (processor, *this, workflow)
+    CapturePicture() : processor (Deliverable::plugin), workflow (processor, *this), capture (processor, *this, workflow)
     {
         capture.begin();
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (Theme::panelBackground);
-        g.setColour (Theme::raisedFill);
-        for (int i = 0; i < 8; ++i)
-            g.fillRoundedRectangle (juce::Rectangle<float> (240.0f + (float) i * 124.0f, 80.0f, 113.0f, 90.0f), 8.0f);
     }
 
     SorvaneAudioProcessor processor;

@@ -4,11 +4,12 @@
 // over a window of the editor's size.
 
 #include "engine/PluginProcessor.h"
-#include "gallery/Gallery.h"
+#include "gallery/MockWindow.h"
 #include "ui/DetectChordsContent.h"
 #include "ui/HarmonizeMelodyContent.h"
 #include "ui/ImportWorkflow.h"
 #include "ui/Theme.h"
+#include "ui/support/FindChild.h"
 #include "ui/support/MidiFixtures.h"
 
 namespace sorvane::gallery
@@ -17,32 +18,18 @@ namespace
 {
 
 /** A window of the editor's size with its own processor and import road. */
-class ImportPicture : public Row
+class ImportPicture : public MockWindow
 {
 public:
-    ImportPicture() : Row (1280, 860), processor (Deliverable::plugin), workflow (processor, *this)
+    ImportPicture() : processor (Deliverable::plugin), workflow (processor, *this)
     {
         processor.state.keyOverride = KeyInfo { "A", "minor", 1.0 };
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (Theme::panelBackground);
-        g.setColour (Theme::surface);
-        g.fillRect (0, 0, 208, getHeight());
-        g.setColour (Theme::raisedFill);
-        for (int i = 0; i < 6; ++i)
-            g.fillRoundedRectangle (juce::Rectangle<float> (240.0f + (float) i * 124.0f, 80.0f, 113.0f, 90.0f), 8.0f);
     }
 
     template <typename Content>
     Content* content() const
     {
-        if (auto* overlay = workflow.importDialog())
-            for (auto* child : overlay->getChildren())
-                if (auto* found = dynamic_cast<Content*> (child))
-                    return found;
-        return nullptr;
+        return test::contentOf<Content> (workflow.importDialog());
     }
 
     SorvaneAudioProcessor processor;

@@ -2,19 +2,14 @@
 
 #include "gallery/Gallery.h"
 #include "ui/KeyChangePopup.h"
+#include "ui/support/Keys.h"
 
 namespace sorvane::gallery
 {
 namespace
 {
 
-KeyInfo keyOf (const char* root, const char* mode)
-{
-    KeyInfo key;
-    key.root = root;
-    key.mode = mode;
-    return key;
-}
+using test::keyOf;
 
 const Registration detect { "keypicker", "detect", [] { return std::make_unique<KeyChangePopup> (keyOf ("A", "minor"), true); } };
 

@@ -2,7 +2,7 @@
 // dialogs over a window at zoom 1, and the recording overlay in its count-in,
 // recording and host-waiting states.
 
-#include "gallery/Gallery.h"
+#include "gallery/MockWindow.h"
 #include "ui/CaptureOverlay.h"
 #include "ui/ConfirmPatternContent.h"
 #include "ui/CreatePatternContent.h"
@@ -16,27 +16,10 @@ namespace sorvane::gallery
 namespace
 {
 
-// A window with a few panel-like shapes, so that the dimming shows.
-class PatternWindow : public Row
-{
-public:
-    PatternWindow() : Row (1280, 860) {}
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (Theme::panelBackground);
-        g.setColour (Theme::surface);
-        g.fillRect (0, 0, 208, getHeight());
-        g.setColour (Theme::raisedFill);
-        for (int i = 0; i < 4; ++i)
-            g.fillRoundedRectangle (juce::Rectangle<float> (240.0f + static_cast<float> (i) * 124.0f, 80.0f, 113.0f, 90.0f), 8.0f);
-    }
-};
-
 std::unique_ptr<juce::Component> dialogPicture (const juce::String& title, std::unique_ptr<juce::Component> content,
                                                 std::vector<SorvaneDialogOverlay::ButtonDef> buttons)
 {
-    auto window = std::make_unique<PatternWindow>();
+    auto window = std::make_unique<MockWindow>();
     // The window deletes the overlay with its other children.
     SorvaneDialogOverlay::showWithContent (window.get(), title, std::move (content), std::move (buttons), nullptr);
     return window;
@@ -58,7 +41,7 @@ std::unique_ptr<juce::Component> confirmPicture (ConfirmPatternContent::Warnings
 
 std::unique_ptr<juce::Component> overlayPicture (const juce::String& status, int countdown, int beats, int accents, int litBeat)
 {
-    auto window = std::make_unique<PatternWindow>();
+    auto window = std::make_unique<MockWindow>();
     auto& overlay = window->add (std::make_unique<CaptureOverlay>(), window->getLocalBounds());
     overlay.statusText = status;
     overlay.countdown = countdown;
@@ -72,7 +55,7 @@ std::unique_ptr<juce::Component> overlayPicture (const juce::String& status, int
 
 const Registration intro { "pattern-intro", "card", []
 {
-    auto window = std::make_unique<PatternWindow>();
+    auto window = std::make_unique<MockWindow>();
     window->add (std::make_unique<PatternIntroOverlay> (PatternIntroOverlay::themePicture()), window->getLocalBounds());
     return window;
 } };

@@ -2,7 +2,7 @@
 // progression (empty fields, "Save" disabled) and for one loaded from the
 // library (its folder and name, "Save New" and "Save Existing").
 
-#include "gallery/Gallery.h"
+#include "gallery/MockWindow.h"
 #include "ui/ProgressionSaveDialog.h"
 #include "ui/Theme.h"
 
@@ -11,10 +11,10 @@ namespace sorvane::gallery
 namespace
 {
 
-class SaveDialogPicture : public Row
+class SaveDialogPicture : public MockWindow
 {
 public:
-    explicit SaveDialogPicture (bool loaded) : Row (1280, 860)
+    explicit SaveDialogPicture (bool loaded)
     {
         if (loaded && ! state.savedProgressions.empty())
             state.loadSaved (state.savedProgressions.front().id);
@@ -24,14 +24,6 @@ public:
 
     // The dialog goes before the document it was opened on.
     ~SaveDialogPicture() override { deleteAllChildren(); }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (Theme::panelBackground);
-        g.setColour (Theme::raisedFill);
-        for (int i = 0; i < 4; ++i)
-            g.fillRoundedRectangle (juce::Rectangle<float> (240.0f + static_cast<float> (i) * 131.0f, 80.0f, 113.0f, 90.0f), 12.0f);
-    }
 
 private:
     AppState state;

@@ -10,6 +10,7 @@
 #include "ui/ProgressionStrip.h"
 
 #include "ui/support/FakeMouse.h"
+#include "ui/support/Keys.h"
 
 namespace sorvane::gallery
 {
@@ -25,13 +26,7 @@ Chord chordOf (const char* root, const char* quality, float duration = 4.0f)
     return chord;
 }
 
-KeyInfo keyOf (const char* root, const char* mode)
-{
-    KeyInfo key;
-    key.root = root;
-    key.mode = mode;
-    return key;
-}
+using test::keyOf;
 
 /** A document and the panel showing it, sized as the editor lays it out. */
 class StripPicture : public juce::Component

@@ -3,6 +3,8 @@
 // the dark theme), the logo and the pattern-tour picture of the theme.
 
 #include "gallery/Gallery.h"
+#include "ui/ProgressionDurations.h"
+#include "ui/ProgressionHeaderButtons.h"
 #include "ui/Theme.h"
 
 #include <BinaryData.h>
@@ -12,27 +14,11 @@ namespace sorvane::gallery
 namespace
 {
 
-std::unique_ptr<juce::Drawable> blackSvg (const char* data, int size, juce::Colour colour)
+/** An embedded black SVG re-coloured as the interface does it (tintSvgBlack). */
+std::unique_ptr<juce::Drawable> tintedSvg (const char* data, int size, juce::Colour colour)
 {
-    auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (data, size));
-    auto drawable = xml != nullptr ? juce::Drawable::createFromSVG (*xml) : nullptr;
-    if (drawable != nullptr)
-        drawable->replaceColour (juce::Colours::black, colour);
-    return drawable;
-}
-
-juce::Image inverted (const juce::Image& source)
-{
-    auto image = source.convertedToFormat (juce::Image::ARGB);
-    image.duplicateIfShared();
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            image.setPixelAt (x, y, juce::Colour (static_cast<juce::uint8> (255 - c.getRed()), static_cast<juce::uint8> (255 - c.getGreen()),
-                                                  static_cast<juce::uint8> (255 - c.getBlue()), c.getAlpha()));
-        }
-    return image;
+    auto xml = juce::XmlDocument::parse (tintSvgBlack (juce::String::fromUTF8 (data, size), colour));
+    return xml != nullptr ? juce::Drawable::createFromSVG (*xml) : nullptr;
 }
 
 const Registration glyphs { "resources", "glyphs", []
@@ -53,7 +39,7 @@ const Registration glyphs { "resources", "glyphs", []
         float x = 0.0f;
         for (const auto& [data, size] : svgs)
         {
-            if (auto drawable = blackSvg (data, size, Theme::textPrimary))
+            if (auto drawable = tintedSvg (data, size, Theme::textPrimary))
             {
                 drawable->drawWithin (g, { x, 4.0f, 40.0f, 44.0f }, juce::RectanglePlacement::centred, 1.0f);
                 drawable->drawWithin (g, { x + 44.0f, 36.0f, 16.0f, 20.0f }, juce::RectanglePlacement::centred, 1.0f);
@@ -68,7 +54,7 @@ const Registration images { "resources", "images", []
     return std::make_unique<Painting> (820, 280, [] (juce::Graphics& g, Painting&)
     {
         const auto save = juce::ImageCache::getFromMemory (BinaryData::save_icon_png, BinaryData::save_icon_pngSize);
-        const auto shownSave = Theme::darkMode ? inverted (save) : save;
+        const auto shownSave = Theme::darkMode ? ProgressionComponent::SaveIconButton::invertColours (save) : save;
         g.drawImage (shownSave, { 0.0f, 0.0f, 16.0f, 16.0f }, juce::RectanglePlacement::centred);
         g.drawImage (shownSave, { 24.0f, 0.0f, 64.0f, 64.0f }, juce::RectanglePlacement::centred);
 

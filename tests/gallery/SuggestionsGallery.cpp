@@ -5,6 +5,7 @@
 #include "gallery/Gallery.h"
 #include "ui/SuggestionsComponent.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/Keys.h"
 #include "ui/support/KeepsX11Loaded.h" // the cards' "+" cursor
 
 namespace sorvane::gallery
@@ -12,13 +13,7 @@ namespace sorvane::gallery
 namespace
 {
 
-KeyInfo keyOf (const char* root, const char* mode)
-{
-    KeyInfo key;
-    key.root = root;
-    key.mode = mode;
-    return key;
-}
+using test::keyOf;
 
 Chord chordOf (const char* root, const char* quality)
 {

@@ -2,6 +2,7 @@
 // About card, at zoom 1.
 
 #include "gallery/Gallery.h"
+#include "gallery/MockWindow.h"
 #include "engine/PluginProcessor.h"
 #include "ui/SorvaneLookAndFeel.h"
 #include "ui/Theme.h"
@@ -186,26 +187,9 @@ const Registration velocityMelody { "toolbar", "velocity-popup-melody", []
     return std::make_unique<ToolbarComponent::VolumePopup> (96, 40, true, nullptr, nullptr);
 } };
 
-// A window with a few panel-like shapes under the card's dimmed backdrop.
-class WindowPicture : public gallery::Row
-{
-public:
-    WindowPicture() : gallery::Row (1280, 860) {}
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (Theme::panelBackground);
-        g.setColour (Theme::surface);
-        g.fillRect (0, 52, 208, getHeight() - 52);
-        g.setColour (Theme::raisedFill);
-        for (int i = 0; i < 6; ++i)
-            g.fillRoundedRectangle (juce::Rectangle<float> (240.0f + static_cast<float> (i) * 124.0f, 120.0f, 113.0f, 90.0f), 8.0f);
-    }
-};
-
 const Registration about { "toolbar", "about", []
 {
-    auto window = std::make_unique<WindowPicture>();
+    auto window = std::make_unique<MockWindow>();
     window->add (std::make_unique<ToolbarPicture> (Deliverable::program), { 0, 0, 1280, 52 });
     window->add (std::make_unique<ToolbarComponent::AboutOverlay>(), window->getLocalBounds());
     return window;

@@ -1,8 +1,8 @@
 #include "ui/ChordPickerTestSupport.h"
 
 #include "ui/LowerStructurePopup.h"
-#include "ui/ScaledPopupWrapper.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/OnDesktop.h"
 #include "ui/support/TestWindow.h"
@@ -411,20 +411,11 @@ protected:
         return popup;
     }
 
-    static juce::CallOutBox* findBox (juce::Component& window)
-    {
-        for (auto* child : window.getChildren())
-            if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
-                return box;
-        return nullptr;
-    }
+    static juce::CallOutBox* findBox (juce::Component& window) { return test::childOfType<juce::CallOutBox> (window); }
 
     static LowerStructurePopup* findPopup (juce::Component& window)
     {
-        if (auto* box = findBox (window))
-            if (auto* wrapper = dynamic_cast<ScaledPopupWrapper*> (box->getChildComponent (0)))
-                return dynamic_cast<LowerStructurePopup*> (wrapper->getContent());
-        return nullptr;
+        return test::callOutContentIn<LowerStructurePopup> (window);
     }
 
     static bool closes (juce::Component& window)

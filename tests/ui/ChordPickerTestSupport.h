@@ -5,6 +5,7 @@
 
 #include "ui/ChordPickerComponent.h"
 #include "ui/Theme.h"
+#include "ui/support/Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,6 @@ namespace sorvane::test
 inline Chord chordOf (const juce::String& root, const juce::String& quality, const juce::StringArray& extensions = {})
 {
     return Chord (root, quality, extensions, {});
-}
-
-inline KeyInfo keyOf (const juce::String& root, const juce::String& mode)
-{
-    KeyInfo key;
-    key.root = root;
-    key.mode = mode;
-    return key;
 }
 
 class ChordPickerTest : public ::testing::Test

@@ -7,6 +7,7 @@
 #include "ui/Theme.h"
 
 #include "ui/support/FakeMouse.h"
+#include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/OnDesktop.h"
 #include "ui/support/TestWindow.h"
@@ -450,13 +451,7 @@ TEST_F (DetectChordsContentTest, TheKeyChipOpensThePickerBelowItAndResetReturnsT
     const auto chip = shown.keyChipBounds();
     mouse.click (shown, chip.getCentre().toFloat());
 
-    const auto findBox = [&window]() -> juce::CallOutBox*
-    {
-        for (auto* child : window.getChildren())
-            if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
-                return box;
-        return nullptr;
-    };
+    const auto findBox = [&window] { return test::childOfType<juce::CallOutBox> (window); };
     ASSERT_TRUE (test::runMessageLoopUntil ([&] { return findBox() != nullptr; }, 1000));
     auto* box = findBox();
     EXPECT_GT (box->getBounds().getCentreY(), 100 + chip.getBottom()); // below the chip

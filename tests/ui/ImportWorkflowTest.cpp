@@ -6,6 +6,7 @@
 #include "ui/Theme.h"
 
 #include "engine/ProcessorTestSupport.h"
+#include "ui/support/FindChild.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/MidiFixtures.h"
@@ -19,6 +20,7 @@ namespace sorvane
 namespace
 {
 
+using test::contentOf;
 using test::SmfFile;
 
 constexpr int kTicks = 480;
@@ -83,16 +85,6 @@ protected:
         overlay->dismiss (index);
         test::runMessageLoopUntil ([&] { return gone == nullptr; });
         test::runMessageLoopFor (5);
-    }
-
-    template <typename Content>
-    Content* contentOf (SorvaneDialogOverlay* overlay) const
-    {
-        if (overlay != nullptr)
-            for (auto* child : overlay->getChildren())
-                if (auto* found = dynamic_cast<Content*> (child))
-                    return found;
-        return nullptr;
     }
 
     static bool actionEnabled (SorvaneDialogOverlay* overlay) { return overlay->getButton (1)->isEnabled(); }

@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 
 #include "ui/support/FakeMouse.h"
+#include "ui/support/Keys.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/OnDesktop.h"
 #include "ui/support/TestWindow.h"
@@ -14,13 +15,7 @@ namespace sorvane
 namespace
 {
 
-KeyInfo key (const char* root, const char* mode)
-{
-    KeyInfo k;
-    k.root = root;
-    k.mode = mode;
-    return k;
-}
+using test::keyOf;
 
 class KeyChangePopupTest : public ::testing::Test
 {
@@ -65,7 +60,7 @@ TEST_F (KeyChangePopupTest, DetectModeSelectsTheGivenKeyBySpellingThenByPitchCla
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.root) + " " + c.mode);
-        const KeyChangePopup popup (key (c.root, c.mode), true);
+        const KeyChangePopup popup (keyOf (c.root, c.mode), true);
         EXPECT_EQ (popup.getSelectedIndex(), c.selected);
         EXPECT_EQ (popup.showsAlternateSpelling(), c.alternate);
         EXPECT_EQ (popup.displayLabelForSelected(), c.label);
@@ -95,7 +90,7 @@ TEST_F (KeyChangePopupTest, ModulationModeMarksTheKeyInForceByPitchClassAndPrese
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.root) + " " + c.mode);
-        const KeyChangePopup popup (key (c.root, c.mode), false);
+        const KeyChangePopup popup (keyOf (c.root, c.mode), false);
         EXPECT_EQ (popup.getCurrentIndex(), c.current);
         EXPECT_EQ (popup.getSelectedIndex(), c.selected);
         EXPECT_NE (popup.getSelectedIndex(), popup.getCurrentIndex());
@@ -107,7 +102,7 @@ TEST_F (KeyChangePopupTest, ModulationModeMarksTheKeyInForceByPitchClassAndPrese
 
 TEST_F (KeyChangePopupTest, LabelsOutsideTheWheelAreEmpty)
 {
-    const KeyChangePopup popup (key ("C", "major"), true);
+    const KeyChangePopup popup (keyOf ("C", "major"), true);
     for (const int index : { -1, 24, 100 })
         EXPECT_TRUE (popup.displayLabel (index).isEmpty()) << index;
     EXPECT_EQ (popup.displayLabel (23), "Dm");
@@ -142,20 +137,20 @@ TEST_F (KeyChangePopupTest, TheKeyInForceTheCentreAndTheGapsDoNotReact)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        KeyChangePopup popup (key (c.root, c.mode), false);
+        KeyChangePopup popup (keyOf (c.root, c.mode), false);
         const int before = popup.getSelectedIndex();
         mouse.click (popup, c.at);
         EXPECT_EQ (popup.getSelectedIndex(), before);
     }
 
-    KeyChangePopup popup (key ("F", "major"), false);
+    KeyChangePopup popup (keyOf ("F", "major"), false);
     mouse.click (popup, KeyChangePopup::discCentre (2) + juce::Point<float> (21.5f, 0.0f)); // just inside
     EXPECT_EQ (popup.getSelectedIndex(), 2);
 }
 
 TEST_F (KeyChangePopupTest, ClickingTheChosenEnharmonicDiscAgainSwitchesItsSpelling)
 {
-    KeyChangePopup popup (key ("C", "major"), true);
+    KeyChangePopup popup (keyOf ("C", "major"), true);
 
     clickPosition (popup, 6);
     EXPECT_EQ (popup.displayLabelForSelected(), "F#");
@@ -198,7 +193,7 @@ TEST_F (KeyChangePopupTest, ConfirmReportsTheChosenKeyAsSpelled)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        KeyChangePopup popup (key ("C", "major"), true);
+        KeyChangePopup popup (keyOf ("C", "major"), true);
         std::vector<KeyInfo> chosen;
         popup.onKeySelected = [&] (const KeyInfo& k) { chosen.push_back (k); };
         for (const int p : c.clicks)
@@ -215,12 +210,12 @@ TEST_F (KeyChangePopupTest, ConfirmReportsTheChosenKeyAsSpelled)
 TEST_F (KeyChangePopupTest, ResetIsOnlyOfferedInDetectMode)
 {
     int resets = 0;
-    KeyChangePopup detect (key ("C", "major"), true);
+    KeyChangePopup detect (keyOf ("C", "major"), true);
     detect.onReset = [&] { ++resets; };
     clickReset (detect);
     EXPECT_EQ (resets, 1);
 
-    KeyChangePopup modulation (key ("C", "major"), false);
+    KeyChangePopup modulation (keyOf ("C", "major"), false);
     modulation.onReset = [&] { ++resets; };
     std::vector<KeyInfo> chosen;
     modulation.onKeySelected = [&] (const KeyInfo& k) { chosen.push_back (k); };
@@ -228,7 +223,7 @@ TEST_F (KeyChangePopupTest, ResetIsOnlyOfferedInDetectMode)
     EXPECT_EQ (resets, 1);
     EXPECT_TRUE (chosen.empty());
 
-    KeyChangePopup noCallbacks (key ("C", "major"), true);
+    KeyChangePopup noCallbacks (keyOf ("C", "major"), true);
     clickConfirm (noCallbacks);
     clickReset (noCallbacks);
 }
@@ -241,7 +236,7 @@ TEST_F (KeyChangePopupTest, ConfirmAndResetCloseTheCallOutBoxTheyAreIn)
         test::TestWindow window (1280, 860);
         const test::OnDesktop onDesktop (window);
 
-        auto popup = std::make_unique<KeyChangePopup> (key ("A", "minor"), true);
+        auto popup = std::make_unique<KeyChangePopup> (keyOf ("A", "minor"), true);
         auto* popupPtr = popup.get();
         int calls = 0;
         popup->onKeySelected = [&] (const KeyInfo&) { ++calls; };
@@ -269,7 +264,7 @@ TEST_F (KeyChangePopupTest, PaintsTheKeyInForceTheChosenKeyAndTheConfirmButton)
     {
         SCOPED_TRACE (dark ? "dark" : "light");
         Theme::darkMode = dark;
-        KeyChangePopup popup (key ("A", "minor"), false);
+        KeyChangePopup popup (keyOf ("A", "minor"), false);
         const auto image = popup.createComponentSnapshot (popup.getLocalBounds(), false, 1.0f);
 
         // Below each label, inside its disc.

@@ -7,6 +7,7 @@
 
 #include "engine/AudioCallbackTestSupport.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/TestWindow.h"
 
@@ -19,15 +20,7 @@ namespace
 
 using Captured = SorvaneAudioProcessor::CapturedMidiEvent;
 
-template <typename Content>
-Content* contentOf (SorvaneDialogOverlay* overlay)
-{
-    if (overlay != nullptr)
-        for (auto* child : overlay->getChildren())
-            if (auto* content = dynamic_cast<Content*> (child))
-                return content;
-    return nullptr;
-}
+using test::contentOf;
 
 CapturedPattern oneBar (std::initializer_list<int> notes)
 {

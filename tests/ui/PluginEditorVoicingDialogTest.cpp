@@ -2,6 +2,7 @@
 
 #include "ui/EditorTestSupport.h"
 #include "ui/VoicingOptionsContent.h"
+#include "ui/support/FindChild.h"
 #include "ui/support/FakeMouse.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +21,6 @@ protected:
     {
         editor->progressionPanel.onVoicingOptions();
         return liveOverlays().isEmpty() ? nullptr : liveOverlays().getLast();
-    }
-
-    static VoicingOptionsContent* contentOf (SorvaneDialogOverlay& dialog)
-    {
-        for (auto* child : dialog.getChildren())
-            if (auto* content = dynamic_cast<VoicingOptionsContent*> (child))
-                return content;
-        return nullptr;
     }
 };
 
@@ -49,7 +42,7 @@ TEST_F (EditorVoicingDialogTest, theCogOpensTheDialogWhoseClicksReachTheDocument
     EXPECT_EQ (liveOverlays().size(), 1);
     EXPECT_NE (dialog->getButton (0), nullptr); // "Done" alone
     EXPECT_EQ (dialog->getButton (1), nullptr);
-    auto* content = contentOf (*dialog);
+    auto* content = test::contentOf<VoicingOptionsContent> (dialog);
     ASSERT_NE (content, nullptr);
     EXPECT_FALSE (content->bassOctaveBox.isEnabled());
 
@@ -91,7 +84,7 @@ TEST_F (EditorVoicingDialogTest, theDialogOpensOnTheDocumentsOptionsInBothProduc
 
         auto* dialog = openWithTheCog();
         ASSERT_NE (dialog, nullptr);
-        auto* content = contentOf (*dialog);
+        auto* content = test::contentOf<VoicingOptionsContent> (dialog);
         ASSERT_NE (content, nullptr);
         EXPECT_EQ (content->bassOctaveBox.getSelectedId(), 2);
         EXPECT_TRUE (content->bassOctaveBox.isEnabled());

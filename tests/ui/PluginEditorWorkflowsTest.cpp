@@ -15,6 +15,7 @@
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/MidiFixtures.h"
 
@@ -62,15 +63,7 @@ juce::File fourBarsOfTriads()
     return smf.write ("editor-triads.mid");
 }
 
-template <typename Content>
-Content* contentOf (SorvaneDialogOverlay* overlay)
-{
-    if (overlay != nullptr)
-        for (auto* child : overlay->getChildren())
-            if (auto* content = dynamic_cast<Content*> (child))
-                return content;
-    return nullptr;
-}
+using test::contentOf;
 
 /** The real editor over a processor whose audio callback the test drives. */
 class EditorWorkflowTest : public ::testing::Test

@@ -3,6 +3,7 @@
 
 #include "core/document/LibraryTestSupport.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/OnDesktop.h"
 #include "ui/support/TestWindow.h"
@@ -34,9 +35,7 @@ protected:
         content = nullptr;
         overlay = openSaveDialog (state, panel);
         ASSERT_NE (overlay, nullptr);
-        for (auto* child : overlay->getChildren())
-            if (auto* found = dynamic_cast<SaveDialogContent*> (child))
-                content = found;
+        content = test::contentOf<SaveDialogContent> (overlay);
         ASSERT_NE (content, nullptr);
     }
 

@@ -2,8 +2,8 @@
 
 #include "ui/KeyChangePopup.h"
 #include "ui/ProgressionComponent.h"
-#include "ui/ScaledPopupWrapper.h"
 
+#include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/OnDesktop.h"
 
@@ -548,8 +548,7 @@ protected:
         // Generous: the first window and call-out of a sanitizer run on a busy machine take seconds.
         if (! test::runMessageLoopUntil ([this] { return boxes().size() == 1; }, 10000))
             return nullptr;
-        auto* wrapper = dynamic_cast<ScaledPopupWrapper*> (boxes()[0]->getChildComponent (0));
-        return wrapper != nullptr ? dynamic_cast<Content*> (wrapper->getContent()) : nullptr;
+        return test::callOutContentIn<Content> (window);
     }
 
     bool waitForClose()

@@ -11,6 +11,7 @@
 #include "ui/Theme.h"
 
 #include "ui/support/FakeMouse.h"
+#include "ui/support/Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,6 @@ inline Chord restOf (float duration = 4.0f)
     Chord rest;
     rest.duration = duration;
     return rest;
-}
-
-inline KeyInfo keyOf (const char* root, const char* mode)
-{
-    KeyInfo key;
-    key.root = root;
-    key.mode = mode;
-    return key;
 }
 
 /** Renders a component once, as a window would before the user acts on it. */

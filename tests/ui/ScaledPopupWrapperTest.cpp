@@ -2,6 +2,7 @@
 
 #include "engine/PluginProcessor.h"
 
+#include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/OnDesktop.h"
 #include "ui/support/StandInEditor.h"
@@ -172,13 +173,7 @@ TEST_F (ScaledPopupWrapperTest, AScaledCallOutOpensInTheEditorBelowTheAnchorAfte
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     showScaledCallOut (contentOfSize (340, 162), anchor);
 
-    const auto findBox = [&window]() -> juce::CallOutBox*
-    {
-        for (auto* child : window.getChildren())
-            if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
-                return box;
-        return nullptr;
-    };
+    const auto findBox = [&window] { return test::childOfType<juce::CallOutBox> (window); };
 
     test::runMessageLoopFor (60);
     EXPECT_EQ (findBox(), nullptr);

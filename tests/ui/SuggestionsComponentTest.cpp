@@ -3,6 +3,7 @@
 
 #include "ui/SuggestionsTestSupport.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/Keys.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/TestWindow.h"
 
@@ -20,13 +21,7 @@ using Item = SuggestionsComponent::Item;
 constexpr int kWidth = 1072;
 constexpr int kHeight = 360;
 
-KeyInfo keyOf (const char* root, const char* mode)
-{
-    KeyInfo key;
-    key.root = root;
-    key.mode = mode;
-    return key;
-}
+using test::keyOf;
 
 /** "C Am G7 -": chords by name ("-" a rest), each labelled in C major as the picker would. */
 std::vector<Chord> progressionOf (const char* names)

@@ -3,6 +3,7 @@
 
 #include "ui/SuggestionsTestSupport.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/Keys.h"
 #include "ui/support/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,7 @@ namespace
 using Item = SuggestionsComponent::Item;
 using List = SuggestionsComponent::List;
 
-KeyInfo keyOf (const char* root, const char* mode)
-{
-    KeyInfo key;
-    key.root = root;
-    key.mode = mode;
-    return key;
-}
+using test::keyOf;
 
 /** The section titles of the table rows whose keys occur in `suggestions`, in table order. */
 juce::StringArray tableTitlesFor (const std::vector<ChordSuggestion>& suggestions)

@@ -5,6 +5,7 @@
 #include "ui/ToolbarTestSupport.h"
 
 #include "ui/support/FakeMouse.h"
+#include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/OnDesktop.h"
 
@@ -349,10 +350,7 @@ TEST_F (ToolbarKeySettingTest, TheKeyChipOpensThePickerOnTheKeyInForceWithItsCho
         KeyChangePopup* popup = nullptr;
         test::runMessageLoopUntil ([&]
         {
-            for (auto* child : h.window.getChildren())
-                if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
-                    if (auto* wrapper = box->getChildComponent (0))
-                        popup = dynamic_cast<KeyChangePopup*> (wrapper->getChildComponent (0));
+            popup = test::callOutContentIn<KeyChangePopup> (h.window);
             return popup != nullptr;
         }, 1000);
         return popup;

@@ -5,6 +5,7 @@
 #include "ui/ToolbarTestSupport.h"
 
 #include "ui/support/FakeMouse.h"
+#include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/OnDesktop.h"
 #include "ui/support/StandInEditor.h"
@@ -422,10 +423,7 @@ TEST_F (ToolbarMenusTest, TheVelocityButtonOpensThePopupWhoseSlidersStoreTheVelo
     ToolbarComponent::VolumePopup* popup = nullptr;
     ASSERT_TRUE (test::runMessageLoopUntil ([&]
     {
-        for (auto* child : h.window.getChildren())
-            if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
-                if (auto* wrapper = box->getChildComponent (0))
-                    popup = dynamic_cast<ToolbarComponent::VolumePopup*> (wrapper->getChildComponent (0));
+        popup = test::callOutContentIn<ToolbarComponent::VolumePopup> (h.window);
         return popup != nullptr;
     }, 1000));
     ASSERT_TRUE (popup->hasMelody);
