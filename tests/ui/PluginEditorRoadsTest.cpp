@@ -27,8 +27,10 @@
 #include "ui/Theme.h"
 #include "ui/ToolbarKeySetting.h"
 #include "support/ReadWithMido.h"
+#include "ui/support/DialogButtons.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/FileDialogs.h"
+#include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/MidiFixtures.h"
 #include "ui/support/OnDesktop.h"
@@ -118,6 +120,8 @@ std::vector<std::set<int>> chordsInFile (const juce::File& file, int channel = 1
 
 using test::browserIn;
 using test::openFileDialog;
+using test::contentOf;
+using test::newestDialog;
 
 /** Every element below `parent` with the tag `tag`, depth first. */
 std::vector<const juce::XmlElement*> elementsNamed (const juce::XmlElement& parent, const juce::String& tag)
@@ -203,21 +207,11 @@ protected:
     }
     void click (juce::Component& target) { click (target, target.getLocalBounds().getCentre().toFloat()); }
 
-    static SorvaneDialogOverlay* newestDialog() { return liveOverlays().isEmpty() ? nullptr : liveOverlays().getLast(); }
-
-    /** Clicks button `index` of the newest dialog and lets the loop run until
-        that dialog is gone and what it posted has run. */
+    /** Clicks button `index` of the newest dialog; the document's change
+        messages are delivered once the dialog is gone. */
     void press (int index)
     {
-        auto* dialog = newestDialog();
-        ASSERT_NE (dialog, nullptr);
-        auto* button = dialog->getButton (index);
-        ASSERT_NE (button, nullptr);
-        ASSERT_TRUE (button->isEnabled());
-        const juce::Component::SafePointer<SorvaneDialogOverlay> gone (dialog);
-        click (*button);
-        ASSERT_TRUE (test::runMessageLoopUntil ([&] { return gone == nullptr; }));
-        test::runMessageLoopFor (5);
+        test::clickNewestDialogButton (mouse, index);
         deliver();
     }
 
@@ -227,16 +221,6 @@ protected:
         for (auto character : text)
             field.keyPressed (juce::KeyPress (0, juce::ModifierKeys(), character));
         test::runMessageLoopFor (5);
-    }
-
-    template <typename Content>
-    static Content* contentOf (SorvaneDialogOverlay* overlay)
-    {
-        if (overlay != nullptr)
-            for (auto* child : overlay->getChildren())
-                if (auto* content = dynamic_cast<Content*> (child))
-                    return content;
-        return nullptr;
     }
 
     /** "Export MIDI" from the toolbar's main menu, then the save dialog:
