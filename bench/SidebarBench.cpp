@@ -2,6 +2,7 @@
 // rebuilding its rows, a change message that leaves the library alone (held
 // notes and chord edits send them several times a second), and scrolling,
 // painted as the window paints it.
+#include "LargeDocuments.h"
 #include "ui/SidebarComponent.h"
 
 #include <benchmark/benchmark.h>
@@ -10,39 +11,15 @@ namespace
 {
 using namespace sorvane;
 
-constexpr int kEntries = 1000;
-constexpr int kFolders = 50;
 constexpr int kWidth = SidebarComponent::kDefaultWidth;
 constexpr int kHeight = 808; // the window at zoom 1 below the toolbar
-
-void fillLargeLibrary (AppState& state, bool folded)
-{
-    static const char* const roots[] = { "C", "D", "Eb", "F", "G", "A", "Bb" };
-    const juce::String* const qualities[] = { &qual::maj, &qual::min7, &qual::dom7, &qual::maj7, &qual::m7b5 };
-
-    state.savedFolders.clear();
-    for (int f = 0; f < kFolders; ++f)
-        state.savedFolders.push_back ({ "Folder " + juce::String (f), f, folded });
-
-    state.savedProgressions.clear();
-    for (int i = 0; i < kEntries; ++i)
-    {
-        SavedProgression entry;
-        entry.id = juce::Uuid().toString();
-        entry.name = "Progression " + juce::String (i);
-        entry.folder = "Folder " + juce::String (i % kFolders);
-        for (int c = 0; c < 4 + i % 5; ++c)
-            entry.chords.emplace_back (roots[(i + c) % 7], *qualities[(i * 3 + c) % 5], juce::StringArray(), juce::String());
-        state.savedProgressions.push_back (std::move (entry));
-    }
-}
 
 /** A sidebar laid out as the editor places it, over a large library. */
 struct LargeSidebar
 {
     explicit LargeSidebar (bool folded)
     {
-        fillLargeLibrary (state, folded);
+        bench::fillLargeLibrary (state, folded);
         sidebar.setBounds (0, 0, kWidth, kHeight);
         sidebar.rebuildList();
     }

@@ -3,6 +3,7 @@
 // imported progression in the strength view (all seven categories, every
 // card and header new); a change that leaves the shown inputs alone (held
 // MIDI notes, several a second) must cost next to nothing.
+#include "LargeDocuments.h"
 #include "ui/SuggestionsComponent.h"
 
 #include <benchmark/benchmark.h>
@@ -11,39 +12,13 @@ using namespace sorvane;
 
 namespace
 {
-Chord makeChord (const char* root, const char* quality, const char* type, const char* numeral)
-{
-    Chord c (root, quality, {}, {});
-    c.type = type;
-    c.numeral = numeral;
-    return c;
-}
-
-// I vi ii7 V7 repeated: every category has something to offer after V7.
-void fill (AppState& state, int length)
-{
-    const Chord cycle[] = {
-        makeChord ("C", "maj", "diatonic", "I"),
-        makeChord ("A", "min", "diatonic", "vi"),
-        makeChord ("D", "min7", "diatonic", "ii7"),
-        makeChord ("G", "7", "diatonic", "V7"),
-    };
-    state.progression.clear();
-    for (int i = 0; i < length; ++i)
-    {
-        auto chord = cycle[i % 4];
-        chord.id = juce::Uuid();
-        state.progression.push_back (chord);
-    }
-}
-
 /** A panel at the size the editor gives it, over a 300-chord progression in
     the strength view with the band of `filter`. */
 struct PanelBench
 {
     explicit PanelBench (const char* filter)
     {
-        fill (state, 300);
+        bench::fillLongProgression (state, 300);
         state.viewMode = "strength";
         state.filter = filter;
         panel.setBounds (0, 0, 1072, 360);

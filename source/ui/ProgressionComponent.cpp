@@ -299,9 +299,6 @@ juce::String ProgressionComponent::subtitleFor (int chordCount, const KeyInfo& k
 void ProgressionComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     titleLabel.setText (kTitle, juce::dontSendNotification);
-    // Key changes later in the progression do not enter the summary.
-    subtitleLabel.setText (subtitleFor ((int) state.progression.size(), state.effectiveKeyAfterIndex (-1)),
-                           juce::dontSendNotification);
 
     updateOpenVoicingButtonAppearance();
     updateVoiceLeadingButtonAppearance();
@@ -323,8 +320,14 @@ void ProgressionComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     if (state.voiceLeading)
         applyVoiceLeading();
 
+    // The summary reads only what the strip shows (the chords and the key
+    // override): it changes only when the strip does, and the key detection
+    // it needs stays off the messages that change nothing shown.
     if (strip->rebuild())
     {
+        // Key changes later in the progression do not enter the summary.
+        subtitleLabel.setText (subtitleFor ((int) state.progression.size(), state.effectiveKeyAfterIndex (-1)),
+                               juce::dontSendNotification);
         strip->resized();
         repaint();
     }

@@ -6,6 +6,7 @@
 #include "ui/ProgressionDurations.h"
 #include "ui/ProgressionStripEdits.h"
 #include "ui/ScaledPopupWrapper.h"
+#include "ui/TextComparison.h"
 #include "ui/Theme.h"
 
 #include <algorithm>
@@ -39,11 +40,12 @@ bool sameKey (const KeyInfo& a, const KeyInfo& b)
     what they hand on to auditions and the chord picker. */
 bool sameChord (const Chord& a, const Chord& b)
 {
-    return a.id == b.id && a.root == b.root && a.quality == b.quality && a.extensions == b.extensions
-        && a.display == b.display && a.type == b.type && a.numeral == b.numeral && a.inversion == b.inversion
-        && a.octave == b.octave && a.bass == b.bass && a.upperRoot == b.upperRoot && a.upperQuality == b.upperQuality
-        && a.melodyNote == b.melodyNote && a.duration == b.duration && a.tied == b.tied && a.voicing == b.voicing
-        && a.pitchClasses == b.pitchClasses;
+    return a.id == b.id && a.inversion == b.inversion && a.octave == b.octave && a.duration == b.duration
+        && a.tied == b.tied && a.voicing == b.voicing && a.pitchClasses == b.pitchClasses
+        && sameText (a.root, b.root) && sameText (a.quality, b.quality) && sameTexts (a.extensions, b.extensions)
+        && sameText (a.display, b.display) && sameText (a.type, b.type) && sameText (a.numeral, b.numeral)
+        && sameText (a.bass, b.bass) && sameText (a.upperRoot, b.upperRoot)
+        && sameText (a.upperQuality, b.upperQuality) && sameText (a.melodyNote, b.melodyNote);
 }
 
 std::optional<KeyInfo> firstChangeAnchoredAt (const std::vector<KeyChange>& changes, const juce::String& chordId)
@@ -93,19 +95,21 @@ std::vector<KeyInfo> keysInForce (const AppState& state)
     return keys;
 }
 
-bool Strip::Inputs::operator== (const Inputs& other) const
+bool Strip::Inputs::matches (const AppState& state) const
 {
+    // Compared in place, without copying the document: this runs on every
+    // change message.
     const auto sameChange = [] (const KeyChange& a, const KeyChange& b)
     {
-        return a.afterChordId == b.afterChordId && sameKey (a.key, b.key);
+        return sameText (a.afterChordId, b.afterChordId) && sameKey (a.key, b.key);
     };
-    const bool sameOverride = keyOverride.has_value() == other.keyOverride.has_value()
-                           && (! keyOverride.has_value() || sameKey (*keyOverride, *other.keyOverride));
+    const bool sameOverride = keyOverride.has_value() == state.keyOverride.has_value()
+                           && (! keyOverride.has_value() || sameKey (*keyOverride, *state.keyOverride));
 
-    return meterNum == other.meterNum && meterDen == other.meterDen && replaceIndex == other.replaceIndex
-        && voiceLeading == other.voiceLeading && openVoicing == other.openVoicing && sameOverride
-        && std::equal (progression.begin(), progression.end(), other.progression.begin(), other.progression.end(), sameChord)
-        && std::equal (keyChanges.begin(), keyChanges.end(), other.keyChanges.begin(), other.keyChanges.end(), sameChange);
+    return meterNum == state.meterNum && meterDen == state.meterDen && replaceIndex == state.replaceIndex
+        && voiceLeading == state.voiceLeading && openVoicing == state.openVoicingEnabled && sameOverride
+        && std::equal (progression.begin(), progression.end(), state.progression.begin(), state.progression.end(), sameChord)
+        && std::equal (keyChanges.begin(), keyChanges.end(), state.keyChanges.begin(), state.keyChanges.end(), sameChange);
 }
 
 //==============================================================================
@@ -142,16 +146,15 @@ Strip::Inputs Strip::currentInputs() const
 
 bool Strip::rebuild()
 {
-    auto inputs = currentInputs();
     // Held notes of a MIDI keyboard post change messages many times a
     // second: those must not recreate every card.
-    if (builtFrom.has_value() && *builtFrom == inputs)
+    if (builtFrom.has_value() && builtFrom->matches (state))
     {
         setPlayingIndex (state.playingIndex);
         return false;
     }
 
-    builtFrom = std::move (inputs);
+    builtFrom = currentInputs();
     recreateChildren();
     return true;
 }

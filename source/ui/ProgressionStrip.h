@@ -131,7 +131,8 @@ private:
         bool voiceLeading = false;
         bool openVoicing = false;
 
-        bool operator== (const Inputs&) const;
+        /** Whether the document still holds exactly these inputs. */
+        bool matches (const AppState&) const;
     };
 
     Inputs currentInputs() const;

@@ -4,6 +4,7 @@
 // the cards and the chord-tone filter live in their own files.
 
 #include "ui/SuggestionsComponent.h"
+#include "ui/TextComparison.h"
 
 #include "ui/Theme.h"
 
@@ -58,23 +59,6 @@ int textWidth (const juce::Label& label)
 bool sameKey (const KeyInfo& a, const KeyInfo& b)
 {
     return a.root == b.root && a.mode == b.mode;
-}
-
-/** Equal texts; a copy of the document's string shares its storage, which
-    settles the usual case without reading the characters. */
-bool sameText (const juce::String& a, const juce::String& b)
-{
-    return a.getCharPointer() == b.getCharPointer() || a == b;
-}
-
-bool sameTexts (const juce::StringArray& a, const juce::StringArray& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (! sameText (a[i], b[i]))
-            return false;
-    return true;
 }
 
 /** Everything of a chord that the suggestions, the category tests, the key

@@ -1,6 +1,7 @@
 #include "engine/MidiExport.h"
 
 #include "engine/TestChords.h"
+#include "support/ReadWithMido.h"
 
 #include <gtest/gtest.h>
 
@@ -63,35 +64,7 @@ Bytes bytesOf (const juce::File& file)
     return Bytes (data, data + block.getSize());
 }
 
-/** The file as an independent reader sees it: Debian's python3-mido (the
-    interpreter Debian's packages are installed for) run on tests/data/dump_midi.py. */
-Lines readWithMido (const juce::File& file)
-{
-    const auto command = "/usr/bin/python3 '" SORVANE_TEST_DATA_DIR "/dump_midi.py' '"
-                         + file.getFullPathName().toStdString() + "' 2>&1";
-    Lines lines;
-    FILE* pipe = popen (command.c_str(), "r");
-    if (pipe == nullptr)
-    {
-        ADD_FAILURE() << "cannot run " << command;
-        return lines;
-    }
-
-    char buffer[512];
-    while (fgets (buffer, sizeof (buffer), pipe) != nullptr)
-    {
-        std::string line (buffer);
-        while (! line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        lines.push_back (line);
-    }
-    const int status = pclose (pipe);
-    std::string output;
-    for (const auto& line : lines)
-        output += line + "\n";
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << output;
-    return lines;
-}
+using test::readWithMido;
 
 /** Exports into a fresh file, which must succeed, and reads it back with mido. */
 Lines exportAndRead (const ExportArgs& args)

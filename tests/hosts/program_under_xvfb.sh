@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the standalone program on a virtual display with a temporary home
 # folder and no sound card, once in the light and once in the dark theme;
-# each time checks that it stays up, takes a screenshot of its window, checks
+# each time measures the time from the launch to the first painted frame and
+# prints it, checks that it stays up, takes a screenshot of its window, checks
 # that the editor painted it in the theme's background, and asks it to quit
 # as a user's Ctrl+C would; it must exit cleanly.
 # Usage: program_under_xvfb.sh <program> <screenshot.png>
@@ -46,8 +47,16 @@ run() {
     local picture="${shot%.png}-$theme.png"
     prepare_home "$dark"
 
+    launched=$(date +%s%N)
     "$program" > "$home/program.log" 2>&1 &
     pid=$!
+    # Start-up: from the launch to the first frame that shows the editor's
+    # background over a good part of the screen (target: under a second).
+    if ! painted_after=$(python3 "$(dirname "$0")/first_paint.py" "$launched" "$background" 0.05 60); then
+        echo "$theme: the program painted no window within a minute:"; cat "$home/program.log"
+        kill -9 "$pid"; return 1
+    fi
+    echo "$theme: start-up: first painted frame ${painted_after} ms after launch (target under 1000 ms)"
     sleep 4
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "$theme: the program exited early:"; cat "$home/program.log"; return 1

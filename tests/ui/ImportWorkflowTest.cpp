@@ -74,12 +74,10 @@ protected:
         juce::ModifierKeys::currentModifiers = {};
     }
 
-    static SorvaneDialogOverlay* newest() { return liveOverlays().isEmpty() ? nullptr : liveOverlays().getLast(); }
-
     /** Presses `index` on the newest dialog and lets the loop run what it posts. */
     static void press (int index)
     {
-        auto* overlay = newest();
+        auto* overlay = test::newestDialog();
         ASSERT_NE (overlay, nullptr);
         juce::Component::SafePointer<SorvaneDialogOverlay> gone (overlay);
         overlay->dismiss (index);
@@ -135,7 +133,7 @@ TEST_F (ImportWorkflowTest, TheChoiceOpensTheChosenDialogOnALaterTurn)
     {
         SCOPED_TRACE (c.label);
         workflow->importMidiFile (file);
-        auto* choice = newest();
+        auto* choice = test::newestDialog();
         ASSERT_NE (choice, nullptr);
         EXPECT_EQ (buttonCount (choice), 3);
 
@@ -183,7 +181,7 @@ TEST_F (ImportWorkflowTest, ADropImportsItsFirstMidiFile)
     // What the editor's filesDropped does with it.
     if (const auto file = ImportWorkflow::firstMidiFileOf ({ text, mid }))
         workflow->importMidiFile (*file);
-    EXPECT_EQ (buttonCount (newest()), 3);
+    EXPECT_EQ (buttonCount (test::newestDialog()), 3);
 }
 
 //== Detect Chords ==============================================================
@@ -321,7 +319,7 @@ TEST_F (ImportWorkflowTest, DetectRunsAtOnceOnAnEmptyProgressionAndAsksOtherwise
         chooseFor (file, 1);
         press (1);
         ASSERT_EQ (liveOverlays().size(), 1); // the question, posted after the dialog went
-        EXPECT_EQ (buttonCount (newest()), 3);
+        EXPECT_EQ (buttonCount (test::newestDialog()), 3);
         EXPECT_EQ (state.progression.size(), 1u);
         press (c.answer);
 

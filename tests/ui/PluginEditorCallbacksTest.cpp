@@ -2,6 +2,7 @@
 
 #include "engine/MidiExport.h"
 #include "ui/EditorTestSupport.h"
+#include "ui/support/FileDialogs.h"
 #include "ui/support/OnDesktop.h"
 
 #include <gtest/gtest.h>
@@ -217,27 +218,8 @@ TEST_F (EditorExportTest, theExportTakesItsSettingsFromTheDocument)
 
 //== The choosers ===============================================================
 
-/** The file dialog JUCE shows on the desktop (its own browser here, where the
-    desktop has none), by its title; null when none is open. */
-juce::FileChooserDialogBox* openFileDialog (const juce::String& title)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
-            if (box->getName() == title)
-                return box;
-    return nullptr;
-}
-
-juce::FileBrowserComponent* browserIn (juce::Component& c)
-{
-    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&c))
-        return browser;
-    for (auto* child : c.getChildren())
-        if (auto* browser = browserIn (*child))
-            return browser;
-    return nullptr;
-}
+using test::browserIn;
+using test::openFileDialog;
 
 TEST_F (EditorExportTest, theSaveDialogProposesTheProgressionFileAndItsChoiceIsExported)
 {

@@ -14,6 +14,7 @@
 #include "ui/ProgressionHeaderButtons.h"
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
+#include "ui/support/DialogButtons.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"
@@ -64,6 +65,7 @@ juce::File fourBarsOfTriads()
 }
 
 using test::contentOf;
+using test::newestDialog;
 
 /** The real editor over a processor whose audio callback the test drives. */
 class EditorWorkflowTest : public ::testing::Test
@@ -120,25 +122,10 @@ protected:
     AppState& state() { return harness->p.state; }
     void deliver() { state().dispatchPendingMessages(); }
 
-    static SorvaneDialogOverlay* newestDialog() { return liveOverlays().isEmpty() ? nullptr : liveOverlays().getLast(); }
-
     void click (juce::Component& target, juce::Point<float> at) { mouse.click (target, at); }
     void click (juce::Component& target) { click (target, target.getLocalBounds().getCentre().toFloat()); }
 
-    /** Clicks button `index` of the newest dialog, then lets the loop run
-        until that dialog is gone and what it posted has run. */
-    void press (int index)
-    {
-        auto* dialog = newestDialog();
-        ASSERT_NE (dialog, nullptr);
-        auto* button = dialog->getButton (index);
-        ASSERT_NE (button, nullptr);
-        ASSERT_TRUE (button->isEnabled());
-        const juce::Component::SafePointer<SorvaneDialogOverlay> gone (dialog);
-        click (*button);
-        ASSERT_TRUE (test::runMessageLoopUntil ([&] { return gone == nullptr; }));
-        test::runMessageLoopFor (5);
-    }
+    void press (int index) { test::clickNewestDialogButton (mouse, index); }
 
     /** Note-ons and note-offs played into the processor from now on, one
         every `spacing` samples, each held for `length`. */

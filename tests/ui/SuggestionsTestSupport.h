@@ -5,6 +5,7 @@
 // toggles the panel shows.
 
 #include "ui/SorvaneDialogOverlay.h"
+#include "ui/support/FindChild.h"
 #include "ui/SuggestionsComponent.h"
 #include "ui/support/KeepsX11Loaded.h" // the cards' "+" cursor
 
@@ -58,12 +59,6 @@ inline juce::StringArray namesOf (const std::vector<Chord>& progression)
 inline juce::StringArray splitNames (const char* spaceSeparated)
 {
     return juce::StringArray::fromTokens (utf8 (spaceSeparated), " ", "");
-}
-
-/** The newest dialog overlay, or null. */
-inline SorvaneDialogOverlay* newestDialog()
-{
-    return liveOverlays().isEmpty() ? nullptr : liveOverlays().getLast();
 }
 
 /** Every component of type T below `parent`, depth first in child order. */

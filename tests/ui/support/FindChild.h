@@ -19,6 +19,12 @@ T* childOfType (const juce::Component& parent)
     return nullptr;
 }
 
+/** The newest dialog overlay, or null. */
+inline SorvaneDialogOverlay* newestDialog()
+{
+    return liveOverlays().isEmpty() ? nullptr : liveOverlays().getLast();
+}
+
 /** The component a dialog overlay shows as its body, when it is a
     `Content`; null when there is none or no overlay. */
 template <typename Content>

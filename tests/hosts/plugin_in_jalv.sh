@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# Runs the plug-in with its editor in a real LV2 host: Debian's jalv (its GTK 3
+# front end, which shows the plug-in's X11 editor through suil) on a JACK
+# server with the dummy driver, on a virtual display with a temporary home.
+# Checks that the editor's window appears at the editor's size inside the
+# host's window, takes a screenshot of it, sends MIDI notes through the plug-in
+# (a JACK sequencer into its input, a JACK MIDI monitor on its output), and
+# closes the host as a user's Ctrl+C would: it must exit cleanly, with no
+# crash, assertion or leak report.
+# Every wait polls with a generous limit, so a loaded machine only makes it
+# slower. Runs on one machine take turns (JACK's registry of servers is
+# machine-wide).
+# Usage: plugin_in_jalv.sh <folder holding the bundle> <plug-in URI> <screenshot.png>
+# Exits 77 (a skip for CTest) when jalv, JACK or the X tools are not installed.
+set -u
+bundles=$(cd "$1" && pwd) || exit 1 # LV2 paths must be absolute
+uri="$2"
+shot="$3"
+width=1280
+height=860
+
+for tool in jalv.gtk3 jackd jack_wait jack_lsp jack_connect jack_midiseq jack_midi_dump xwininfo xwd convert; do
+    if ! command -v "$tool" > /dev/null; then
+        echo "SKIPPED: $tool is not installed (packages jalv, jackd2, x11-utils, x11-apps, imagemagick)"
+        exit 77
+    fi
+done
+
+# Its own virtual display, even on a desktop, so no window pops up there.
+if [ -z "${SORVANE_INNER_XVFB:-}" ]; then
+    export SORVANE_INNER_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pids=()   # the JACK clients this run started: the host, the sequencer, the monitor
+jackd_pid=
+
+any_alive() {
+    local pid
+    for pid in "$@"; do
+        kill -0 "$pid" 2> /dev/null && return 0
+    done
+    return 1
+}
+
+# stop <seconds> <pid...>: asks the processes to end, kills what is left after
+# the given time (the JACK example clients do not all end on SIGTERM).
+stop() {
+    local limit=$(( $1 * 5 )) pid i
+    shift
+    for pid in "$@"; do
+        kill "$pid" 2> /dev/null
+    done
+    for (( i = 0; i < limit; ++i )); do
+        any_alive "$@" || break
+        sleep 0.2
+    done
+    for pid in "$@"; do
+        kill -KILL "$pid" 2> /dev/null
+        wait "$pid" 2> /dev/null
+    done
+}
+
+# The clients go first; the server, given time, leaves JACK's shared registry
+# as it found it.
+cleanup() {
+    [ ${#pids[@]} -gt 0 ] && stop 1 "${pids[@]}"
+    [ -n "$jackd_pid" ] && stop 10 "$jackd_pid"
+    rm -f /dev/shm/jack_sem.*_"$JACK_DEFAULT_SERVER"_* 2> /dev/null
+    rm -rf "$work"
+}
+
+# One run at a time on the machine, always with the same server name: JACK's
+# shared registry holds eight server names, and it frees the entry of a
+# server that died only for a server of the same name.
+export JACK_DEFAULT_SERVER="sorvane-test"
+exec 9> /dev/shm/sorvane-jalv-test.lock
+flock -w 900 9 || { echo "FAILED: another run of this test kept the lock"; exit 1; }
+trap cleanup EXIT
+
+# A home of its own: the plug-in reads and writes its library and preferences
+# there. The things shown once (tour, pattern introduction) count as shown so
+# that nothing covers the editor.
+export HOME="$work/home" TMPDIR="$work" XDG_CONFIG_HOME="$work/home/.config"
+mkdir -p "$HOME/.config/Sorvane"
+printf '1' > "$HOME/.config/Sorvane/.tour"
+printf '1' > "$HOME/.config/Sorvane/.patternintro"
+# No client may start a server of its own behind the test's back.
+export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+export LV2_PATH="$bundles"
+
+fail() {
+    echo "FAILED: $*"
+    for log in "$work"/*.log; do
+        echo "--- $(basename "$log")"
+        tail -n 40 "$log"
+    done
+    exit 1
+}
+
+# poll <seconds> <command...>: runs the command every 0.2 s until it succeeds.
+poll() {
+    local limit=$(( $1 * 5 )) i
+    shift
+    for (( i = 0; i < limit; ++i )); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# Starts the server; fails as soon as it exits, or when it is not up in a minute.
+start_jackd() {
+    local i
+    jackd --no-realtime -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
+    jackd_pid=$!
+    for (( i = 0; i < 300; ++i )); do
+        kill -0 "$jackd_pid" 2> /dev/null || return 1
+        jack_wait -c 2> /dev/null | grep -qx running && return 0
+        sleep 0.2
+    done
+    return 1
+}
+if ! start_jackd; then
+    # Servers killed before they could leave the registry fill it up; with no
+    # server running on the machine, JACK's shared state is stale and goes.
+    if grep -q "Too many servers already active" "$work/jackd.log" && ! pgrep -x jackd > /dev/null; then
+        stop 10 "$jackd_pid"
+        rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]* /dev/shm/jack_db-* /dev/shm/jack_sem.*
+        start_jackd || fail "the JACK server did not start"
+    else
+        fail "the JACK server did not start"
+    fi
+fi
+
+jalv.gtk3 "$uri" > "$work/jalv.log" 2>&1 &
+jalv=$!
+pids+=($jalv)
+
+alive() { kill -0 "$jalv" 2> /dev/null || fail "the host ended early"; }
+ports_up() { alive; jack_lsp 2> /dev/null | grep -qx "Sorvane MIDI:in" && jack_lsp 2> /dev/null | grep -qx "Sorvane MIDI:out"; }
+poll 90 ports_up || fail "the plug-in's MIDI ports did not appear in JACK"
+
+# The host's window is named after the plug-in; the editor is a window of the
+# editor's size somewhere inside it (suil puts it in a socket of its own).
+editor_in_host() {
+    alive
+    xwininfo -root -tree 2> /dev/null | awk -v size="${width}x${height}" '
+        /"Sorvane MIDI": \("jalv/ { host = 1; depth = index ($0, "0x"); id = $1; next }
+        host && index ($0, "0x") > 0 && index ($0, "0x") <= depth { host = 0 }
+        host && $0 ~ (" " size "\\+") { print id; found = 1; exit }
+        END { exit !found }' > "$work/host-window"
+}
+if ! poll 90 editor_in_host; then
+    xwininfo -root -tree > "$work/windows.log" 2>&1
+    fail "no ${width} x ${height} editor window inside the host's window"
+fi
+host_window=$(cat "$work/host-window")
+
+# The screenshot is taken once the editor has painted its light background
+# over most of its window (the toolbar, sidebar and panels show it around them).
+painted() {
+    alive
+    xwd -id "$host_window" -silent 2> /dev/null | convert xwd:- "$shot" 2> /dev/null || return 1
+    local share
+    share=$(convert "$shot" -fill black +opaque "#faf6ee" -fill white -opaque "#faf6ee" -format "%[fx:mean]" info: 2> /dev/null)
+    [ -n "$share" ] && awk "BEGIN { exit !($share > 0.05) }"
+}
+poll 60 painted || fail "the editor did not paint its background (screenshot: $shot)"
+
+# MIDI through the plug-in: a note every half second into its input, and
+# what comes out of its output read by a MIDI monitor.
+stdbuf -oL jack_midi_dump sorvane-monitor > "$work/monitor.log" 2>&1 &
+pids+=($!)
+jack_midiseq sorvane-sequencer 24000 0 60 8000 > "$work/sequencer.log" 2>&1 &
+pids+=($!)
+monitor_up() { jack_lsp 2> /dev/null | grep -qx "sorvane-monitor:input" && jack_lsp 2> /dev/null | grep -qx "sorvane-sequencer:out"; }
+poll 30 monitor_up || fail "the MIDI sequencer and monitor did not start"
+jack_connect sorvane-sequencer:out "Sorvane MIDI:in" || fail "could not connect the sequencer to the plug-in"
+jack_connect "Sorvane MIDI:out" sorvane-monitor:input || fail "could not connect the plug-in to the monitor"
+notes_out() { grep -q "90 3c" "$work/monitor.log" && grep -q "80 3c" "$work/monitor.log"; }
+poll 60 notes_out || fail "the notes sent to the plug-in did not come out of it"
+
+kill -INT "$jalv"
+poll 60 eval '! kill -0 '"$jalv"' 2> /dev/null' || fail "the host did not quit"
+wait "$jalv"
+status=$?
+[ "$status" -eq 0 ] || fail "the host exited with status $status"
+if grep -qiE "assertion failure|leaked|segmentation|AddressSanitizer|runtime error" "$work/jalv.log"; then
+    fail "the host reported problems on the way out"
+fi
+echo "jalv showed the ${width} x ${height} editor (screenshot: $shot), passed MIDI through the plug-in and quit cleanly"
