@@ -3,6 +3,7 @@
 #include "engine/MidiExport.h"
 #include "ui/EditorTestSupport.h"
 #include "ui/support/FileDialogs.h"
+#include "ui/support/MelodyEvents.h"
 #include "ui/support/OnDesktop.h"
 
 #include <gtest/gtest.h>
@@ -299,16 +300,7 @@ TEST_F (EditorTest, melodyEventsAtOneTimeReleaseBeforeTheyStrikeAndOtherwiseKeep
     const std::vector<SavedMelodyEvent> expected { { 0.0, true, 60, 100 }, { 1.0, false, 60, 0 }, { 1.0, false, 64, 0 },
                                                    { 1.0, true, 60, 90 },  { 1.0, true, 67, 80 }, { 2.0, false, 60, 0 },
                                                    { 2.0, false, 67, 0 } };
-    const auto saved = s.getMelodyHook();
-    ASSERT_EQ (saved.size(), expected.size());
-    for (size_t i = 0; i < saved.size(); ++i)
-    {
-        SCOPED_TRACE (i);
-        EXPECT_DOUBLE_EQ (saved[i].beat, expected[i].beat);
-        EXPECT_EQ (saved[i].on, expected[i].on);
-        EXPECT_EQ (saved[i].note, expected[i].note);
-        EXPECT_EQ (saved[i].velocity, expected[i].velocity);
-    }
+    test::expectMelodyEvents (s.getMelodyHook(), expected);
 }
 
 TEST_F (EditorTest, aNoteOnOfVelocityZeroInTheEngineIsSavedAsARelease)

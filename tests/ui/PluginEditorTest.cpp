@@ -7,6 +7,7 @@
 #include "ui/ProgressionStrip.h"
 #include "ui/EditorTestSupport.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/MelodyEvents.h"
 #include "ui/support/OnDesktop.h"
 #include "ui/support/TestWindow.h"
 
@@ -427,16 +428,7 @@ TEST_F (EditorTest, melodyHooksTurnSavedEventsIntoChannelTwoNotesAndBack)
         EXPECT_EQ (ev.message.getChannel(), 2);
 
     const std::vector<SavedMelodyEvent> expected { { 0.0, true, 60, 1 }, { 1.0, true, 64, 127 }, { 1.5, false, 60, 0 }, { 2.0, false, 64, 0 } };
-    const auto saved = s.getMelodyHook();
-    ASSERT_EQ (saved.size(), expected.size());
-    for (size_t i = 0; i < saved.size(); ++i)
-    {
-        SCOPED_TRACE (i);
-        EXPECT_DOUBLE_EQ (saved[i].beat, expected[i].beat);
-        EXPECT_EQ (saved[i].on, expected[i].on);
-        EXPECT_EQ (saved[i].note, expected[i].note);
-        EXPECT_EQ (saved[i].velocity, expected[i].velocity);
-    }
+    test::expectMelodyEvents (s.getMelodyHook(), expected);
 
     s.setMelodyHook ({});
     EXPECT_TRUE (processor->engine.getMelodyEvents().empty());
