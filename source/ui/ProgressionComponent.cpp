@@ -193,10 +193,6 @@ ProgressionComponent::~ProgressionComponent()
 {
     stopTimer();
     state.removeChangeListener (this);
-    savedInversionOctaves.clear();
-    viewport->setViewedComponent (nullptr, false);
-    strip.reset();
-    viewport.reset();
 }
 
 //== Theme and painting =======================================================

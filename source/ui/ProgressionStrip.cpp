@@ -122,13 +122,7 @@ Strip::Strip (AppState& s,
 {
 }
 
-Strip::~Strip()
-{
-    meterSegments.clear();
-    indicators.clear();
-    connectors.clear();
-    cards.clear();
-}
+Strip::~Strip() = default;
 
 Strip::Inputs Strip::currentInputs() const
 {
