@@ -1,6 +1,7 @@
 #include "ui/ProgressionCard.h"
 
 #include "engine/PlaybackEngine.h"
+#include "ui/ProgressionStrip.h"
 #include "ui/ProgressionStripEdits.h"
 #include "ui/Theme.h"
 
@@ -69,7 +70,7 @@ Card::Card (AppState& s, int cardIndex, Chord cardChord, RomanResult cardRoman, 
       onChordSelected (std::move (chordSelected)),
       onCardDragged (std::move (cardDragged))
 {
-    setSize (kWidth, kHeight);
+    setSize (Strip::kCardWidth, Strip::kCardHeight);
 }
 
 Card::~Card() = default;

@@ -34,8 +34,6 @@ public:
         bounds in the strip, and whether the mouse was released. */
     using DragCallback = std::function<void (int index, juce::Point<int> centre, bool released)>;
 
-    static constexpr int kWidth = 113;
-    static constexpr int kHeight = 90;
     /** A press must move further than this in x or y to start a card drag. */
     static constexpr int kDragThreshold = 4;
 
