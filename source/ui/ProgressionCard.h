@@ -67,6 +67,8 @@ public:
         juce::Rectangle<int> play, remove, inversion, octaveDown, octaveUp;
     };
     Controls controls() const;
+    /** The control at `position` (card coordinates), or none. */
+    HoverPart partAt (juce::Point<int> position) const;
 
     /** Sets the hovered control from a position; repaints when it changed. */
     void updateHoverPart (juce::Point<int> position);
