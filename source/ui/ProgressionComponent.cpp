@@ -337,18 +337,20 @@ void ProgressionComponent::applyVoiceLeading()
     for (size_t i = 0; i < chords.size(); ++i)
         savedInversionOctaves[i] = { chords[i].inversion, chords[i].octave };
 
-    const auto key = state.effectiveKeyAfterIndex (-1);
     VoiceLeadingInputs inputs;
-    inputs.keyRoot = key.root;
+    if (state.keyOverride.has_value())
+        inputs.keyOverrideRoot = state.keyOverride->root;
     inputs.openVoicing = state.openVoicingEnabled;
     inputs.equalVoiceTarget = state.equalVoices ? PlaybackEngine::equalVoiceTargetFor (chords, state.openVoicingEnabled) : 0;
 
-    if (lastVoiceLeading.has_value() && lastVoiceLeading->keyRoot == inputs.keyRoot
+    if (lastVoiceLeading.has_value() && lastVoiceLeading->keyOverrideRoot == inputs.keyOverrideRoot
         && lastVoiceLeading->openVoicing == inputs.openVoicing && lastVoiceLeading->equalVoiceTarget == inputs.equalVoiceTarget
         && std::equal (chords.begin(), chords.end(), lastVoiceLeading->chords.begin(), lastVoiceLeading->chords.end(),
                        sameForVoiceLeading))
         return;
 
+    // Detected only now: held notes post many change messages that skip the search above.
+    const auto key = state.effectiveKeyAfterIndex (-1);
     const auto voicings = voiceLedVoicings (chords, key, inputs.openVoicing, inputs.equalVoiceTarget);
 
     // Written straight into the document: no undo snapshot and no change message of its own.
