@@ -138,6 +138,7 @@ ProgressionComponent::ProgressionComponent (AppState& s,
 {
     state.addChangeListener (this);
 
+    titleLabel.setText (kTitle, juce::dontSendNotification);
     titleLabel.setFont (Theme::serif (kTitleFontHeight));
     titleLabel.setColour (juce::Label::textColourId, Theme::textPrimary);
     addAndMakeVisible (titleLabel);
@@ -294,8 +295,6 @@ juce::String ProgressionComponent::subtitleFor (int chordCount, const KeyInfo& k
 
 void ProgressionComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    titleLabel.setText (kTitle, juce::dontSendNotification);
-
     updateOpenVoicingButtonAppearance();
     updateVoiceLeadingButtonAppearance();
     voicingOptionsButton->repaint();
