@@ -388,7 +388,6 @@ void ProgressionComponent::toggleVoiceLeading()
     if (state.voiceLeading)
     {
         state.voiceLeading = false;
-        state.sendChangeMessage();
 
         for (size_t i = 0; i < savedInversionOctaves.size() && i < chords.size(); ++i)
         {
