@@ -3,7 +3,6 @@
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
 
-#include <cstdlib>
 #include <unordered_map>
 
 namespace sorvane
