@@ -1,6 +1,7 @@
 #include "ui/ProgressionCard.h"
 
 #include "engine/PlaybackEngine.h"
+#include "ui/ProgressionStrip.h"
 #include "ui/ProgressionStripEdits.h"
 #include "ui/Theme.h"
 
@@ -69,7 +70,7 @@ Card::Card (AppState& s, int cardIndex, Chord cardChord, RomanResult cardRoman, 
       onChordSelected (std::move (chordSelected)),
       onCardDragged (std::move (cardDragged))
 {
-    setSize (kWidth, kHeight);
+    setSize (Strip::kCardWidth, Strip::kCardHeight);
 }
 
 Card::~Card() = default;
@@ -100,21 +101,25 @@ Card::Controls Card::controls() const
     return c;
 }
 
-void Card::updateHoverPart (juce::Point<int> position)
+Card::HoverPart Card::partAt (juce::Point<int> position) const
 {
     const auto c = controls();
-    auto part = HoverPart::none;
     if (c.remove.contains (position))
-        part = HoverPart::remove;
-    else if (c.play.contains (position))
-        part = HoverPart::play;
-    else if (c.inversion.contains (position))
-        part = HoverPart::inversion;
-    else if (c.octaveDown.contains (position))
-        part = HoverPart::octaveDown;
-    else if (c.octaveUp.contains (position))
-        part = HoverPart::octaveUp;
+        return HoverPart::remove;
+    if (c.play.contains (position))
+        return HoverPart::play;
+    if (c.inversion.contains (position))
+        return HoverPart::inversion;
+    if (c.octaveDown.contains (position))
+        return HoverPart::octaveDown;
+    if (c.octaveUp.contains (position))
+        return HoverPart::octaveUp;
+    return HoverPart::none;
+}
 
+void Card::updateHoverPart (juce::Point<int> position)
+{
+    const auto part = partAt (position);
     if (part != hoverPart)
     {
         hoverPart = part;
@@ -219,10 +224,7 @@ void Card::mouseDrag (const juce::MouseEvent& e)
     if (! dragging)
     {
         // A press on a control never moves the card.
-        const auto down = e.mouseDownPosition.roundToInt();
-        const auto c = controls();
-        if (c.remove.contains (down) || c.play.contains (down) || c.inversion.contains (down)
-            || c.octaveDown.contains (down) || c.octaveUp.contains (down))
+        if (partAt (e.mouseDownPosition.roundToInt()) != HoverPart::none)
             return;
 
         if (std::abs (offset.x) <= kDragThreshold && std::abs (offset.y) <= kDragThreshold)
@@ -252,23 +254,29 @@ void Card::mouseUp (const juce::MouseEvent& e)
     }
 
     const auto at = e.getPosition();
-    const auto c = controls();
-
-    if (c.remove.contains (at))
-        removeChord();
-    else if (c.play.contains (at))
+    switch (partAt (at))
     {
-        if (onChordClicked)
-            onChordClicked (chord);
+        case HoverPart::remove:
+            removeChord();
+            break;
+        case HoverPart::play:
+            if (onChordClicked)
+                onChordClicked (chord);
+            break;
+        case HoverPart::inversion:
+            stepInversion();
+            break;
+        case HoverPart::octaveDown:
+            moveOctave (-1);
+            break;
+        case HoverPart::octaveUp:
+            moveOctave (1);
+            break;
+        case HoverPart::none:
+            if (getLocalBounds().contains (at))
+                selectOrDeselect();
+            break;
     }
-    else if (c.inversion.contains (at))
-        stepInversion();
-    else if (c.octaveDown.contains (at))
-        moveOctave (-1);
-    else if (c.octaveUp.contains (at))
-        moveOctave (1);
-    else if (getLocalBounds().contains (at))
-        selectOrDeselect();
 }
 
 bool Card::chordStandsHere() const

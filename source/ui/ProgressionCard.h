@@ -34,8 +34,6 @@ public:
         bounds in the strip, and whether the mouse was released. */
     using DragCallback = std::function<void (int index, juce::Point<int> centre, bool released)>;
 
-    static constexpr int kWidth = 113;
-    static constexpr int kHeight = 90;
     /** A press must move further than this in x or y to start a card drag. */
     static constexpr int kDragThreshold = 4;
 
@@ -69,6 +67,8 @@ public:
         juce::Rectangle<int> play, remove, inversion, octaveDown, octaveUp;
     };
     Controls controls() const;
+    /** The control at `position` (card coordinates), or none. */
+    HoverPart partAt (juce::Point<int> position) const;
 
     /** Sets the hovered control from a position; repaints when it changed. */
     void updateHoverPart (juce::Point<int> position);

@@ -138,6 +138,7 @@ ProgressionComponent::ProgressionComponent (AppState& s,
 {
     state.addChangeListener (this);
 
+    titleLabel.setText (kTitle, juce::dontSendNotification);
     titleLabel.setFont (Theme::serif (kTitleFontHeight));
     titleLabel.setColour (juce::Label::textColourId, Theme::textPrimary);
     addAndMakeVisible (titleLabel);
@@ -193,10 +194,6 @@ ProgressionComponent::~ProgressionComponent()
 {
     stopTimer();
     state.removeChangeListener (this);
-    savedInversionOctaves.clear();
-    viewport->setViewedComponent (nullptr, false);
-    strip.reset();
-    viewport.reset();
 }
 
 //== Theme and painting =======================================================
@@ -298,8 +295,6 @@ juce::String ProgressionComponent::subtitleFor (int chordCount, const KeyInfo& k
 
 void ProgressionComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    titleLabel.setText (kTitle, juce::dontSendNotification);
-
     updateOpenVoicingButtonAppearance();
     updateVoiceLeadingButtonAppearance();
     voicingOptionsButton->repaint();
@@ -341,18 +336,20 @@ void ProgressionComponent::applyVoiceLeading()
     for (size_t i = 0; i < chords.size(); ++i)
         savedInversionOctaves[i] = { chords[i].inversion, chords[i].octave };
 
-    const auto key = state.effectiveKeyAfterIndex (-1);
     VoiceLeadingInputs inputs;
-    inputs.keyRoot = key.root;
+    if (state.keyOverride.has_value())
+        inputs.keyOverrideRoot = state.keyOverride->root;
     inputs.openVoicing = state.openVoicingEnabled;
     inputs.equalVoiceTarget = state.equalVoices ? PlaybackEngine::equalVoiceTargetFor (chords, state.openVoicingEnabled) : 0;
 
-    if (lastVoiceLeading.has_value() && lastVoiceLeading->keyRoot == inputs.keyRoot
+    if (lastVoiceLeading.has_value() && lastVoiceLeading->keyOverrideRoot == inputs.keyOverrideRoot
         && lastVoiceLeading->openVoicing == inputs.openVoicing && lastVoiceLeading->equalVoiceTarget == inputs.equalVoiceTarget
         && std::equal (chords.begin(), chords.end(), lastVoiceLeading->chords.begin(), lastVoiceLeading->chords.end(),
                        sameForVoiceLeading))
         return;
 
+    // Detected only now: held notes post many change messages that skip the search above.
+    const auto key = state.effectiveKeyAfterIndex (-1);
     const auto voicings = voiceLedVoicings (chords, key, inputs.openVoicing, inputs.equalVoiceTarget);
 
     // Written straight into the document: no undo snapshot and no change message of its own.
@@ -391,7 +388,6 @@ void ProgressionComponent::toggleVoiceLeading()
     if (state.voiceLeading)
     {
         state.voiceLeading = false;
-        state.sendChangeMessage();
 
         for (size_t i = 0; i < savedInversionOctaves.size() && i < chords.size(); ++i)
         {

@@ -149,7 +149,10 @@ private:
     struct VoiceLeadingInputs
     {
         std::vector<Chord> chords;
-        juce::String keyRoot; // the only part of the key voice leading reads
+        // Voice leading reads only the key's root. Without an override the
+        // key is detected from the chords' roots and qualities, which the
+        // chords compared already cover, so only the override's root is kept.
+        std::optional<juce::String> keyOverrideRoot;
         bool openVoicing = false;
         int equalVoiceTarget = 0;
     };

@@ -17,9 +17,6 @@ namespace sorvane
 class ProgressionComponent::Strip::ArrowConnector : public juce::Component
 {
 public:
-    static constexpr int kWidth = 113;
-    static constexpr int kHeight = 98;
-
     ArrowConnector();
     ~ArrowConnector() override;
 

@@ -6,7 +6,6 @@
 #include "ui/ProgressionDurations.h"
 #include "ui/ProgressionStripEdits.h"
 #include "ui/ScaledPopupWrapper.h"
-#include "ui/TextComparison.h"
 #include "ui/Theme.h"
 
 #include <algorithm>
@@ -42,10 +41,10 @@ bool sameChord (const Chord& a, const Chord& b)
 {
     return a.id == b.id && a.inversion == b.inversion && a.octave == b.octave && a.duration == b.duration
         && a.tied == b.tied && a.voicing == b.voicing && a.pitchClasses == b.pitchClasses
-        && sameText (a.root, b.root) && sameText (a.quality, b.quality) && sameTexts (a.extensions, b.extensions)
-        && sameText (a.display, b.display) && sameText (a.type, b.type) && sameText (a.numeral, b.numeral)
-        && sameText (a.bass, b.bass) && sameText (a.upperRoot, b.upperRoot)
-        && sameText (a.upperQuality, b.upperQuality) && sameText (a.melodyNote, b.melodyNote);
+        && a.root == b.root && a.quality == b.quality && a.extensions == b.extensions
+        && a.display == b.display && a.type == b.type && a.numeral == b.numeral
+        && a.bass == b.bass && a.upperRoot == b.upperRoot
+        && a.upperQuality == b.upperQuality && a.melodyNote == b.melodyNote;
 }
 
 std::optional<KeyInfo> firstChangeAnchoredAt (const std::vector<KeyChange>& changes, const juce::String& chordId)
@@ -98,10 +97,11 @@ std::vector<KeyInfo> keysInForce (const AppState& state)
 bool Strip::Inputs::matches (const AppState& state) const
 {
     // Compared in place, without copying the document: this runs on every
-    // change message.
+    // change message. Texts copied from the document share its storage, and
+    // juce::String compares that first, so the usual case reads no characters.
     const auto sameChange = [] (const KeyChange& a, const KeyChange& b)
     {
-        return sameText (a.afterChordId, b.afterChordId) && sameKey (a.key, b.key);
+        return a.afterChordId == b.afterChordId && sameKey (a.key, b.key);
     };
     const bool sameOverride = keyOverride.has_value() == state.keyOverride.has_value()
                            && (! keyOverride.has_value() || sameKey (*keyOverride, *state.keyOverride));
@@ -122,13 +122,7 @@ Strip::Strip (AppState& s,
 {
 }
 
-Strip::~Strip()
-{
-    meterSegments.clear();
-    indicators.clear();
-    connectors.clear();
-    cards.clear();
-}
+Strip::~Strip() = default;
 
 Strip::Inputs Strip::currentInputs() const
 {

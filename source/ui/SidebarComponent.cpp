@@ -1,10 +1,8 @@
 #include "ui/SidebarComponent.h"
-#include "ui/TextComparison.h"
 
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
 
-#include <cstdlib>
 #include <unordered_map>
 
 namespace sorvane
@@ -118,7 +116,9 @@ SidebarComponent::ShownLibrary SidebarComponent::ShownLibrary::of (const AppStat
 bool SidebarComponent::ShownLibrary::matches (const AppState& state) const
 {
     // Compared in place, without copying: this runs on every change message.
-    if (! sameText (activeId, state.activeId) || folders.size() != state.savedFolders.size()
+    // The texts kept share the document's storage, which juce::String
+    // compares first.
+    if (activeId != state.activeId || folders.size() != state.savedFolders.size()
         || entries.size() != state.savedProgressions.size())
         return false;
 
@@ -126,7 +126,7 @@ bool SidebarComponent::ShownLibrary::matches (const AppState& state) const
     {
         const auto& a = folders[i];
         const auto& b = state.savedFolders[i];
-        if (! sameText (a.name, b.name) || a.color != b.color || a.collapsed != b.collapsed)
+        if (a.name != b.name || a.color != b.color || a.collapsed != b.collapsed)
             return false;
     }
 
@@ -134,12 +134,12 @@ bool SidebarComponent::ShownLibrary::matches (const AppState& state) const
     {
         const auto& a = entries[i];
         const auto& b = state.savedProgressions[i];
-        if (! sameText (a.id, b.id) || ! sameText (a.name, b.name) || ! sameText (a.folder, b.folder)
+        if (a.id != b.id || a.name != b.name || a.folder != b.folder
             || a.chords.size() != static_cast<int> (b.chords.size()))
             return false;
 
         for (int c = 0; c < a.chords.size(); ++c)
-            if (! sameText (a.chords.getReference (c), b.chords[static_cast<size_t> (c)].display))
+            if (a.chords.getReference (c) != b.chords[static_cast<size_t> (c)].display)
                 return false;
     }
 
