@@ -60,6 +60,18 @@ const juce::String& upArrow()
     static const juce::String arrow (juce::CharPointer_UTF8 ("\xe2\x86\x91")); // ↑
     return arrow;
 }
+
+// Qualities without a button of their own, each the combination of two
+// qualities that have one.
+struct Combination
+{
+    const char* quality;
+    const char* first;
+    const char* second;
+};
+constexpr std::array<Combination, 4> kCombinations { {
+    { "min6", "min", "6" }, { "minmaj7", "min", "maj7" }, { "augmaj7", "aug", "maj7" }, { "7b5", "7", "dim" },
+} };
 } // namespace
 
 void ChordPickerComponent::paintTile (juce::Graphics& g, juce::Rectangle<int> bounds, const TileLook& look, float corner,
@@ -254,24 +266,17 @@ void ChordPickerComponent::toggleExtension (const juce::String& extensionId)
 
 juce::String ChordPickerComponent::combinedQuality (const juce::String& current, const juce::String& clicked)
 {
-    // Qualities without a button of their own come from combining two that
-    // have one; clicking either part of a combination takes it away again.
-    struct Rule
+    // Clicking either part of a combination takes it away again; clicking the
+    // other part of a combinable quality makes the combination.
+    for (const auto& c : kCombinations)
     {
-        const char* current;
-        const char* clicked;
-        const char* result;
-    };
-    static constexpr std::array<Rule, 16> rules { {
-        { "min6", "min", "6" },     { "min6", "6", "min" },       { "min", "6", "min6" },       { "6", "min", "min6" },
-        { "minmaj7", "min", "maj7" }, { "minmaj7", "maj7", "min" }, { "min", "maj7", "minmaj7" }, { "maj7", "min", "minmaj7" },
-        { "augmaj7", "aug", "maj7" }, { "augmaj7", "maj7", "aug" }, { "aug", "maj7", "augmaj7" }, { "maj7", "aug", "augmaj7" },
-        { "7b5", "7", "dim" },      { "7b5", "dim", "7" },        { "7", "dim", "7b5" },        { "dim", "7", "7b5" },
-    } };
-
-    for (const auto& rule : rules)
-        if (current == rule.current && clicked == rule.clicked)
-            return rule.result;
+        if (current == c.quality && clicked == c.first)
+            return c.second;
+        if (current == c.quality && clicked == c.second)
+            return c.first;
+        if ((current == c.first && clicked == c.second) || (current == c.second && clicked == c.first))
+            return c.quality;
+    }
     return clicked;
 }
 
@@ -280,17 +285,7 @@ bool ChordPickerComponent::qualityShowsSelected (const juce::String& buttonId, c
     if (buttonId == current)
         return true;
 
-    struct Combination
-    {
-        const char* quality;
-        const char* first;
-        const char* second;
-    };
-    static constexpr std::array<Combination, 4> combinations { {
-        { "min6", "min", "6" }, { "minmaj7", "min", "maj7" }, { "augmaj7", "aug", "maj7" }, { "7b5", "7", "dim" },
-    } };
-
-    for (const auto& c : combinations)
+    for (const auto& c : kCombinations)
         if (current == c.quality && (buttonId == c.first || buttonId == c.second))
             return true;
     return false;
