@@ -24,18 +24,6 @@ void applyButtonStyle (juce::TextButton& button, bool active)
     button.getProperties().set ("borderWidth", active ? 1.5 : 0.5);
 }
 
-using TileLook = ChordPickerComponent::TileLook;
-
-TileLook selectedLook()
-{
-    return { Theme::accentGreenFill, Theme::accentGreen, Theme::accentGreenText, 1.5f };
-}
-
-TileLook plainLook()
-{
-    return { Theme::raisedFill, Theme::border, Theme::textPrimary, 0.5f };
-}
-
 bool isBlackKey (const juce::String& noteName)
 {
     return noteName.contains ("#");
@@ -73,6 +61,13 @@ constexpr std::array<Combination, 4> kCombinations { {
     { "min6", "min", "6" }, { "minmaj7", "min", "maj7" }, { "augmaj7", "aug", "maj7" }, { "7b5", "7", "dim" },
 } };
 } // namespace
+
+ChordPickerComponent::TileLook ChordPickerComponent::toggleLook (bool selected)
+{
+    if (selected)
+        return { Theme::accentGreenFill, Theme::accentGreen, Theme::accentGreenText, 1.5f };
+    return { Theme::raisedFill, Theme::border, Theme::textPrimary, 0.5f };
+}
 
 void ChordPickerComponent::paintTile (juce::Graphics& g, juce::Rectangle<int> bounds, const TileLook& look, float corner,
                                       const juce::Font& font, const juce::String& text)
@@ -375,7 +370,7 @@ void ChordPickerComponent::QualityButton::mouseUp (const juce::MouseEvent&)
 
 void ChordPickerComponent::QualityButton::paint (juce::Graphics& g)
 {
-    paintTile (g, getLocalBounds(), isSelected() ? selectedLook() : plainLook(), 7.0f, Theme::mono (14.0f), label);
+    paintTile (g, getLocalBounds(), toggleLook (isSelected()), 7.0f, Theme::mono (14.0f), label);
 }
 
 ChordPickerComponent::ExtensionButton::ExtensionButton (ChordPickerComponent& owner, juce::String extensionId,
@@ -398,12 +393,10 @@ void ChordPickerComponent::ExtensionButton::paint (juce::Graphics& g)
 {
     const auto status = picker.tensionStatus (id);
 
-    TileLook look = plainLook();
-    if (isSelected())
-        look = selectedLook();
-    else if (status == MusicTheory::TensionStatus::Available)
+    auto look = toggleLook (isSelected());
+    if (! isSelected() && status == MusicTheory::TensionStatus::Available)
         look = { Theme::raisedFill, Theme::accentGreen, ColourPair { 0xfff1f0ec, 0xff3f724e }, 1.0f };
-    else if (status == MusicTheory::TensionStatus::Avoid)
+    else if (! isSelected() && status == MusicTheory::TensionStatus::Avoid)
         look = { Theme::raisedFill, Theme::accentRed, ColourPair { 0xfff1f0ec, 0xffb34839 }, 1.0f };
 
     const auto font = Theme::mono (15.0f, status.has_value() ? juce::Font::bold : juce::Font::plain);

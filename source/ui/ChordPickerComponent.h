@@ -180,6 +180,9 @@ public:
         and shortened with an ellipsis when it does not fit. */
     static void paintTile (juce::Graphics&, juce::Rectangle<int> bounds, const TileLook&, float corner,
                            const juce::Font&, const juce::String& text);
+    /** The look of a grid button that is on (green) or off (plain); the
+        lower-structure pop-up's note buttons share it. */
+    static TileLook toggleLook (bool selected);
 
     /** The glow's intensity `elapsedMs` after it started: rises over 120 ms,
         holds until 620 ms, fades out by 1820 ms. */
