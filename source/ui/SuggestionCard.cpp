@@ -323,6 +323,11 @@ int SuggestionsComponent::Item::editZoneEnd() const
     return menuRows().empty() ? getWidth() : getWidth() - kChevronWidth;
 }
 
+juce::Rectangle<int> SuggestionsComponent::Item::chevronBounds() const
+{
+    return menuRows().empty() ? juce::Rectangle<int>() : juce::Rectangle<int> (getWidth() - kChevronWidth, 0, kChevronWidth, kRow);
+}
+
 bool SuggestionsComponent::Item::isAddZoneAt (juce::Point<int> p) const
 {
     const auto rows = menuRows();
@@ -414,7 +419,7 @@ void SuggestionsComponent::Item::mouseUp (const juce::MouseEvent& e)
     const auto p = e.getPosition();
     const auto rows = menuRows();
 
-    if (! rows.empty() && chevronBounds.contains (p))
+    if (chevronBounds().contains (p))
     {
         menuOpen = ! menuOpen;
         repaint();
@@ -548,21 +553,8 @@ void SuggestionsComponent::Item::mouseDrag (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-void SuggestionsComponent::Item::updateChevronBounds()
-{
-    chevronBounds = menuRows().empty() ? juce::Rectangle<int>() : juce::Rectangle<int> (getWidth() - kChevronWidth, 0, kChevronWidth, kRow);
-}
-
-// The strip is known from the card's size, so a click finds it even before the first paint.
-void SuggestionsComponent::Item::resized()
-{
-    updateChevronBounds();
-}
-
 void SuggestionsComponent::Item::paint (juce::Graphics& g)
 {
-    updateChevronBounds();
-
     Face face;
     face.width = getWidth();
     face.height = getHeight();

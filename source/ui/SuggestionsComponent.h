@@ -165,14 +165,14 @@ public:
         void mouseDrag (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
-        void resized() override;
 
     private:
         friend class List;
         struct AddCursor;
 
         int editZoneEnd() const;
-        void updateChevronBounds();
+        /** The chevron strip at the card's right end; empty without variants. */
+        juce::Rectangle<int> chevronBounds() const;
         void updateHoveredRow (juce::Point<int> p);
         void updateCursor (juce::Point<int> p);
         void setMenuOpen (bool open);
@@ -193,7 +193,6 @@ public:
         int hoveredRow = -1;
         int naturalWidth = -1;
         juce::SharedResourcePointer<AddCursor> addCursor;
-        juce::Rectangle<int> chevronBounds;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Item)
     };
