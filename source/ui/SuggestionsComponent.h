@@ -267,7 +267,8 @@ public:
             List& list;
         };
 
-        void closeMenusExcept (const Item* keep, bool& anyClosed);
+        /** Closes every open menu but `keep`'s; true when one was open. */
+        bool closeMenusExcept (const Item* keep);
         void registerWatcher();
         void unregisterWatcher();
 

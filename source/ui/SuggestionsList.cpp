@@ -257,14 +257,16 @@ void SuggestionsComponent::List::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-void SuggestionsComponent::List::closeMenusExcept (const Item* keep, bool& anyClosed)
+bool SuggestionsComponent::List::closeMenusExcept (const Item* keep)
 {
+    bool anyClosed = false;
     for (auto* item : items)
         if (item != keep && item->menuOpen)
         {
             item->setMenuOpen (false);
             anyClosed = true;
         }
+    return anyClosed;
 }
 
 void SuggestionsComponent::List::registerWatcher()
@@ -288,8 +290,7 @@ void SuggestionsComponent::List::wireItem (Item* item)
     item->onMenuToggled = [this, item] {
         if (item->menuOpen)
         {
-            bool anyClosed = false;
-            closeMenusExcept (item, anyClosed);
+            closeMenusExcept (item);
             resized();
             // The open menu lies over the rows below it.
             item->toFront (false);
@@ -303,9 +304,7 @@ void SuggestionsComponent::List::wireItem (Item* item)
     };
 
     item->onPressed = [this, item] {
-        bool anyClosed = false;
-        closeMenusExcept (item, anyClosed);
-        if (anyClosed)
+        if (closeMenusExcept (item))
             resized();
     };
 }
