@@ -86,7 +86,7 @@ void ChordPickerComponent::updatePreview()
         text << " (" << modeLabel << ")";
     previewLabel.setText (text, juce::dontSendNotification);
 
-    const auto notes = MusicTheory::chordNoteNames (currentChord(), MusicTheory::keyUsesFlats (key));
+    const auto notes = MusicTheory::chordNoteNames (currentChord());
     previewLabel.setTooltip (notes.joinIntoString ("\n"));
 }
 
