@@ -211,11 +211,7 @@ int KeyChangePopup::positionAt (juce::Point<float> point) const
 void KeyChangePopup::mouseUp (const juce::MouseEvent& e)
 {
     const auto at = e.getEventRelativeTo (this).position;
-    const auto inside = [at] (juce::Rectangle<int> r)
-    {
-        return at.x >= static_cast<float> (r.getX()) && at.x < static_cast<float> (r.getRight())
-               && at.y >= static_cast<float> (r.getY()) && at.y < static_cast<float> (r.getBottom());
-    };
+    const auto inside = [at] (juce::Rectangle<int> r) { return r.toFloat().contains (at); };
 
     if (inside (kConfirmButton))
     {
