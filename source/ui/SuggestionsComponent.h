@@ -92,6 +92,9 @@ public:
         static constexpr int kEditZoneWidth = 32;
         static constexpr int kChevronWidth = 22;
         static constexpr int kDragThreshold = 10;
+        /** The play zone and the gap before the name, the gap between name
+            and numeral, and the edit zone: a card's width beside its texts. */
+        static constexpr int kTextlessWidth = 80;
 
         /** `onCommitOverride`, when set, receives the built chord instead of
             the normal commit (outside replace mode). */
