@@ -228,7 +228,7 @@ void ChordPickerComponent::selectRoot (const juce::String& noteName)
 
     repaintEach (rootButtons);
     repaintEach (extensionButtons);
-    audition();
+    auditionCurrent();
 }
 
 void ChordPickerComponent::selectQuality (const juce::String& qualityId)
@@ -243,7 +243,7 @@ void ChordPickerComponent::selectQuality (const juce::String& qualityId)
 
     repaintEach (qualityButtons);
     repaintEach (extensionButtons);
-    audition();
+    auditionCurrent();
 }
 
 void ChordPickerComponent::toggleExtension (const juce::String& extensionId)
@@ -254,7 +254,7 @@ void ChordPickerComponent::toggleExtension (const juce::String& extensionId)
     dropLowerStructureAndInversion();
 
     repaintEach (extensionButtons);
-    audition();
+    auditionCurrent();
 }
 
 //== Click rules ==============================================================

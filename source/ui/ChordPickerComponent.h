@@ -106,7 +106,7 @@ public:
     juce::String previewDisplay() const;
 
     //== Operations ============================================================
-    void auditionCurrent();             // the play button
+    void auditionCurrent();             // plays the chord: the play button, and every change that sounds
     void commitChord();                 // the add button: add, or save in edit mode
     void toggleEnharmonic();            // "♭/#": the root's other spelling
     void cycleInversion();              // "Inv"
@@ -210,7 +210,6 @@ private:
     void setAddButtonText (const juce::String& text);
     void applySpellingPreference();
     void dropLowerStructureAndInversion();
-    void audition();
     void writeBackInversionAndOctave();
     void resyncEditedChord();
     void detectHeldChord();
