@@ -113,8 +113,6 @@ public:
         bool isMenuOpen() const noexcept { return menuOpen; }
         int getHoveredRow() const noexcept { return hoveredRow; }
         bool isHovered() const noexcept { return hovered; }
-        /** The width the list last gave the card's contents; -1 before. */
-        int getNaturalWidth() const noexcept { return naturalWidth; }
 
         /** Indices of the variants whose quality differs from the
             suggestion's own; the menu has one row for each. */
@@ -194,7 +192,7 @@ public:
         bool dragStarted = false;
         bool menuOpen = false;
         int hoveredRow = -1;
-        int naturalWidth = -1;
+        int naturalWidth = -1; // the list's measure of the card's contents, taken once; -1 before
         juce::SharedResourcePointer<AddCursor> addCursor;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Item)
