@@ -24,18 +24,6 @@ void applyButtonStyle (juce::TextButton& button, bool active)
     button.getProperties().set ("borderWidth", active ? 1.5 : 0.5);
 }
 
-using TileLook = ChordPickerComponent::TileLook;
-
-TileLook selectedLook()
-{
-    return { Theme::accentGreenFill, Theme::accentGreen, Theme::accentGreenText, 1.5f };
-}
-
-TileLook plainLook()
-{
-    return { Theme::raisedFill, Theme::border, Theme::textPrimary, 0.5f };
-}
-
 bool isBlackKey (const juce::String& noteName)
 {
     return noteName.contains ("#");
@@ -60,7 +48,26 @@ const juce::String& upArrow()
     static const juce::String arrow (juce::CharPointer_UTF8 ("\xe2\x86\x91")); // ↑
     return arrow;
 }
+
+// Qualities without a button of their own, each the combination of two
+// qualities that have one.
+struct Combination
+{
+    const char* quality;
+    const char* first;
+    const char* second;
+};
+constexpr std::array<Combination, 4> kCombinations { {
+    { "min6", "min", "6" }, { "minmaj7", "min", "maj7" }, { "augmaj7", "aug", "maj7" }, { "7b5", "7", "dim" },
+} };
 } // namespace
+
+ChordPickerComponent::TileLook ChordPickerComponent::toggleLook (bool selected)
+{
+    if (selected)
+        return { Theme::accentGreenFill, Theme::accentGreen, Theme::accentGreenText, 1.5f };
+    return { Theme::raisedFill, Theme::border, Theme::textPrimary, 0.5f };
+}
 
 void ChordPickerComponent::paintTile (juce::Graphics& g, juce::Rectangle<int> bounds, const TileLook& look, float corner,
                                       const juce::Font& font, const juce::String& text)
@@ -221,7 +228,7 @@ void ChordPickerComponent::selectRoot (const juce::String& noteName)
 
     repaintEach (rootButtons);
     repaintEach (extensionButtons);
-    audition();
+    auditionCurrent();
 }
 
 void ChordPickerComponent::selectQuality (const juce::String& qualityId)
@@ -236,7 +243,7 @@ void ChordPickerComponent::selectQuality (const juce::String& qualityId)
 
     repaintEach (qualityButtons);
     repaintEach (extensionButtons);
-    audition();
+    auditionCurrent();
 }
 
 void ChordPickerComponent::toggleExtension (const juce::String& extensionId)
@@ -247,31 +254,24 @@ void ChordPickerComponent::toggleExtension (const juce::String& extensionId)
     dropLowerStructureAndInversion();
 
     repaintEach (extensionButtons);
-    audition();
+    auditionCurrent();
 }
 
 //== Click rules ==============================================================
 
 juce::String ChordPickerComponent::combinedQuality (const juce::String& current, const juce::String& clicked)
 {
-    // Qualities without a button of their own come from combining two that
-    // have one; clicking either part of a combination takes it away again.
-    struct Rule
+    // Clicking either part of a combination takes it away again; clicking the
+    // other part of a combinable quality makes the combination.
+    for (const auto& c : kCombinations)
     {
-        const char* current;
-        const char* clicked;
-        const char* result;
-    };
-    static constexpr std::array<Rule, 16> rules { {
-        { "min6", "min", "6" },     { "min6", "6", "min" },       { "min", "6", "min6" },       { "6", "min", "min6" },
-        { "minmaj7", "min", "maj7" }, { "minmaj7", "maj7", "min" }, { "min", "maj7", "minmaj7" }, { "maj7", "min", "minmaj7" },
-        { "augmaj7", "aug", "maj7" }, { "augmaj7", "maj7", "aug" }, { "aug", "maj7", "augmaj7" }, { "maj7", "aug", "augmaj7" },
-        { "7b5", "7", "dim" },      { "7b5", "dim", "7" },        { "7", "dim", "7b5" },        { "dim", "7", "7b5" },
-    } };
-
-    for (const auto& rule : rules)
-        if (current == rule.current && clicked == rule.clicked)
-            return rule.result;
+        if (current == c.quality && clicked == c.first)
+            return c.second;
+        if (current == c.quality && clicked == c.second)
+            return c.first;
+        if ((current == c.first && clicked == c.second) || (current == c.second && clicked == c.first))
+            return c.quality;
+    }
     return clicked;
 }
 
@@ -280,17 +280,7 @@ bool ChordPickerComponent::qualityShowsSelected (const juce::String& buttonId, c
     if (buttonId == current)
         return true;
 
-    struct Combination
-    {
-        const char* quality;
-        const char* first;
-        const char* second;
-    };
-    static constexpr std::array<Combination, 4> combinations { {
-        { "min6", "min", "6" }, { "minmaj7", "min", "maj7" }, { "augmaj7", "aug", "maj7" }, { "7b5", "7", "dim" },
-    } };
-
-    for (const auto& c : combinations)
+    for (const auto& c : kCombinations)
         if (current == c.quality && (buttonId == c.first || buttonId == c.second))
             return true;
     return false;
@@ -380,7 +370,7 @@ void ChordPickerComponent::QualityButton::mouseUp (const juce::MouseEvent&)
 
 void ChordPickerComponent::QualityButton::paint (juce::Graphics& g)
 {
-    paintTile (g, getLocalBounds(), isSelected() ? selectedLook() : plainLook(), 7.0f, Theme::mono (14.0f), label);
+    paintTile (g, getLocalBounds(), toggleLook (isSelected()), 7.0f, Theme::mono (14.0f), label);
 }
 
 ChordPickerComponent::ExtensionButton::ExtensionButton (ChordPickerComponent& owner, juce::String extensionId,
@@ -403,12 +393,10 @@ void ChordPickerComponent::ExtensionButton::paint (juce::Graphics& g)
 {
     const auto status = picker.tensionStatus (id);
 
-    TileLook look = plainLook();
-    if (isSelected())
-        look = selectedLook();
-    else if (status == MusicTheory::TensionStatus::Available)
+    auto look = toggleLook (isSelected());
+    if (! isSelected() && status == MusicTheory::TensionStatus::Available)
         look = { Theme::raisedFill, Theme::accentGreen, ColourPair { 0xfff1f0ec, 0xff3f724e }, 1.0f };
-    else if (status == MusicTheory::TensionStatus::Avoid)
+    else if (! isSelected() && status == MusicTheory::TensionStatus::Avoid)
         look = { Theme::raisedFill, Theme::accentRed, ColourPair { 0xfff1f0ec, 0xffb34839 }, 1.0f };
 
     const auto font = Theme::mono (15.0f, status.has_value() ? juce::Font::bold : juce::Font::plain);

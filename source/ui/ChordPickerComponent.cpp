@@ -86,7 +86,7 @@ void ChordPickerComponent::updatePreview()
         text << " (" << modeLabel << ")";
     previewLabel.setText (text, juce::dontSendNotification);
 
-    const auto notes = MusicTheory::chordNoteNames (currentChord(), MusicTheory::keyUsesFlats (key));
+    const auto notes = MusicTheory::chordNoteNames (currentChord());
     previewLabel.setTooltip (notes.joinIntoString ("\n"));
 }
 
@@ -106,12 +106,6 @@ void ChordPickerComponent::setAddButtonText (const juce::String& text)
 {
     if (addButton.getButtonText() != text)
         addButton.setButtonText (text); // repaints only on a change
-}
-
-void ChordPickerComponent::audition()
-{
-    if (onAudition)
-        onAudition (currentChord());
 }
 
 void ChordPickerComponent::repaintAllGrids()
@@ -138,7 +132,8 @@ std::optional<size_t> ChordPickerComponent::indexOfEditedChord() const
 
 void ChordPickerComponent::auditionCurrent()
 {
-    audition();
+    if (onAudition)
+        onAudition (currentChord());
 }
 
 void ChordPickerComponent::commitChord()
@@ -214,7 +209,7 @@ void ChordPickerComponent::cycleInversion()
 
     updateInversionButton();
     updatePreview();
-    audition();
+    auditionCurrent();
     writeBackInversionAndOctave();
 }
 
@@ -230,7 +225,7 @@ void ChordPickerComponent::shiftOctave (int delta)
         stackedChord->octave = shifted;
 
     updateOctaveButtons();
-    audition();
+    auditionCurrent();
     writeBackInversionAndOctave();
 }
 

@@ -106,7 +106,7 @@ public:
     juce::String previewDisplay() const;
 
     //== Operations ============================================================
-    void auditionCurrent();             // the play button
+    void auditionCurrent();             // plays the chord: the play button, and every change that sounds
     void commitChord();                 // the add button: add, or save in edit mode
     void toggleEnharmonic();            // "♭/#": the root's other spelling
     void cycleInversion();              // "Inv"
@@ -180,6 +180,9 @@ public:
         and shortened with an ellipsis when it does not fit. */
     static void paintTile (juce::Graphics&, juce::Rectangle<int> bounds, const TileLook&, float corner,
                            const juce::Font&, const juce::String& text);
+    /** The look of a grid button that is on (green) or off (plain); the
+        lower-structure pop-up's note buttons share it. */
+    static TileLook toggleLook (bool selected);
 
     /** The glow's intensity `elapsedMs` after it started: rises over 120 ms,
         holds until 620 ms, fades out by 1820 ms. */
@@ -207,7 +210,6 @@ private:
     void setAddButtonText (const juce::String& text);
     void applySpellingPreference();
     void dropLowerStructureAndInversion();
-    void audition();
     void writeBackInversionAndOctave();
     void resyncEditedChord();
     void detectHeldChord();

@@ -24,17 +24,10 @@ int pitchClassDistance (const juce::String& from, const juce::String& to)
     for the lower chord's own tones (root, thirds, fifth, sevenths). */
 juce::String tensionNameAbove (int semitones)
 {
-    switch (semitones)
-    {
-        case 1: return "b9";
-        case 2: return "9";
-        case 3: return "#9";
-        case 5: return "11";
-        case 6: return "#11";
-        case 8: return "b13";
-        case 9: return "13";
-        default: return {};
-    }
+    for (const auto& def : MusicTheory::extensions())
+        if (def.semitones % 12 == semitones)
+            return def.id;
+    return {};
 }
 
 /** The pop-up stores sharp names: "Db" is ticked as "C#". */

@@ -7,7 +7,6 @@
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
 
-#include <array>
 
 namespace sorvane
 {
@@ -81,13 +80,6 @@ public:
 class ChordTonesContent : public juce::Component
 {
 public:
-    /** Captions, index = pitch class. */
-    static constexpr std::array<const char*, 12> noteLabels { "C", "C#/Db", "D", "D#/Eb", "E", "F",
-                                                              "F#/Gb", "G", "G#/Ab", "A", "A#/Bb", "B" };
-    /** The names stored in the filter: sharps, as the document keeps them. */
-    static constexpr std::array<const char*, 12> noteKeys { "C", "C#", "D", "D#", "E", "F",
-                                                            "F#", "G", "G#", "A", "A#", "B" };
-
     ~ChordTonesContent() override
     {
         for (auto* toggle : toggles)
@@ -108,7 +100,7 @@ public:
         juce::StringArray names;
         for (int i = 0; i < toggles.size(); ++i)
             if (toggles[i]->getToggleState())
-                names.add (noteKeys[(size_t) i]);
+                names.add (MusicTheory::notes()[i]);
         return names;
     }
 
@@ -165,11 +157,15 @@ void SuggestionsComponent::ChordTonesButton::paint (juce::Graphics& g)
 void SuggestionsComponent::showChordTonesDialog()
 {
     auto content = std::make_unique<ChordTonesContent>();
-    for (size_t i = 0; i < ChordTonesContent::noteKeys.size(); ++i)
+    for (int pc = 0; pc < 12; ++pc)
     {
-        auto* toggle = content->toggles.add (new juce::ToggleButton (ChordTonesContent::noteLabels[i]));
+        // The filter stores sharp names, as the document keeps them; a black
+        // key's caption shows both names ("C#/Db").
+        const auto& name = MusicTheory::notes()[pc];
+        const auto flat = MusicTheory::noteNameForPc (pc, true);
+        auto* toggle = content->toggles.add (new juce::ToggleButton (flat == name ? name : name + "/" + flat));
         // A stored name outside the twelve (a flat spelling) ticks nothing.
-        toggle->setToggleState (state.chordToneFilter.contains (ChordTonesContent::noteKeys[i]), juce::dontSendNotification);
+        toggle->setToggleState (state.chordToneFilter.contains (name), juce::dontSendNotification);
         toggle->setColour (juce::ToggleButton::textColourId, Theme::textPrimary);
         toggle->setLookAndFeel (&content->toggleLF);
         content->addAndMakeVisible (toggle);

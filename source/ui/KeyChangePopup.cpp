@@ -62,6 +62,15 @@ int exactPosition (const juce::String& label, bool minor)
     return -1;
 }
 
+// The alternate spelling of `position`; null when it has none.
+const char* alternateSpelling (int position)
+{
+    for (const auto& entry : KeyChangePopup::kEnharmonics)
+        if (entry.position == position)
+            return entry.spelling;
+    return nullptr;
+}
+
 // The position whose alternate spelling is exactly `label`; -1 when none is.
 int enharmonicPosition (const juce::String& label)
 {
@@ -155,9 +164,8 @@ KeyChangePopup::KeyChangePopup (const KeyInfo& current, bool isDetectMode) : det
 juce::String KeyChangePopup::displayLabel (int index) const
 {
     if (index == selectedIndex && enharmonicAlt)
-        for (const auto& entry : kEnharmonics)
-            if (entry.position == index)
-                return entry.spelling;
+        if (const auto* alternate = alternateSpelling (index))
+            return alternate;
 
     return tableLabel (index);
 }
@@ -211,11 +219,7 @@ int KeyChangePopup::positionAt (juce::Point<float> point) const
 void KeyChangePopup::mouseUp (const juce::MouseEvent& e)
 {
     const auto at = e.getEventRelativeTo (this).position;
-    const auto inside = [at] (juce::Rectangle<int> r)
-    {
-        return at.x >= static_cast<float> (r.getX()) && at.x < static_cast<float> (r.getRight())
-               && at.y >= static_cast<float> (r.getY()) && at.y < static_cast<float> (r.getBottom());
-    };
+    const auto inside = [at] (juce::Rectangle<int> r) { return r.toFloat().contains (at); };
 
     if (inside (kConfirmButton))
     {
@@ -241,11 +245,7 @@ void KeyChangePopup::mouseUp (const juce::MouseEvent& e)
     if (hit < 0)
         return;
 
-    bool spelledBothWays = false;
-    for (const auto& entry : kEnharmonics)
-        spelledBothWays = spelledBothWays || entry.position == hit;
-
-    if (spelledBothWays && hit == selectedIndex)
+    if (hit == selectedIndex && alternateSpelling (hit) != nullptr)
     {
         enharmonicAlt = ! enharmonicAlt;
     }

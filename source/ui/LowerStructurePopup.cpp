@@ -108,12 +108,8 @@ void LowerStructurePopup::NoteButton::mouseUp (const juce::MouseEvent&)
 
 void LowerStructurePopup::NoteButton::paint (juce::Graphics& g)
 {
-    const bool on = isSelected();
-    const ChordPickerComponent::TileLook look { on ? Theme::accentGreenFill : Theme::raisedFill,
-                                                on ? Theme::accentGreen : Theme::border,
-                                                on ? Theme::accentGreenText : Theme::textPrimary,
-                                                on ? 1.5f : 0.5f };
-    ChordPickerComponent::paintTile (g, getLocalBounds(), look, 6.0f, Theme::mono (12.0f), label);
+    ChordPickerComponent::paintTile (g, getLocalBounds(), ChordPickerComponent::toggleLook (isSelected()), 6.0f,
+                                     Theme::mono (12.0f), label);
 }
 
 } // namespace sorvane

@@ -33,7 +33,6 @@ constexpr float kDragImageOpacity = 0.6f;
 constexpr int kNameX = 36;
 constexpr int kNameSlack = 4;            // the name's box is a little wider than its text
 constexpr int kNumeralX = 44;            // after the name's text width: the name's x and an 8 px gap
-constexpr int kTextlessWidth = 80;       // play zone, gaps and edit zone around the two texts
 constexpr float kPencilFromEnd = 28.0f;
 constexpr float kIconTop = 9.0f, kIconSize = 16.0f;
 const juce::Rectangle<float> kPlayTriangle { 16.5f, 13.5f, 7.0f, 7.0f }; // inside the 16 x 16 icon box at (12, 9)
@@ -99,7 +98,7 @@ void drawTexts (juce::Graphics& g, const juce::String& name, const juce::String&
     g.setFont (numeralFont);
     const int numeralX = nameWidth + kNumeralX;
     g.drawText (numeral,
-                juce::Rectangle<float> ((float) numeralX, top, (float) juce::jmax (0, editEnd - nameWidth - kTextlessWidth), (float) kRow),
+                juce::Rectangle<float> ((float) numeralX, top, (float) juce::jmax (0, editEnd - nameWidth - Item::kTextlessWidth), (float) kRow),
                 juce::Justification::centredLeft, true);
 }
 
@@ -323,6 +322,11 @@ int SuggestionsComponent::Item::editZoneEnd() const
     return menuRows().empty() ? getWidth() : getWidth() - kChevronWidth;
 }
 
+juce::Rectangle<int> SuggestionsComponent::Item::chevronBounds() const
+{
+    return menuRows().empty() ? juce::Rectangle<int>() : juce::Rectangle<int> (getWidth() - kChevronWidth, 0, kChevronWidth, kRow);
+}
+
 bool SuggestionsComponent::Item::isAddZoneAt (juce::Point<int> p) const
 {
     const auto rows = menuRows();
@@ -414,7 +418,7 @@ void SuggestionsComponent::Item::mouseUp (const juce::MouseEvent& e)
     const auto p = e.getPosition();
     const auto rows = menuRows();
 
-    if (! rows.empty() && chevronBounds.contains (p))
+    if (chevronBounds().contains (p))
     {
         menuOpen = ! menuOpen;
         repaint();
@@ -514,7 +518,7 @@ juce::Image SuggestionsComponent::Item::dragImageFor (const ChordSuggestion& s)
     else
     {
         // The open menu would come along in a snapshot: draw the dragged chord as a card of its own.
-        const int width = ceilWidth (nameFont(), s.display) + ceilWidth (numeralFontFor (s), s.numeral) + kTextlessWidth;
+        const int width = ceilWidth (nameFont(), s.display) + ceilWidth (numeralFontFor (s), s.numeral) + Item::kTextlessWidth;
         card = juce::Image (juce::Image::ARGB, juce::jmax (1, width), kRow, true);
         juce::Graphics g (card);
         Face face;
@@ -548,21 +552,8 @@ void SuggestionsComponent::Item::mouseDrag (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-void SuggestionsComponent::Item::updateChevronBounds()
-{
-    chevronBounds = menuRows().empty() ? juce::Rectangle<int>() : juce::Rectangle<int> (getWidth() - kChevronWidth, 0, kChevronWidth, kRow);
-}
-
-// The strip is known from the card's size, so a click finds it even before the first paint.
-void SuggestionsComponent::Item::resized()
-{
-    updateChevronBounds();
-}
-
 void SuggestionsComponent::Item::paint (juce::Graphics& g)
 {
-    updateChevronBounds();
-
     Face face;
     face.width = getWidth();
     face.height = getHeight();

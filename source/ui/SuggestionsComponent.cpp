@@ -413,9 +413,9 @@ void SuggestionsComponent::refresh()
 
     chordTonesButton->setActive (! state.chordToneFilter.isEmpty());
 
-    // Which of the conditional categories apply after the chord being written.
-    const auto key = n > 0 ? state.effectiveKeyAfterIndex (n - 1)
-                           : state.keyOverride.value_or (MusicTheory::detectKey (progression));
+    // Which of the conditional categories apply after the chord being written
+    // (with no chords, in the progression's own key).
+    const auto key = state.effectiveKeyAfterIndex (n - 1);
     bool tritone = false, deceptive = false, polychord = false;
     if (validTarget)
     {

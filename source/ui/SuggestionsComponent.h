@@ -92,6 +92,9 @@ public:
         static constexpr int kEditZoneWidth = 32;
         static constexpr int kChevronWidth = 22;
         static constexpr int kDragThreshold = 10;
+        /** The play zone and the gap before the name, the gap between name
+            and numeral, and the edit zone: a card's width beside its texts. */
+        static constexpr int kTextlessWidth = 80;
 
         /** `onCommitOverride`, when set, receives the built chord instead of
             the normal commit (outside replace mode). */
@@ -110,8 +113,6 @@ public:
         bool isMenuOpen() const noexcept { return menuOpen; }
         int getHoveredRow() const noexcept { return hoveredRow; }
         bool isHovered() const noexcept { return hovered; }
-        /** The width the list last gave the card's contents; -1 before. */
-        int getNaturalWidth() const noexcept { return naturalWidth; }
 
         /** Indices of the variants whose quality differs from the
             suggestion's own; the menu has one row for each. */
@@ -165,14 +166,14 @@ public:
         void mouseDrag (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
-        void resized() override;
 
     private:
         friend class List;
         struct AddCursor;
 
         int editZoneEnd() const;
-        void updateChevronBounds();
+        /** The chevron strip at the card's right end; empty without variants. */
+        juce::Rectangle<int> chevronBounds() const;
         void updateHoveredRow (juce::Point<int> p);
         void updateCursor (juce::Point<int> p);
         void setMenuOpen (bool open);
@@ -191,9 +192,8 @@ public:
         bool dragStarted = false;
         bool menuOpen = false;
         int hoveredRow = -1;
-        int naturalWidth = -1;
+        int naturalWidth = -1; // the list's measure of the card's contents, taken once; -1 before
         juce::SharedResourcePointer<AddCursor> addCursor;
-        juce::Rectangle<int> chevronBounds;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Item)
     };
@@ -268,7 +268,8 @@ public:
             List& list;
         };
 
-        void closeMenusExcept (const Item* keep, bool& anyClosed);
+        /** Closes every open menu but `keep`'s; true when one was open. */
+        bool closeMenusExcept (const Item* keep);
         void registerWatcher();
         void unregisterWatcher();
 

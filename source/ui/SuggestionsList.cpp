@@ -25,10 +25,6 @@ constexpr int kSeparatorAboveHeader = 7;
 constexpr float kSeparatorThickness = 0.5f;
 constexpr float kHeaderFontHeight = 16.0f;
 
-// Room beside a card's texts: the play zone and the gap before the name, the
-// gap between name and numeral, and the edit zone.
-constexpr int kTextlessCardWidth = 80;
-
 int textWidth (const juce::Font& font, const juce::String& text)
 {
     return (int) std::ceil (font.getStringWidthFloat (text));
@@ -195,7 +191,7 @@ int SuggestionsComponent::List::naturalWidthOf (const Item& item)
     const auto& s = item.getSuggestion();
     const auto name = Item::nameFont();
 
-    int width = textWidth (name, s.display) + textWidth (Item::numeralFontFor (s), s.numeral) + kTextlessCardWidth;
+    int width = textWidth (name, s.display) + textWidth (Item::numeralFontFor (s), s.numeral) + Item::kTextlessWidth;
     if (! item.menuRows().empty())
         width += Item::kChevronWidth;
 
@@ -203,7 +199,7 @@ int SuggestionsComponent::List::naturalWidthOf (const Item& item)
     const auto variantNumeral = Item::variantNumeralFont();
     for (const auto& variant : s.variants)
         width = juce::jmax (width, textWidth (name, variant.display) + textWidth (variantNumeral, variant.numeral)
-                                       + kTextlessCardWidth);
+                                       + Item::kTextlessWidth);
     return width;
 }
 
@@ -257,14 +253,16 @@ void SuggestionsComponent::List::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-void SuggestionsComponent::List::closeMenusExcept (const Item* keep, bool& anyClosed)
+bool SuggestionsComponent::List::closeMenusExcept (const Item* keep)
 {
+    bool anyClosed = false;
     for (auto* item : items)
         if (item != keep && item->menuOpen)
         {
             item->setMenuOpen (false);
             anyClosed = true;
         }
+    return anyClosed;
 }
 
 void SuggestionsComponent::List::registerWatcher()
@@ -288,8 +286,7 @@ void SuggestionsComponent::List::wireItem (Item* item)
     item->onMenuToggled = [this, item] {
         if (item->menuOpen)
         {
-            bool anyClosed = false;
-            closeMenusExcept (item, anyClosed);
+            closeMenusExcept (item);
             resized();
             // The open menu lies over the rows below it.
             item->toFront (false);
@@ -303,9 +300,7 @@ void SuggestionsComponent::List::wireItem (Item* item)
     };
 
     item->onPressed = [this, item] {
-        bool anyClosed = false;
-        closeMenusExcept (item, anyClosed);
-        if (anyClosed)
+        if (closeMenusExcept (item))
             resized();
     };
 }
