@@ -341,11 +341,15 @@ void ToolbarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     }
 }
 
+bool ToolbarComponent::progressionHasMelody() const
+{
+    return std::any_of (state.progression.begin(), state.progression.end(),
+                        [] (const Chord& c) { return c.melodyNote.isNotEmpty(); });
+}
+
 bool ToolbarComponent::computeMuted() const
 {
-    const bool hasMelody = std::any_of (state.progression.begin(), state.progression.end(),
-                                        [] (const Chord& c) { return c.melodyNote.isNotEmpty(); });
-    return state.chordVelocity == 0 && (! hasMelody || state.melodyVelocity == 0);
+    return state.chordVelocity == 0 && (! progressionHasMelody() || state.melodyVelocity == 0);
 }
 
 //== Actions ==================================================================

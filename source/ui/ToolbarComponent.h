@@ -285,6 +285,7 @@ private:
     void commitTriggerNote();
     void setActiveColour (juce::TextButton& button, bool active);
     void fitTriggerCaption();
+    bool progressionHasMelody() const;
     bool computeMuted() const;
     void storeVelocity (int value, bool melody);
     void openManual();
