@@ -299,7 +299,7 @@ void ToolbarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     };
 
     const auto key = startingKey();
-    setChip (keyChip, key.root + " " + key.mode, state.keyOverride.has_value() ? juce::String() : juce::String ("(auto)"));
+    setChip (keyChip, key.displayName(), state.keyOverride.has_value() ? juce::String() : juce::String ("(auto)"));
 
     const bool freeMeter = state.meterNum <= 0 || state.meterDen <= 0;
     setChip (meterChip, freeMeter ? juce::String ("Free") : juce::String (state.meterNum) + "/" + juce::String (state.meterDen), {});
