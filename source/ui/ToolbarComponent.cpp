@@ -142,8 +142,7 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
     patternButton.onClick = [this] { if (onPatternClicked != nullptr) onPatternClicked(); };
     addAndMakeVisible (patternButton);
 
-    keyTriggerButton.active = state.keyboardTriggerEnabled;
-    setActiveColour (keyTriggerButton, keyTriggerButton.active);
+    setActive (keyTriggerButton, state.keyboardTriggerEnabled);
     keyTriggerButton.setTooltip ("Key Trigger Mode");
     keyTriggerButton.getProperties().set ("borderWidth", kToggleBorderWidth);
     keyTriggerButton.onClick = [this]
@@ -188,12 +187,7 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
         outputChip.value = kOutputModeLabels[static_cast<size_t> (index)];
         outputChip.repaint();
     });
-    hostSyncAttachment = attachTo (parameters, ParamIDs::hostSync, [this] (float value)
-    {
-        syncButton.active = value >= 0.5f;
-        setActiveColour (syncButton, syncButton.active);
-        syncButton.repaint();
-    });
+    hostSyncAttachment = attachTo (parameters, ParamIDs::hostSync, [this] (float value) { setActive (syncButton, value >= 0.5f); });
 
     changeListenerCallback (nullptr);
 }
@@ -323,11 +317,7 @@ void ToolbarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     }
 
     if (keyTriggerButton.active != state.keyboardTriggerEnabled)
-    {
-        keyTriggerButton.active = state.keyboardTriggerEnabled;
-        setActiveColour (keyTriggerButton, keyTriggerButton.active);
-        keyTriggerButton.repaint();
-    }
+        setActive (keyTriggerButton, state.keyboardTriggerEnabled);
 
     auto& trigger = triggerField.editor;
     if (! trigger.hasKeyboardFocus (true) && trigger.getText() != state.triggerRootNote)
@@ -393,6 +383,18 @@ void ToolbarComponent::fitTriggerCaption()
 void ToolbarComponent::setActiveColour (juce::TextButton& button, bool active)
 {
     button.setColour (juce::TextButton::buttonColourId, active ? Theme::accentPurple : Theme::buttonFill);
+}
+
+void ToolbarComponent::setActive (ActiveGlyphButton& button, bool active)
+{
+    button.active = active;
+    setActiveColour (button, active);
+    button.repaint();
+}
+
+void ToolbarComponent::setPatternActive (bool active)
+{
+    setActive (patternButton, active);
 }
 
 void ToolbarComponent::setIsPlaying (bool playing)

@@ -247,6 +247,8 @@ public:
     void applyTheme();
     /** Shows "Playing" or "Play". */
     void setIsPlaying (bool playing);
+    /** Lights the Pattern button while the pattern plays. */
+    void setPatternActive (bool active);
     /** Colours the TRIGGER text red while it names no MIDI note. */
     void updateTriggerFieldValidity();
 
@@ -284,6 +286,7 @@ private:
     void commitTempo();
     void commitTriggerNote();
     void setActiveColour (juce::TextButton& button, bool active);
+    void setActive (ActiveGlyphButton& button, bool active);
     void fitTriggerCaption();
     bool progressionHasMelody() const;
     bool computeMuted() const;
