@@ -414,7 +414,6 @@ void ToolbarComponent::applyTheme()
 
     playButton.setColour (juce::TextButton::buttonColourId, Theme::accentGreen);
     playButton.setColour (juce::TextButton::textColourOffId, Theme::textOnAccent);
-    playButton.getProperties().set ("useMediumFont", true);
 
     setActiveColour (syncButton, syncButton.active);
     setActiveColour (patternButton, patternButton.active);
@@ -425,14 +424,10 @@ void ToolbarComponent::applyTheme()
 
     // The mono face differs between the themes as well as the colour.
     bpmChip.applyTheme();
-    triggerField.editor.setFont (Theme::mono (kFieldFontHeight));
-    triggerField.editor.applyFontToAllText (Theme::mono (kFieldFontHeight));
-    triggerField.editor.applyColourToAllText (Theme::textPrimary);
+    triggerField.editor.applyFontToAllText (Theme::mono (kFieldFontHeight)); // also the font of new text
     fitTriggerCaption();
-    bpmChip.repaint();
-    triggerField.repaint();
 
-    updateTriggerFieldValidity();
+    updateTriggerFieldValidity(); // the text colour, red while the note is invalid
     repaint();
 }
 
