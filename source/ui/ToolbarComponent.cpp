@@ -70,8 +70,6 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
     state.addChangeListener (this);
 
     titleLabel.setText ("Sorvane", juce::dontSendNotification);
-    titleLabel.setFont (Theme::serif (kTitleFontHeight));
-    titleLabel.setColour (juce::Label::textColourId, Theme::textPrimary);
     titleLabel.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     titleLabel.onClick = [this] { showAboutWindow(); };
     addAndMakeVisible (titleLabel);
@@ -95,7 +93,6 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
     };
     addAndMakeVisible (midiListenButton);
 
-    captureButton.setColour (juce::TextButton::buttonColourId, Theme::buttonFill);
     captureButton.setTooltip ("Capture MIDI");
     captureButton.onClick = [this] { if (onCaptureMidi != nullptr) onCaptureMidi(); };
     if (! program)
@@ -120,12 +117,9 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
 
     playButton.setButtonText ("Play");
     playButton.onClick = [this] { if (onPlay != nullptr) onPlay(); };
-    playButton.setColour (juce::TextButton::buttonColourId, Theme::accentGreen);
-    playButton.setColour (juce::TextButton::textColourOffId, Theme::textOnAccent);
     playButton.getProperties().set ("useMediumFont", true);
     addAndMakeVisible (playButton);
 
-    syncButton.setColour (juce::TextButton::buttonColourId, Theme::buttonFill);
     syncButton.setTooltip ("DAW Playback Sync");
     syncButton.getProperties().set ("borderWidth", kToggleBorderWidth);
     syncButton.onClick = [this]
@@ -136,13 +130,12 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
     if (! program)
         addAndMakeVisible (syncButton);
 
-    patternButton.setColour (juce::TextButton::buttonColourId, Theme::buttonFill);
     patternButton.setTooltip ("Pattern Mode");
     patternButton.getProperties().set ("borderWidth", kToggleBorderWidth);
     patternButton.onClick = [this] { if (onPatternClicked != nullptr) onPatternClicked(); };
     addAndMakeVisible (patternButton);
 
-    setActive (keyTriggerButton, state.keyboardTriggerEnabled);
+    keyTriggerButton.active = state.keyboardTriggerEnabled;
     keyTriggerButton.setTooltip ("Key Trigger Mode");
     keyTriggerButton.getProperties().set ("borderWidth", kToggleBorderWidth);
     keyTriggerButton.onClick = [this]
@@ -153,11 +146,8 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
     addAndMakeVisible (keyTriggerButton);
 
     triggerField.caption = "TRIGGER";
-    fitTriggerCaption();
     auto& trigger = triggerField.editor;
     trigger.setJustification (juce::Justification::centredLeft);
-    trigger.setFont (Theme::mono (kFieldFontHeight));
-    trigger.setColour (juce::TextEditor::textColourId, Theme::textPrimary);
     trigger.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     trigger.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     trigger.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
@@ -168,11 +158,9 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
     trigger.onReturnKey = [this] { triggerField.editor.giveAwayKeyboardFocus(); };
     trigger.onTextChange = [this] { updateTriggerFieldValidity(); };
     trigger.onFocusLost = [this] { commitTriggerNote(); };
-    updateTriggerFieldValidity();
     addAndMakeVisible (triggerField);
 
     volumeButton.getProperties().set ("borderWidth", kToggleBorderWidth);
-    volumeButton.setColour (juce::TextButton::buttonColourId, Theme::buttonFill);
     volumeButton.onClick = [this] { showVolumePopup(); };
     addAndMakeVisible (volumeButton);
     outputChip.caption = "OUTPUT";
@@ -189,6 +177,8 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
     });
     hostSyncAttachment = attachTo (parameters, ParamIDs::hostSync, [this] (float value) { setActive (syncButton, value >= 0.5f); });
 
+    // The fonts and colours, the same as after a change of theme.
+    applyTheme();
     changeListenerCallback (nullptr);
 }
 

@@ -243,7 +243,7 @@ public:
     int chordPresetIndex = 1;   // ticked in "Sound"
     int melodyPresetIndex = 1;
 
-    /** Re-applies fonts and colours after Theme::darkMode changed. */
+    /** Applies the current theme's fonts and colours: at construction and after Theme::darkMode changed. */
     void applyTheme();
     /** Shows "Playing" or "Play". */
     void setIsPlaying (bool playing);
