@@ -24,7 +24,6 @@ int roundedUpWidth (const juce::Font& font, const juce::String& text)
     return static_cast<int> (std::ceil (font.getStringWidthFloat (text)));
 }
 
-juce::Font captionFont() { return Theme::sans (kCaptionFontHeight, juce::Font::bold); }
 juce::Font valueFont() { return Theme::mono (kValueFontHeight, juce::Font::bold); }
 } // namespace
 
@@ -39,9 +38,19 @@ void ChipButton::paintFrame (juce::Graphics& g, int width, int height)
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), kCorner, 1.0f);
 }
 
+juce::Font ChipButton::captionFont()
+{
+    return Theme::sans (kCaptionFontHeight, juce::Font::bold);
+}
+
+int ChipButton::captionWidthOf (const juce::String& text)
+{
+    return roundedUpWidth (captionFont(), text);
+}
+
 int ChipButton::captionWidth() const
 {
-    return roundedUpWidth (captionFont(), caption);
+    return captionWidthOf (caption);
 }
 
 juce::Rectangle<int> ChipButton::valueArea() const

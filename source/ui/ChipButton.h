@@ -23,6 +23,10 @@ public:
 
     /** The chip's rounded fill and its one-pixel outline over `width` x `height`. */
     static void paintFrame (juce::Graphics& g, int width, int height);
+    /** The face of a chip's caption, shared with the text-field chips. */
+    static juce::Font captionFont();
+    /** The width of `text` in the caption font, rounded up. */
+    static int captionWidthOf (const juce::String& text);
 
     /** The caption's width, rounded up, in its font. */
     int captionWidth() const;

@@ -139,7 +139,7 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
 
     // A pattern the engine already plays (the window was closed and opened
     // again) is the editor's pattern; the Pattern button follows it.
-    patternWorkflow.keeper().onPatternModeChanged = [this] (bool active) { setPatternButtonActive (active); };
+    patternWorkflow.keeper().onPatternModeChanged = [this] (bool active) { toolbar.setPatternActive (active); };
     patternWorkflow.keeper().restoreFromEngine();
 
     installHooks();
@@ -259,14 +259,6 @@ void SorvaneAudioProcessorEditor::wireToolbar()
         gMelodySoundPreset = index;
         GlobalPreferences::write ("melodySoundV2", index);
     };
-}
-
-void SorvaneAudioProcessorEditor::setPatternButtonActive (bool active)
-{
-    auto& button = toolbar.patternButton;
-    button.active = active;
-    button.setColour (juce::TextButton::buttonColourId, active ? Theme::accentPurple : Theme::buttonFill);
-    button.repaint();
 }
 
 void SorvaneAudioProcessorEditor::wireSplitters()

@@ -177,7 +177,6 @@ public:
 private:
     void wireToolbar();
     void wireSplitters();
-    void setPatternButtonActive (bool active);
     void readGlobalPreferences();
     void restoreInterfaceState();
     void installHooks();

@@ -54,7 +54,7 @@ void SorvaneAudioProcessorEditor::auditionSuggestion (const Chord& chord)
     // With voice leading on, a suggestion sounds as it would follow the last chord.
     if (state.voiceLeading && ! state.progression.empty() && heard.voicing.empty())
     {
-        const auto key = state.keyOverride.value_or (MusicTheory::detectKey (state.progression));
+        const auto key = state.effectiveKeyAfterIndex (-1); // the key the progression starts in
         const auto voicings = PlaybackEngine::computeVoiceLeading ({ state.progression.back(), heard }, key,
                                                                    state.openVoicingEnabled, 0);
         if (voicings.size() == 2 && ! voicings[1].empty())

@@ -1,5 +1,7 @@
 #include "ui/ScaledPopupWrapper.h"
 
+#include "ui/EditorLayout.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace sorvane
@@ -7,8 +9,6 @@ namespace sorvane
 
 namespace
 {
-constexpr float kEditorReferenceWidth = 1280.0f;
-
 // How often a launch looks again while a mouse button is held. Re-posting a
 // message instead would keep the Linux message queue busy, and JUCE reads
 // window events (the release among them) only once the queue is empty.
@@ -93,7 +93,7 @@ juce::Component& popupHostOf (juce::Component& anyInEditor)
 float popupScaleOf (juce::Component& anyInEditor)
 {
     const int width = popupHostOf (anyInEditor).getWidth();
-    return width > 0 ? static_cast<float> (width) / kEditorReferenceWidth : 1.0f;
+    return width > 0 ? static_cast<float> (width) / static_cast<float> (EditorLayout::kLogicalWidth) : 1.0f;
 }
 
 //== Deferred launches ========================================================

@@ -1,5 +1,6 @@
 #include "ui/SorvaneDialogOverlay.h"
 
+#include "ui/EditorLayout.h"
 #include "ui/Theme.h"
 
 #include <cmath>
@@ -9,8 +10,7 @@ namespace sorvane
 
 namespace
 {
-// Sizes in the units of a 1280-wide window; multiplied by the window scale.
-constexpr float kReferenceWidth = 1280.0f;
+// Sizes in the units of a window at zoom 1; multiplied by the window scale.
 constexpr float kPanelWidth = 460.0f;
 constexpr float kHeaderHeight = 74.0f;
 constexpr float kButtonBandHeight = 60.0f;
@@ -224,7 +224,7 @@ void SorvaneDialogOverlay::setButtonEnabled (int index, bool enabled)
 SorvaneDialogOverlay::Layout SorvaneDialogOverlay::layoutFor (int width, int height, int bodyHeightUnits, bool hasButtons)
 {
     Layout layout;
-    layout.scale = width > 0 ? static_cast<float> (width) / kReferenceWidth : 1.0f;
+    layout.scale = width > 0 ? static_cast<float> (width) / static_cast<float> (EditorLayout::kLogicalWidth) : 1.0f;
     const auto scaled = [s = layout.scale] (float units) { return juce::roundToInt (units * s); };
 
     layout.headerHeight = scaled (kHeaderHeight);

@@ -70,8 +70,6 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
     state.addChangeListener (this);
 
     titleLabel.setText ("Sorvane", juce::dontSendNotification);
-    titleLabel.setFont (Theme::serif (kTitleFontHeight));
-    titleLabel.setColour (juce::Label::textColourId, Theme::textPrimary);
     titleLabel.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     titleLabel.onClick = [this] { showAboutWindow(); };
     addAndMakeVisible (titleLabel);
@@ -95,7 +93,6 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
     };
     addAndMakeVisible (midiListenButton);
 
-    captureButton.setColour (juce::TextButton::buttonColourId, Theme::buttonFill);
     captureButton.setTooltip ("Capture MIDI");
     captureButton.onClick = [this] { if (onCaptureMidi != nullptr) onCaptureMidi(); };
     if (! program)
@@ -120,12 +117,9 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
 
     playButton.setButtonText ("Play");
     playButton.onClick = [this] { if (onPlay != nullptr) onPlay(); };
-    playButton.setColour (juce::TextButton::buttonColourId, Theme::accentGreen);
-    playButton.setColour (juce::TextButton::textColourOffId, Theme::textOnAccent);
     playButton.getProperties().set ("useMediumFont", true);
     addAndMakeVisible (playButton);
 
-    syncButton.setColour (juce::TextButton::buttonColourId, Theme::buttonFill);
     syncButton.setTooltip ("DAW Playback Sync");
     syncButton.getProperties().set ("borderWidth", kToggleBorderWidth);
     syncButton.onClick = [this]
@@ -136,14 +130,12 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
     if (! program)
         addAndMakeVisible (syncButton);
 
-    patternButton.setColour (juce::TextButton::buttonColourId, Theme::buttonFill);
     patternButton.setTooltip ("Pattern Mode");
     patternButton.getProperties().set ("borderWidth", kToggleBorderWidth);
     patternButton.onClick = [this] { if (onPatternClicked != nullptr) onPatternClicked(); };
     addAndMakeVisible (patternButton);
 
     keyTriggerButton.active = state.keyboardTriggerEnabled;
-    setActiveColour (keyTriggerButton, keyTriggerButton.active);
     keyTriggerButton.setTooltip ("Key Trigger Mode");
     keyTriggerButton.getProperties().set ("borderWidth", kToggleBorderWidth);
     keyTriggerButton.onClick = [this]
@@ -154,11 +146,8 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
     addAndMakeVisible (keyTriggerButton);
 
     triggerField.caption = "TRIGGER";
-    fitTriggerCaption();
     auto& trigger = triggerField.editor;
     trigger.setJustification (juce::Justification::centredLeft);
-    trigger.setFont (Theme::mono (kFieldFontHeight));
-    trigger.setColour (juce::TextEditor::textColourId, Theme::textPrimary);
     trigger.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     trigger.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     trigger.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
@@ -169,11 +158,9 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
     trigger.onReturnKey = [this] { triggerField.editor.giveAwayKeyboardFocus(); };
     trigger.onTextChange = [this] { updateTriggerFieldValidity(); };
     trigger.onFocusLost = [this] { commitTriggerNote(); };
-    updateTriggerFieldValidity();
     addAndMakeVisible (triggerField);
 
     volumeButton.getProperties().set ("borderWidth", kToggleBorderWidth);
-    volumeButton.setColour (juce::TextButton::buttonColourId, Theme::buttonFill);
     volumeButton.onClick = [this] { showVolumePopup(); };
     addAndMakeVisible (volumeButton);
     outputChip.caption = "OUTPUT";
@@ -188,13 +175,10 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
         outputChip.value = kOutputModeLabels[static_cast<size_t> (index)];
         outputChip.repaint();
     });
-    hostSyncAttachment = attachTo (parameters, ParamIDs::hostSync, [this] (float value)
-    {
-        syncButton.active = value >= 0.5f;
-        setActiveColour (syncButton, syncButton.active);
-        syncButton.repaint();
-    });
+    hostSyncAttachment = attachTo (parameters, ParamIDs::hostSync, [this] (float value) { setActive (syncButton, value >= 0.5f); });
 
+    // The fonts and colours, the same as after a change of theme.
+    applyTheme();
     changeListenerCallback (nullptr);
 }
 
@@ -299,7 +283,7 @@ void ToolbarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     };
 
     const auto key = startingKey();
-    setChip (keyChip, key.root + " " + key.mode, state.keyOverride.has_value() ? juce::String() : juce::String ("(auto)"));
+    setChip (keyChip, key.displayName(), state.keyOverride.has_value() ? juce::String() : juce::String ("(auto)"));
 
     const bool freeMeter = state.meterNum <= 0 || state.meterDen <= 0;
     setChip (meterChip, freeMeter ? juce::String ("Free") : juce::String (state.meterNum) + "/" + juce::String (state.meterDen), {});
@@ -323,11 +307,7 @@ void ToolbarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     }
 
     if (keyTriggerButton.active != state.keyboardTriggerEnabled)
-    {
-        keyTriggerButton.active = state.keyboardTriggerEnabled;
-        setActiveColour (keyTriggerButton, keyTriggerButton.active);
-        keyTriggerButton.repaint();
-    }
+        setActive (keyTriggerButton, state.keyboardTriggerEnabled);
 
     auto& trigger = triggerField.editor;
     if (! trigger.hasKeyboardFocus (true) && trigger.getText() != state.triggerRootNote)
@@ -341,11 +321,15 @@ void ToolbarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     }
 }
 
+bool ToolbarComponent::progressionHasMelody() const
+{
+    return std::any_of (state.progression.begin(), state.progression.end(),
+                        [] (const Chord& c) { return c.melodyNote.isNotEmpty(); });
+}
+
 bool ToolbarComponent::computeMuted() const
 {
-    const bool hasMelody = std::any_of (state.progression.begin(), state.progression.end(),
-                                        [] (const Chord& c) { return c.melodyNote.isNotEmpty(); });
-    return state.chordVelocity == 0 && (! hasMelody || state.melodyVelocity == 0);
+    return state.chordVelocity == 0 && (! progressionHasMelody() || state.melodyVelocity == 0);
 }
 
 //== Actions ==================================================================
@@ -391,6 +375,18 @@ void ToolbarComponent::setActiveColour (juce::TextButton& button, bool active)
     button.setColour (juce::TextButton::buttonColourId, active ? Theme::accentPurple : Theme::buttonFill);
 }
 
+void ToolbarComponent::setActive (ActiveGlyphButton& button, bool active)
+{
+    button.active = active;
+    setActiveColour (button, active);
+    button.repaint();
+}
+
+void ToolbarComponent::setPatternActive (bool active)
+{
+    setActive (patternButton, active);
+}
+
 void ToolbarComponent::setIsPlaying (bool playing)
 {
     if (playing == isPlaying)
@@ -408,7 +404,6 @@ void ToolbarComponent::applyTheme()
 
     playButton.setColour (juce::TextButton::buttonColourId, Theme::accentGreen);
     playButton.setColour (juce::TextButton::textColourOffId, Theme::textOnAccent);
-    playButton.getProperties().set ("useMediumFont", true);
 
     setActiveColour (syncButton, syncButton.active);
     setActiveColour (patternButton, patternButton.active);
@@ -419,14 +414,10 @@ void ToolbarComponent::applyTheme()
 
     // The mono face differs between the themes as well as the colour.
     bpmChip.applyTheme();
-    triggerField.editor.setFont (Theme::mono (kFieldFontHeight));
-    triggerField.editor.applyFontToAllText (Theme::mono (kFieldFontHeight));
-    triggerField.editor.applyColourToAllText (Theme::textPrimary);
+    triggerField.editor.applyFontToAllText (Theme::mono (kFieldFontHeight)); // also the font of new text
     fitTriggerCaption();
-    bpmChip.repaint();
-    triggerField.repaint();
 
-    updateTriggerFieldValidity();
+    updateTriggerFieldValidity(); // the text colour, red while the note is invalid
     repaint();
 }
 

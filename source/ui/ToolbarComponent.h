@@ -243,10 +243,12 @@ public:
     int chordPresetIndex = 1;   // ticked in "Sound"
     int melodyPresetIndex = 1;
 
-    /** Re-applies fonts and colours after Theme::darkMode changed. */
+    /** Applies the current theme's fonts and colours: at construction and after Theme::darkMode changed. */
     void applyTheme();
     /** Shows "Playing" or "Play". */
     void setIsPlaying (bool playing);
+    /** Lights the Pattern button while the pattern plays. */
+    void setPatternActive (bool active);
     /** Colours the TRIGGER text red while it names no MIDI note. */
     void updateTriggerFieldValidity();
 
@@ -284,7 +286,9 @@ private:
     void commitTempo();
     void commitTriggerNote();
     void setActiveColour (juce::TextButton& button, bool active);
+    void setActive (ActiveGlyphButton& button, bool active);
     void fitTriggerCaption();
+    bool progressionHasMelody() const;
     bool computeMuted() const;
     void storeVelocity (int value, bool melody);
     void openManual();

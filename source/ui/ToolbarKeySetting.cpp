@@ -124,8 +124,7 @@ void transposeProgression (AppState& state, const KeyInfo& key)
 {
     if (state.progression.empty())
     {
-        state.keyOverride = key;
-        state.sendChangeMessage();
+        state.setKeyOverride (key);
         return;
     }
 
@@ -149,8 +148,7 @@ void transposeProgression (AppState& state, const KeyInfo& key)
             change.key = transposedKey (change.key, semitones, flats);
     }
 
-    state.keyOverride = key;
-    state.sendChangeMessage();
+    state.setKeyOverride (key);
 }
 
 void chooseStartingKey (AppState& state, const KeyInfo& key, juce::Component& dialogOwner)

@@ -251,11 +251,9 @@ void ToolbarComponent::meterMenuChosen (int result)
 
 void ToolbarComponent::showVolumePopup()
 {
-    const bool hasMelody = std::any_of (state.progression.begin(), state.progression.end(),
-                                        [] (const Chord& c) { return c.melodyNote.isNotEmpty(); });
     const juce::Component::SafePointer<ToolbarComponent> toolbar (this);
     auto popup = std::make_unique<VolumePopup> (
-        state.chordVelocity, state.melodyVelocity, hasMelody,
+        state.chordVelocity, state.melodyVelocity, progressionHasMelody(),
         [toolbar] (int v) { if (toolbar != nullptr) toolbar->storeVelocity (v, false); },
         [toolbar] (int v) { if (toolbar != nullptr) toolbar->storeVelocity (v, true); });
     showScaledCallOut (std::move (popup), volumeButton);
