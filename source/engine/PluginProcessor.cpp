@@ -155,10 +155,13 @@ void SorvaneAudioProcessor::writeLayoutPreferences() const
 {
     const auto prefix = layoutPrefix();
 
-    for (const auto& k : kLayoutIntKeys)
-        GlobalPreferences::write (prefix + k.key, editorUi.*k.member);
-    for (const auto& k : kLayoutBoolKeys)
-        GlobalPreferences::write (prefix + k.key, editorUi.*k.member);
+    GlobalPreferences::update ([&] (juce::PropertySet& prefs)
+    {
+        for (const auto& k : kLayoutIntKeys)
+            prefs.setValue (prefix + k.key, editorUi.*k.member);
+        for (const auto& k : kLayoutBoolKeys)
+            prefs.setValue (prefix + k.key, editorUi.*k.member);
+    });
 }
 
 void SorvaneAudioProcessor::readGlobalPreferences()

@@ -58,14 +58,19 @@ void GlobalPreferences::read (const std::function<void (const juce::PropertySet&
 
 void GlobalPreferences::write (const juce::String& key, const juce::var& value)
 {
+    update ([&] (juce::PropertySet& prefs) { prefs.setValue (key, value); });
+}
+
+void GlobalPreferences::update (const std::function<void (juce::PropertySet&)>& writer)
+{
     if (auto* store = sharedStore())
     {
-        store->setValue (key, value);
+        writer (*store);
         return;
     }
 
     juce::PropertiesFile file (sorvanePrefsOptions());
-    file.setValue (key, value);
+    writer (file);
     file.save();
 }
 

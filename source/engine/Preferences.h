@@ -29,6 +29,10 @@ struct GlobalPreferences
 
     /** Sets one value and makes sure it reaches the file. */
     static void write (const juce::String& key, const juce::var& value);
+
+    /** Runs `writer` on the preferences and makes sure what it set reaches
+        the file: several values in one open and save. */
+    static void update (const std::function<void (juce::PropertySet&)>& writer);
 };
 
 } // namespace sorvane

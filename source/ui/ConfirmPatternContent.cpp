@@ -1,6 +1,7 @@
 #include "ui/ConfirmPatternContent.h"
 
 #include "ui/CreatePatternContent.h"
+#include "ui/ImportDialogControls.h"
 #include "ui/Theme.h"
 
 #include "engine/PlaybackEngine.h"
@@ -141,10 +142,8 @@ void ConfirmPatternContent::paint (juce::Graphics& g)
         triangle.addTriangle (16.0f, 12.0f, 16.0f, 28.0f, 28.0f, 20.0f);
         g.fillPath (triangle);
     }
-    g.setColour (Theme::textSecondary);
-    g.setFont (Theme::sans (kLabelFontHeight, juce::Font::bold));
-    g.drawText (previewing ? "Stop preview" : "Preview pattern", kPreviewLabelX, 0, w - kPreviewLabelX, 40,
-                juce::Justification::centredLeft, true);
+    importDialog::paintRowLabel (g, previewing ? "Stop preview" : "Preview pattern",
+                                 { kPreviewLabelX, 0, w - kPreviewLabelX, previewButtonArea().getHeight() });
 
     // The warnings, the first one on top.
     int y = kWarningsTop;
@@ -164,10 +163,8 @@ void ConfirmPatternContent::paint (juce::Graphics& g)
     // Strict Mode.
     const int rowY = strictRowY();
     CreatePatternContent::drawCheckBox (g, { 0.0f, static_cast<float> (rowY + kStrictCheckTop) }, strictMode);
-    g.setColour (Theme::textSecondary);
-    g.setFont (Theme::sans (kLabelFontHeight, juce::Font::bold));
-    g.drawText ("Strict Mode: use only played voices", kRowLabelX, rowY, w - kRowLabelX, kStrictRowHeight,
-                juce::Justification::centredLeft, true);
+    importDialog::paintRowLabel (g, "Strict Mode: use only played voices",
+                                 { kRowLabelX, rowY, w - kRowLabelX, kStrictRowHeight });
 
     g.setFont (Theme::sans (kLabelFontHeight));
     g.drawFittedText ("Preview your pattern, then Confirm to save.", 0, h - kHintHeight, w, kHintHeight,

@@ -1,5 +1,6 @@
 #include "ui/CreatePatternContent.h"
 
+#include "ui/ImportDialogControls.h"
 #include "ui/MeterMenus.h"
 #include "ui/Theme.h"
 
@@ -19,7 +20,6 @@ constexpr int kHintHeightPlugin = 108, kHintHeightProgram = 60;
 
 constexpr int kLabelWidth = 80, kLabelHeight = 36;
 constexpr int kBpmRowY = 0, kLengthRowY = 50, kMeterRowY = 100;
-constexpr float kLabelFontHeight = 15.0f;
 constexpr float kChipFontHeight = 15.0f;
 constexpr float kChipCorner = 6.0f;
 constexpr float kDimmedChipAlpha = 0.55f;
@@ -47,9 +47,7 @@ void drawChip (juce::Graphics& g, juce::Rectangle<int> area, const juce::String&
 
 void drawRowLabel (juce::Graphics& g, const juce::String& text, int y)
 {
-    g.setColour (Theme::textSecondary);
-    g.setFont (Theme::sans (kLabelFontHeight, juce::Font::bold));
-    g.drawText (text, 0, y, kLabelWidth, kLabelHeight, juce::Justification::centredLeft, true);
+    importDialog::paintRowLabel (g, text, { 0, y, kLabelWidth, kLabelHeight });
 }
 
 /** The tempo as typed, clamped; none when the field holds no number. */
@@ -272,9 +270,7 @@ void CreatePatternContent::drawCheckBox (juce::Graphics& g, juce::Point<float> t
 void CreatePatternContent::drawToggleRow (juce::Graphics& g, int y, bool on, const juce::String& label) const
 {
     drawCheckBox (g, { 0.0f, static_cast<float> (y + kCheckTopInRow) }, on);
-    g.setColour (Theme::textSecondary);
-    g.setFont (Theme::sans (kLabelFontHeight, juce::Font::bold));
-    g.drawText (label, kRowLabelX, y, getWidth() - kRowLabelX, kRowHeight, juce::Justification::centredLeft, true);
+    importDialog::paintRowLabel (g, label, { kRowLabelX, y, getWidth() - kRowLabelX, kRowHeight });
 }
 
 juce::AttributedString CreatePatternContent::hintText() const

@@ -208,7 +208,7 @@ MidiImportReading readMidiForImport (const juce::File& file, OpenNotesEnd openNo
 
 KeyInfo startingImportKey (const AppState& state)
 {
-    return state.keyOverride.has_value() ? *state.keyOverride : MusicTheory::detectKey (state.progression);
+    return state.effectiveKeyAfterIndex (-1);
 }
 
 TimeSignature startingImportMeter (const AppState& state)

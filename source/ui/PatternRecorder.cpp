@@ -205,10 +205,14 @@ void PatternRecorder::hostCancelled()
 
 //== Ending ===================================================================
 
-void PatternRecorder::stopTimerAndClick()
+void PatternRecorder::stopRunning()
 {
+    keyTrigger.end (state);
     preCountTimer.reset();
     processor.clickEnabled = false;
+    clearHostSync();
+    recordingActive = false;
+    removeOverlay();
 }
 
 void PatternRecorder::clearHostSync()
@@ -237,12 +241,8 @@ void PatternRecorder::removeOverlay()
 
 void PatternRecorder::end()
 {
-    keyTrigger.end (state);
-    stopTimerAndClick();
-    clearHostSync();
     const bool wasActive = recordingActive;
-    recordingActive = false;
-    removeOverlay();
+    stopRunning();
 
     if (wasActive)
         finish (processor.takeCapture());
@@ -253,11 +253,7 @@ void PatternRecorder::end()
 void PatternRecorder::abandon()
 {
     const bool wasRunning = overlay != nullptr || recordingActive;
-    keyTrigger.end (state);
-    stopTimerAndClick();
-    clearHostSync();
-    recordingActive = false;
-    removeOverlay();
+    stopRunning();
 
     if (wasRunning && processor.capturing.load())
         processor.takeCapture();

@@ -86,8 +86,9 @@ private:
     void tickPreCount();
     void hostStarted();
     void hostCancelled();
-    /** Steps shared by ending, cancelling and abandoning. */
-    void stopTimerAndClick();
+    /** Steps shared by ending and abandoning: Key Trigger Mode restored, no
+        count-in, click, host sync or overlay left; the capture is untouched. */
+    void stopRunning();
     void clearHostSync();
     void removeOverlay();
     void finish (std::vector<SorvaneAudioProcessor::CapturedMidiEvent> events);
