@@ -4,7 +4,6 @@
 // the cards and the chord-tone filter live in their own files.
 
 #include "ui/SuggestionsComponent.h"
-#include "ui/TextComparison.h"
 
 #include "ui/Theme.h"
 
@@ -65,10 +64,10 @@ bool sameKey (const KeyInfo& a, const KeyInfo& b)
     and the header read; voicings, durations and melody notes are not shown. */
 bool sameShownChord (const Chord& a, const Chord& b)
 {
-    return a.id == b.id && a.inversion == b.inversion && sameText (a.root, b.root) && sameText (a.quality, b.quality)
-        && sameText (a.display, b.display) && sameText (a.type, b.type) && sameText (a.numeral, b.numeral)
-        && sameText (a.bass, b.bass) && sameText (a.upperRoot, b.upperRoot) && sameText (a.upperQuality, b.upperQuality)
-        && sameTexts (a.extensions, b.extensions) && a.pitchClasses == b.pitchClasses;
+    return a.id == b.id && a.inversion == b.inversion && a.root == b.root && a.quality == b.quality
+        && a.display == b.display && a.type == b.type && a.numeral == b.numeral
+        && a.bass == b.bass && a.upperRoot == b.upperRoot && a.upperQuality == b.upperQuality
+        && a.extensions == b.extensions && a.pitchClasses == b.pitchClasses;
 }
 
 std::vector<Chord> withoutRests (std::vector<Chord> chords)
@@ -317,7 +316,7 @@ SuggestionsComponent::ShownInputs SuggestionsComponent::ShownInputs::of (const A
 bool SuggestionsComponent::ShownInputs::matches (const AppState& s) const
 {
     if (filter != s.filter || viewMode != s.viewMode || replaceIndex != s.replaceIndex || darkMode != Theme::darkMode
-        || ! sameTexts (chordToneFilter, s.chordToneFilter) || chords.size() != s.progression.size()
+        || chordToneFilter != s.chordToneFilter || chords.size() != s.progression.size()
         || keyChanges.size() != s.keyChanges.size() || keyOverride.has_value() != s.keyOverride.has_value())
         return false;
 
