@@ -28,10 +28,15 @@ inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutM
     return done();
 }
 
-/** Dispatches messages for `milliseconds`. */
+/** Dispatches messages for `milliseconds`, then what is still waiting: on a
+    loaded machine the time can pass before a posted call had its turn. */
 inline void runMessageLoopFor (int milliseconds)
 {
     runMessageLoopUntil ([] { return false; }, milliseconds);
+    // Bounded, since running timers keep posting.
+    for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
 }
 
 } // namespace sorvane::test
