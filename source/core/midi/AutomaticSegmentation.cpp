@@ -351,16 +351,24 @@ std::vector<Chord> SegmentationRun::runAutomatic()
     const bool lastBarFull = ! ranges.empty() && ranges.back().fullBar;
     ranges = absorbRests (result, ranges, pickupBin >= 0 ? pickupBin / barEighths : -1);
 
-    // Silent full bars go: at the front only when trimming, at the back always.
+    // Full bars of rests go: at the back always, at the front only when
+    // trimming and only where no note sounds. A sounding bar that gives no
+    // chord stays as a rest, so every later chord keeps its bar.
     const auto silent = [&result] (const AutoBarRange& r)
     {
         return r.fullBar && r.endIndex > r.startIndex
             && std::all_of (result.begin() + (std::ptrdiff_t) r.startIndex, result.begin() + (std::ptrdiff_t) r.endIndex,
                            std::mem_fn (&Chord::isRest));
     };
+    const auto nothingSounds = [this] (size_t bar)
+    {
+        const auto start = slices.begin() + (std::ptrdiff_t) bar * barEighths;
+        const auto end = slices.begin() + std::min ((std::ptrdiff_t) (bar + 1) * barEighths, (std::ptrdiff_t) slices.size());
+        return std::all_of (start, end, [] (const BinData& s) { return s.pcs.empty(); });
+    };
     size_t first = 0, last = ranges.size();
     if (params.autoTrim)
-        while (first < last && silent (ranges[first]))
+        while (first < last && silent (ranges[first]) && nothingSounds (first))
             ++first;
     while (last > first && silent (ranges[last - 1]))
         --last;
