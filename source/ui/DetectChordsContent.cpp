@@ -2,6 +2,7 @@
 
 #include "ui/CreatePatternContent.h"
 #include "ui/ImportDialogControls.h"
+#include "ui/ImportRuns.h"
 #include "ui/MeterMenus.h"
 #include "ui/Theme.h"
 
@@ -129,15 +130,12 @@ double DetectChordsContent::exactChordCount() const
     if (ticksPerQuarter <= 0 || endTick <= 0.0)
         return dialog::kNoCount;
 
-    double start = (double) offsetBeats() * ticksPerQuarter;
-    double stop = endTick;
+    // Counted as the run will slice the notes, with the settings it will take.
     if (firstNoteOn >= 0.0 && lastNoteOff >= 0.0)
-    {
-        start = std::max (firstNoteOn, start);
-        stop = lastNoteOff;
-    }
+        return MidiSegmentation::fixedSliceCount (firstNoteOn, lastNoteOff,
+                                                  detectionParams (captureRunSettings ({}), ticksPerQuarter, endTick, autoTrim));
 
-    const double length = std::max (stop - start, 0.0);
+    const double length = std::max (endTick - (double) offsetBeats() * ticksPerQuarter, 0.0);
     if (length <= 0.0)
         return 0.0;
     return std::ceil (length / ticksPerQuarter / (double) harmonicRhythmBeats);

@@ -81,8 +81,9 @@ public:
     bool monophonic = false;            // no two notes sound together
 
     /** -2 in Auto mode; -1 without resolution or end; else how many chords of
-        harmonicRhythmBeats cover the notes from the offset (or the first
-        note, when later) to the last note-off. Beyond int it saturates. */
+        harmonicRhythmBeats the run makes from its origin (the first note, or
+        its bar line when not trimming, plus the offset) to the last slice
+        the last note-off sounds in. Beyond int it saturates. */
     int computeChordCount() const;
 
     /** Recomputes chordCount, reports it through onChordCountChanged and

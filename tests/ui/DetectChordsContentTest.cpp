@@ -99,7 +99,7 @@ TEST (DetectChordsContentOverlap, NotesSoundTogetherOnlyBeyondAThirtySecondNote)
 
 //== Count and status line ======================================================
 
-TEST_F (DetectChordsContentTest, CountsFixedChordsFromTheOffsetOrFirstNoteToTheLastNoteOff)
+TEST_F (DetectChordsContentTest, CountsFixedChordsFromTheRunsOriginToTheLastNoteOff)
 {
     struct Case
     {
@@ -109,20 +109,25 @@ TEST_F (DetectChordsContentTest, CountsFixedChordsFromTheOffsetOrFirstNoteToTheL
         float rhythm;
         const char* offset;
         int expected;
+        bool autoTrim = true;
+        int tsNum = 4;
     };
     const Case cases[] = {
         { "16 beats in 4-beat chords", 480, 0, 7680, 7680, 4.0f, "0", 4 },
         { "16 beats in eighths", 480, 0, 7680, 7680, 0.5f, "0", 32 },
         { "an offset of 2 beats", 480, 0, 7680, 7680, 4.0f, "2", 4 },
         { "counting starts at the first note", 480, 960, 7680, 7680, 1.0f, "0", 14 },
-        { "an offset before the first note changes nothing", 480, 960, 7680, 7680, 1.0f, "1", 14 },
+        { "the offset counts from the first note", 480, 960, 7680, 7680, 1.0f, "1", 13 },
         { "offset at the last note-off", 480, 0, 7680, 7680, 4.0f, "16", 0 },
         { "offset beyond it", 480, 0, 7680, 7680, 4.0f, "20", 0 },
         { "no notes: up to the end of the file", 480, -1, -1, 1920, 1.0f, "0", 4 },
         { "no resolution", 0, 0, 7680, 7680, 4.0f, "0", -1 },
         { "time code", -6360, 0, 7680, 7680, 4.0f, "0", -1 },
         { "no end", 480, -1, -1, 0, 4.0f, "0", -1 },
-        { "a partial chord counts", 480, 0, 7681, 7681, 4.0f, "0", 5 },
+        { "a partial chord counts", 480, 0, 7741, 7741, 4.0f, "0", 5 },
+        { "a release up to a thirty-second late makes no chord", 480, 0, 7740, 7740, 4.0f, "0", 4 },
+        { "untrimmed: from the bar line before the first note", 480, 2400, 7680, 7680, 1.0f, "0", 12, false },
+        { "untrimmed in 3/4", 480, 2400, 7680, 7680, 1.0f, "0", 13, false, 3 },
     };
 
     content.autoMode = false;
@@ -135,8 +140,12 @@ TEST_F (DetectChordsContentTest, CountsFixedChordsFromTheOffsetOrFirstNoteToTheL
         content.endTick = c.end;
         content.harmonicRhythmBeats = c.rhythm;
         content.offsetEditor.setText (c.offset, false);
+        content.autoTrim = c.autoTrim;
+        content.tsNum = c.tsNum;
         EXPECT_EQ (content.computeChordCount(), c.expected);
     }
+    content.autoTrim = true;
+    content.tsNum = 4;
 
     content.autoMode = true;
     EXPECT_EQ (content.computeChordCount(), -2);

@@ -17,12 +17,39 @@ std::vector<Chord> MidiSegmentation::segmentNotes (const std::vector<DetectedNot
     return segmentation::SegmentationRun (notes, params).run();
 }
 
+double MidiSegmentation::originTick (double firstNoteTick, const Params& params)
+{
+    const double ticksPerQuarter = params.ticksPerQuarter;
+    double first = firstNoteTick;
+    if (! params.autoTrim)
+    {
+        const double barTicks = std::max (1, params.tsNum) * 4.0 / std::max (1, params.tsDen) * ticksPerQuarter;
+        first = std::floor (first / barTicks) * barTicks;
+    }
+    return first + (double) params.offsetBeats * ticksPerQuarter;
+}
+
+double MidiSegmentation::fixedSliceCount (double firstNoteTick, double lastNoteOffTick, const Params& params)
+{
+    const bool automatic = std::abs (params.chordBeats) <= std::numeric_limits<float>::min();
+    if (params.ticksPerQuarter < 1 || automatic)
+        return 0.0;
+
+    // A note counts in a slice only when it sounds there for more than the
+    // tolerance, so a release just after a slice boundary opens no slice.
+    const double tolerance = params.ticksPerQuarter * segmentation::kToleranceQuarters;
+    const double sounding = lastNoteOffTick - originTick (firstNoteTick, params) - tolerance;
+    const double sliceTicks = (double) params.chordBeats * params.ticksPerQuarter;
+    if (! (sounding > 0.0 && sliceTicks > 0.0))
+        return 0.0;
+    return std::ceil (sounding / sliceTicks);
+}
+
 namespace segmentation
 {
 namespace
 {
     constexpr int kMaxChords = 60;
-    constexpr double kToleranceQuarters = 0.125; // a thirty-second note
     constexpr double kEighthQuarters = 0.5;
 
     // Anything else is not a note a MIDI source can hold.
@@ -98,13 +125,7 @@ bool SegmentationRun::prepare()
         anyNote = true;
     }
 
-    if (! params.autoTrim)
-    {
-        const double barTicks = std::max (1, params.tsNum) * 4.0 / std::max (1, params.tsDen) * ticksPerQuarter;
-        first = std::floor (first / barTicks) * barTicks;
-    }
-
-    origin = first + (double) params.offsetBeats * ticksPerQuarter;
+    origin = MidiSegmentation::originTick (first, params);
     double length = params.endTick - origin;
     if (! (length > 0.0)) // also catches a NaN from hostile settings
         length = 0.0;
@@ -300,8 +321,15 @@ std::vector<Chord> SegmentationRun::runFixed()
         chords.push_back (std::move (chord));
     }
 
+    // Only silence is trimmed: a slice with notes that give no chord stays as
+    // a rest, so the chords after it keep their place in time.
     if (params.autoTrim)
-        chords.erase (chords.begin(), std::find_if_not (chords.begin(), chords.end(), std::mem_fn (&Chord::isRest)));
+    {
+        size_t silent = 0;
+        while (silent < chords.size() && chords[silent].isRest() && slices[silent].pcs.empty())
+            ++silent;
+        chords.erase (chords.begin(), chords.begin() + (std::ptrdiff_t) silent);
+    }
     while (! chords.empty() && chords.back().isRest())
         chords.pop_back();
 

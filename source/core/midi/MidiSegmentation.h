@@ -52,6 +52,19 @@ public:
     /** The chords of the notes: at most 60, in time order, each with a fresh id.
         An empty result means nothing was detected. Stateless; message thread. */
     static std::vector<Chord> segmentNotes (const std::vector<DetectedNote>& notes, const Params& params);
+
+    /** Where the first slice of a run on notes starting at `firstNoteTick`
+        begins: that tick (the bar line before it when not trimming) plus the
+        offset. */
+    static double originTick (double firstNoteTick, const Params& params);
+
+    /** How many fixed-mode slices lie between the origin of notes starting
+        at `firstNoteTick` and the last slice the latest note-off,
+        `lastNoteOffTick`, sounds in for more than a thirty-second: the count
+        an import dialog announces before the run. Not limited to 60; 0 when
+        nothing sounds after the origin, and without a resolution or in
+        automatic mode. */
+    static double fixedSliceCount (double firstNoteTick, double lastNoteOffTick, const Params& params);
 };
 
 } // namespace sorvane

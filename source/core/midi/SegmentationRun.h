@@ -12,6 +12,10 @@
 namespace sorvane::segmentation
 {
 
+/** A note shorter than this (in quarters, a thirty-second) is not heard in
+    a slice. */
+inline constexpr double kToleranceQuarters = 0.125;
+
 /** One time slice: the distinct pitch classes heard in it, in the order the
     notes were given, and the lowest note heard (-1 when none). */
 struct BinData

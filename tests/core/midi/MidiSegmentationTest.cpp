@@ -97,8 +97,10 @@ TEST (MidiSegmentation, FixedModeSlicesTheNotes)
         { "a bass outside the chord's tones leaves the inversion at 0", notesOf ({ { { 53, 60, 64, 67 }, 0, 4 } }), 4.0f, 4.0,
           "C:maj(11) 4" },
         { "extensions are kept", notesOf ({ { { 60, 64, 67, 74 }, 0, 4 } }), 4.0f, 4.0, "C:maj(9) 4" },
-        { "single pitch classes are rests; leading and trailing rests go",
-          notesOf ({ { { 48 }, 0, 1 }, { cMajor, 1, 2 }, { { 72, 84 }, 2, 3 } }), 1.0f, 4.0, "C:maj 1" },
+        { "single pitch classes are rests; trailing rests go, a sounding leading one stays in its slice",
+          notesOf ({ { { 48 }, 0, 1 }, { cMajor, 1, 2 }, { { 72, 84 }, 2, 3 } }), 1.0f, 4.0, "rest 1 | C:maj 1" },
+        { "a leading slice in which nothing sounds longer than a thirty-second is trimmed",
+          notesOf ({ { { 48 }, 0, 0.1 }, { cMajor, 1, 2 } }), 1.0f, 2.0, "C:maj 1" },
         { "without trimming leading rests stay, trailing ones go",
           notesOf ({ { { 48 }, 0, 1 }, { cMajor, 1, 2 }, { { 72, 84 }, 2, 3 } }), 1.0f, 4.0, "rest 1 | C:maj 1", false },
         { "without trimming the slices start at the bar line", notesOf ({ { cMajor, 2, 4 } }), 1.0f, 4.0,
@@ -121,6 +123,113 @@ TEST (MidiSegmentation, OffsetMovesTheOrigin)
     params.offsetBeats = 2.0f;
     // The C chord ends at the new origin and is ignored.
     EXPECT_EQ (describe (MidiSegmentation::segmentNotes (notesOf ({ { cMajor, 0, 2 }, { fMajor, 2, 4 } }), params)), "F:maj 2");
+}
+
+// "root:quality@start" for each chord, starts in beats from the first chord.
+std::string positions (const std::vector<Chord>& chords)
+{
+    std::string text;
+    double at = 0.0;
+    for (const auto& chord : chords)
+    {
+        const auto name = chord.isRest() ? juce::String ("rest") : chord.root + ":" + chord.quality;
+        text += (text.empty() ? "" : " | ") + name.toStdString() + "@" + juce::String (at).toStdString();
+        at += chord.duration;
+    }
+    return text;
+}
+
+TEST (MidiSegmentation, AMonophonicOpeningBarKeepsEveryChordInItsBar)
+{
+    // An F minor arpeggio (F A-flat C F) alone in the first bar, then a chord
+    // per bar, read in D major: the arpeggio holds no chord of that key.
+    auto notes = notesOf ({ { { 53, 56, 60 }, 4, 8 },
+                            { { 58, 61, 65 }, 8, 12 },
+                            { { 48, 52, 55, 58 }, 12, 16 },
+                            { { 53, 56, 60 }, 16, 20 } });
+    for (const auto& note : notesOf ({ { { 53 }, 0, 1 }, { { 56 }, 1, 2 }, { { 60 }, 2, 3 }, { { 65 }, 3, 4 } }))
+        notes.push_back (note);
+
+    struct Case
+    {
+        const char* label;
+        float chordBeats;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "automatic: the bar stays as a rest", 0.0f, "rest@0 | F:min@4 | A#:min@8 | C:7@12 | F:min@16" },
+        { "fixed, a chord per bar: the bar's notes pooled", 4.0f, "F:min@0 | F:min@4 | A#:min@8 | C:7@12 | F:min@16" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto params = c.chordBeats > 0.0f ? fixedParams (c.chordBeats, 20.0) : automaticParams (4, 4, 20.0);
+        params.key = { "D", "major", 0.0 };
+        EXPECT_EQ (positions (MidiSegmentation::segmentNotes (notes, params)), c.expected);
+    }
+}
+
+TEST (MidiSegmentation, TheAnnouncedSliceCountIsTheNumberOfChordsMade)
+{
+    // Chords in every slice, so that none is dropped as a rest: what an
+    // import dialog announces must be what the run makes.
+    struct Case
+    {
+        const char* label;
+        std::vector<DetectedNote> notes;
+        float chordBeats;
+        float offsetBeats;
+        bool autoTrim;
+        int tsNum;
+        size_t expected;
+    };
+    const auto releasedLate = [] (double beats, double lateTicks)
+    {
+        auto notes = notesOf ({ { cMajor, 0, beats } });
+        for (auto& note : notes)
+            note.endTick += lateTicks;
+        return notes;
+    };
+
+    const Case cases[] = {
+        { "from the first note", notesOf ({ { cMajor, 1, 5 } }), 1.0f, 0.0f, true, 4, 4 },
+        { "the offset counts from the first note", notesOf ({ { cMajor, 1, 5 } }), 1.0f, 1.0f, true, 4, 3 },
+        { "a release a thirty-second late opens no slice", releasedLate (4, 120), 1.0f, 0.0f, true, 4, 4 },
+        { "a tick later it does", releasedLate (4, 121), 1.0f, 0.0f, true, 4, 5 },
+        { "untrimmed: from the bar line before the first note", notesOf ({ { cMajor, 5, 8 } }), 1.0f, 0.0f, false, 4, 4 },
+        { "untrimmed in 3/4", notesOf ({ { cMajor, 4, 6 } }), 1.0f, 0.0f, false, 3, 3 },
+        { "untrimmed, with an offset", notesOf ({ { cMajor, 5, 8 } }), 1.0f, 2.0f, false, 4, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        double first = std::numeric_limits<double>::max(), last = 0.0;
+        for (const auto& note : c.notes)
+        {
+            first = std::min (first, note.startTick);
+            last = std::max (last, note.endTick);
+        }
+        auto params = fixedParams (c.chordBeats, last / kTicksPerQuarter);
+        params.offsetBeats = c.offsetBeats;
+        params.autoTrim = c.autoTrim;
+        params.tsNum = c.tsNum;
+
+        EXPECT_EQ (MidiSegmentation::fixedSliceCount (first, last, params), (double) c.expected);
+        EXPECT_EQ (MidiSegmentation::segmentNotes (c.notes, params).size(), c.expected);
+    }
+}
+
+TEST (MidiSegmentation, NoSliceCountWithoutAFixedLengthOrAResolution)
+{
+    auto params = fixedParams (1.0f, 4.0);
+    EXPECT_EQ (MidiSegmentation::fixedSliceCount (ticks (4), ticks (4), params), 0.0) << "nothing after the origin";
+    params.chordBeats = 0.0f;
+    EXPECT_EQ (MidiSegmentation::fixedSliceCount (0.0, ticks (4), params), 0.0) << "automatic mode";
+    params.chordBeats = 1.0f;
+    params.ticksPerQuarter = 0;
+    EXPECT_EQ (MidiSegmentation::fixedSliceCount (0.0, ticks (4), params), 0.0) << "no resolution";
 }
 
 TEST (MidiSegmentation, IgnoringExtensionsDropsThemFromTheName)
