@@ -106,7 +106,6 @@ bool runDetection (SorvaneAudioProcessor& processor, const DetectRunSettings& se
     }
 
     setTempoParameter (processor, settings.tempo);
-    state.setKeyOverride (settings.key);
 
     const auto anchorId = chords.front().id;
     if (append)
@@ -118,6 +117,8 @@ bool runDetection (SorvaneAudioProcessor& processor, const DetectRunSettings& se
         state.setProgression (std::move (chords));
         processor.engine.setMelody ({});
     }
+    // Part of the same edit: an undo brings back the key of before as well.
+    state.setKeyOverrideWithLastEdit (settings.key);
 
     applyMeter (state, settings.tsNum, settings.tsDen);
 
@@ -154,10 +155,9 @@ bool runReanalysis (SorvaneAudioProcessor& processor, const DetectRunSettings& s
         return false;
     }
 
-    state.setKeyOverride (params.key);
-
     const auto newAnchor = chords.front().id;
     state.pushUndoSnapshot();
+    state.setKeyOverrideWithLastEdit (params.key);
     state.replaceIndex.reset();
     state.chordToneFilter.clear();
     state.progression.erase (state.progression.begin() + anchor, state.progression.end());
@@ -262,7 +262,6 @@ bool runHarmonize (SorvaneAudioProcessor& processor, const HarmonizeRunSettings&
     }
 
     setTempoParameter (processor, settings.bpm);
-    state.setKeyOverride (settings.key);
 
     auto melody = std::move (harmonized->events);
     if (append)
@@ -279,6 +278,8 @@ bool runHarmonize (SorvaneAudioProcessor& processor, const HarmonizeRunSettings&
         state.sendChangeMessage();
         processor.engine.setMelody (std::move (melody));
     }
+    // Part of the same edit: an undo brings back the key of before as well.
+    state.setKeyOverrideWithLastEdit (settings.key);
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace sorvane
 {
 namespace
@@ -193,6 +195,36 @@ TEST_F (ImportRunsTest, DetectionWithoutAUsableMeterLeavesAFreeMeter)
     ASSERT_TRUE (runDetection (*processor, settings, true));
     EXPECT_EQ (state.meterNum, 0);
     EXPECT_EQ (state.meterDen, 0);
+}
+
+TEST_F (ImportRunsTest, AMonophonicFirstBarOutsideTheKeyStaysAsARestSoEveryChordKeepsItsBar)
+{
+    // F, A-flat, C, F one after another, then F minor, B-flat minor, C7 and
+    // F minor a bar each; detected in D major with the starting silence trimmed.
+    SmfFile smf (kTicks);
+    auto& track = smf.track();
+    track.tempoBpm (0, 100).timeSignature (0, 4, 2);
+    const int arpeggio[] { 53, 56, 60, 65 };
+    for (juce::uint32 i = 0; i < 4; ++i)
+        track.note (i * kTicks, (i + 1) * kTicks, arpeggio[i]);
+    const std::vector<int> bars[] { { 53, 56, 60 }, { 58, 61, 65 }, { 48, 52, 55, 58 }, { 53, 56, 60 } };
+    for (juce::uint32 bar = 0; bar < 4; ++bar)
+        for (const int note : bars[bar])
+            track.note ((bar + 1) * kBar, (bar + 2) * kBar, note);
+
+    auto settings = fixedSettings (smf.write ("arpeggio-opening.mid"), 0.0f);
+    settings.key = { "D", "major", 1.0 };
+    ASSERT_TRUE (state.autoTrimImportSilence);
+    ASSERT_TRUE (runDetection (*processor, settings, false));
+
+    juce::StringArray placed;
+    double beat = 0.0;
+    for (const auto& chord : state.progression)
+    {
+        placed.add ((chord.isRest() ? juce::String ("-") : chord.root + ":" + chord.quality) + "@" + juce::String (beat));
+        beat += chord.duration;
+    }
+    EXPECT_EQ (placed.joinIntoString (" "), "-@0 F:min@4 A#:min@8 C:7@12 F:min@16");
 }
 
 TEST_F (ImportRunsTest, AFailedDetectionLeavesEverythingAsItWasAndSaysSo)
@@ -547,6 +579,65 @@ TEST_F (ImportRunsTest, SixtyWindowsAreStillHarmonized)
                                          harmonizeSettings ({}, 0.5f), 0.0);
     ASSERT_TRUE (result.has_value());
     EXPECT_EQ (result->placeholders.size(), 60u);
+}
+
+//== Undo ========================================================================
+
+TEST_F (ImportRunsTest, UndoingARunBringsBackTheChordsAndTheKeyOfBefore)
+{
+    const auto cadenceFile = cadence().write ("undo-cadence.mid");
+    const auto tuneFile = tune().write ("undo-tune.mid");
+    const KeyInfo newKey { "F#", "minor", 1.0 };
+    auto detect = fixedSettings (cadenceFile);
+    detect.key = newKey;
+    auto harmonize = harmonizeSettings (tuneFile);
+    harmonize.key = newKey;
+
+    using Run = std::function<bool (SorvaneAudioProcessor&)>;
+    struct Case
+    {
+        const char* label;
+        Run prepare, run;
+    };
+    const Run nothing = [] (SorvaneAudioProcessor&) { return true; };
+    const Case cases[] = {
+        { "detection replacing", nothing, [&] (SorvaneAudioProcessor& p) { return runDetection (p, detect, false); } },
+        { "detection appending", nothing, [&] (SorvaneAudioProcessor& p) { return runDetection (p, detect, true); } },
+        { "harmonizing, replacing", nothing, [&] (SorvaneAudioProcessor& p) { return runHarmonize (p, harmonize, false); } },
+        { "harmonizing, appending", nothing, [&] (SorvaneAudioProcessor& p) { return runHarmonize (p, harmonize, true); } },
+        { "re-analysis", [&] (SorvaneAudioProcessor& p) { return runDetection (p, fixedSettings (cadenceFile), true); },
+          [&] (SorvaneAudioProcessor& p) { return runReanalysis (p, detect); } },
+    };
+    const std::optional<KeyInfo> keysBefore[] = { std::nullopt, KeyInfo { "A", "minor", 1.0 } };
+    const auto keyText = [this]
+    {
+        return state.keyOverride.has_value() ? state.keyOverride->displayName() : juce::String ("auto");
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto& keyBefore : keysBefore)
+        {
+            SCOPED_TRACE (juce::String (c.label) + (keyBefore.has_value() ? ", key set" : ", key detected"));
+            someDocument();
+            ASSERT_TRUE (c.prepare (*processor));
+            state.keyOverride = keyBefore;
+            const auto chordsBefore = idsOf (state.progression);
+            const auto before = keyText();
+
+            ASSERT_TRUE (c.run (*processor));
+            ASSERT_EQ (keyText(), "F# minor");
+            const auto chordsAfter = idsOf (state.progression);
+
+            state.undo();
+            EXPECT_EQ (idsOf (state.progression), chordsBefore);
+            EXPECT_EQ (keyText(), before);
+
+            state.redo();
+            EXPECT_EQ (idsOf (state.progression), chordsAfter);
+            EXPECT_EQ (keyText(), "F# minor");
+        }
+    }
 }
 
 } // namespace

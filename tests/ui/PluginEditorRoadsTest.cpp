@@ -696,6 +696,71 @@ TEST_F (EditorRoadsTest, aHarmonizedMelodyTakesAKeyChangeAndATranspositionIntoTh
     }
 }
 
+//== A transposition undone and redone from the toolbar ==========================
+
+TEST_F (EditorRoadsTest, anUndoneTranspositionBringsBackTheChordsAndTheKeyBeforeIt)
+{
+    struct Case
+    {
+        const char* label;
+        bool keySetFirst; // C major chosen in the KEY picker before, else detected
+        const char* suffixBefore;
+    };
+    const Case cases[] = { { "detected key", false, "(auto)" }, { "key set in the picker", true, "" } };
+
+    for (const auto product : kProducts)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (nameOf (product)) + ", " + c.label);
+            auto& e = open (product);
+            auto& strip = e.progressionPanel.getStrip();
+            const auto numerals = [&strip]
+            {
+                juce::StringArray shown;
+                for (int i = 0; i < strip.getNumCards(); ++i)
+                    shown.add (strip.getCard (i)->getRoman().numeral);
+                return shown;
+            };
+            const auto chip = [&e] { return e.toolbar.keyChip.value + " " + e.toolbar.keyChip.suffix; };
+
+            buildInPicker ("D", "min7");
+            buildInPicker ("G", "7");
+            buildInPicker ("C", "maj7");
+            if (c.keySetFirst)
+            {
+                click (e.toolbar.keyChip);
+                auto* picker = openKeyPicker();
+                ASSERT_NE (picker, nullptr);
+                chooseKey (*picker, 0); // C: the key in force, set without a question
+            }
+            const auto chipBefore = chip();
+            ASSERT_EQ (chipBefore, juce::String ("C major ") + c.suffixBefore);
+            ASSERT_EQ (stripNames(), juce::StringArray ("Dm7", "G7", "Cmaj7"));
+            ASSERT_EQ (numerals(), juce::StringArray ("ii7", "V7", "Imaj7"));
+
+            // KEY, D, "Transpose".
+            click (e.toolbar.keyChip);
+            auto* picker = openKeyPicker();
+            ASSERT_NE (picker, nullptr);
+            chooseKey (*picker, 2);
+            press (1);
+            ASSERT_EQ (stripNames(), juce::StringArray ("Em7", "A7", "Dmaj7"));
+            EXPECT_EQ (chip(), "D major ");
+
+            click (e.toolbar.undoButton);
+            EXPECT_EQ (stripNames(), juce::StringArray ("Dm7", "G7", "Cmaj7"));
+            EXPECT_EQ (chip(), chipBefore);
+            EXPECT_EQ (numerals(), juce::StringArray ("ii7", "V7", "Imaj7"));
+
+            click (e.toolbar.redoButton);
+            EXPECT_EQ (stripNames(), juce::StringArray ("Em7", "A7", "Dmaj7"));
+            EXPECT_EQ (chip(), "D major ");
+            EXPECT_EQ (numerals(), juce::StringArray ("ii7", "V7", "Imaj7"));
+        }
+    }
+}
+
 //== Road 5: a pattern recorded from played MIDI, confirmed, played ==============
 
 TEST_F (EditorRoadsTest, aRecordedPatternsRhythmIsHeardWhenTheProgressionPlays)

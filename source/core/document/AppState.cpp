@@ -17,7 +17,7 @@ AppState::~AppState() = default;
 //==============================================================================
 void AppState::pushUndoSnapshot()
 {
-    undoStack.push_back ({ progression, keyChanges });
+    undoStack.push_back ({ progression, keyChanges, keyOverride, false });
 
     if ((int) undoStack.size() > kMaxUndoSnapshots)
         undoStack.erase (undoStack.begin());
@@ -30,9 +30,14 @@ void AppState::restoreSnapshot (std::vector<ProgressionSnapshot>& from, std::vec
     if (from.empty())
         return;
 
-    to.push_back ({ std::move (progression), std::move (keyChanges) });
-    progression = std::move (from.back().progression);
-    keyChanges = std::move (from.back().keyChanges);
+    auto& restored = from.back();
+    to.push_back ({ std::move (progression), std::move (keyChanges), keyOverride, restored.restoresKeyOverride });
+    progression = std::move (restored.progression);
+    keyChanges = std::move (restored.keyChanges);
+    // An override set on its own (the KEY chip's "Set Key") is no edit and
+    // survives the undo of an unrelated one.
+    if (restored.restoresKeyOverride)
+        keyOverride = std::move (restored.keyOverride);
     from.pop_back();
 
     replaceIndex.reset();
@@ -48,6 +53,13 @@ void AppState::setKeyOverride (std::optional<KeyInfo> key)
 {
     keyOverride = std::move (key);
     sendChangeMessage();
+}
+
+void AppState::setKeyOverrideWithLastEdit (std::optional<KeyInfo> key)
+{
+    if (! undoStack.empty())
+        undoStack.back().restoresKeyOverride = true;
+    setKeyOverride (std::move (key));
 }
 
 KeyInfo AppState::effectiveKeyAfterIndex (int index) const

@@ -27,12 +27,15 @@ namespace sorvane
 class AppState : public juce::ChangeBroadcaster
 {
 public:
-    /** One undo or redo entry. Nothing else (key override, meter, options,
-        library) is part of a snapshot. */
+    /** One undo or redo entry. The key override comes back with the chords
+        only from an edit that changed both (a transposition, an import);
+        nothing else (meter, options, library) is part of a snapshot. */
     struct ProgressionSnapshot
     {
         std::vector<Chord> progression;
         std::vector<KeyChange> keyChanges;
+        std::optional<KeyInfo> keyOverride;
+        bool restoresKeyOverride = false;
     };
 
     AppState();
@@ -87,17 +90,23 @@ public:
     //==========================================================================
     // Undo history and small settings
 
-    /** Records progression and key changes for undo and empties the redo
-        list. Posts nothing. */
+    /** Records progression, key changes and key override for undo and
+        empties the redo list. Posts nothing. */
     void pushUndoSnapshot();
     /** Moves the current progression and key changes onto the redo list and
-        restores the newest undo snapshot; nothing when there is none. */
+        restores the newest undo snapshot (its key override too when its edit
+        set one); nothing when there is none. */
     void undo();
     /** The mirror of undo. */
     void redo();
 
     /** Sets or clears the key override; always posts, even when nothing changed. */
     void setKeyOverride (std::optional<KeyInfo> key);
+    /** Sets or clears the key override as part of the edit that took the
+        newest undo snapshot, so that undoing the edit brings back the
+        override it found and redoing it this one. Call it after the edit's
+        snapshot; always posts. */
+    void setKeyOverrideWithLastEdit (std::optional<KeyInfo> key);
     /** The key in force after the chord at `index`: the override or the
         detected key, replaced by the key changes anchored on chords 0..index.
         A negative index gives the starting key. */

@@ -126,6 +126,56 @@ TEST_F (UndoHistory, UndoAndRedoMoveWholeStatesBetweenTheStacks)
     EXPECT_EQ (changes.deliveredChanges(), 1) << "posts coalesce into one callback";
 }
 
+TEST_F (UndoHistory, AnEditThatSetsTheKeyTakesItBackAndForthWithTheChords)
+{
+    const auto keyText = [] (const std::optional<KeyInfo>& key)
+    {
+        return key.has_value() ? key->displayName() + " " + juce::String (key->confidence) : juce::String ("auto");
+    };
+
+    struct Case
+    {
+        const char* label;
+        std::optional<KeyInfo> before;
+    };
+    const Case cases[] = {
+        { "detected key", std::nullopt },
+        { "explicit key", KeyInfo { "A", "minor", 0.25 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        state.undoStack.clear();
+        state.keyOverride = c.before;
+        state.progression = { makeChord ("C", "maj") };
+
+        edit ("D");
+        state.setKeyOverrideWithLastEdit (KeyInfo { "D", "major", 1.0 });
+        // A plain edit after it keeps the key when undone.
+        edit ("E");
+        state.undo();
+        EXPECT_EQ (keyText (state.keyOverride), "D major 1");
+
+        state.undo();
+        EXPECT_EQ (roots (state.progression), juce::StringArray ("C"));
+        EXPECT_EQ (keyText (state.keyOverride), keyText (c.before));
+
+        state.redo();
+        EXPECT_EQ (roots (state.progression), juce::StringArray ("D"));
+        EXPECT_EQ (keyText (state.keyOverride), "D major 1");
+
+        // A key set on its own between an undo and a redo is not lost: the
+        // next undo returns to it.
+        state.undo();
+        state.setKeyOverride (KeyInfo { "G", "major", 1.0 });
+        state.redo();
+        EXPECT_EQ (keyText (state.keyOverride), "D major 1");
+        state.undo();
+        EXPECT_EQ (keyText (state.keyOverride), "G major 1");
+    }
+}
+
 TEST_F (UndoHistory, UndoOrRedoWithNothingToRestoreDoesNothing)
 {
     state.replaceIndex = 1;
