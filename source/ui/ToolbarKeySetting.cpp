@@ -1,6 +1,7 @@
 #include "ui/ToolbarKeySetting.h"
 
 #include "ui/KeyChangePopup.h"
+#include "ui/ProgressionStrip.h"
 #include "ui/ScaledPopupWrapper.h"
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/ToolbarComponent.h"
@@ -42,7 +43,7 @@ void rereadNumeral (Chord& chord, const KeyInfo& key)
         chord.numeral = MusicTheory::numeralFor (chord, key).numeral;
 }
 
-void transposeChord (Chord& chord, int semitones, const KeyInfo& key, bool flats)
+void transposeChord (Chord& chord, int semitones, bool flats)
 {
     const bool rest = chord.isRest();
     chord.root = movedNote (chord.root, semitones, flats);
@@ -52,7 +53,6 @@ void transposeChord (Chord& chord, int semitones, const KeyInfo& key, bool flats
     // A rest has no chord name to rebuild.
     if (! rest)
         chord.display = chordName (chord);
-    rereadNumeral (chord, key);
     chord.voicing = transposeVoicing (std::move (chord.voicing), semitones);
 }
 
@@ -131,24 +131,26 @@ void transposeProgression (AppState& state, const KeyInfo& key)
     const auto from = state.effectiveKeyAfterIndex (-1);
     const int semitones = transpositionInterval (from.root, key.root);
 
-    // One step back restores the progression as it was before the transposition.
+    // One step back restores the progression and the key as they were before the transposition.
     state.pushUndoSnapshot();
 
-    if (semitones == 0)
-    {
-        for (auto& chord : state.progression)
-            rereadNumeral (chord, key);
-    }
-    else
+    // The same tonic in another mode moves nothing: only the numerals change.
+    if (semitones != 0)
     {
         const bool flats = MusicTheory::keyUsesFlats (key);
         for (auto& chord : state.progression)
-            transposeChord (chord, semitones, key, flats);
+            transposeChord (chord, semitones, flats);
         for (auto& change : state.keyChanges)
             change.key = transposedKey (change.key, semitones, flats);
     }
 
-    state.setKeyOverride (key);
+    state.setKeyOverrideWithLastEdit (key);
+
+    // A stored numeral reads as the strip shows it: against the key in force
+    // at its chord, which a key change may have replaced.
+    const auto keys = keysInForce (state);
+    for (size_t i = 0; i < state.progression.size(); ++i)
+        rereadNumeral (state.progression[i], keys[i]);
 }
 
 void chooseStartingKey (AppState& state, const KeyInfo& key, juce::Component& dialogOwner)

@@ -22,12 +22,14 @@ std::vector<int> transposeVoicing (std::vector<int> voicing, int semitones);
 
 /** Transposes the progression from the key it starts in (the override, else
     the detected key) into `key`: roots, slash basses, upper roots and melody
-    notes move by transpositionInterval and are spelled for `key`; names and
-    stored numerals are rebuilt; stored voicings move with them; every key
-    change moves by the same interval, spelled for its own key. The same
-    tonic in another mode only re-reads the numerals. Rests stay rests.
-    Takes one undo snapshot first (when there are chords), makes `key` the
-    override and posts one change message; no toast. */
+    notes move by transpositionInterval and are spelled for `key`; names are
+    rebuilt; stored voicings move with them; every key change moves by the
+    same interval, spelled for its own key; stored numerals are re-read
+    against the key in force at their chord. The same tonic in another mode
+    only re-reads the numerals. Rests stay rests. Takes one undo snapshot
+    first (when there are chords), makes `key` the override as part of that
+    edit (an undo brings back the chords and the override of before, "auto"
+    included) and posts; no toast. */
 void transposeProgression (AppState& state, const KeyInfo& key);
 
 /** A key chosen in the picker: when it differs (by its spelled root or its

@@ -1,6 +1,7 @@
 #include "ui/ToolbarKeySetting.h"
 
 #include "ui/KeyChangePopup.h"
+#include "ui/ProgressionStrip.h"
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/ToolbarTestSupport.h"
 
@@ -164,6 +165,45 @@ TEST_F (ToolbarKeySettingTest, TheSameTonicInAnotherModeOnlyRereadsTheNumerals)
     EXPECT_EQ (state.keyOverride->mode, "minor");
 }
 
+TEST_F (ToolbarKeySettingTest, StoredNumeralsReadInTheKeyInForceAtTheirChord)
+{
+    // C, Am7, F in C major with a change to G major after the C; into D
+    // major the change becomes A major, and the cards show Bm7 as ii7 there.
+    struct Case
+    {
+        const char* label;
+        KeyInfo to;
+        std::vector<juce::String> expected;
+    };
+    const Case cases[] = {
+        { "into D major", keyOf ("D", "major"), { "I", "ii7", juce::CharPointer_UTF8 ("\xe2\x99\xadVII") } },
+        { "into C minor, the same tonic", keyOf ("C", "minor"), { "I", "ii7", juce::CharPointer_UTF8 ("\xe2\x99\xadVII") } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        AppState state;
+        state.keyOverride = keyOf ("C", "major");
+        state.progression = { withNumeral (chordOf ("C", qual::maj), "I"), withNumeral (chordOf ("A", qual::min7), "vi7"),
+                              withNumeral (chordOf ("F", qual::maj), "IV") };
+        for (auto& chord : state.progression)
+            chord.type = "diatonic";
+        state.keyChanges = { { state.progression[0].id.toString(), keyOf ("G", "major") } };
+
+        transposeProgression (state, c.to);
+
+        const auto keys = keysInForce (state);
+        for (size_t i = 0; i < state.progression.size(); ++i)
+        {
+            SCOPED_TRACE (i);
+            const auto& chord = state.progression[i];
+            EXPECT_EQ (chord.numeral, c.expected[i]);
+            EXPECT_EQ (chord.numeral, MusicTheory::numeralFor (chord, keys[i]).numeral) << "as the card shows it";
+        }
+    }
+}
+
 TEST_F (ToolbarKeySettingTest, KeyChangesPolychordsRestsMelodyAndVoicingsMoveAlong)
 {
     AppState state;
@@ -258,6 +298,11 @@ TEST_F (ToolbarKeySettingTest, TransposingTakesOneUndoSnapshotThatUndoRestores)
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ (state.progression[i].root, before[i].root);
     EXPECT_EQ (state.keyChanges[0].key.root, "A");
+    EXPECT_FALSE (state.keyOverride.has_value()) << "the key was detected before, and is again";
+
+    state.redo();
+    EXPECT_EQ (state.progression[2].root, "G");
+    EXPECT_EQ (state.keyOverride->displayName(), "D major");
 
     // An empty progression only takes the key: nothing to undo.
     AppState empty;
