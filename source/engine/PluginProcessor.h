@@ -116,7 +116,8 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // LV2 hosts list the one program as a preset under this name.
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -199,6 +200,9 @@ public:
     std::atomic<bool> hostIsPlaying { false };
     bool lastHostIsPlaying = false; // message thread
     bool hostTempoAdopted = false;  // message thread
+    // A tempo written by anything but the host-tempo adoption (the host, the
+    // editor): once set, the one-time adoption no longer overrides it.
+    std::atomic<bool> tempoWritten { false }, adoptingHostTempo { false };
     bool stateRestored = false;     // message thread
     std::atomic<bool> previewReplayActive { false };
     std::vector<PreviewEvent> previewReplayEvents; // under previewReplayLock
@@ -254,6 +258,7 @@ private:
     void readLayoutPreferences();
     void readGlobalPreferences();
     void storeHostSyncPreference();
+    void reportParameterValues();
     void handOverPlaybackEdits();
 
     const Deliverable deliverable;
