@@ -90,6 +90,11 @@ def correct_ui(text):
 
 
 def correct_manifest(text):
+    # The helper labels the preset of the one program with the program's
+    # name, which is empty: hosts would list a preset without a name.
+    text = replace_once(text, r"(\ta pset:Preset ;\n(?:\t[^\n]*\n)*?\trdfs:label )\"\" ;", r'\1"Default" ;',
+                        "unnamed preset")
+
     # The preset's state holds a program index under a property of the
     # plug-in's that no file defines.
     program = re.search(r"state:state \[ <([^>]+:Program)> ", text)

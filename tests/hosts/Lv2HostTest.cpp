@@ -15,6 +15,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/time/time.h>
 #include <lv2/ui/ui.h>
@@ -367,6 +368,44 @@ TEST (Lv2Host, bundleDescribesAMidiEffectWithState)
 
     for (auto* n : { audioPort, atomPort, inputPort, outputPort, stateInterface })
         lilv_node_free (n);
+}
+
+TEST (Lv2Host, bundleNamesItsPresetAndItsAuthorWithoutFilePaths)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+
+    // The author is named, with no homepage or e-mail that resolves to a
+    // file of the bundle (an empty IRI in a .ttl file names the file itself).
+    LilvNode* author = lilv_plugin_get_author_name (host.plugin);
+    ASSERT_NE (author, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (author), "Sorvane");
+    lilv_node_free (author);
+    for (LilvNode* link : { lilv_plugin_get_author_homepage (host.plugin), lilv_plugin_get_author_email (host.plugin) })
+    {
+        if (link != nullptr)
+        {
+            EXPECT_NE (std::string (lilv_node_as_string (link)).rfind ("file:", 0), 0u) << lilv_node_as_string (link);
+        }
+        lilv_node_free (link);
+    }
+
+    LilvNode* presetClass = lilv_new_uri (host.world, LV2_PRESETS__Preset);
+    LilvNode* label = lilv_new_uri (host.world, "http://www.w3.org/2000/01/rdf-schema#label");
+    LilvNodes* presets = lilv_plugin_get_related (host.plugin, presetClass);
+    EXPECT_EQ (lilv_nodes_size (presets), 1u);
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const LilvNode* preset = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (host.world, preset);
+        LilvNode* name = lilv_world_get (host.world, preset, label, nullptr);
+        ASSERT_NE (name, nullptr);
+        EXPECT_STRNE (lilv_node_as_string (name), "");
+        lilv_node_free (name);
+    }
+    lilv_nodes_free (presets);
+    lilv_node_free (label);
+    lilv_node_free (presetClass);
 }
 
 TEST (Lv2Host, midiPassesThroughAtItsFrames)
