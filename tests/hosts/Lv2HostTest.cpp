@@ -217,13 +217,25 @@ public:
         }
         if (hostBpm > 0.0f)
         {
+            // A stopped transport at its start, with every field JUCE's
+            // wrapper reads (it steps past a missing one's null pointer).
             LV2_Atom_Forge_Frame object;
             lv2_atom_forge_frame_time (&forge, 0);
             lv2_atom_forge_object (&forge, &object, 0, urids.idFor (LV2_TIME__Position));
-            lv2_atom_forge_key (&forge, urids.idFor (LV2_TIME__beatsPerMinute));
-            lv2_atom_forge_float (&forge, hostBpm);
+            lv2_atom_forge_key (&forge, urids.idFor (LV2_TIME__frame));
+            lv2_atom_forge_long (&forge, 0);
             lv2_atom_forge_key (&forge, urids.idFor (LV2_TIME__speed));
             lv2_atom_forge_float (&forge, 0.0f);
+            lv2_atom_forge_key (&forge, urids.idFor (LV2_TIME__bar));
+            lv2_atom_forge_long (&forge, 0);
+            lv2_atom_forge_key (&forge, urids.idFor (LV2_TIME__beat));
+            lv2_atom_forge_double (&forge, 0.0);
+            lv2_atom_forge_key (&forge, urids.idFor (LV2_TIME__beatUnit));
+            lv2_atom_forge_int (&forge, 4);
+            lv2_atom_forge_key (&forge, urids.idFor (LV2_TIME__beatsPerBar));
+            lv2_atom_forge_float (&forge, 4.0f);
+            lv2_atom_forge_key (&forge, urids.idFor (LV2_TIME__beatsPerMinute));
+            lv2_atom_forge_float (&forge, hostBpm);
             lv2_atom_forge_pop (&forge, &object);
         }
         for (const auto& e : in)
