@@ -199,8 +199,9 @@ public:
     std::atomic<bool> hostIsPlaying { false };
     bool lastHostIsPlaying = false; // message thread
     bool hostTempoAdopted = false;  // message thread
-    // A tempo written by anything but the host-tempo adoption (the host, the
-    // editor): once set, the one-time adoption no longer overrides it.
+    // tempoWritten: a new tempo came from anything but the timer's own taking
+    // of the host's tempo (marked by adoptingHostTempo), such as the host's
+    // control or the editor; the one-time adoption then leaves it alone.
     std::atomic<bool> tempoWritten { false }, adoptingHostTempo { false };
     bool stateRestored = false;     // message thread
     std::atomic<bool> previewReplayActive { false };
