@@ -219,6 +219,10 @@ void SorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
     wasPlaying = false;
     prepareAudioCallback();
+
+    // The LV2 wrapper prepares once, when instantiated and listening.
+    if (isPlugin())
+        reportParameterValues();
 }
 
 void SorvaneAudioProcessor::releaseResources()

@@ -199,6 +199,10 @@ public:
     std::atomic<bool> hostIsPlaying { false };
     bool lastHostIsPlaying = false; // message thread
     bool hostTempoAdopted = false;  // message thread
+    // tempoWritten: a new tempo came from anything but the timer's own taking
+    // of the host's tempo (marked by adoptingHostTempo), such as the host's
+    // control or the editor; the one-time adoption then leaves it alone.
+    std::atomic<bool> tempoWritten { false }, adoptingHostTempo { false };
     bool stateRestored = false;     // message thread
     std::atomic<bool> previewReplayActive { false };
     std::vector<PreviewEvent> previewReplayEvents; // under previewReplayLock
@@ -254,6 +258,7 @@ private:
     void readLayoutPreferences();
     void readGlobalPreferences();
     void storeHostSyncPreference();
+    void reportParameterValues();
     void handOverPlaybackEdits();
 
     const Deliverable deliverable;

@@ -46,7 +46,9 @@ void SorvaneAudioProcessor::parameterChanged (const juce::String& parameterID, f
 {
     if (parameterID == ParamIDs::tempo)
     {
-        tempoValue = newValue;
+        // The wrapper may repeat the current value; only a new one was written.
+        if (tempoValue.exchange (newValue) != newValue && ! adoptingHostTempo.load())
+            tempoWritten = true;
     }
     else if (parameterID == ParamIDs::outputMode)
     {
@@ -61,6 +63,15 @@ void SorvaneAudioProcessor::parameterChanged (const juce::String& parameterID, f
         // by the timer on the message thread.
         hostSyncPreferenceDirty = true;
     }
+}
+
+void SorvaneAudioProcessor::reportParameterValues()
+{
+    // An LV2 host learns the plug-in's values only from change reports, which
+    // its wrapper sends in the next block: without them a host's controls
+    // show zeros after insertion or a restore.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void SorvaneAudioProcessor::storeHostSyncPreference()
@@ -160,7 +171,7 @@ void SorvaneAudioProcessor::timerCallback()
     }
 
     // 4. Host tempo and transport.
-    const bool adoptionOpen = ! hostTempoAdopted && ! stateRestored;
+    const bool adoptionOpen = ! hostTempoAdopted && ! stateRestored && ! tempoWritten.load();
 
     if (! hostSyncEnabled.load() && ! adoptionOpen)
     {
@@ -175,7 +186,11 @@ void SorvaneAudioProcessor::timerCallback()
             {
                 const float current = parameters.getRawParameterValue (ParamIDs::tempo)->load();
                 if (std::abs (current - limited) >= kTempoWriteThreshold)
+                {
+                    adoptingHostTempo = true;
                     tempo->setValueNotifyingHost (tempo->convertTo0to1 (limited));
+                    adoptingHostTempo = false;
+                }
             }
             hostTempoAdopted = true;
         }

@@ -153,6 +153,10 @@ void SorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
         editorUi.sidebarWidth = readInt (ui, "sidebarWidth", 208);
         editorUi.logicalHeight = readInt (ui, "logicalHeight", 0);
     }
+
+    // Values equal to the ones before the restore raise no change of their own.
+    if (isPlugin())
+        reportParameterValues();
 }
 
 } // namespace sorvane

@@ -306,6 +306,13 @@ TEST (ProcessorMessageThread, hostTempoIsAdoptedOnceWithoutRestoredState)
     restored->hostBpm = 100.0f;
     restored->timerCallback();
     EXPECT_FLOAT_EQ (tempoOf (*restored), 96.0f);
+
+    // A tempo the host (or the editor) wrote before the adoption stays.
+    auto written = makeProcessor (Deliverable::plugin);
+    setParameter (*written, "tempo", 150.0f);
+    written->hostBpm = 100.0f;
+    written->timerCallback();
+    EXPECT_FLOAT_EQ (tempoOf (*written), 150.0f);
 }
 
 TEST (ProcessorMessageThread, hostTransportEdgesStartAndStopPlayback)

@@ -14,14 +14,19 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
+#include <lv2/time/time.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,7 +36,9 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -75,6 +82,16 @@ struct MidiEvent
 {
     int64_t frame;
     std::array<uint8_t, 3> bytes;
+};
+
+/** The URI of one of the plug-in's parameters ("tempo", "outputMode", "hostSync"). */
+std::string parameterUri (const std::string& id) { return std::string (kPluginUri) + ":" + id; }
+
+/** A parameter value as a host's control writes it (patch:Set). */
+struct ParameterWrite
+{
+    std::string id;
+    float value;
 };
 
 /** One lilv world with the bundle loaded and the features a host offers. */
@@ -172,16 +189,55 @@ public:
 
     bool valid() const { return instance != nullptr; }
 
-    /** Runs one block with the given MIDI in; returns the MIDI that came out. */
-    std::vector<MidiEvent> run (const std::vector<MidiEvent>& in)
+    /** Runs one block with the given MIDI in, after the parameter writes and
+        a transport position with the host's tempo (when above 0); returns the
+        MIDI that came out. The parameter values the plug-in reported are
+        added to `reported`. */
+    std::vector<MidiEvent> run (const std::vector<MidiEvent>& in, const std::vector<ParameterWrite>& writes = {},
+                                float hostBpm = 0.0f)
     {
         LV2_Atom_Forge forge;
         lv2_atom_forge_init (&forge, &host.urids.map);
-        const LV2_URID midiEvent = host.urids.idFor (LV2_MIDI__MidiEvent);
+        auto& urids = host.urids;
+        const LV2_URID midiEvent = urids.idFor (LV2_MIDI__MidiEvent);
 
         lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (inBuffer.data()), sizeof (inBuffer));
         LV2_Atom_Forge_Frame frame;
         lv2_atom_forge_sequence_head (&forge, &frame, 0);
+        for (const auto& w : writes)
+        {
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_frame_time (&forge, 0);
+            lv2_atom_forge_object (&forge, &object, 0, urids.idFor (LV2_PATCH__Set));
+            lv2_atom_forge_key (&forge, urids.idFor (LV2_PATCH__property));
+            lv2_atom_forge_urid (&forge, urids.idFor (parameterUri (w.id).c_str()));
+            lv2_atom_forge_key (&forge, urids.idFor (LV2_PATCH__value));
+            lv2_atom_forge_float (&forge, w.value);
+            lv2_atom_forge_pop (&forge, &object);
+        }
+        if (hostBpm > 0.0f)
+        {
+            // A stopped transport at its start, with every field JUCE's
+            // wrapper reads (it steps past a missing one's null pointer).
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_frame_time (&forge, 0);
+            lv2_atom_forge_object (&forge, &object, 0, urids.idFor (LV2_TIME__Position));
+            lv2_atom_forge_key (&forge, urids.idFor (LV2_TIME__frame));
+            lv2_atom_forge_long (&forge, 0);
+            lv2_atom_forge_key (&forge, urids.idFor (LV2_TIME__speed));
+            lv2_atom_forge_float (&forge, 0.0f);
+            lv2_atom_forge_key (&forge, urids.idFor (LV2_TIME__bar));
+            lv2_atom_forge_long (&forge, 0);
+            lv2_atom_forge_key (&forge, urids.idFor (LV2_TIME__beat));
+            lv2_atom_forge_double (&forge, 0.0);
+            lv2_atom_forge_key (&forge, urids.idFor (LV2_TIME__beatUnit));
+            lv2_atom_forge_int (&forge, 4);
+            lv2_atom_forge_key (&forge, urids.idFor (LV2_TIME__beatsPerBar));
+            lv2_atom_forge_float (&forge, 4.0f);
+            lv2_atom_forge_key (&forge, urids.idFor (LV2_TIME__beatsPerMinute));
+            lv2_atom_forge_float (&forge, hostBpm);
+            lv2_atom_forge_pop (&forge, &object);
+        }
         for (const auto& e : in)
         {
             lv2_atom_forge_frame_time (&forge, e.frame);
@@ -205,9 +261,27 @@ public:
                 const auto* bytes = reinterpret_cast<const uint8_t*> (LV2_ATOM_BODY (&ev->body));
                 result.push_back ({ ev->time.frames, { bytes[0], bytes[1], bytes[2] } });
             }
+            else if (ev->body.type == urids.idFor (LV2_ATOM__Object))
+            {
+                const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&ev->body);
+                if (object->body.otype != urids.idFor (LV2_PATCH__Set))
+                    continue;
+
+                const LV2_Atom* property = nullptr;
+                const LV2_Atom* value = nullptr;
+                lv2_atom_object_get (object, urids.idFor (LV2_PATCH__property), &property,
+                                     urids.idFor (LV2_PATCH__value), &value, 0);
+                if (property != nullptr && property->type == urids.idFor (LV2_ATOM__URID)
+                    && value != nullptr && value->type == urids.idFor (LV2_ATOM__Float))
+                    reported[urids.uriFor (reinterpret_cast<const LV2_Atom_URID*> (property)->body)]
+                        = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
+            }
         }
         return result;
     }
+
+    /** The values the plug-in reported since the last call, by parameter URI. */
+    std::map<std::string, float> takeReported() { return std::exchange (reported, {}); }
 
     LilvState* saveState()
     {
@@ -271,6 +345,7 @@ public:
     Host& host;
     LilvInstance* instance = nullptr;
     std::vector<float> controls;
+    std::map<std::string, float> reported;
     alignas (8) std::array<char, 65536> inBuffer {};
     alignas (8) std::array<char, 65536> outBuffer {};
 };
@@ -305,6 +380,44 @@ TEST (Lv2Host, bundleDescribesAMidiEffectWithState)
 
     for (auto* n : { audioPort, atomPort, inputPort, outputPort, stateInterface })
         lilv_node_free (n);
+}
+
+TEST (Lv2Host, bundleNamesItsPresetAndItsAuthorWithoutFilePaths)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+
+    // The author is named, with no homepage or e-mail that resolves to a
+    // file of the bundle (an empty IRI in a .ttl file names the file itself).
+    LilvNode* author = lilv_plugin_get_author_name (host.plugin);
+    ASSERT_NE (author, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (author), "Sorvane");
+    lilv_node_free (author);
+    for (LilvNode* link : { lilv_plugin_get_author_homepage (host.plugin), lilv_plugin_get_author_email (host.plugin) })
+    {
+        if (link != nullptr)
+        {
+            EXPECT_NE (std::string (lilv_node_as_string (link)).rfind ("file:", 0), 0u) << lilv_node_as_string (link);
+        }
+        lilv_node_free (link);
+    }
+
+    LilvNode* presetClass = lilv_new_uri (host.world, LV2_PRESETS__Preset);
+    LilvNode* label = lilv_new_uri (host.world, "http://www.w3.org/2000/01/rdf-schema#label");
+    LilvNodes* presets = lilv_plugin_get_related (host.plugin, presetClass);
+    EXPECT_EQ (lilv_nodes_size (presets), 1u);
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const LilvNode* preset = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (host.world, preset);
+        LilvNode* name = lilv_world_get (host.world, preset, label, nullptr);
+        ASSERT_NE (name, nullptr);
+        EXPECT_STRNE (lilv_node_as_string (name), "");
+        lilv_node_free (name);
+    }
+    lilv_nodes_free (presets);
+    lilv_node_free (label);
+    lilv_node_free (presetClass);
 }
 
 TEST (Lv2Host, midiPassesThroughAtItsFrames)
@@ -537,6 +650,230 @@ TEST (Lv2Host, manyInstancesComeAndGoCleanly)
         a.run ({ { 0, { 0x90, 60, 90 } } });
         b.run ({});
     }
+}
+
+using Values = std::map<std::string, float>;
+
+/** The values a fresh instance uses: tempo 96, Output "Both", Sync off. */
+const Values kFreshValues { { parameterUri ("tempo"), 96.0f }, { parameterUri ("outputMode"), 2.0f },
+                            { parameterUri ("hostSync"), 0.0f } };
+
+std::string describe (const Values& values)
+{
+    std::ostringstream s;
+    for (const auto& [uri, value] : values)
+        s << uri.substr (uri.rfind (':') + 1) << "=" << value << "; ";
+    return s.str();
+}
+
+TEST (Lv2Host, everyParameterValueIsReportedOnceInstantiated)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    Instance instance (host);
+    ASSERT_TRUE (instance.valid());
+
+    instance.run ({});
+    const auto reported = instance.takeReported();
+    EXPECT_EQ (reported, kFreshValues) << describe (reported);
+
+    // Reported once, not in every block.
+    instance.run ({});
+    EXPECT_TRUE (instance.takeReported().empty());
+}
+
+TEST (Lv2Host, everyParameterValueIsReportedAfterARestore)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+
+    // A session saved with tempo 133 and Output "Both".
+    LilvState* saved = nullptr;
+    {
+        Instance a (host);
+        ASSERT_TRUE (a.valid());
+        a.run ({}, { { "tempo", 133.0f }, { "outputMode", 2.0f } });
+        a.run ({});
+        saved = a.saveState();
+    }
+    ASSERT_NE (saved, nullptr);
+    const Values savedValues { { parameterUri ("tempo"), 133.0f }, { parameterUri ("outputMode"), 2.0f },
+                               { parameterUri ("hostSync"), 0.0f } };
+
+    struct Case
+    {
+        const char* name;
+        bool runningBeforeRestore; // a running instance, or one a host reopening the session has just made
+        std::vector<ParameterWrite> writesBeforeRestore;
+    };
+    const Case cases[] {
+        { "restored before its first block", false, {} },
+        { "restored while running", true, {} },
+        { "restored over other values", true, { { "tempo", 70.0f }, { "outputMode", 0.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Instance b (host);
+        ASSERT_TRUE (b.valid());
+        if (c.runningBeforeRestore)
+        {
+            b.run ({}, c.writesBeforeRestore);
+            b.run ({});
+            b.takeReported();
+        }
+
+        b.restoreState (saved);
+        b.run ({});
+        const auto reported = b.takeReported();
+        EXPECT_EQ (reported, savedValues) << describe (reported);
+    }
+    lilv_state_free (saved);
+}
+
+/** A parameter's declared range and scale points, as a host reads them. */
+struct Declared
+{
+    float minimum = 0, maximum = 0, defaultValue = 0;
+    std::vector<std::pair<float, std::string>> points; // sorted by value
+};
+
+Declared declared (Host& host, const std::string& id)
+{
+    LilvWorld* world = host.world;
+    LilvNode* parameter = lilv_new_uri (world, parameterUri (id).c_str());
+    LilvNode* minimum = lilv_new_uri (world, LV2_CORE__minimum);
+    LilvNode* maximum = lilv_new_uri (world, LV2_CORE__maximum);
+    LilvNode* defaultValue = lilv_new_uri (world, LV2_CORE__default);
+    LilvNode* scalePoint = lilv_new_uri (world, LV2_CORE__scalePoint);
+    LilvNode* rdfValue = lilv_new_uri (world, "http://www.w3.org/1999/02/22-rdf-syntax-ns#value");
+    LilvNode* label = lilv_new_uri (world, "http://www.w3.org/2000/01/rdf-schema#label");
+
+    const auto number = [&] (LilvNode* subject, LilvNode* predicate)
+    {
+        LilvNode* n = lilv_world_get (world, subject, predicate, nullptr);
+        const float f = n != nullptr ? lilv_node_as_float (n) : -1.0e9f;
+        lilv_node_free (n);
+        return f;
+    };
+
+    Declared d;
+    d.minimum = number (parameter, minimum);
+    d.maximum = number (parameter, maximum);
+    d.defaultValue = number (parameter, defaultValue);
+    LilvNodes* points = lilv_world_find_nodes (world, parameter, scalePoint, nullptr);
+    LILV_FOREACH (nodes, i, points)
+    {
+        const LilvNode* point = lilv_nodes_get (points, i);
+        LilvNode* text = lilv_world_get (world, point, label, nullptr);
+        d.points.emplace_back (number (const_cast<LilvNode*> (point), rdfValue), text != nullptr ? lilv_node_as_string (text) : "");
+        lilv_node_free (text);
+    }
+    lilv_nodes_free (points);
+    std::sort (d.points.begin(), d.points.end());
+
+    for (auto* n : { parameter, minimum, maximum, defaultValue, scalePoint, rdfValue, label })
+        lilv_node_free (n);
+    return d;
+}
+
+TEST (Lv2Host, aChoiceAHostsMenuOffersIsTheValueThePluginTakes)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+
+    struct Case
+    {
+        const char* id;
+        std::vector<std::pair<float, std::string>> points;
+        float defaultValue;
+    };
+    const Case cases[] {
+        { "outputMode", { { 0.0f, "MIDI only" }, { 1.0f, "Synth only" }, { 2.0f, "Both" } }, 2.0f },
+        { "hostSync", { { 0.0f, "Off" }, { 1.0f, "On" } }, 0.0f },
+    };
+
+    Instance instance (host);
+    ASSERT_TRUE (instance.valid());
+    instance.run ({});
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        const auto d = declared (host, c.id);
+        EXPECT_EQ (d.points, c.points);
+        ASSERT_FALSE (d.points.empty());
+        // The points span the declared range, and the default is one of them.
+        EXPECT_EQ (d.points.front().first, d.minimum);
+        EXPECT_EQ (d.points.back().first, d.maximum);
+        EXPECT_EQ (d.defaultValue, c.defaultValue);
+
+        // Each point written as a host's menu writes it is the value the
+        // plug-in keeps: its saved state, restored, reports it back.
+        for (const auto& [value, text] : d.points)
+        {
+            SCOPED_TRACE (text);
+            instance.run ({}, { { c.id, value } });
+            LilvState* state = instance.saveState();
+            ASSERT_NE (state, nullptr);
+            instance.takeReported();
+            instance.restoreState (state);
+            lilv_state_free (state);
+            instance.run ({});
+            const auto reported = instance.takeReported();
+            const auto found = reported.find (parameterUri (c.id));
+            ASSERT_NE (found, reported.end()) << describe (reported);
+            EXPECT_EQ (found->second, value);
+        }
+    }
+    // "Sync to host" is also a preference the next instance starts with.
+    instance.run ({}, { { "hostSync", 0.0f } });
+}
+
+TEST (Lv2Host, aTempoTheHostSetsBeforeTheHostTempoIsAdoptedStays)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+
+    // Both get the host's tempo in their first block; only `written` also
+    // gets a tempo from the host's control.
+    Instance written (host), control (host);
+    ASSERT_TRUE (written.valid() && control.valid());
+    written.run ({}, { { "tempo", 150.0f } }, 120.0f);
+    control.run ({}, {}, 120.0f);
+
+    // The control instance adopts the host's tempo once its timer has seen it;
+    // the other instance's timer, started first, has had its turn by then.
+    const auto tempo = parameterUri ("tempo");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    bool adopted = false;
+    while (! adopted && std::chrono::steady_clock::now() < limit)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        written.run ({});
+        control.run ({});
+        const auto reported = control.takeReported();
+        const auto found = reported.find (tempo);
+        adopted = found != reported.end() && found->second == 120.0f;
+    }
+    ASSERT_TRUE (adopted) << "the host's tempo was never adopted";
+    for (int i = 0; i < 10; ++i)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        written.run ({});
+    }
+
+    // The written instance's own state, restored, reports the tempo it keeps.
+    LilvState* state = written.saveState();
+    ASSERT_NE (state, nullptr);
+    written.takeReported();
+    written.restoreState (state);
+    lilv_state_free (state);
+    written.run ({});
+    const auto reported = written.takeReported();
+    ASSERT_EQ (reported.count (tempo), 1u) << describe (reported);
+    EXPECT_EQ (reported.at (tempo), 150.0f);
 }
 } // namespace
 
