@@ -178,6 +178,7 @@ public:
     bool uiStateReady = false; // set at the end of construction: layouts then reach the processor
     bool windowStyled = false;
     bool windowFrameAdjusted = false;
+    bool windowFittedOnScreen = false; // the program's window was fitted to the display once it showed
     bool adjustingWindow = false; // the program's window is being given its frame
     std::unique_ptr<juce::FileChooser> exportChooser, importChooser;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;

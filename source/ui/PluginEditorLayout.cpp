@@ -203,13 +203,25 @@ void SorvaneAudioProcessorEditor::parentHierarchyChanged()
 {
     juce::AudioProcessorEditor::parentHierarchyChanged();
 
-    if (! isStandalone() || windowFrameAdjusted)
+    if (! isStandalone())
         return;
 
     // The program's window only: until the editor sits in it, the next
     // hierarchy change tries again.
-    if (auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()))
-        adjustStandaloneWindow (*window);
+    if (! windowFrameAdjusted)
+    {
+        if (auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()))
+            adjustStandaloneWindow (*window);
+        return;
+    }
+
+    // Its wrapper gives the window its resizable border only after that, so
+    // the window is fitted to the display once more when it first shows.
+    if (! windowFittedOnScreen && getTopLevelComponent()->isOnDesktop())
+    {
+        windowFittedOnScreen = true;
+        setWindowSizeForZoom();
+    }
 }
 
 void SorvaneAudioProcessorEditor::adjustStandaloneWindow (juce::DocumentWindow& window)

@@ -284,6 +284,17 @@ TEST_F (EditorTest, theProgramsWindowOpensInsideTheDisplay)
     EXPECT_TRUE (display.contains (window.getBounds())) << window.getBounds().toString();
     EXPECT_TRUE (wholeInside (e.toolbar.menuButton, e));
 
+    // The wrapper makes the window resizable, with a wider border, before it
+    // shows: once on screen (with a new native window) it is fitted again.
+    window.setResizable (true, false);
+    holder->setSize (e.getWidth(), e.getHeight());
+    window.removeFromDesktop();
+    window.addToDesktop();
+    EXPECT_TRUE (e.windowFittedOnScreen);
+    holder->setSize (e.getWidth(), e.getHeight()); // as the wrapper's content follows the editor
+    EXPECT_TRUE (display.contains (window.getBounds())) << window.getBounds().toString();
+    window.removeFromDesktop();
+
     window.clearContentComponent();
     holder->removeChildComponent (&e);
 }
