@@ -1,5 +1,7 @@
 #include "ui/EditorLayout.h"
 
+#include <cmath>
+
 namespace sorvane::EditorLayout
 {
 
@@ -44,7 +46,7 @@ struct Wanted
     int picker = 0;
 };
 
-Wanted wantedHeights (int rem, Heights h, Folding folding)
+Wanted wantedHeights (int rem, Heights h, Folding folding, int minProgression)
 {
     Wanted w;
 
@@ -53,9 +55,9 @@ Wanted wantedHeights (int rem, Heights h, Folding folding)
         w.column = rem - juce::jmin (rem, kFoldedPickerGap);
         w.picker = 0;
         w.progression = folding.suggestions
-                            ? juce::jmax (w.column - kBothSplitters, kMinProgressionHeight)
+                            ? juce::jmax (w.column - kBothSplitters, minProgression)
                             : juce::jmax (juce::jmin (h.progression, w.column - kBothSplitters - kMinSuggestionsHeight),
-                                          kMinProgressionHeight);
+                                          minProgression);
         return w;
     }
 
@@ -64,21 +66,21 @@ Wanted wantedHeights (int rem, Heights h, Folding folding)
 
     if (folding.suggestions)
     {
-        w.progression = juce::jmax (rem - kBothSplitters - w.picker, kMinProgressionHeight);
+        w.progression = juce::jmax (rem - kBothSplitters - w.picker, minProgression);
         return w;
     }
 
-    w.progression = juce::jmax (h.progression, kMinProgressionHeight);
+    w.progression = juce::jmax (h.progression, minProgression);
     const int suggestions = rem - kBothSplitters - w.progression - w.picker;
-    const int aboveMinimums = w.progression + w.picker - (kMinProgressionHeight + kMinPickerHeight);
+    const int aboveMinimums = w.progression + w.picker - (minProgression + kMinPickerHeight);
 
     // A squeezed suggestions panel takes room back from the strip and the
     // picker, in proportion to what each has above its minimum.
     if (suggestions < kMinSuggestionsHeight && aboveMinimums != 0)
     {
         const int missing = kMinSuggestionsHeight - suggestions;
-        const int cut = (missing * (w.progression - kMinProgressionHeight) + aboveMinimums / 2) / aboveMinimums;
-        const int progression = juce::jmax (w.progression - cut, kMinProgressionHeight);
+        const int cut = (missing * (w.progression - minProgression) + aboveMinimums / 2) / aboveMinimums;
+        const int progression = juce::jmax (w.progression - cut, minProgression);
         const int picker = juce::jmax (w.picker + suggestions + cut - kMinSuggestionsHeight, kMinPickerHeight);
         w.progression = progression;
         w.picker = picker;
@@ -87,7 +89,7 @@ Wanted wantedHeights (int rem, Heights h, Folding folding)
 }
 } // namespace
 
-Placement place (int width, int height, int sidebarWidth, Heights heights, Folding folding)
+Placement place (int width, int height, int sidebarWidth, Heights heights, Folding folding, int minProgressionHeight)
 {
     Placement p;
 
@@ -99,7 +101,7 @@ Placement place (int width, int height, int sidebarWidth, Heights heights, Foldi
     p.sidebar = { 0, toolbarHeight, sw, rem };
     const int columnWidth = width - sw;
 
-    const auto wanted = wantedHeights (rem, heights, folding);
+    const auto wanted = wantedHeights (rem, heights, folding, minProgressionHeight);
     p.progressionHeight = wanted.progression;
     p.pickerHeight = wanted.picker;
 
@@ -128,6 +130,24 @@ Placement place (int width, int height, int sidebarWidth, Heights heights, Foldi
     p.pickerSplitter = takeFromBottom (kSplitterHeight);
     p.suggestions = { sw, y, columnWidth, left };
     return p;
+}
+
+float zoomThatFits (float wanted, juce::Rectangle<int> available, juce::Point<int> smallest, float lowest)
+{
+    if (available.isEmpty() || smallest.x <= 0 || smallest.y <= 0)
+        return wanted;
+
+    const double fits = juce::jmin (available.getWidth() / (double) smallest.x, available.getHeight() / (double) smallest.y);
+    const float fitsPercent = static_cast<float> (std::floor (fits * 100.0 + 1.0e-9) / 100.0);
+    return juce::jmax (lowest, juce::jmin (wanted, fitsPercent));
+}
+
+juce::Point<int> windowSizeFor (float zoom, juce::Rectangle<int> available)
+{
+    juce::Point<int> size { juce::roundToInt (kLogicalWidth * zoom), juce::roundToInt (kLogicalHeight * zoom) };
+    if (! available.isEmpty())
+        size = { juce::jmin (size.x, available.getWidth()), juce::jmin (size.y, available.getHeight()) };
+    return size;
 }
 
 } // namespace sorvane::EditorLayout

@@ -20,6 +20,10 @@ namespace EditorLayout
     constexpr int kFoldedPickerGap = 17;       // empty space under the column while the picker is folded
     constexpr int kLogicalWidth = 1280;        // the window at zoom 1
     constexpr int kLogicalHeight = 860;
+    constexpr int kMaxWindowWidth = 1920;      // the largest window a host or the user may drag to
+    constexpr int kMaxWindowHeight = 1290;
+    constexpr float kMinZoom = 0.5f, kMaxZoom = 3.0f; // what a stored zoom is clamped to
+    constexpr int kMinColumnWidth = 778;       // the chord picker's header at full width; the sidebar gives way to it
 
     /** The wanted heights of the strip and the picker, and the picker height
         an unfolded picker returns to. */
@@ -63,7 +67,18 @@ namespace EditorLayout
         (its folded strip or its expanded width). Every height is clamped to
         what remains, so in a very small window the picker, the bar above it
         and the suggestions panel shrink to nothing in that order. */
-    Placement place (int width, int height, int sidebarWidth, Heights heights, Folding folding);
+    Placement place (int width, int height, int sidebarWidth, Heights heights, Folding folding,
+                     int minProgressionHeight = kMinProgressionHeight);
+
+    /** The zoom, at most `wanted`, at which a window of `smallest` logical
+        pixels fits in `available` (the display's usable area less the
+        window's frame), floored to a whole percent and never below `lowest`.
+        An empty `available` (no display known) limits nothing. */
+    float zoomThatFits (float wanted, juce::Rectangle<int> available, juce::Point<int> smallest, float lowest);
+
+    /** The window at `zoom`: the logical size scaled, to the nearest pixel,
+        and no larger than `available` when that is not empty. */
+    juce::Point<int> windowSizeFor (float zoom, juce::Rectangle<int> available);
 } // namespace EditorLayout
 
 } // namespace sorvane

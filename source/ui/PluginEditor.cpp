@@ -14,13 +14,8 @@ namespace sorvane
 {
 namespace
 {
-constexpr int kMinWindowWidth = 640, kMinWindowHeight = 430;
-constexpr int kMaxWindowWidth = 1920, kMaxWindowHeight = 1290;
 constexpr int kTooltipDelayMs = 1000;
 constexpr int kMinSidebarWidth = SidebarComponent::kMinWidth, kMaxSidebarWidth = SidebarComponent::kMaxWidth;
-
-// The zoom a stored scale may ask for, as the preferences clamp it.
-constexpr float kMinScale = 0.5f, kMaxScale = 3.0f;
 
 int clampVelocity (int v) noexcept { return juce::jlimit (1, 127, v); }
 
@@ -89,7 +84,9 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
 
     setSize (EditorLayout::kLogicalWidth, EditorLayout::kLogicalHeight);
     setResizable (true, true);
-    setResizeLimits (kMinWindowWidth, kMinWindowHeight, kMaxWindowWidth, kMaxWindowHeight);
+    // The limits follow the zoom (restoreInterfaceState sets them).
+    setResizeLimits (EditorLayout::kLogicalWidth / 2, EditorLayout::kLogicalHeight / 2, EditorLayout::kMaxWindowWidth,
+                     EditorLayout::kMaxWindowHeight);
 
     sidebar.onLayoutChanged = [this] { resized(); };
 
@@ -110,6 +107,8 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
     engine.chordVelocity = clampVelocity (state.chordVelocity);
     engine.melodyVelocity = clampVelocity (state.melodyVelocity);
 
+    // A meter set or cleared changes the strip's smallest height.
+    progressionPanel.onMinimumHeightChanged = [this] { layoutContent(); };
     progressionPanel.getTempo = [this] { return currentTempo(); };
     progressionPanel.getPattern = [this] { return patternWorkflow.keeper().patternOrNull(); };
     progressionPanel.canReanalyze = [this] { return importWorkflow.canReanalyze(); };
@@ -263,14 +262,18 @@ void SorvaneAudioProcessorEditor::wireToolbar()
 
 void SorvaneAudioProcessorEditor::wireSplitters()
 {
+    // Heights the user arranges are what later window resizes share from.
     suggestionsSplitter.onDrag = [this] (int dy)
     {
-        progressionHeight += dy;
+        // From the height shown, which the bar ruler may have raised.
+        progressionHeight = juce::jmax (progressionHeight, progressionPanel.minimumHeight()) + dy;
+        shareBaseHeight = 0;
         resized();
     };
 
     suggestionsSplitter.onToggle = [this]
     {
+        shareBaseHeight = 0;
         suggestionsCollapsed = ! suggestionsCollapsed;
         suggestionsSplitter.collapsed = suggestionsCollapsed;
         suggestionsSplitter.repaint();
@@ -279,6 +282,7 @@ void SorvaneAudioProcessorEditor::wireSplitters()
 
     pickerSplitter.onDrag = [this] (int dy)
     {
+        shareBaseHeight = 0;
         // Dragging the bar of a folded picker upward opens it at its smallest
         // height plus the drag, whatever height it had before folding.
         if (dy < 0 && pickerCollapsed)
@@ -297,6 +301,7 @@ void SorvaneAudioProcessorEditor::wireSplitters()
 
     pickerSplitter.onToggle = [this]
     {
+        shareBaseHeight = 0;
         if (pickerCollapsed)
             pickerHeight = pickerHeightSaved;
         else
@@ -354,7 +359,7 @@ void SorvaneAudioProcessorEditor::restoreInterfaceState()
 
     // A host's saved state may carry any number here; the zoom stays within
     // what the preferences allow, so the window always has a size.
-    scale = std::isfinite (ui.scale) ? juce::jlimit (kMinScale, kMaxScale, ui.scale) : 1.0f;
+    wantedScale = std::isfinite (ui.scale) ? juce::jlimit (EditorLayout::kMinZoom, EditorLayout::kMaxZoom, ui.scale) : 1.0f;
     progressionHeight = ui.progressionHeight;
     pickerHeight = ui.pickerHeight;
     pickerHeightSaved = ui.pickerHeightSaved;
@@ -383,6 +388,7 @@ void SorvaneAudioProcessorEditor::restoreInterfaceState()
     // height shares the difference at its next resize.
     if (ui.logicalHeight > 0)
         logicalHeight = ui.logicalHeight;
+    shareBaseHeight = 0;
 }
 
 void SorvaneAudioProcessorEditor::installHooks()
@@ -414,7 +420,7 @@ void SorvaneAudioProcessorEditor::removeHooks()
 void SorvaneAudioProcessorEditor::storeInterfaceState()
 {
     auto& ui = processorRef.editorUi;
-    ui.scale = scale;
+    ui.scale = wantedScale;
     ui.progressionHeight = progressionHeight;
     ui.pickerHeight = pickerHeight;
     ui.pickerHeightSaved = pickerHeightSaved;

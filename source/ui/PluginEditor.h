@@ -81,6 +81,15 @@ public:
     /** The program's window (not a plug-in host's). */
     bool isStandalone() const noexcept;
 
+    /** The smallest content, in logical pixels, that keeps every control
+        reachable: the toolbar with its foldable controls folded, and each
+        panel of the column at its smallest (the strip with its bar ruler). */
+    juce::Point<int> smallestLogicalSize();
+
+    /** The usable area of the display the window is on, in screen pixels,
+        empty while unknown; the zoom and the window are kept inside it. */
+    std::function<juce::Rectangle<int>()> displayArea;
+
     //== MIDI files dropped on the window ======================================
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
@@ -158,11 +167,18 @@ public:
     int pickerHeightSaved = EditorLayout::kMinPickerHeight;
     bool suggestionsCollapsed = false;
     bool pickerCollapsed = false;
-    float scale = 1.0f;
+    float scale = 1.0f;        // the zoom in use: the one asked for, or less where the display is too small
+    float wantedScale = 1.0f;  // the zoom asked for (menu, stored layout)
     int logicalHeight = 0;     // content height at the last resize; 0 = not sized yet
+    // The heights and content height that window resizes share from: set by
+    // the first resize after the panels were last arranged otherwise, so
+    // that shrinking and enlarging again gives every panel its share back.
+    EditorLayout::Heights shareBase;
+    int shareBaseHeight = 0;   // 0 = take the base at the next resize
     bool uiStateReady = false; // set at the end of construction: layouts then reach the processor
     bool windowStyled = false;
     bool windowFrameAdjusted = false;
+    bool windowFittedOnScreen = false; // the program's window was fitted to the display once it showed
     bool adjustingWindow = false; // the program's window is being given its frame
     std::unique_ptr<juce::FileChooser> exportChooser, importChooser;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
@@ -187,6 +203,11 @@ private:
     void closePopUps();
     void adjustStandaloneWindow (juce::DocumentWindow& window);
     void setWindowSizeForZoom();
+    /** displayArea() less the frame of the window the editor sits in. */
+    juce::Rectangle<int> areaForEditor();
+    juce::Rectangle<int> displayAreaOfWindow();
+    /** Moves the program's window inside the display's usable area. */
+    void placeWindowInsideDisplay();
     const juce::Component* tourTarget (int target);
     juce::Rectangle<int> tourTargetArea (int target);
 

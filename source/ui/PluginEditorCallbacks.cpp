@@ -67,7 +67,7 @@ void SorvaneAudioProcessorEditor::auditionSuggestion (const Chord& chord)
 //== Zoom and theme ============================================================
 void SorvaneAudioProcessorEditor::setZoom (float newScale)
 {
-    scale = newScale;
+    wantedScale = newScale;
     setWindowSizeForZoom();
 }
 

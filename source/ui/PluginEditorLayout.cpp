@@ -23,9 +23,75 @@ bool SorvaneAudioProcessorEditor::isStandalone() const noexcept
     return processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
 }
 
+juce::Point<int> SorvaneAudioProcessorEditor::smallestLogicalSize()
+{
+    const int column = EditorLayout::kSplitterHeight * 2 + progressionPanel.minimumHeightFor (true)
+                       + EditorLayout::kMinSuggestionsHeight + EditorLayout::kMinPickerHeight;
+    return { juce::jmax (toolbar.minimumWidth(), EditorLayout::kMinColumnWidth + SidebarComponent::kDefaultWidth),
+             EditorLayout::kToolbarHeight + column };
+}
+
+juce::Rectangle<int> SorvaneAudioProcessorEditor::displayAreaOfWindow()
+{
+    if (displayArea != nullptr)
+        return displayArea();
+
+    // The program's window is sized before it shows; its wrapper then puts it
+    // on the display its bounds lie on.
+    auto* top = getTopLevelComponent();
+    const bool programWindow = isStandalone() && dynamic_cast<juce::DocumentWindow*> (top) != nullptr;
+    if (! top->isOnDesktop() && ! programWindow)
+        return {};
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (top->getScreenBounds()))
+        return display->userArea;
+    return {};
+}
+
+juce::Rectangle<int> SorvaneAudioProcessorEditor::areaForEditor()
+{
+    auto area = displayAreaOfWindow();
+    if (area.isEmpty())
+        return {};
+
+    // What the window adds around the editor: its border, for the program.
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent()))
+    {
+        const auto border = window->getContentComponentBorder();
+        area = area.withTrimmedRight (border.getLeftAndRight()).withTrimmedBottom (border.getTopAndBottom());
+    }
+    return area;
+}
+
 void SorvaneAudioProcessorEditor::setWindowSizeForZoom()
 {
-    setSize (juce::roundToInt (EditorLayout::kLogicalWidth * scale), juce::roundToInt (EditorLayout::kLogicalHeight * scale));
+    const auto available = areaForEditor();
+    const auto smallest = smallestLogicalSize();
+    scale = EditorLayout::zoomThatFits (wantedScale, available, smallest, EditorLayout::kMinZoom);
+
+    const auto size = EditorLayout::windowSizeFor (scale, available);
+    const juce::Point<int> before { getWidth(), getHeight() };
+    setSize (size.x, size.y);
+
+    // The smallest window keeps every control reachable at any zoom.
+    const int minWidth = juce::roundToInt (smallest.x * scale), minHeight = juce::roundToInt (smallest.y * scale);
+    setResizeLimits (minWidth, minHeight, juce::jmax (EditorLayout::kMaxWindowWidth, minWidth, size.x), juce::jmax (EditorLayout::kMaxWindowHeight, minHeight, size.y));
+
+    // A new zoom at the same window size still scales the content.
+    if (juce::Point<int> { getWidth(), getHeight() } == before)
+        resized();
+
+    placeWindowInsideDisplay();
+}
+
+void SorvaneAudioProcessorEditor::placeWindowInsideDisplay()
+{
+    if (! isStandalone())
+        return;
+    auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent());
+    const auto area = window != nullptr ? displayAreaOfWindow() : juce::Rectangle<int>();
+    if (! area.isEmpty() && ! area.contains (window->getBounds()))
+        window->setBounds (window->getBounds().constrainedWithin (area));
 }
 
 void SorvaneAudioProcessorEditor::resized()
@@ -37,12 +103,17 @@ void SorvaneAudioProcessorEditor::resized()
     const int newLogicalHeight = juce::roundToInt (getHeight() / scale);
 
     // The first size ever given redistributes nothing; later height changes
-    // are shared among the open panels.
+    // are shared among the open panels, always from the same base, so that
+    // a window made smaller and larger again returns to the same shares.
     if (logicalHeight > 0 && newLogicalHeight != logicalHeight)
     {
-        const auto shared = EditorLayout::shareHeightChange ({ progressionHeight, pickerHeight, pickerHeightSaved },
-                                                             { suggestionsCollapsed, pickerCollapsed },
-                                                             newLogicalHeight - logicalHeight);
+        if (shareBaseHeight <= 0)
+        {
+            shareBase = { progressionHeight, pickerHeight, pickerHeightSaved };
+            shareBaseHeight = logicalHeight;
+        }
+        const auto shared = EditorLayout::shareHeightChange (shareBase, { suggestionsCollapsed, pickerCollapsed },
+                                                             newLogicalHeight - shareBaseHeight);
         progressionHeight = shared.progression;
         pickerHeight = shared.picker;
         pickerHeightSaved = shared.pickerSaved;
@@ -65,10 +136,16 @@ void SorvaneAudioProcessorEditor::resized()
 
 void SorvaneAudioProcessorEditor::layoutContent()
 {
-    const int sidebarWidth = sidebar.collapsed ? SidebarComponent::kCollapsedWidth : sidebar.expandedWidth;
+    // In a narrow window a wide sidebar gives way to the column, down to its
+    // smallest width; it takes its width back when the window grows.
+    const int sidebarWidth = sidebar.collapsed ? SidebarComponent::kCollapsedWidth
+                                               : juce::jmax (SidebarComponent::kMinWidth,
+                                                             juce::jmin (sidebar.expandedWidth,
+                                                                         content.getWidth() - EditorLayout::kMinColumnWidth));
+    const int minProgression = progressionPanel.minimumHeight();
     const auto placed = EditorLayout::place (content.getWidth(), content.getHeight(), sidebarWidth,
                                              { progressionHeight, pickerHeight, pickerHeightSaved },
-                                             { suggestionsCollapsed, pickerCollapsed });
+                                             { suggestionsCollapsed, pickerCollapsed }, minProgression);
 
     toolbar.setBounds (placed.toolbar);
     sidebar.setBounds (placed.sidebar);
@@ -79,10 +156,14 @@ void SorvaneAudioProcessorEditor::layoutContent()
     suggestionsPanel.setBounds (placed.suggestions);
 
     // While the suggestions panel is folded the strip and the picker fill
-    // the column; their wanted heights stay for when it opens again.
+    // the column; their wanted heights stay for when it opens again. A strip
+    // raised to the bar ruler's room keeps the height it had without it, to
+    // return to once the meter goes.
     if (! suggestionsCollapsed)
     {
-        progressionHeight = placed.progressionHeight;
+        const int shown = placed.progressionHeight;
+        progressionHeight = juce::jmax (shown == minProgression ? juce::jmin (progressionHeight, shown) : shown,
+                                        progressionPanel.minimumHeightFor (false));
         if (! pickerCollapsed)
             pickerHeight = placed.pickerHeight;
     }
@@ -122,13 +203,25 @@ void SorvaneAudioProcessorEditor::parentHierarchyChanged()
 {
     juce::AudioProcessorEditor::parentHierarchyChanged();
 
-    if (! isStandalone() || windowFrameAdjusted)
+    if (! isStandalone())
         return;
 
     // The program's window only: until the editor sits in it, the next
     // hierarchy change tries again.
-    if (auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()))
-        adjustStandaloneWindow (*window);
+    if (! windowFrameAdjusted)
+    {
+        if (auto* window = dynamic_cast<juce::DocumentWindow*> (getTopLevelComponent()))
+            adjustStandaloneWindow (*window);
+        return;
+    }
+
+    // Its wrapper gives the window its resizable border only after that, so
+    // the window is fitted to the display once more when it first shows.
+    if (! windowFittedOnScreen && getTopLevelComponent()->isOnDesktop())
+    {
+        windowFittedOnScreen = true;
+        setWindowSizeForZoom();
+    }
 }
 
 void SorvaneAudioProcessorEditor::adjustStandaloneWindow (juce::DocumentWindow& window)
@@ -136,13 +229,19 @@ void SorvaneAudioProcessorEditor::adjustStandaloneWindow (juce::DocumentWindow& 
     // The window may not have its size yet, so removing its title bar can
     // squeeze the content for a moment: the editor ignores sizes it passes
     // through meanwhile, which would otherwise reshare the panel heights.
-    const auto contentSize = window.getContentComponent() != nullptr ? window.getContentComponent()->getBounds() : juce::Rectangle<int>();
     {
         const juce::ScopedValueSetter<bool> adjusting (adjustingWindow, true);
 
         // The toolbar is the title bar: the window's own goes, and the window
         // is sized to hold the content without it.
         window.setTitleBarHeight (0);
+
+        // Now that the window's frame is known, the zoom and the size are
+        // those that fit the display.
+        setWindowSizeForZoom();
+        if (auto* holder = window.getContentComponent(); holder != nullptr && holder != this)
+            holder->setSize (getWidth(), getHeight());
+        const auto contentSize = window.getContentComponent() != nullptr ? window.getContentComponent()->getBounds() : juce::Rectangle<int>();
         if (! contentSize.isEmpty())
         {
             const auto border = window.getContentComponentBorder();
@@ -169,6 +268,7 @@ void SorvaneAudioProcessorEditor::adjustStandaloneWindow (juce::DocumentWindow& 
 
     windowFrameAdjusted = true;
     resized();
+    placeWindowInsideDisplay();
 }
 
 void SorvaneAudioProcessorEditor::paintOverChildren (juce::Graphics& g)

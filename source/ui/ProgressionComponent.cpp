@@ -1,6 +1,7 @@
 #include "ui/ProgressionComponent.h"
 
 #include "engine/PlaybackEngine.h"
+#include "ui/EditorLayout.h"
 #include "ui/ProgressionDragOut.h"
 #include "ui/ProgressionHeaderButtons.h"
 #include "ui/ProgressionSaveDialog.h"
@@ -276,6 +277,19 @@ void ProgressionComponent::resized()
     layoutStrip();
 }
 
+int ProgressionComponent::minimumHeightFor (bool withRuler) const
+{
+    // A row that runs on past the width brings the scroll bar under it.
+    const int row = (withRuler ? Strip::kMeterBand : 0) + Strip::kIndicatorHeight + Strip::kCardHeight;
+    return juce::jmax (EditorLayout::kMinProgressionHeight,
+                       kVerticalMargins + kHeaderHeight + kStripGap + row + viewport->getScrollBarThickness());
+}
+
+int ProgressionComponent::minimumHeight() const
+{
+    return minimumHeightFor (state.meterNum >= 1 && state.meterDen >= 1);
+}
+
 void ProgressionComponent::layoutStrip()
 {
     strip->setSize (viewport->getMaximumVisibleWidth(), viewport->getMaximumVisibleHeight());
@@ -301,6 +315,13 @@ void ProgressionComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 
     if (onOpenVoicingChanged)
         onOpenVoicingChanged (state.openVoicingEnabled);
+
+    if (const bool ruler = state.meterNum >= 1 && state.meterDen >= 1; ruler != rulerShown)
+    {
+        rulerShown = ruler;
+        if (onMinimumHeightChanged != nullptr)
+            onMinimumHeightChanged();
+    }
 
     const bool reanalyzable = canReanalyze != nullptr && canReanalyze();
     if (reanalyzable != reanalyzeButton->isVisible())

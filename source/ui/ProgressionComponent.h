@@ -70,6 +70,16 @@ public:
     /** The pattern of the MIDI drag-out, or null. */
     std::function<const CapturedPattern*()> getPattern;
 
+    /** Called when a meter was set or cleared: the panel's smallest height changed. */
+    std::function<void()> onMinimumHeightChanged;
+
+    /** The smallest height at which the strip's first row of cards stays
+        whole: the header, the bar ruler when a meter is set (`withRuler`),
+        the row of cards and the scroll bar below it. */
+    int minimumHeightFor (bool withRuler) const;
+    /** minimumHeightFor the current meter. */
+    int minimumHeight() const;
+
     /** Re-applies fonts and colours after a theme switch. */
     void applyTheme();
 
@@ -142,6 +152,7 @@ private:
 
     std::vector<std::pair<int, int>> savedInversionOctaves;
     std::optional<int> lastPlayingIndex;
+    bool rulerShown = false; // a meter was set at the last change message
 
     /** What the last voice-leading write-back worked from, voicings as
         written: a change message that alters none of it (held MIDI notes post

@@ -516,8 +516,9 @@ void SuggestionsComponent::resized()
     area.removeFromTop (juce::jmin (area.getHeight(), kRowGap));
     const auto tabRow = area.removeFromTop (juce::jmin (area.getHeight(), kTabRowHeight));
 
+    // The legend goes where the type tabs would cover it.
     const int legendWidth = juce::jmin (w, kLegendWidth);
-    legendArea = state.viewMode != "strength"
+    legendArea = state.viewMode != "strength" && w - legendWidth >= kTypeTabsWidth
                    ? juce::Rectangle<int> (kSideMargin + w - legendWidth, tabRow.getY(), legendWidth, tabRow.getHeight())
                    : juce::Rectangle<int>();
 

@@ -8,6 +8,8 @@
 #include "engine/PluginProcessor.h"
 #include "ui/Theme.h"
 
+#include <array>
+
 namespace sorvane
 {
 
@@ -23,7 +25,7 @@ constexpr int kMinTempo = 40, kMaxTempo = 240;
 
 // Margins of the widget row inside the bar.
 constexpr int kSideMargin = 18, kTopMargin = 11;
-constexpr int kTitleWidth = 116;
+constexpr int kTitleWidth = 114; // the name fits, and so does the plug-in's row at the usual width
 
 constexpr ColourPair kGradientTop { 0xff22242e, 0xfff9f5ec };
 constexpr ColourPair kGradientBottom { 0xff22242e, 0xfff2ece2 };
@@ -191,43 +193,97 @@ ToolbarComponent::~ToolbarComponent()
 
 //== Layout and painting ======================================================
 
+namespace
+{
+struct Slot
+{
+    juce::Component& widget;
+    int width;
+    int gapLeft;
+    bool pluginOnly;
+    int foldOrder; // 0: always shown; else folds into the main menu in this order
+};
+
+// The widgets from the right edge leftwards.
+std::array<Slot, 15> slotsOf (ToolbarComponent& t)
+{
+    return { {
+        { t.menuButton, 38, 8, false, 0 },
+        { t.outputChip, 160, 8, false, 1 },
+        { t.volumeButton, 34, 8, false, 2 },
+        { t.playButton, 82, 4, false, 0 },
+        { t.syncButton, 34, 8, true, 3 },
+        { t.triggerField, 100, 4, false, 0 },
+        { t.keyTriggerButton, 34, 8, false, 0 },
+        { t.meterChip, 112, 8, false, 0 },
+        { t.bpmChip, 102, 8, false, 0 },
+        { t.keyChip, 176, 8, false, 0 },
+        { t.patternButton, 34, 8, false, 6 },
+        { t.captureButton, 34, 8, true, 4 },
+        { t.midiListenButton, 34, 8, false, 5 },
+        { t.redoButton, 28, 4, false, 0 },
+        { t.undoButton, 28, 0, false, 0 },
+    } };
+}
+} // namespace
+
+int ToolbarComponent::minimumWidth()
+{
+    int width = 2 * kSideMargin + kTitleWidth;
+    for (const auto& slot : slotsOf (*this))
+        if (slot.foldOrder == 0)
+            width += slot.width + slot.gapLeft;
+    return width;
+}
+
 void ToolbarComponent::resized()
 {
     auto row = getLocalBounds().reduced (kSideMargin, kTopMargin);
-    titleLabel.setBounds (row.removeFromLeft (kTitleWidth));
+    const auto slots = slotsOf (*this);
 
-    struct Slot
+    // A narrow bar folds the least used controls into the main menu, one at a
+    // time, until the rest fits beside the title at their full widths.
+    int needed = kTitleWidth;
+    for (const auto& slot : slots)
+        if (! (slot.pluginOnly && program))
+            needed += slot.width + slot.gapLeft;
+
+    folded = 0;
+    for (int order = 1; order <= kFoldableWidgets && needed > row.getWidth(); ++order)
     {
-        juce::Component& widget;
-        int width;
-        int gapLeft;
-        bool pluginOnly;
-    };
-    const Slot slots[] = {
-        { menuButton, 38, 8, false },
-        { outputChip, 160, 8, false },
-        { volumeButton, 34, 8, false },
-        { playButton, 82, 4, false },
-        { syncButton, 34, 8, true },
-        { triggerField, 100, 4, false },
-        { keyTriggerButton, 34, 8, false },
-        { meterChip, 112, 8, false },
-        { bpmChip, 102, 8, false },
-        { keyChip, 176, 8, false },
-        { patternButton, 34, 8, false },
-        { captureButton, 34, 8, true },
-        { midiListenButton, 34, 8, false },
-        { redoButton, 28, 4, false },
-        { undoButton, 28, 0, false },
-    };
+        for (const auto& slot : slots)
+        {
+            if (slot.foldOrder != order || (slot.pluginOnly && program))
+                continue;
+            needed -= slot.width + slot.gapLeft;
+            folded = order;
+        }
+    }
 
     for (const auto& slot : slots)
     {
         if (slot.pluginOnly && program)
             continue;
+        const bool shown = slot.foldOrder == 0 || slot.foldOrder > folded;
+        slot.widget.setVisible (shown);
+        if (! shown)
+            continue;
         slot.widget.setBounds (row.removeFromRight (slot.width));
         row.removeFromRight (slot.gapLeft);
     }
+
+    // The title gives way last: the space left over lies between it and undo.
+    titleLabel.setBounds (row.removeFromLeft (juce::jmin (kTitleWidth, row.getWidth())));
+}
+
+bool ToolbarComponent::isFolded (const juce::Component& widget) const noexcept
+{
+    const juce::Component* const inFoldOrder[] = { &outputChip, &volumeButton, &syncButton, &captureButton, &midiListenButton,
+                                                   &patternButton };
+    for (int i = 0; i < kFoldableWidgets; ++i)
+        if (inFoldOrder[i] == &widget)
+            return i < folded;
+    return false;
 }
 
 void ToolbarComponent::paint (juce::Graphics& g)

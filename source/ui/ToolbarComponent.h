@@ -252,6 +252,16 @@ public:
     /** Colours the TRIGGER text red while it names no MIDI note. */
     void updateTriggerFieldValidity();
 
+    /** How many controls a narrow bar can fold into the main menu, and how
+        many of them, in their fold order, it folds now: OUTPUT, velocity,
+        sync, capture, MIDI Listen, pattern. */
+    static constexpr int kFoldableWidgets = 6;
+    int folded = 0;
+    /** The narrowest bar that shows every control that does not fold, at full width. */
+    int minimumWidth();
+    /** Whether the bar folded this control into the main menu for lack of room. */
+    bool isFolded (const juce::Component& widget) const noexcept;
+
     /** True in the standalone program (from the processor that owns the parameters). */
     bool isProgram() const noexcept { return program; }
 
@@ -283,6 +293,7 @@ private:
     void showAboutWindow();
 
     void showMenu (juce::PopupMenu menu, juce::Component& target, void (ToolbarComponent::*handler) (int));
+    void addFoldedControls (juce::PopupMenu& menu) const;
     void commitTempo();
     void commitTriggerNote();
     void setActiveColour (juce::TextButton& button, bool active);

@@ -35,7 +35,12 @@ enum MenuId
     kIncludeMelodyOnExport = 700,
     kAutoChordToneFilter = 701,
     kSplitVoiceTracks = 702,
-    kAutoTrimImportSilence = 703
+    kAutoTrimImportSilence = 703,
+    kFoldedMidiListen = 800, // the controls a narrow toolbar folded away
+    kFoldedPattern = 801,
+    kFoldedSync = 802,
+    kFoldedVelocity = 803,
+    kFoldedOutputBase = 810  // 810 + output mode index
 };
 
 // "Scale UI": the item id is the zoom in percent.
@@ -71,6 +76,7 @@ void ToolbarComponent::showMeterPicker() { showMenu (buildMeterMenu(), meterChip
 juce::PopupMenu ToolbarComponent::buildMainMenu() const
 {
     juce::PopupMenu menu;
+    addFoldedControls (menu);
     if (onCaptureMidi != nullptr)
     {
         menu.addItem (kCaptureMidi, "Capture MIDI");
@@ -125,6 +131,31 @@ juce::PopupMenu ToolbarComponent::buildMainMenu() const
     return menu;
 }
 
+void ToolbarComponent::addFoldedControls (juce::PopupMenu& menu) const
+{
+    // The items stand where the folded controls would be read on the bar,
+    // left to right, each doing what its control does.
+    const int before = menu.getNumItems();
+    if (isFolded (midiListenButton))
+        menu.addItem (kFoldedMidiListen, "MIDI Listen", true, midiListenButton.active);
+    if (isFolded (patternButton))
+        menu.addItem (kFoldedPattern, "Pattern Mode", true, patternButton.active);
+    if (! program && isFolded (syncButton))
+        menu.addItem (kFoldedSync, "DAW Playback Sync", true, syncButton.active);
+    if (isFolded (volumeButton))
+        menu.addItem (kFoldedVelocity, "Velocity...");
+    if (isFolded (outputChip))
+    {
+        juce::PopupMenu output;
+        for (size_t i = 0; i < kOutputModeLabels.size(); ++i)
+            output.addItem (kFoldedOutputBase + static_cast<int> (i), kOutputModeLabels[i], true,
+                            outputChip.value == kOutputModeLabels[i]);
+        menu.addSubMenu ("Output", output);
+    }
+    if (menu.getNumItems() != before)
+        menu.addSeparator();
+}
+
 void ToolbarComponent::mainMenuChosen (int result)
 {
     const auto call = [] (const auto& callback, auto... arguments)
@@ -154,6 +185,13 @@ void ToolbarComponent::mainMenuChosen (int result)
 
     switch (result)
     {
+        case kFoldedMidiListen: midiListenButton.onClick(); break;
+        case kFoldedPattern: patternButton.onClick(); break;
+        case kFoldedSync: syncButton.onClick(); break;
+        case kFoldedVelocity: showVolumePopup(); break;
+        case kFoldedOutputBase:
+        case kFoldedOutputBase + 1:
+        case kFoldedOutputBase + 2: outputMenuChosen (result - kFoldedOutputBase + 1); break;
         case kCaptureMidi: call (onCaptureMidi); break;
         case kImportMidi: call (onImportMidi); break;
         case kExportMidi: call (onExport, juce::String ("MIDI file")); break;
@@ -256,7 +294,8 @@ void ToolbarComponent::showVolumePopup()
         state.chordVelocity, state.melodyVelocity, progressionHasMelody(),
         [toolbar] (int v) { if (toolbar != nullptr) toolbar->storeVelocity (v, false); },
         [toolbar] (int v) { if (toolbar != nullptr) toolbar->storeVelocity (v, true); });
-    showScaledCallOut (std::move (popup), volumeButton);
+    // Folded into the main menu, the pop-up points at the menu's button.
+    showScaledCallOut (std::move (popup), volumeButton.isVisible() ? static_cast<juce::Component&> (volumeButton) : menuButton);
 }
 
 void ToolbarComponent::storeVelocity (int value, bool melody)

@@ -24,7 +24,7 @@ Chord chordOf (const char* root, const char* quality)
 class PanelPicture : public juce::Component
 {
 public:
-    explicit PanelPicture (std::function<void (AppState&)> prepare, bool reanalyzable = false)
+    explicit PanelPicture (std::function<void (AppState&)> prepare, bool reanalyzable = false, bool atItsSmallest = false)
     {
         prepare (state);
         panel = std::make_unique<ProgressionComponent> (state, nullptr, nullptr);
@@ -32,7 +32,7 @@ public:
         state.sendChangeMessage();
         state.dispatchPendingMessages();
         addAndMakeVisible (*panel);
-        setSize (kWidth, kHeight);
+        setSize (kWidth, atItsSmallest ? panel->minimumHeight() : kHeight);
     }
 
     void resized() override { panel->setBounds (getLocalBounds()); }
@@ -57,6 +57,20 @@ const Registration fourChords { "progression", "four-chords", []
         s.meterNum = 4;
         s.meterDen = 4;
     });
+} };
+
+// More chords than the row holds, with a meter, at the smallest height the
+// panel takes then: the ruler, the whole row and the scroll bar below it.
+const Registration meterScrolling { "progression", "meter-scrolling-smallest", []
+{
+    return std::make_unique<PanelPicture> ([] (AppState& s)
+    {
+        s.progression.clear();
+        for (const auto* root : { "A", "F", "C", "G", "E", "D", "B", "A", "F", "C" })
+            s.progression.push_back (chordOf (root, "min7"));
+        s.meterNum = 6;
+        s.meterDen = 8;
+    }, false, true);
 } };
 
 const Registration savedEntry { "progression", "saved-entry-active", []

@@ -138,5 +138,55 @@ TEST (EditorLayout, theSidebarTakesItsWidthAndTheColumnTheRest)
     }
 }
 
+TEST (EditorLayout, theZoomIsCappedToWhatLetsTheSmallestWindowFit)
+{
+    struct Case
+    {
+        const char* label;
+        float wanted;
+        juce::Rectangle<int> available;
+        float zoom;
+    };
+    const juce::Point<int> smallest { 1000, 700 };
+    const Case cases[] = {
+        { "no display known", 1.5f, {}, 1.5f },
+        { "room to spare", 1.3f, { 0, 0, 2560, 1440 }, 1.3f },
+        { "the height decides, floored to a percent", 1.5f, { 0, 0, 1600, 1000 }, 1.42f },
+        { "the width decides", 1.5f, { 0, 0, 1200, 2000 }, 1.2f },
+        { "exactly the smallest", 1.0f, { 10, 20, 1000, 700 }, 1.0f },
+        { "below what the window takes", 1.0f, { 0, 0, 800, 600 }, 0.8f },
+        { "never below the lowest zoom", 1.0f, { 0, 0, 300, 200 }, 0.5f },
+        { "a smaller zoom than fits stays", 0.7f, { 0, 0, 1366, 768 }, 0.7f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_FLOAT_EQ (EditorLayout::zoomThatFits (c.wanted, c.available, smallest, 0.5f), c.zoom);
+    }
+}
+
+TEST (EditorLayout, theWindowIsTheZoomedLayoutNoLargerThanTheDisplay)
+{
+    EXPECT_EQ (EditorLayout::windowSizeFor (1.25f, {}), juce::Point<int> (1600, 1075));
+    EXPECT_EQ (EditorLayout::windowSizeFor (1.0f, { 0, 0, 1366, 736 }), juce::Point<int> (1280, 736));
+    EXPECT_EQ (EditorLayout::windowSizeFor (1.3f, { 0, 0, 1600, 1000 }), juce::Point<int> (1600, 1000));
+    EXPECT_EQ (EditorLayout::windowSizeFor (0.5f, { 0, 0, 1600, 1000 }), juce::Point<int> (640, 430));
+}
+
+TEST (EditorLayout, aRaisedStripMinimumTakesItsRoomFromTheSuggestions)
+{
+    // The usual window: the strip raised from 180 to 196 for its bar ruler.
+    const auto p = EditorLayout::place (1280, 860, 208, {}, {}, 196);
+    EXPECT_EQ (p.progression.getHeight(), 196);
+    EXPECT_EQ (p.picker.getHeight(), 266);
+    EXPECT_EQ (p.suggestions.getHeight(), 808 - 12 - 196 - 266);
+
+    // Squeezed: the strip and the picker give way only down to their minimums.
+    const auto squeezed = EditorLayout::place (1280, 700, 208, { 250, 300, 300 }, {}, 196);
+    EXPECT_EQ (squeezed.progression.getHeight(), 196);
+    EXPECT_EQ (squeezed.picker.getHeight(), 266);
+    EXPECT_EQ (squeezed.suggestions.getHeight(), 648 - 12 - 196 - 266);
+}
+
 } // namespace
 } // namespace sorvane

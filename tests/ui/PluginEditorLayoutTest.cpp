@@ -1,4 +1,7 @@
 #include "ui/PluginEditor.h"
+#include "ui/ProgressionCard.h"
+#include "ui/ProgressionHeaderButtons.h"
+#include "ui/ProgressionStrip.h"
 
 #include "ui/EditorTestSupport.h"
 #include "ui/support/FakeMouse.h"
@@ -75,6 +78,322 @@ TEST_F (EditorTest, theToastLiesOverTheWholeContent)
     auto& e = openEditor();
     e.setSize (1000, 700);
     EXPECT_EQ (e.toastOverlay.getBounds(), e.content.getLocalBounds());
+}
+
+//== The smallest window, the display and panel shares ========================
+
+/** Whether `c` is shown whole: it and every parent up to `root` visible,
+    each lying inside its parent. */
+::testing::AssertionResult wholeInside (const juce::Component& c, const juce::Component& root)
+{
+    if (c.getWidth() <= 0 || c.getHeight() <= 0)
+        return ::testing::AssertionFailure() << "empty: " << c.getBounds().toString();
+    for (const auto* child = &c; child != &root; child = child->getParentComponent())
+    {
+        const auto* parent = child->getParentComponent();
+        if (parent == nullptr)
+            return ::testing::AssertionFailure() << "not inside the editor";
+        if (! child->isVisible())
+            return ::testing::AssertionFailure() << "hidden: " << child->getBounds().toString();
+        // As drawn: the content is scaled by the zoom, which may round a
+        // fraction of a pixel outwards.
+        const auto drawn = parent->getLocalArea (child, child->getLocalBounds());
+        if (! parent->getLocalBounds().expanded (child->isTransformed() ? 1 : 0).contains (drawn))
+            return ::testing::AssertionFailure() << drawn.toString() << " outside " << parent->getLocalBounds().toString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F (EditorTest, everyControlStaysReachableInTheSmallestWindow)
+{
+    struct Case
+    {
+        const char* label;
+        Product product;
+        float zoom;
+        bool meter;
+        bool reanalyzable;
+        int sidebarWidth;
+    };
+    const Case cases[] = {
+        { "program", Product::program, 1.0f, false, false, 208 },
+        { "plug-in", Product::plugin, 1.0f, false, false, 208 },
+        { "program with a meter and an import to analyse again", Product::program, 1.0f, true, true, 208 },
+        { "plug-in at 150% with the widest sidebar", Product::plugin, 1.5f, true, false, 400 },
+        { "program at 50%", Product::program, 0.5f, false, false, 140 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        makeProcessor (c.product);
+        processor->editorUi.scale = c.zoom;
+        processor->editorUi.sidebarWidth = c.sidebarWidth;
+        for (int i = 0; i < 12; ++i)
+            processor->state.saveCurrentAs ("Tune " + juce::String (i), {});
+        auto& e = openEditor();
+        auto& state = processor->state;
+        state.progression = { Chord ("C", qual::maj, {}, {}), Chord ("A", qual::min7, {}, {}), Chord ("F", qual::maj7, {}, {}),
+                              Chord ("G", qual::dom7, {}, {}), Chord ("E", qual::min7, {}, {}), Chord ("D", qual::min7, {}, {}) };
+        state.meterNum = c.meter ? 4 : 0;
+        state.meterDen = c.meter ? 4 : 0;
+        e.progressionPanel.canReanalyze = [&c] { return c.reanalyzable; };
+        state.sendChangeMessage();
+        deliver();
+
+        // The smallest the window may be made, at this zoom.
+        const auto* limits = e.getConstrainer();
+        ASSERT_NE (limits, nullptr);
+        e.setSize (limits->getMinimumWidth(), limits->getMinimumHeight());
+        EXPECT_EQ (e.content.getWidth(), e.smallestLogicalSize().x);
+        EXPECT_EQ (e.content.getHeight(), e.smallestLogicalSize().y);
+
+        auto& t = e.toolbar;
+        auto& p = e.progressionPanel;
+        struct Control { const char* name; const juce::Component& component; };
+        const Control controls[] = {
+            { "undo", t.undoButton }, { "redo", t.redoButton }, { "KEY", t.keyChip }, { "BPM", t.bpmChip },
+            { "METER", t.meterChip }, { "key trigger", t.keyTriggerButton }, { "TRIGGER", t.triggerField },
+            { "Play", t.playButton }, { "menu", t.menuButton }, { "title", t.titleLabel },
+            { "progression title", p.getTitleLabel() }, { "Open Voicing", p.getOpenVoicingButton() },
+            { "Voice Leading", p.getVoiceLeadingButton() }, { "voicing options", p.getVoicingOptionsButton() },
+            { "save", p.getSaveButton() }, { "MIDI", p.getMidiDragHandle() }, { "strip", p.getViewport() },
+            { "suggestions", e.suggestionsPanel }, { "picker", e.chordPicker }, { "sidebar", e.sidebar },
+            { "new progression", e.sidebar.newProgressionButton }, { "library", e.sidebar.viewport },
+            { "sidebar footer", e.sidebar.statsLabel }, { "chord name", e.chordPicker.previewLabel },
+            { "spelling", e.chordPicker.enharmonicButton }, { "inversion", e.chordPicker.inversionButton },
+            { "octave down", e.chordPicker.octaveDownButton }, { "octave up", e.chordPicker.octaveUpButton },
+            { "add", e.chordPicker.addButton },
+        };
+        for (const auto& control : controls)
+        {
+            SCOPED_TRACE (control.name);
+            EXPECT_TRUE (wholeInside (control.component, e));
+        }
+        if (c.reanalyzable)
+        {
+            EXPECT_TRUE (wholeInside (p.getReanalyzeButton(), e));
+        }
+        EXPECT_EQ (e.chordPicker.inversionButton.getWidth(), 54);
+        EXPECT_EQ (e.chordPicker.enharmonicButton.getWidth(), 46);
+        EXPECT_EQ (e.sidebar.expandedWidth, c.sidebarWidth); // given back in a wider window
+
+        // The header's controls keep clear of each other.
+        const juce::Component* header[] = { &p.getTitleLabel(), &p.getOpenVoicingButton(), &p.getVoicingOptionsButton(),
+                                            &p.getSaveButton(), &p.getMidiDragHandle(), &p.getReanalyzeButton() };
+        for (const auto* a : header)
+        {
+            for (const auto* b : header)
+            {
+                if (a != b && a->isVisible() && b->isVisible())
+                {
+                    EXPECT_FALSE (a->getBounds().intersects (b->getBounds())) << a->getBounds().toString() << " " << b->getBounds().toString();
+                }
+            }
+        }
+
+        // Every panel at least at its smallest: the strip's row whole, the
+        // suggestions more than a sliver.
+        EXPECT_GE (p.getHeight(), p.minimumHeight());
+        for (auto* card : p.getStrip().getChildren())
+        {
+            if (dynamic_cast<ProgressionComponent::Card*> (card) != nullptr)
+            {
+                EXPECT_LE (card->getBottom(), p.getViewport().getMaximumVisibleHeight()) << card->getBounds().toString();
+            }
+        }
+        EXPECT_GE (e.suggestionsPanel.getHeight(), EditorLayout::kMinSuggestionsHeight);
+        EXPECT_GE (e.chordPicker.getHeight(), EditorLayout::kMinPickerHeight);
+
+        // The library scrolls to its last entry, which ends above the footer.
+        auto& library = e.sidebar.viewport;
+        EXPECT_LE (library.getBottom(), e.sidebar.statsLabel.getY());
+        library.setViewPosition (0, 1 << 20);
+        EXPECT_EQ (library.getViewPositionY() + library.getViewHeight(), library.getViewedComponent()->getHeight());
+    }
+}
+
+TEST_F (EditorTest, theZoomAndTheWindowStayInsideTheDisplay)
+{
+    struct Case
+    {
+        const char* label;
+        juce::Rectangle<int> display;
+        float wanted;
+        float zoom;          // what the window shows
+        int width, height;   // the editor
+    };
+    const Case cases[] = {
+        // The smallest content (902 x 706) fits at 130%: the zoom stays and the window takes the screen.
+        { "130% on 1600 x 1000", { 0, 0, 1600, 1000 }, 1.3f, 1.3f, 1600, 1000 },
+        { "100% on 1366 x 768 less a panel", { 0, 32, 1366, 736 }, 1.0f, 1.0f, 1280, 736 },
+        { "150% on 1366 x 768", { 0, 0, 1366, 768 }, 1.5f, 1.08f, 1366, 768 },
+        { "100% on 1280 x 600", { 0, 0, 1280, 600 }, 1.0f, 0.84f, 1075, 600 },
+        { "120% on a large screen", { 0, 0, 2560, 1440 }, 1.2f, 1.2f, 1536, 1032 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto& e = openEditor();
+        e.displayArea = [&c] { return c.display; };
+        e.setZoom (c.wanted);
+
+        EXPECT_FLOAT_EQ (e.scale, c.zoom);
+        EXPECT_FLOAT_EQ (e.toolbar.uiScale, c.zoom);
+        EXPECT_FLOAT_EQ (processor->editorUi.scale, c.wanted); // asked for again on a larger display
+        EXPECT_EQ (e.getWidth(), c.width);
+        EXPECT_EQ (e.getHeight(), c.height);
+        EXPECT_TRUE (e.content.getTransform() == juce::AffineTransform::scale (c.zoom));
+        EXPECT_EQ (e.content.getWidth(), juce::roundToInt (c.width / c.zoom));
+        EXPECT_EQ (e.content.getHeight(), juce::roundToInt (c.height / c.zoom));
+
+        // The smallest window fits too, and keeps its controls at this zoom.
+        EXPECT_LE (e.getConstrainer()->getMinimumWidth(), c.display.getWidth());
+        EXPECT_LE (e.getConstrainer()->getMinimumHeight(), c.display.getHeight());
+        EXPECT_GE (e.content.getWidth(), e.smallestLogicalSize().x);
+        EXPECT_GE (e.content.getHeight(), e.smallestLogicalSize().y);
+    }
+}
+
+TEST_F (EditorTest, theProgramsWindowOpensInsideTheDisplay)
+{
+    makeProcessor (Product::program);
+    processor->editorUi.scale = 1.3f;
+    auto& e = openEditor();
+    const juce::Rectangle<int> display { 0, 0, 1366, 768 };
+    e.displayArea = [display] { return display; };
+
+    test::OnDesktop::ignoreXErrors();
+    juce::DocumentWindow window ("Sorvane", juce::Colours::black, juce::DocumentWindow::closeButton);
+    window.setBounds (900, 500, 128, 128); // where it last was, on a larger screen
+    auto holder = std::make_unique<juce::Component>();
+    holder->setSize (e.getWidth(), e.getHeight());
+    holder->addAndMakeVisible (e);
+    window.setContentNonOwned (holder.get(), true);
+
+    ASSERT_TRUE (e.windowFrameAdjusted);
+    EXPECT_TRUE (display.contains (window.getBounds())) << window.getBounds().toString();
+    const auto border = window.getContentComponentBorder();
+    EXPECT_EQ (window.getWidth(), e.getWidth() + border.getLeftAndRight());
+    EXPECT_EQ (window.getHeight(), e.getHeight() + border.getTopAndBottom());
+    EXPECT_LE (e.scale, 1.3f);
+
+    // A larger zoom chosen later keeps the window on the screen as well.
+    e.setZoom (1.5f);
+    EXPECT_TRUE (display.contains (window.getBounds())) << window.getBounds().toString();
+    EXPECT_TRUE (wholeInside (e.toolbar.menuButton, e));
+
+    // The wrapper makes the window resizable, with a wider border, before it
+    // shows: once on screen (with a new native window) it is fitted again.
+    window.setResizable (true, false);
+    holder->setSize (e.getWidth(), e.getHeight());
+    window.removeFromDesktop();
+    window.addToDesktop();
+    EXPECT_TRUE (e.windowFittedOnScreen);
+    holder->setSize (e.getWidth(), e.getHeight()); // as the wrapper's content follows the editor
+    EXPECT_TRUE (display.contains (window.getBounds())) << window.getBounds().toString();
+    window.removeFromDesktop();
+
+    window.clearContentComponent();
+    holder->removeChildComponent (&e);
+}
+
+TEST_F (EditorTest, panelSharesComeBackAfterTheWindowShrankAndGrewAgain)
+{
+    struct Case
+    {
+        const char* label;
+        bool suggestionsFolded, pickerFolded;
+        std::vector<int> heights; // the window's heights in turn, ending at the first
+    };
+    const Case cases[] = {
+        { "to the smallest and back", false, false, { 860, 706, 860 } },
+        { "taller, then the smallest, then back", false, false, { 860, 1290, 706, 860 } },
+        { "step by step", false, false, { 860, 850, 820, 777, 706, 731, 790, 859, 860 } },
+        { "picker folded", false, true, { 860, 706, 1000, 860 } },
+        { "suggestions folded", true, false, { 860, 706, 1000, 860 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        closeEditor();
+        test::ScopedPreferences::clear(); // no folding left from the last case's editor
+        makeProcessor();
+        auto& e = openEditor();
+        if (c.suggestionsFolded)
+            e.suggestionsSplitter.onToggle();
+        if (c.pickerFolded)
+            e.pickerSplitter.onToggle();
+
+        const auto before = std::make_tuple (e.progressionHeight, e.pickerHeight, e.pickerHeightSaved);
+        const auto shown = std::make_tuple (e.progressionPanel.getHeight(), e.suggestionsPanel.getHeight(), e.chordPicker.getHeight());
+        for (const int height : c.heights)
+            e.setSize (1280, height);
+        EXPECT_EQ (std::make_tuple (e.progressionHeight, e.pickerHeight, e.pickerHeightSaved), before);
+        EXPECT_EQ (std::make_tuple (e.progressionPanel.getHeight(), e.suggestionsPanel.getHeight(), e.chordPicker.getHeight()), shown);
+    }
+
+    // Heights arranged by hand are the new base.
+    closeEditor();
+    test::ScopedPreferences::clear();
+    makeProcessor();
+    auto& e = openEditor();
+    e.suggestionsSplitter.onDrag (30);
+    e.setSize (1280, 706);
+    e.setSize (1280, 860);
+    EXPECT_EQ (e.progressionHeight, 210);
+    EXPECT_EQ (e.suggestionsPanel.getHeight(), 860 - 52 - 12 - 210 - 266);
+}
+
+TEST_F (EditorTest, aMeterRaisesTheStripSoItsRowStaysWholeAndClearingItLowersItAgain)
+{
+    auto& e = openEditor();
+    auto& state = processor->state;
+    for (int i = 0; i < 16; ++i) // more than the row holds: the strip scrolls sideways
+        state.progression.push_back (Chord ("C", qual::maj, {}, {}));
+    state.sendChangeMessage();
+    deliver();
+    ASSERT_EQ (e.progressionPanel.getHeight(), 180);
+
+    state.meterNum = 3;
+    state.meterDen = 4;
+    state.sendChangeMessage();
+    deliver();
+    auto& panel = e.progressionPanel;
+    auto& viewport = panel.getViewport();
+    EXPECT_EQ (panel.getHeight(), panel.minimumHeight());
+    EXPECT_GT (panel.minimumHeight(), 180);
+    EXPECT_EQ (e.progressionHeight, 180); // what it returns to
+    ASSERT_TRUE (viewport.isHorizontalScrollBarShown());
+
+    // Every card of the row lies whole above the scroll bar.
+    auto& strip = panel.getStrip();
+    const int visibleBottom = viewport.getMaximumVisibleHeight();
+    int cards = 0;
+    for (auto* child : strip.getChildren())
+    {
+        if (dynamic_cast<ProgressionComponent::Card*> (child) == nullptr)
+            continue;
+        ++cards;
+        EXPECT_LE (child->getBottom(), visibleBottom) << child->getBounds().toString();
+    }
+    EXPECT_GE (cards, 16);
+
+    state.meterNum = 0;
+    state.meterDen = 0;
+    state.sendChangeMessage();
+    deliver();
+    EXPECT_EQ (panel.getHeight(), 180);
+
+    // With the ruler, the splitter moves the strip from the height shown.
+    state.meterNum = 4;
+    state.meterDen = 4;
+    state.sendChangeMessage();
+    deliver();
+    e.suggestionsSplitter.onDrag (10);
+    EXPECT_EQ (panel.getHeight(), panel.minimumHeight() + 10);
 }
 
 //== Splitters =================================================================

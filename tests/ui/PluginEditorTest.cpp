@@ -58,8 +58,9 @@ TEST_F (EditorTest, bothProductsBuildTheWindowWithEveryPanelInItsOrder)
         EXPECT_TRUE (e.isResizable());
         auto* limits = e.getConstrainer();
         ASSERT_NE (limits, nullptr);
-        EXPECT_EQ (limits->getMinimumWidth(), 640);
-        EXPECT_EQ (limits->getMinimumHeight(), 430);
+        // Every control keeps its room in the smallest window.
+        EXPECT_EQ (limits->getMinimumWidth(), e.smallestLogicalSize().x);
+        EXPECT_EQ (limits->getMinimumHeight(), e.smallestLogicalSize().y);
         EXPECT_EQ (limits->getMaximumWidth(), 1920);
         EXPECT_EQ (limits->getMaximumHeight(), 1290);
 
@@ -556,11 +557,13 @@ TEST_F (EditorTest, theBlockIsWrittenByLayoutsOnlyOnceTheEditorIsBuilt)
     processor->editorUi.progressionHeight = 100; // below the strip's minimum
     auto& e = openEditor();
 
-    EXPECT_EQ (e.progressionHeight, 172);
+    // The smallest strip holds its row of cards and the scroll bar under it.
+    const int smallest = e.progressionPanel.minimumHeight();
+    EXPECT_EQ (e.progressionHeight, smallest);
     EXPECT_EQ (processor->editorUi.progressionHeight, 100);
 
     e.layoutContent();
-    EXPECT_EQ (processor->editorUi.progressionHeight, 172);
+    EXPECT_EQ (processor->editorUi.progressionHeight, smallest);
     EXPECT_EQ (processor->editorUi.logicalHeight, 860);
 }
 

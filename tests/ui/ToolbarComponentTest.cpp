@@ -422,7 +422,7 @@ TEST_F (ToolbarComponentTest, OnlyThePluginShowsCaptureAndSyncAndTheProgramGives
         { "meter", p.meterChip, q.meterChip, 112 },       { "tempo", p.bpmChip, q.bpmChip, 102 },
         { "key", p.keyChip, q.keyChip, 176 },             { "pattern", p.patternButton, q.patternButton, 34 },
         { "listen", p.midiListenButton, q.midiListenButton, 34 }, { "redo", p.redoButton, q.redoButton, 28 },
-        { "undo", p.undoButton, q.undoButton, 28 },       { "title", p.titleLabel, q.titleLabel, 116 },
+        { "undo", p.undoButton, q.undoButton, 28 },       { "title", p.titleLabel, q.titleLabel, 114 },
     };
     for (const auto& w : widths)
     {
@@ -452,18 +452,166 @@ TEST_F (ToolbarComponentTest, OnlyThePluginShowsCaptureAndSyncAndTheProgramGives
     EXPECT_EQ (programGap - pluginGap, 84);
 }
 
-TEST_F (ToolbarComponentTest, ANarrowBarGivesTheWidgetsOnlyWhatIsLeft)
+TEST_F (ToolbarComponentTest, AtTheUsualWidthEveryWidgetHasItsFullWidth)
+{
+    // The window's usual width: the plug-in's row fills it exactly, and the
+    // program's leaves the room of capture and sync between title and undo.
+    for (const auto deliverable : { Deliverable::plugin, Deliverable::program })
+    {
+        SCOPED_TRACE (deliverable == Deliverable::plugin ? "plugin" : "program");
+        test::ToolbarHarness h (deliverable);
+        auto& bar = *h.toolbar;
+        bar.setSize (1280, 52);
+        EXPECT_EQ (bar.folded, 0);
+        EXPECT_EQ (bar.undoButton.getWidth(), 28);
+        EXPECT_EQ (bar.redoButton.getWidth(), 28);
+        EXPECT_EQ (bar.midiListenButton.getWidth(), 34);
+        EXPECT_EQ (bar.titleLabel.getWidth(), 114);
+        EXPECT_EQ (bar.undoButton.getX() - bar.titleLabel.getRight(), deliverable == Deliverable::plugin ? 0 : 84);
+
+        // The name fits its slot.
+        EXPECT_LE (bar.titleLabel.getFont().getStringWidthFloat (bar.titleLabel.getText()), 114.0f);
+    }
+}
+
+TEST_F (ToolbarComponentTest, ANarrowBarFoldsControlsIntoTheMainMenuAndKeepsTheRestWhole)
+{
+    struct Case
+    {
+        Deliverable deliverable;
+        int width;
+        int folded; // of output, velocity, sync, capture, MIDI Listen, pattern
+        const char* menuTop; // the items the main menu gains, before its usual first one
+    };
+    // The plug-in needs 1280 for everything; each fold frees a control's width and gap.
+    const Case cases[] = {
+        { Deliverable::plugin, 1280, 0, "" },
+        { Deliverable::plugin, 1279, 1, "Output" },
+        { Deliverable::plugin, 1112, 1, "Output" },
+        { Deliverable::plugin, 1111, 2, "Velocity...|Output" },
+        { Deliverable::plugin, 1027, 4, "DAW Playback Sync|Velocity...|Output" },
+        { Deliverable::plugin, 902, 6, "MIDI Listen|Pattern Mode|DAW Playback Sync|Velocity...|Output" },
+        { Deliverable::program, 1196, 0, "" },
+        { Deliverable::program, 1195, 1, "Output" },
+        { Deliverable::program, 1000, 2, "Velocity...|Output" },
+        { Deliverable::program, 950, 5, "MIDI Listen|Velocity...|Output" },
+        { Deliverable::program, 902, 6, "MIDI Listen|Pattern Mode|Velocity...|Output" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.deliverable == Deliverable::plugin ? "plugin " : "program ") + juce::String (c.width));
+        test::ToolbarHarness h (c.deliverable);
+        auto& bar = *h.toolbar;
+        bar.setSize (c.width, 52);
+        EXPECT_EQ (bar.folded, c.folded);
+        EXPECT_GE (c.width, bar.minimumWidth());
+
+        // What stays is whole, inside the bar, and clear of its neighbours.
+        juce::Array<juce::Component*> shown;
+        for (auto* child : bar.getChildren())
+            if (child->isVisible())
+                shown.add (child);
+        for (auto* child : shown)
+        {
+            SCOPED_TRACE (child->getTitle() + " " + child->getBounds().toString());
+            EXPECT_TRUE (bar.getLocalBounds().reduced (18, 11).contains (child->getBounds()));
+            EXPECT_GT (child->getWidth(), 0);
+            for (auto* other : shown)
+                EXPECT_TRUE (other == child || ! other->getBounds().intersects (child->getBounds()));
+        }
+        for (auto* always : std::initializer_list<juce::Component*> { &bar.undoButton, &bar.redoButton, &bar.keyChip, &bar.bpmChip,
+                                                                      &bar.meterChip, &bar.keyTriggerButton, &bar.triggerField,
+                                                                      &bar.playButton, &bar.menuButton })
+            EXPECT_TRUE (shown.contains (always));
+        EXPECT_EQ (bar.undoButton.getWidth(), 28);
+        EXPECT_EQ (bar.titleLabel.getWidth(), 114);
+
+        // The main menu offers what was folded, first.
+        juce::StringArray top;
+        const auto menu = bar.buildMainMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.isSeparator || item.text == "Capture MIDI" || item.text == "Import MIDI")
+                break;
+            top.add (item.text);
+        }
+        EXPECT_EQ (top.joinIntoString ("|"), c.menuTop);
+        EXPECT_EQ (bar.captureButton.isVisible(), c.deliverable == Deliverable::plugin && c.folded < 4);
+    }
+}
+
+TEST_F (ToolbarComponentTest, TheFoldedControlsActFromTheMainMenu)
+{
+    test::ToolbarHarness h (Deliverable::plugin);
+    auto& bar = *h.toolbar;
+    bar.setSize (902, 52);
+    ASSERT_EQ (bar.folded, 6);
+    int patternClicks = 0;
+    bar.onPatternClicked = [&] { ++patternClicks; };
+
+    const auto idOf = [&bar] (const juce::String& text)
+    {
+        std::function<int (const juce::PopupMenu&)> find = [&] (const juce::PopupMenu& menu)
+        {
+            for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            {
+                const auto& item = it.getItem();
+                if (item.subMenu != nullptr)
+                {
+                    if (const int id = find (*item.subMenu); id != 0)
+                        return id;
+                }
+                else if (item.text == text)
+                {
+                    return item.itemID;
+                }
+            }
+            return 0;
+        };
+        const auto menu = bar.buildMainMenu();
+        return find (menu);
+    };
+
+    const bool listening = h.state().midiListenEnabled;
+    bar.mainMenuChosen (idOf ("MIDI Listen"));
+    h.deliver();
+    EXPECT_EQ (h.state().midiListenEnabled, ! listening);
+    EXPECT_EQ (bar.midiListenButton.active, ! listening);
+
+    bar.mainMenuChosen (idOf ("Pattern Mode"));
+    EXPECT_EQ (patternClicks, 1);
+
+    bar.mainMenuChosen (idOf ("DAW Playback Sync"));
+    EXPECT_GE (h.parameter ("hostSync"), 0.5f);
+
+    bar.mainMenuChosen (idOf ("Synth only"));
+    EXPECT_EQ (juce::roundToInt (h.parameter ("outputMode")), 1);
+    EXPECT_EQ (bar.outputChip.value, "Synth only");
+
+    // Shown again once there is room.
+    bar.setSize (1280, 52);
+    EXPECT_EQ (bar.folded, 0);
+    EXPECT_TRUE (bar.outputChip.isVisible());
+    EXPECT_TRUE (bar.midiListenButton.isVisible());
+}
+
+TEST_F (ToolbarComponentTest, ABarNarrowerThanItsSmallestGivesTheWidgetsOnlyWhatIsLeft)
 {
     test::ToolbarHarness h (Deliverable::plugin);
     auto& bar = *h.toolbar;
     bar.setSize (300, 20);
-    EXPECT_EQ (bar.titleLabel.getWidth(), 116);
+    EXPECT_EQ (bar.folded, ToolbarComponent::kFoldableWidgets);
     EXPECT_EQ (bar.menuButton.getRight(), 282);
     EXPECT_EQ (bar.menuButton.getHeight(), 0);
-    // 264 - 116 = 148 for the rest: the menu, a gap, then 102 of the output chip.
-    EXPECT_EQ (bar.outputChip.getWidth(), 102);
-    EXPECT_EQ (bar.volumeButton.getWidth(), 0);
+    // 264 for the rest: the menu, a gap, Play, a gap, then the TRIGGER field and 28 of the key-trigger button.
+    EXPECT_FALSE (bar.outputChip.isVisible());
+    EXPECT_EQ (bar.playButton.getWidth(), 82);
+    EXPECT_EQ (bar.triggerField.getWidth(), 100);
+    EXPECT_EQ (bar.keyTriggerButton.getWidth(), 28);
     EXPECT_EQ (bar.undoButton.getWidth(), 0);
+    EXPECT_EQ (bar.titleLabel.getWidth(), 0);
 }
 
 TEST_F (ToolbarComponentTest, OnlyTheProgramDragsItsWindowByTheBarsBackground)
