@@ -34,5 +34,16 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
         } });
 
     sorvane::SorvaneAudioProcessorEditor::installAsProcessorEditor();
-    return new sorvane::SorvaneAudioProcessor (sorvane::Deliverable::program);
+    auto* processor = new sorvane::SorvaneAudioProcessor (sorvane::Deliverable::program);
+
+    // The wrapper stores the session only when the program quits cleanly; it
+    // is kept in the same place while the program runs, so a kill loses
+    // at most the last second.
+    processor->keepSession ([] (const juce::MemoryBlock& state)
+    {
+        auto* holder = juce::StandalonePluginHolder::getInstance();
+        return holder != nullptr && holder->settings != nullptr
+            && sorvane::SessionKeeper::storeInSettings (*holder->settings, state);
+    });
+    return processor;
 }
