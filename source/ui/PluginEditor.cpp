@@ -434,6 +434,10 @@ void SorvaneAudioProcessorEditor::storeInterfaceState()
     ui.sidebarCollapsed = sidebar.collapsed;
     ui.sidebarWidth = sidebar.expandedWidth;
     ui.logicalHeight = logicalHeight;
+
+    // The layout is part of the session the program keeps while it runs.
+    if (processorRef.sessionKeeper != nullptr)
+        processorRef.sessionKeeper->sessionChanged();
 }
 
 } // namespace sorvane
