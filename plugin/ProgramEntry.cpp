@@ -2,6 +2,7 @@
 #include "engine/Preferences.h"
 #include "ui/PluginEditor.h"
 #include "ui/StandaloneServices.h"
+#include "ui/UnsavedWork.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -34,5 +35,110 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
         } });
 
     sorvane::SorvaneAudioProcessorEditor::installAsProcessorEditor();
-    return new sorvane::SorvaneAudioProcessor (sorvane::Deliverable::program);
+    auto* processor = new sorvane::SorvaneAudioProcessor (sorvane::Deliverable::program);
+
+    // The wrapper stores the session only when the program quits cleanly; it
+    // is kept in the same place while the program runs, so a kill loses
+    // at most the last second.
+    processor->keepSession ([] (const juce::MemoryBlock& state)
+    {
+        auto* holder = juce::StandalonePluginHolder::getInstance();
+        return holder != nullptr && holder->settings != nullptr
+            && sorvane::SessionKeeper::storeInSettings (*holder->settings, state);
+    });
+    return processor;
+}
+
+namespace
+{
+// The wrapper's window, whose close button asks first while library changes
+// have not reached the file, as the menu's Quit does.
+class ProgramWindow : public juce::StandaloneFilterWindow
+{
+public:
+    using StandaloneFilterWindow::StandaloneFilterWindow;
+
+    void closeButtonPressed() override
+    {
+        auto* processor = dynamic_cast<sorvane::SorvaneAudioProcessor*> (getAudioProcessor());
+        auto* editor = processor != nullptr ? processor->getActiveEditor() : nullptr;
+        if (editor == nullptr)
+        {
+            StandaloneFilterWindow::closeButtonPressed();
+            return;
+        }
+
+        sorvane::quitAfterAskingAboutUnsavedWork (*editor, processor->state,
+                                                  [window = juce::Component::SafePointer<ProgramWindow> (this)]
+                                                  {
+                                                      if (window != nullptr)
+                                                          window->StandaloneFilterWindow::closeButtonPressed();
+                                                  });
+    }
+};
+
+// JUCE's standalone application as the wrapper builds it, with the window above.
+class ProgramApplication : public juce::JUCEApplication
+{
+public:
+    ProgramApplication()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = getApplicationName();
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+       #if JUCE_LINUX || JUCE_BSD
+        options.folderName = "~/.config";
+       #else
+        options.folderName = "";
+       #endif
+        appProperties.setStorageParameters (options);
+    }
+
+    const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+        mainWindow = std::make_unique<ProgramWindow> (getApplicationName(), background, appProperties.getUserSettings(), false);
+        mainWindow->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        mainWindow = nullptr;
+        appProperties.saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay (100, []
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<ProgramWindow> mainWindow;
+};
+} // namespace
+
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new ProgramApplication();
 }

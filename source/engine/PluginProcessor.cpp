@@ -97,6 +97,9 @@ SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
     chordBus.setup (16);
     melodyBus.setup (8);
 
+    // Before anything of this instance writes the preferences file.
+    GlobalPreferences::keepUnreadableFile();
+
     state.addChangeListener (this);
     updateVoicingOptions();
     readLayoutPreferences();
@@ -162,6 +165,11 @@ void SorvaneAudioProcessor::writeLayoutPreferences() const
         for (const auto& k : kLayoutBoolKeys)
             prefs.setValue (prefix + k.key, editorUi.*k.member);
     });
+}
+
+void SorvaneAudioProcessor::keepSession (SessionKeeper::Writer writer)
+{
+    sessionKeeper = std::make_unique<SessionKeeper> (*this, std::move (writer));
 }
 
 void SorvaneAudioProcessor::readGlobalPreferences()

@@ -5,6 +5,7 @@
 #include "engine/HostPosition.h"
 #include "engine/MessageThreadAccess.h"
 #include "engine/PlaybackEngine.h"
+#include "engine/SessionKeeper.h"
 #include "engine/synth/SynthVoiceBus.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -94,6 +95,11 @@ public:
         (the scale has its own key, written when it is chosen). */
     void writeLayoutPreferences() const;
 
+    /** The program keeps its session on disk while it runs: from now on
+        every change is handed to `writer` shortly after it is made (see
+        SessionKeeper). Message thread; the plug-in's host keeps its state. */
+    void keepSession (SessionKeeper::Writer writer);
+
     /** Makes the editor of a processor. The interface layer installs one
         (the products' entry points do); until then createEditor() returns
         JUCE's generic editor, which is all the engine alone can show. Set
@@ -167,6 +173,7 @@ public:
     SynthVoiceBus chordBus;
     SynthVoiceBus melodyBus;
     EditorUiState editorUi; // message thread
+    std::unique_ptr<SessionKeeper> sessionKeeper; // message thread; the program's only
 
     //== Settings mirrored for the audio thread, and its reports ================
     std::atomic<int> outputModeValue { 2 };

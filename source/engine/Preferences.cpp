@@ -1,5 +1,7 @@
 #include "engine/Preferences.h"
 
+#include "core/document/LibraryFile.h"
+
 namespace sorvane
 {
 namespace
@@ -69,9 +71,50 @@ void GlobalPreferences::update (const std::function<void (juce::PropertySet&)>& 
         return;
     }
 
+    keepUnreadableFile();
     juce::PropertiesFile file (sorvanePrefsOptions());
     writer (file);
     file.save();
+}
+
+namespace
+{
+juce::File& keptUnreadableFile()
+{
+    static juce::File kept;
+    return kept;
+}
+
+} // namespace
+
+juce::File GlobalPreferences::keepUnreadableFile()
+{
+    auto options = sorvanePrefsOptions();
+    options.doNotSave = true;
+    const juce::PropertiesFile probe (options);
+    const auto file = probe.getFile();
+
+    if (probe.isValidFile() || ! file.existsAsFile())
+        return {};
+
+    const juce::ScopedLock sl (providerLock);
+    const auto backup = LibraryFile::backUp (file);
+    if (backup == juce::File())
+        return {};
+
+    // An empty file in its place: the next reader finds it readable, so the
+    // old one is kept once, not again at every start.
+    juce::PropertiesFile fresh (sorvanePrefsOptions());
+    fresh.save();
+
+    keptUnreadableFile() = backup;
+    return backup;
+}
+
+juce::File GlobalPreferences::takeKeptUnreadableFile()
+{
+    const juce::ScopedLock sl (providerLock);
+    return std::exchange (keptUnreadableFile(), juce::File());
 }
 
 } // namespace sorvane

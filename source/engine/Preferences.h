@@ -33,6 +33,19 @@ struct GlobalPreferences
     /** Runs `writer` on the preferences and makes sure what it set reaches
         the file: several values in one open and save. */
     static void update (const std::function<void (juce::PropertySet&)>& writer);
+
+    /** When the file is there but cannot be read, keeps it as a backup beside
+        it ("Sorvane.settings.bak", else ".bak2", ...), as the library keeps
+        an unreadable library, and puts an empty preferences file in its
+        place, so nothing later writes over it unkept. Returns the backup; a
+        null file when the file was readable or missing, or when no backup
+        could be made (the file is then left as it is). Call before anything
+        writes the file. */
+    static juce::File keepUnreadableFile();
+
+    /** The backup keepUnreadableFile last made in this process, handed out
+        once: the window that tells the user takes it. */
+    static juce::File takeKeptUnreadableFile();
 };
 
 } // namespace sorvane

@@ -7,6 +7,7 @@
 #include "ui/ProgressionHeaderButtons.h"
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
+#include "ui/UnsavedWork.h"
 
 #include <cmath>
 
@@ -145,13 +146,23 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
 
     uiStateReady = true;
 
-    // The tour waits for the window to be on screen; an editor closed before
-    // then starts nothing.
+    // The tour and the notices wait for the window to be on screen; an
+    // editor closed before then starts nothing.
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SorvaneAudioProcessorEditor> (this)]
     {
         if (safe != nullptr)
             safe->maybeStartFirstRunTour();
+        if (safe != nullptr)
+            safe->showStartUpNotices();
     });
+}
+
+void SorvaneAudioProcessorEditor::showStartUpNotices()
+{
+    // Each is said once: the library's by this instance, the settings' by the process.
+    auto notices = startUpNotices (processorRef.state.libraryTroubleAtStartUp, GlobalPreferences::takeKeptUnreadableFile());
+    processorRef.state.libraryTroubleAtStartUp = {};
+    showNotices (*this, std::move (notices));
 }
 
 SorvaneAudioProcessorEditor::~SorvaneAudioProcessorEditor()
@@ -429,6 +440,10 @@ void SorvaneAudioProcessorEditor::storeInterfaceState()
     ui.sidebarCollapsed = sidebar.collapsed;
     ui.sidebarWidth = sidebar.expandedWidth;
     ui.logicalHeight = logicalHeight;
+
+    // The layout is part of the session the program keeps while it runs.
+    if (processorRef.sessionKeeper != nullptr)
+        processorRef.sessionKeeper->sessionChanged();
 }
 
 } // namespace sorvane

@@ -130,6 +130,9 @@ public:
     void beginCaptureMidi();
     /** The tour, once per machine: the first editor to open starts it. */
     void maybeStartFirstRunTour();
+    /** Tells, once, what the start-up found wrong with the library or the
+        settings files, in dialogs that stay until the user closes them. */
+    void showStartUpNotices();
     /** Starts the tour at its first step ("Watch Tour"); a running tour
         starts over. */
     void startTour();

@@ -269,9 +269,14 @@ void SidebarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     if (shown.matches (state))
     {
         refreshStatistics();
+        // A save that went through after one that failed changes only the rows' marks.
+        if (state.hasUnsavedLibraryChanges() != showedUnsaved)
+            itemList.repaint();
+        showedUnsaved = state.hasUnsavedLibraryChanges();
         return;
     }
 
+    showedUnsaved = state.hasUnsavedLibraryChanges();
     rebuildList();
     repaint();
 }
@@ -615,9 +620,19 @@ void SidebarComponent::SavedItem::paint (juce::Graphics& g)
         nameColour = Theme::accentGreenText;
     }
 
+    // An entry whose last save failed must not look saved: a dot at the end of its name.
+    const bool unsaved = state != nullptr && state->isEntryUnsaved (id);
+    constexpr int kMarkRoom = 12;
+    if (unsaved)
+    {
+        constexpr float kMarkSize = 7.0f;
+        g.setColour (Theme::accentOrange);
+        g.fillEllipse (static_cast<float> (28 + tw) - 4.0f - kMarkSize, 15.0f - kMarkSize / 2.0f, kMarkSize, kMarkSize);
+    }
+
     g.setColour (nameColour);
     g.setFont (Theme::sans (14.0f, juce::Font::bold));
-    g.drawText (name, 32, 6, tw - 8, 18, juce::Justification::centredLeft, true);
+    g.drawText (name, 32, 6, tw - 8 - (unsaved ? kMarkRoom : 0), 18, juce::Justification::centredLeft, true);
 
     g.setColour (Theme::textMuted.get().withAlpha (static_cast<juce::uint8> (0xcc)));
     g.setFont (Theme::mono (12.0f));

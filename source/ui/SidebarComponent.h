@@ -237,6 +237,8 @@ public:
     ItemList itemList;
 
 private:
+    bool showedUnsaved = false; // whether the rows were last painted with library changes unsaved
+
     void refreshStatistics();
     void toggleAllFolders();
     void startNewProgression();

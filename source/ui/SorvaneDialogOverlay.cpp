@@ -138,6 +138,9 @@ SorvaneDialogOverlay::SorvaneDialogOverlay (const juce::String& titleText, const
 {
     liveOverlays().add (this);
     setWantsKeyboardFocus (true);
+    // What a screen reader announces.
+    setTitle (title);
+    setDescription (message);
 
     if (content != nullptr)
     {

@@ -9,6 +9,7 @@
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/StandaloneServices.h"
 #include "ui/Theme.h"
+#include "ui/UnsavedWork.h"
 
 #include <BinaryData.h>
 
@@ -217,13 +218,14 @@ void ToolbarComponent::mainMenuChosen (int result)
         case kManual: openManual(); break;
         case kQuit:
             if (program)
-            {
-                call (StandaloneServices::installed().savePluginState);
-                // Only a program has an application object to end; the wrapper's shutdown
-                // then closes the window, the editor and the processor in order.
-                if (juce::JUCEApplicationBase::getInstance() != nullptr)
-                    juce::JUCEApplicationBase::quit();
-            }
+                quitAfterAskingAboutUnsavedWork (*this, state, [call]
+                {
+                    call (StandaloneServices::installed().savePluginState);
+                    // Only a program has an application object to end; the wrapper's shutdown
+                    // then closes the window, the editor and the processor in order.
+                    if (juce::JUCEApplicationBase::getInstance() != nullptr)
+                        juce::JUCEApplicationBase::quit();
+                });
             break;
         default: break;
     }

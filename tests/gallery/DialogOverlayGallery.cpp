@@ -1,9 +1,12 @@
 // SorvaneDialogOverlay over a window at zoom 1: a question with two buttons,
-// a message with one, and the three button kinds side by side.
+// a message with one, the three button kinds side by side, the start-up
+// notices with the longest path a home folder gives them, and the question
+// before quitting over unsaved library changes.
 
 #include "gallery/MockWindow.h"
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
+#include "ui/UnsavedWork.h"
 
 namespace sorvane::gallery
 {
@@ -39,6 +42,19 @@ const Registration kinds { "dialog", "button-kinds", []
     return dialogPicture ("Set Key or Transpose",
                           "Do you want to set the key for the start of the progression, or transpose the entire progression to the new key?",
                           { { "Cancel", false, false }, { "Transpose", false, true }, { "Set Key", true, false } });
+} };
+
+const Registration libraryReplaced { "dialog", "notice-library-replaced", []
+{
+    AppState::LibraryTrouble trouble;
+    trouble.backup = AppState::savedProgressionsFile().getSiblingFile ("saved_progressions.xml.bak12");
+    const auto notice = startUpNotices (trouble, {}).front();
+    return dialogPicture (notice.title, notice.message, { { "OK", true, false } });
+} };
+
+const Registration quitWithUnsaved { "dialog", "quit-with-unsaved", []
+{
+    return dialogPicture (kQuitWithUnsavedTitle, kQuitWithUnsavedMessage, { { "Cancel", false, false }, { "Quit", true, false } });
 } };
 
 } // namespace

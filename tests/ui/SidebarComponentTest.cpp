@@ -147,6 +147,37 @@ protected:
 
 //== Rows =====================================================================
 
+TEST_F (SidebarComponentTest, AnEntryWhoseSaveFailedIsMarkedUntilASaveGoesThrough)
+{
+    // The mark: a dot in the row's warning colour at the end of the name line.
+    const auto marked = [&] (const juce::String& name)
+    {
+        auto& saved = savedRow (name);
+        const auto image = saved.createComponentSnapshot (saved.getLocalBounds());
+        return image.getPixelAt (saved.getWidth() - 10 - 4 - 3, 15) == Theme::accentOrange.get();
+    };
+
+    for (const bool dark : { false, true })
+    {
+        SCOPED_TRACE (dark ? "dark" : "light");
+        Theme::darkMode = dark;
+        state.activeId = "pop";
+        state.progression.push_back (test::makeChord (dark ? "D" : "E", "min")); // a change to save
+        {
+            const test::ScopedFileSizeLimit diskFull (256);
+            state.updateSaved ("Pop Loop");
+        }
+        deliver();
+        EXPECT_EQ (state.pendingToast, "Couldn't save library");
+        EXPECT_TRUE (marked ("Pop Loop"));
+        EXPECT_FALSE (marked ("Riff")) << "only the entry that did not reach the file";
+
+        state.updateSaved ("Pop Loop");
+        deliver();
+        EXPECT_FALSE (marked ("Pop Loop"));
+    }
+}
+
 TEST_F (SidebarComponentTest, ListsFilledFoldersInStoredOrderWithTheirEntriesInLibraryOrder)
 {
     const juce::StringArray expected {

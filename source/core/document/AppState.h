@@ -202,11 +202,31 @@ public:
     /** Folds or unfolds every folder, and writes once when any flag changes. */
     void setAllFoldersCollapsed (bool collapsed);
 
+    /** Whether this entry holds work the library file does not: its save failed. */
+    bool isEntryUnsaved (const juce::String& id) const;
+    /** Whether any library change (an entry, a deletion, a folder) failed to reach the file. */
+    bool hasUnsavedLibraryChanges() const;
+
+    /** What the start-up load of the library found that the user should hear of. */
+    struct LibraryTrouble
+    {
+        juce::File backup;        // the kept copy of a file that could not be read; null when none was replaced
+        bool notWritable = false; // the library folder takes no file, or the library's name is a folder
+    };
+    LibraryTrouble libraryTroubleAtStartUp;
+
 private:
     void loadLibraryAtStartUp();
+    bool writeLibraryFile();
     bool writeMergedLibrary (const juce::File& file, const SavedLibrary& onDisk);
     /** Tells the user whether a library write went through. */
     void reportLibraryWrite (bool written, const juce::String& successToast);
+    /** Notes which entries differ from the library as last filed. */
+    void noteUnsavedEntries();
+    static bool canCreateFileIn (const juce::File& folder);
+
+    juce::StringArray unsavedEntryIds;
+    bool unsavedLibraryChanges = false;
 
     /** The library as this instance last read or wrote the file: its own
         changes are what its lists hold beyond this. */

@@ -194,13 +194,13 @@ namespace LibraryFile
         return changed;
     }
 
-    bool backUp (const juce::File& file)
+    juce::File backUp (const juce::File& file)
     {
         constexpr int kMaxBackups = 1000; // far more than anyone keeps; beyond it the file is not replaced
 
         // copyFileTo would read from a file it could not open.
         if (! juce::FileInputStream (file).openedOk())
-            return false;
+            return {};
 
         for (int n = 1; n <= kMaxBackups; ++n)
         {
@@ -210,13 +210,13 @@ namespace LibraryFile
 
             // copyFileTo does not see a short final write; the size on disk does.
             if (file.copyFileTo (copy) && copy.getSize() == file.getSize())
-                return true;
+                return copy;
 
             copy.deleteFile();
-            return false;
+            return {};
         }
 
-        return false;
+        return {};
     }
 
     void removeLeftoverTemporaryFiles (const juce::File& target)
@@ -383,7 +383,10 @@ void AppState::loadLibraryAtStartUp()
         removeLeftoverTemporaryFiles (file);
 
     // A file that cannot be used is replaced only once a copy of it is safe.
-    const bool mayWrite = lock.isHeld() && (onDisk.state != FileState::unusable || backUp (file));
+    libraryTroubleAtStartUp = {};
+    if (lock.isHeld() && onDisk.state == FileState::unusable)
+        libraryTroubleAtStartUp.backup = backUp (file);
+    const bool mayWrite = lock.isHeld() && (onDisk.state != FileState::unusable || libraryTroubleAtStartUp.backup != juce::File());
 
     savedProgressions = onDisk.library.entries;
     savedFolders = onDisk.library.folders;
@@ -405,9 +408,47 @@ void AppState::loadLibraryAtStartUp()
     // chords' included, stay the same from this start on.
     if (mayWrite && (seeded || onDisk.idsRepaired))
         writeMergedLibrary (file, onDisk.library);
+
+    libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (file.getParentDirectory());
+    noteUnsavedEntries();
 }
 
+bool AppState::canCreateFileIn (const juce::File& folder)
+{
+    // Asked of the file system itself: permission bits say nothing of a
+    // read-only mount, and nothing at all to root.
+    const juce::TemporaryFile probe (folder.getChildFile ("write-check"), juce::TemporaryFile::useHiddenFile);
+    return juce::FileOutputStream (probe.getFile()).openedOk();
+}
+
+void AppState::noteUnsavedEntries()
+{
+    unsavedEntryIds.clear();
+    for (const auto& entry : savedProgressions)
+    {
+        const auto filed = LibraryFile::findEntry (libraryAsFiled.entries, entry.id);
+        if (filed == libraryAsFiled.entries.end() || ! LibraryFile::sameWhenWritten (*filed, entry))
+            unsavedEntryIds.add (entry.id);
+    }
+
+    // A deletion or a folder change that did not reach the file is unsaved work too.
+    unsavedLibraryChanges = ! unsavedEntryIds.isEmpty()
+                         || savedProgressions.size() != libraryAsFiled.entries.size()
+                         || LibraryFile::toText ({ {}, savedFolders }) != LibraryFile::toText ({ {}, libraryAsFiled.folders });
+}
+
+bool AppState::isEntryUnsaved (const juce::String& id) const { return unsavedEntryIds.contains (id); }
+
+bool AppState::hasUnsavedLibraryChanges() const { return unsavedLibraryChanges; }
+
 bool AppState::writeSavedToDisk()
+{
+    const bool written = writeLibraryFile();
+    noteUnsavedEntries();
+    return written;
+}
+
+bool AppState::writeLibraryFile()
 {
     using namespace LibraryFile;
 
@@ -421,7 +462,7 @@ bool AppState::writeSavedToDisk()
     if (onDisk.state == FileState::usable)
         return writeMergedLibrary (file, onDisk.library);
 
-    if (onDisk.state == FileState::unusable && ! backUp (file))
+    if (onDisk.state == FileState::unusable && backUp (file) == juce::File())
         return false;
 
     // Nothing usable is there any more: what this instance last filed is the

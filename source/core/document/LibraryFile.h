@@ -47,9 +47,10 @@ std::vector<SavedFolder> readFolders (const juce::ValueTree& savedTree);
 bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries);
 
 /** Copies the file to a new sibling ("saved_progressions.xml.bak", else
-    ".bak2", ".bak3", ...) and checks the copy is complete. A file that
-    cannot be read is not copied: no backup is made. */
-bool backUp (const juce::File& file);
+    ".bak2", ".bak3", ...), checks the copy is complete and returns it. A
+    file that cannot be read is not copied: no backup is made, and the
+    result is a null file. */
+juce::File backUp (const juce::File& file);
 
 /** Removes the temporary files writeAtomically left beside the target when
     a write was cut off (a crash, a kill). Call only while holding the Lock,

@@ -217,11 +217,13 @@ namespace
     {
         std::vector<KeyChange> changes;
 
-        // A change naming no chord is kept: it simply affects nothing. A
-        // stored key carries no confidence.
-        for (const auto& change : node)
-            if (change.hasType (IDs::KeyChangeNode))
-                changes.push_back (readKeyChangeNode (change, 0.0));
+        // A change naming no chord is kept: it simply affects nothing. One to
+        // a key the program does not know is dropped. A stored key carries
+        // no confidence.
+        for (const auto& child : node)
+            if (child.hasType (IDs::KeyChangeNode))
+                if (auto change = readKeyChangeNode (child, 0.0); isKnownKey (change.key))
+                    changes.push_back (std::move (change));
 
         return changes;
     }
@@ -246,9 +248,11 @@ namespace
         entry.openVoicingEnabled = readBool (node, IDs::OpenVoicing, false);
         entry.voiceLeading = readBool (node, IDs::VoiceLeading, false);
 
-        // A key read from the library was stored, not detected: it carries no confidence.
+        // A key read from the library was stored, not detected: it carries no
+        // confidence. One the program does not know reads as no key at all.
         if (node.hasProperty (IDs::KeyRoot))
-            entry.key = KeyInfo { readString (node, IDs::KeyRoot, {}), readString (node, IDs::KeyMode, "major"), 0.0 };
+            if (KeyInfo key { readString (node, IDs::KeyRoot, {}), readString (node, IDs::KeyMode, "major"), 0.0 }; isKnownKey (key))
+                entry.key = key;
 
         for (const auto& child : node)
             if (child.hasType (IDs::ChordNode))

@@ -93,14 +93,69 @@ namespace TreeValues
                 && text.containsOnly ("0123456789abcdefABCDEF")
                 && text.containsAnyOf ("123456789abcdefABCDEF");
         }
+
+        bool isKnownQuality (const juce::String& quality)
+        {
+            // Every quality the picker, the suggestions and detection produce.
+            static const juce::StringArray known { qual::maj, qual::min, qual::dom7, qual::maj7, qual::min7, qual::sus4,
+                                                   qual::sus2, qual::six, qual::aug, qual::dim, qual::m7b5, qual::dim7,
+                                                   qual::it6, qual::fr6, qual::ger6, qual::minmaj7, qual::min6,
+                                                   qual::augmaj7, qual::dom7b5, qual::min9, qual::m9, qual::add9 };
+            return known.contains (quality);
+        }
+
+        /** The known extensions of a stored list, each once, in stored order. */
+        juce::StringArray knownExtensions (const juce::StringArray& pieces)
+        {
+            juce::StringArray result;
+
+            for (const auto& piece : pieces)
+            {
+                const auto id = piece.trim();
+                const auto& table = MusicTheory::extensions();
+                const bool known = std::any_of (table.begin(), table.end(), [&] (const ExtensionDef& e) { return e.id == id; });
+                if (known && ! result.contains (id))
+                    result.add (id);
+            }
+
+            return result;
+        }
+
+        /** The inversion as playback uses it: 0 up to the last tone of what is
+            inverted (the upper triad of a stacked chord, else the chord). */
+        int clampInversion (const Chord& chord, int inversion)
+        {
+            const bool stacked = chord.upperRoot.isNotEmpty();
+            const auto tones = (int) MusicTheory::intervalsFor (stacked ? chord.upperQuality : chord.quality,
+                                                                stacked ? juce::StringArray() : chord.extensions)
+                                   .size();
+            return juce::jlimit (0, juce::jmax (0, tones - 1), inversion);
+        }
     } // namespace
+
+    bool isKnownRoot (const juce::String& name)
+    {
+        const auto length = name.length();
+        if (length < 1 || length > 2 || name[0] < 'A' || name[0] > 'G')
+            return false;
+
+        return length == 1 || name[1] == '#' || name[1] == 'b';
+    }
+
+    bool isKnownKey (const KeyInfo& key)
+    {
+        return isKnownRoot (key.root) && (key.mode == "major" || key.mode == "minor");
+    }
 
     Chord readChordNode (const juce::ValueTree& node, const std::vector<Chord>& earlier)
     {
+        const auto stored = splitExtensions (readString (node, IDs::Extensions, {}));
+        const auto extensions = knownExtensions (stored);
+        // A name written for extensions that were dropped would name another chord.
         Chord chord (readString (node, IDs::Root, "C"),
                      readString (node, IDs::Quality, "maj"),
-                     splitExtensions (readString (node, IDs::Extensions, {})),
-                     readString (node, IDs::Display, {}));
+                     extensions,
+                     extensions == stored ? readString (node, IDs::Display, {}) : juce::String());
 
         const auto storedId = readString (node, IDs::ChordId, {});
         if (isStoredUuid (storedId))
@@ -116,14 +171,26 @@ namespace TreeValues
 
         chord.type = readString (node, IDs::Type, {});
         chord.numeral = readString (node, IDs::Numeral, {});
-        chord.inversion = readInt (node, IDs::Inversion, 0);
-        chord.octave = readInt (node, IDs::Octave, 0);
         chord.bass = readString (node, IDs::Bass, {});
         chord.upperRoot = readString (node, IDs::UpperRoot, {});
         chord.upperQuality = readString (node, IDs::UpperQuality, {});
+        chord.inversion = clampInversion (chord, readInt (node, IDs::Inversion, 0));
+        constexpr int kLowestOctave = -2, kHighestOctave = 2;
+        chord.octave = juce::jlimit (kLowestOctave, kHighestOctave, readInt (node, IDs::Octave, 0));
         chord.melodyNote = readString (node, IDs::MelodyNote, {});
         chord.duration = readChordDuration (node);
         chord.tied = readBool (node, IDs::Tied, false);
+
+        // A chord the program cannot name or voice would show and sound as
+        // something else; a rest keeps its place in time instead.
+        if (! chord.isRest() && (! isKnownRoot (chord.root) || ! isKnownQuality (chord.quality)))
+        {
+            Chord rest;
+            rest.id = chord.id;
+            rest.duration = chord.duration;
+            return rest;
+        }
+
         return chord;
     }
 
@@ -292,11 +359,12 @@ void AppState::fromValueTree (const juce::ValueTree& tree)
     chordVelocity = juce::jlimit (0, kMaxVelocity, readInt (tree, IDs::ChordVel, chordVelocity));
     melodyVelocity = juce::jlimit (0, kMaxVelocity, readInt (tree, IDs::MelodyVel, melodyVelocity));
 
-    // A key restored from the state is the user's choice, so it is held with full confidence.
+    // A key restored from the state is the user's choice, so it is held with
+    // full confidence; one the program does not know leaves detection in force.
+    keyOverride.reset();
     if (readBool (tree, IDs::KeyOverride, false))
-        keyOverride = KeyInfo { readString (tree, IDs::KeyRoot, "C"), readString (tree, IDs::KeyMode, "major"), 1.0 };
-    else
-        keyOverride.reset();
+        if (KeyInfo key { readString (tree, IDs::KeyRoot, "C"), readString (tree, IDs::KeyMode, "major"), 1.0 }; isKnownKey (key))
+            keyOverride = key;
 
     meterNum = readInt (tree, IDs::MeterNum, 0);
     meterDen = readInt (tree, IDs::MeterDen, 0);
@@ -308,11 +376,12 @@ void AppState::fromValueTree (const juce::ValueTree& tree)
     for (const auto& node : chords)
         progression.push_back (readChordNode (node, progression));
 
-    // Key changes are held with full confidence too; one anchored on no chord is dropped.
+    // Key changes are held with full confidence too; one anchored on no chord,
+    // or to a key the program does not know, is dropped.
     keyChanges.clear();
     const auto changes = tree.getChildWithName (IDs::KeyChanges);
     for (const auto& node : changes)
-        if (auto change = readKeyChangeNode (node, 1.0); change.afterChordId.isNotEmpty())
+        if (auto change = readKeyChangeNode (node, 1.0); change.afterChordId.isNotEmpty() && isKnownKey (change.key))
             keyChanges.push_back (std::move (change));
 
     // As with loading a saved progression: a selection or filter made for the

@@ -127,10 +127,22 @@ namespace TreeValues
         white space are dropped, the others kept exactly (untrimmed). */
     juce::StringArray splitExtensions (const juce::String& text);
 
+    /** A note name the program writes as a root: a letter A to G and at
+        most one ASCII accidental ("F#", "Bb"). */
+    bool isKnownRoot (const juce::String& name);
+
+    /** A key the program can show and analyse: a known root, mode "major" or "minor". */
+    bool isKnownKey (const KeyInfo& key);
+
     /** One "Chord" node as a chord. Its stored "chordId" becomes the chord's
         id only when it is 32 hex digits, not all zero, and no chord in
         `earlier` (the chords read before it from the same list) has it;
-        otherwise the chord keeps its fresh id. */
+        otherwise the chord keeps its fresh id. Values the program would never
+        write are brought into its ranges: unknown extensions are dropped
+        (each piece trimmed, a repeat kept once), the octave is clamped to
+        -2..2 and the inversion to the tones that can be inverted. A chord
+        whose root or quality the program does not know becomes a rest of
+        the same length with the same id, so timing and key changes hold. */
     Chord readChordNode (const juce::ValueTree& node, const std::vector<Chord>& earlier);
 
     /** Which "Chord" node to write. The state tree's progression keeps an
@@ -153,7 +165,8 @@ namespace TreeValues
         id, key root and mode. The key's confidence is not kept. */
     juce::ValueTree writeKeyChanges (const std::vector<KeyChange>& changes);
 
-    /** One "KeyChange" node; the key takes `confidence`, which the node does not hold. */
+    /** One "KeyChange" node; the key takes `confidence`, which the node does
+        not hold. Readers drop a change whose key is not isKnownKey. */
     KeyChange readKeyChangeNode (const juce::ValueTree& node, double confidence);
 } // namespace TreeValues
 

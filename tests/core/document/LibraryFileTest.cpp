@@ -203,6 +203,72 @@ TEST_F (LibraryStartUp, EmptyAndRepeatedIdsGetFreshOnesThatTheFileKeeps)
     EXPECT_EQ (entryIds (later.savedProgressions), ids);
 }
 
+TEST_F (LibraryStartUp, ValuesTheProgramDoesNotKnowAreReadSafelyAndTheFileIsLeftAsItIs)
+{
+    // An entry written by hand: nothing in it is a value the program writes.
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const juce::String text = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<Saved>
+  <SavedProgression id="e1" name="Odd" keyRoot="X#" keyMode="lydian-ish">
+    <Chord root="Zz" quality="maj" duration="3"/>
+    <Chord root="D" quality="superminor" duration="1.5"/>
+    <Chord root="G" quality="7" extensions="99,b9" display="G7(99)" inversion="-2147483648" octave="99999"/>
+    <Chord root="F" quality="maj7" inversion="99" octave="-5"/>
+    <Chord root="" quality="maj" duration="2"/>
+    <KeyChanges><KeyChange afterChordId="0123456789abcdef0123456789abcdef" keyRoot="H" keyMode="major"/></KeyChanges>
+  </SavedProgression>
+</Saved>)xml";
+    ASSERT_TRUE (file.replaceWithText (text));
+    const auto before = bytesOf (file);
+
+    AppState state;
+    ASSERT_EQ (state.savedProgressions.size(), 1u);
+    const auto& entry = state.savedProgressions[0];
+    EXPECT_FALSE (entry.key.has_value());
+    EXPECT_TRUE (entry.keyChanges.empty());
+
+    struct Expected
+    {
+        const char* label;
+        const char* root;
+        const char* quality;
+        juce::StringArray extensions;
+        const char* display;
+        int inversion, octave;
+        float duration;
+    };
+    const Expected expected[] = {
+        { "an unknown root is a rest of the same length", "", "", {}, "", 0, 0, 3.0f },
+        { "an unknown quality is a rest of the same length", "", "", {}, "", 0, 0, 1.5f },
+        { "unknown extension dropped, numbers clamped, name rebuilt", "G", "7", { "b9" }, nullptr, 0, 2, 4.0f },
+        { "past the last inversion, below the lowest octave", "F", "maj7", {}, "Fmaj7", 3, -2, 4.0f },
+        { "a stored rest stays a rest", "", "maj", {}, "", 0, 0, 2.0f },
+    };
+    ASSERT_EQ (entry.chords.size(), std::size (expected)) << "no chord is dropped";
+    for (size_t i = 0; i < entry.chords.size(); ++i)
+    {
+        const auto& c = expected[i];
+        const auto& chord = entry.chords[i];
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (chord.root, c.root);
+        EXPECT_EQ (chord.quality, c.quality);
+        EXPECT_EQ (chord.extensions, c.extensions);
+        EXPECT_EQ (chord.display, c.display != nullptr ? juce::String (c.display)
+                                                       : MusicTheory::formatChord (chord.root, chord.quality, chord.extensions));
+        EXPECT_EQ (chord.inversion, c.inversion);
+        EXPECT_EQ (chord.octave, c.octave);
+        EXPECT_FLOAT_EQ (chord.duration, c.duration);
+    }
+
+    // Loading it leaves the key as it was: the entry has none.
+    state.setKeyOverride (KeyInfo { "A", "minor", 1.0 });
+    state.loadSaved ("e1");
+    ASSERT_TRUE (state.keyOverride.has_value());
+    EXPECT_EQ (state.keyOverride->displayName(), "A minor");
+
+    EXPECT_TRUE (bytesOf (file) == before) << "the file waits for the user to save";
+}
+
 TEST_F (LibraryStartUp, AFileThatCannotBeUsedIsBackedUpBeforeTheFactoryLibraryReplacesIt)
 {
     SavedProgression entry;
@@ -353,16 +419,17 @@ TEST_F (LibraryWrite, AFailedWriteLeavesTheOldFileTellsTheUserAndKeepsTheChange)
         const char* label;
         std::function<void (AppState&)> change;
         std::function<bool (const SavedLibrary&)> holdsChange;
+        bool savesTheDocument;
     };
     const Case cases[] = {
         { "save", [] (AppState& s) { s.saveCurrentAs ("New", "Ideas"); },
-          [] (const SavedLibrary& l) { return entryNames (l.entries).contains ("New"); } },
+          [] (const SavedLibrary& l) { return entryNames (l.entries).contains ("New"); }, true },
         { "update", [] (AppState& s) { s.activeId = factoryIds[0]; s.updateSaved ("Renamed"); },
-          [] (const SavedLibrary& l) { return entryNames (l.entries).contains ("Renamed"); } },
+          [] (const SavedLibrary& l) { return entryNames (l.entries).contains ("Renamed"); }, true },
         { "delete", [] (AppState& s) { s.deleteSaved (factoryIds[1]); },
-          [] (const SavedLibrary& l) { return ! entryNames (l.entries).contains ("Polychord Fun"); } },
+          [] (const SavedLibrary& l) { return ! entryNames (l.entries).contains ("Polychord Fun"); }, false },
         { "fold a folder", [] (AppState& s) { s.setFolderCollapsed ("Default", ! s.savedFolders[0].collapsed); },
-          [] (const SavedLibrary& l) { return l.folders[0].collapsed; } },
+          [] (const SavedLibrary& l) { return l.folders[0].collapsed; }, false },
     };
 
     for (const auto& c : cases)
@@ -381,10 +448,53 @@ TEST_F (LibraryWrite, AFailedWriteLeavesTheOldFileTellsTheUserAndKeepsTheChange)
         EXPECT_EQ (filesInLibraryFolder(), lockFilesAnd ({ "saved_progressions.xml" }))
             << "no temporary file is left behind";
         EXPECT_TRUE (c.holdsChange ({ state.savedProgressions, state.savedFolders })) << "the change stays in memory";
+        EXPECT_TRUE (state.hasUnsavedLibraryChanges());
+        if (c.savesTheDocument)
+        {
+            EXPECT_TRUE (state.isEntryUnsaved (state.activeId)) << "the entry the user saved shows as not saved";
+        }
 
         // The next write that goes through carries it.
         EXPECT_TRUE (state.writeSavedToDisk());
         EXPECT_TRUE (c.holdsChange (readLibrary().library));
+        EXPECT_FALSE (state.hasUnsavedLibraryChanges());
+        EXPECT_FALSE (state.isEntryUnsaved (state.activeId));
+    }
+}
+
+TEST_F (LibraryStartUp, RecordsWhatTheUserShouldHearOfAtStartUp)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void (const juce::File& library)> prepare;
+        bool backup, notWritable;
+    };
+    const Case cases[] = {
+        { "a clean start", [] (const juce::File&) {}, false, false },
+        { "a library that cannot be read", [] (const juce::File& f) { f.replaceWithText ("not a library"); }, true, false },
+        { "a folder where the library should be", [] (const juce::File& f) { f.createDirectory(); }, false, true },
+        { "a read-only library folder", [] (const juce::File& f) { f.getParentDirectory().setReadOnly (true, false); }, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ScopedLibraryHome caseHome;
+        const auto caseFile = ScopedLibraryHome::libraryFile();
+        c.prepare (caseFile);
+
+        std::unique_ptr<AppState> state;
+        {
+            const ScopedFilePermissionsApply asEveryoneElse;
+            state = std::make_unique<AppState>();
+        }
+        caseFile.getParentDirectory().setReadOnly (false, false);
+
+        const auto& trouble = state->libraryTroubleAtStartUp;
+        EXPECT_EQ (trouble.backup, c.backup ? caseFile.getSiblingFile ("saved_progressions.xml.bak") : juce::File());
+        EXPECT_EQ (trouble.notWritable, c.notWritable);
+        EXPECT_EQ (state->hasUnsavedLibraryChanges(), c.notWritable) << "the factory entries reached no file";
     }
 }
 

@@ -223,11 +223,12 @@ TEST (LibraryFormat, ReadsMissingAndOddValuesAsTheFormatSays)
           [] (const SavedProgression& e) { EXPECT_EQ (e.meterNum, 0); EXPECT_EQ (e.meterDen, 0); } },
         { "dupBassOct 7", R"(<SavedProgression dupBassOct="7"/>)", [] (const SavedProgression& e) { EXPECT_EQ (e.dupBassOct, 2); } },
         { "dupBassOct -3", R"(<SavedProgression dupBassOct="-3"/>)", [] (const SavedProgression& e) { EXPECT_EQ (e.dupBassOct, 1); } },
-        { "an empty keyRoot is still a key", R"(<SavedProgression keyRoot=""/>)",
+        { "an empty keyRoot is no key", R"(<SavedProgression keyRoot=""/>)",
+          [] (const SavedProgression& e) { EXPECT_FALSE (e.key.has_value()); } },
+        { "a keyRoot without a mode is a major key", R"(<SavedProgression keyRoot="Eb"/>)",
           [] (const SavedProgression& e) {
               ASSERT_TRUE (e.key.has_value());
-              EXPECT_TRUE (e.key->root.isEmpty());
-              EXPECT_EQ (e.key->mode, "major");
+              EXPECT_EQ (e.key->displayName(), "Eb major");
           } },
         { "flags that are not numbers", R"(<SavedProgression equalVoices="maybe" voiceLeading="1"/>)",
           [] (const SavedProgression& e) { EXPECT_FALSE (e.equalVoices); EXPECT_TRUE (e.voiceLeading); } },

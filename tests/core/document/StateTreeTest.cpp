@@ -350,6 +350,43 @@ TEST (StateTreeReading, AKeyOverrideWithoutRootOrModeIsCMajor)
     EXPECT_DOUBLE_EQ (state.keyOverride->confidence, 1.0);
 }
 
+TEST (StateTreeReading, AKeyOverrideOrKeyChangeTheProgramDoesNotKnowLeavesDetectionInForce)
+{
+    struct Case
+    {
+        const char* root;
+        const char* mode;
+        bool known;
+    };
+    const Case cases[] = {
+        { "F#", "minor", true }, { "Bb", "major", true },  { "X#", "major", false },
+        { "C", "lydian-ish", false }, { "", "major", false }, { "c", "major", false },
+        { "Cbb", "major", false },    { "C", "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.root) + " " + c.mode);
+        juce::ValueTree tree (IDs::State);
+        tree.setProperty (IDs::KeyOverride, true, nullptr);
+        tree.setProperty (IDs::KeyRoot, c.root, nullptr);
+        tree.setProperty (IDs::KeyMode, c.mode, nullptr);
+        juce::ValueTree changes (IDs::KeyChanges);
+        juce::ValueTree change (IDs::KeyChangeNode);
+        change.setProperty (IDs::AfterChordId, juce::Uuid().toString(), nullptr);
+        change.setProperty (IDs::KeyRoot, c.root, nullptr);
+        change.setProperty (IDs::KeyMode, c.mode, nullptr);
+        changes.appendChild (change, nullptr);
+        tree.appendChild (changes, nullptr);
+
+        AppState state;
+        state.fromValueTree (tree);
+
+        EXPECT_EQ (state.keyOverride.has_value(), c.known);
+        EXPECT_EQ (state.keyChanges.size(), c.known ? 1u : 0u);
+    }
+}
+
 //==============================================================================
 /** Reads one "Progression" holding the given chord nodes. */
 std::vector<Chord> readChords (const std::vector<juce::ValueTree>& nodes)
@@ -395,7 +432,7 @@ TEST (StateTreeReading, AChordNodeWithoutPropertiesIsAFreshCMajor)
     EXPECT_FALSE (chords[0].id.isNull());
 }
 
-TEST (StateTreeReading, ComputesAMissingDisplayAndSplitsExtensionsExactly)
+TEST (StateTreeReading, ComputesAMissingDisplayAndKeepsOnlyKnownExtensions)
 {
     struct Case
     {
@@ -406,9 +443,11 @@ TEST (StateTreeReading, ComputesAMissingDisplayAndSplitsExtensionsExactly)
         { "", {} },
         { "9", { "9" } },
         { "9,,b9", { "9", "b9" } },
-        { "9, b9", { "9", " b9" } }, // kept untrimmed: no extension lookup will know it
+        { "9, b9", { "9", "b9" } },
         { "9, ,#11", { "9", "#11" } },
         { ",", {} },
+        { "99", {} },
+        { "13,add2,13", { "13" } },
     };
 
     for (const auto& c : cases)
@@ -502,11 +541,11 @@ TEST (StateTreeReading, CleansChordNumbersAndKeepsSaneOnes)
     EXPECT_EQ (chords[0].inversion, 0);
     EXPECT_EQ (chords[0].octave, 0);
     EXPECT_FALSE (chords[0].tied);
-    EXPECT_EQ (chords[1].inversion, 9) << "no range check";
-    EXPECT_EQ (chords[1].octave, -7);
+    EXPECT_EQ (chords[1].inversion, 2) << "a triad's last inversion";
+    EXPECT_EQ (chords[1].octave, -2);
     EXPECT_TRUE (chords[1].tied);
-    EXPECT_EQ (chords[2].inversion, std::numeric_limits<int>::max());
-    EXPECT_EQ (chords[2].octave, std::numeric_limits<int>::min());
+    EXPECT_EQ (chords[2].inversion, 2);
+    EXPECT_EQ (chords[2].octave, -2);
 }
 
 TEST (StateTreeReading, ReadsKeyChangesAndDropsThoseWithoutAnAnchor)

@@ -1,0 +1,85 @@
+#include "ui/UnsavedWork.h"
+
+#include "ui/SorvaneDialogOverlay.h"
+
+namespace sorvane
+{
+
+namespace
+{
+juce::String shownPath (const juce::File& file)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return file.isAChildOf (home) ? "~/" + file.getRelativePathFrom (home) : file.getFullPathName();
+}
+} // namespace
+
+const char* const kQuitWithUnsavedTitle = "Quit Without Saving?";
+const char* const kQuitWithUnsavedMessage = "Some library changes could not be saved (marked in the sidebar). "
+                                            "If you quit now, they are lost.";
+
+std::vector<StartUpNotice> startUpNotices (const AppState::LibraryTrouble& library, const juce::File& settingsBackup)
+{
+    std::vector<StartUpNotice> notices;
+
+    if (library.backup != juce::File())
+        notices.push_back ({ "Library Replaced",
+                             "Your saved progressions could not be read, so the example progressions took their place. "
+                             "The old library file is kept as " + shownPath (library.backup) + "." });
+
+    if (settingsBackup != juce::File())
+        notices.push_back ({ "Settings Reset",
+                             "Your settings could not be read, so they are back to their defaults. "
+                             "The old settings file is kept as " + shownPath (settingsBackup) + "." });
+
+    if (library.notWritable)
+    {
+        const auto file = AppState::savedProgressionsFile();
+        const auto where = file.isDirectory() ? shownPath (file) + " is a folder"
+                                              : shownPath (file.getParentDirectory()) + " cannot be written";
+        notices.push_back ({ "Library Can't Be Saved",
+                             "Progressions you save now will be lost when you close Sorvane: " + where + "." });
+    }
+
+    return notices;
+}
+
+void showNotices (juce::Component& anyInWindow, std::vector<StartUpNotice> notices)
+{
+    if (notices.empty())
+        return;
+
+    const auto first = notices.front();
+    notices.erase (notices.begin());
+
+    SorvaneDialogOverlay::show (&anyInWindow, first.title, first.message, { { "OK", true, false } },
+                                [window = juce::Component::SafePointer<juce::Component> (&anyInWindow),
+                                 rest = std::move (notices)] (int) mutable
+                                {
+                                    // The next waits until this one is gone from the window.
+                                    juce::MessageManager::callAsync ([window, rest = std::move (rest)]() mutable
+                                    {
+                                        if (window != nullptr)
+                                            showNotices (*window, std::move (rest));
+                                    });
+                                });
+}
+
+void quitAfterAskingAboutUnsavedWork (juce::Component& anyInWindow, const AppState& state, std::function<void()> quit)
+{
+    if (! state.hasUnsavedLibraryChanges())
+    {
+        quit();
+        return;
+    }
+
+    SorvaneDialogOverlay::show (&anyInWindow, kQuitWithUnsavedTitle, kQuitWithUnsavedMessage,
+                                { { "Cancel", false, false }, { "Quit", true, false } },
+                                [quit = std::move (quit)] (int result)
+                                {
+                                    if (result == 1)
+                                        quit();
+                                });
+}
+
+} // namespace sorvane

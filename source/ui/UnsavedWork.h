@@ -1,0 +1,42 @@
+#pragma once
+
+// What the window says about work that did not reach the disk: the notices
+// after start-up and the question before the program quits.
+
+#include "core/document/AppState.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace sorvane
+{
+
+/** One thing to tell the user once after start-up. */
+struct StartUpNotice
+{
+    juce::String title, message;
+};
+
+/** The notices for what the start-up found, in the order they are shown:
+    the library replaced by the examples (naming its kept copy), the settings
+    reset (naming theirs), the library folder that takes no file. None for
+    a clean start. A path inside the home folder is written from "~". */
+std::vector<StartUpNotice> startUpNotices (const AppState::LibraryTrouble& library, const juce::File& settingsBackup);
+
+/** Shows the notices one after another in the window that holds
+    `anyInWindow`, each until the user closes it. */
+void showNotices (juce::Component& anyInWindow, std::vector<StartUpNotice> notices);
+
+/** The question asked before the program quits while library changes have
+    not reached the file. */
+extern const char* const kQuitWithUnsavedTitle;
+extern const char* const kQuitWithUnsavedMessage;
+
+/** Runs `quit` at once when every library change reached the file; otherwise
+    asks first in the window that holds `anyInWindow`, and quits only when
+    the user agrees. */
+void quitAfterAskingAboutUnsavedWork (juce::Component& anyInWindow, const AppState& state, std::function<void()> quit);
+
+} // namespace sorvane

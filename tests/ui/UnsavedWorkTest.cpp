@@ -1,0 +1,146 @@
+// What the window says about work that did not reach the disk: the notices
+// after start-up, through the real editor, and the question before Quit.
+
+#include "EditorTestSupport.h"
+#include "core/document/LibraryTestSupport.h"
+#include "ui/StandaloneServices.h"
+#include "ui/UnsavedWork.h"
+#include "ui/support/DialogButtons.h"
+#include "ui/support/FindChild.h"
+
+namespace sorvane
+{
+namespace
+{
+using namespace test;
+
+class UnsavedWorkTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        home = std::make_unique<ScopedLibraryHome>();
+        markShownOnce (SorvaneAudioProcessorEditor::kTourMarker, SorvaneAudioProcessorEditor::kTourPreference);
+        GlobalPreferences::takeKeptUnreadableFile();
+    }
+
+    void TearDown() override
+    {
+        EditorTest::TearDown();
+        home.reset();
+        StandaloneServices::install ({});
+    }
+
+    /** Reads every notice the editor shows after start-up, closing each with
+        its button as the user does; stops when a while passes without one. */
+    juce::StringArray readNotices()
+    {
+        juce::StringArray seen;
+        for (;;)
+        {
+            // The notices come from a call the editor posts when it opens.
+            runMessageLoopFor (50);
+            auto* dialog = newestDialog();
+            if (dialog == nullptr)
+                return seen;
+            seen.add (dialog->getTitle() + ": " + dialog->getDescription());
+            clickNewestDialogButton (mouse, 0);
+        }
+    }
+
+    std::unique_ptr<ScopedLibraryHome> home;
+    FakeMouse mouse;
+};
+
+TEST_F (UnsavedWorkTest, TheStartUpSaysOnceWhatWentWrongAndWhereTheKeptCopyIs)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void()> spoil;
+        juce::StringArray titles;
+        const char* namedPath;
+    };
+    const Case cases[] = {
+        { "a clean start", [] {}, {}, nullptr },
+        { "a library that cannot be read",
+          [] { AppState::savedProgressionsFile().replaceWithText ("not a library"); },
+          { "Library Replaced" }, "~/.config/Sorvane/saved_progressions.xml.bak" },
+        { "settings that cannot be read",
+          [] { ScopedPreferences::location().replaceWithText ("not settings"); },
+          { "Settings Reset" }, "~/.config/Sorvane.settings.bak" },
+        { "a folder where the library should be",
+          [] { AppState::savedProgressionsFile().createDirectory(); },
+          { "Library Can't Be Saved" }, "~/.config/Sorvane/saved_progressions.xml is a folder" },
+        { "both files unreadable",
+          []
+          {
+              AppState::savedProgressionsFile().replaceWithText ("not a library");
+              ScopedPreferences::location().replaceWithText ("not settings");
+          },
+          { "Library Replaced", "Settings Reset" }, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        processor.reset();
+        home.reset(); // before the next, which would otherwise take this one's folder for the home to go back to
+        home = std::make_unique<ScopedLibraryHome>();
+        AppState::sharedFolder();
+        markShownOnce (SorvaneAudioProcessorEditor::kTourMarker, SorvaneAudioProcessorEditor::kTourPreference);
+        c.spoil();
+
+        makeProcessor (Product::program);
+        openEditor();
+        const auto notices = readNotices();
+
+        juce::StringArray titles;
+        for (const auto& n : notices)
+            titles.add (n.upToFirstOccurrenceOf (":", false, false));
+        EXPECT_EQ (titles, c.titles);
+        if (c.namedPath != nullptr)
+        {
+            EXPECT_TRUE (notices.joinIntoString ("\n").contains (c.namedPath)) << notices.joinIntoString ("\n");
+        }
+
+        // Said once: the window opened again says nothing.
+        openEditor();
+        EXPECT_TRUE (readNotices().isEmpty());
+        closeEditor();
+    }
+}
+
+TEST_F (UnsavedWorkTest, QuitAsksFirstWhileALibraryChangeDidNotReachTheFile)
+{
+    juce::StringArray calls;
+    StandaloneServices::install ({ [] {}, [&] { calls.add ("save"); } });
+    auto& window = openEditor (Product::program);
+    {
+        const ScopedFileSizeLimit diskFull (256);
+        processor->state.saveCurrentAs ("Sketch", {});
+    }
+    ASSERT_EQ (processor->state.pendingToast, "Couldn't save library");
+    deliver();
+
+    window.toolbar.mainMenuChosen (502); // Quit
+    ASSERT_NE (newestDialog(), nullptr);
+    EXPECT_EQ (newestDialog()->getTitle(), juce::String (kQuitWithUnsavedTitle));
+    EXPECT_TRUE (calls.isEmpty()) << "nothing ends before the user answers";
+    clickNewestDialogButton (mouse, 0); // Cancel
+    EXPECT_TRUE (calls.isEmpty());
+
+    window.toolbar.mainMenuChosen (502);
+    clickNewestDialogButton (mouse, 1); // Quit
+    EXPECT_EQ (calls, juce::StringArray ("save"));
+
+    // Once the change reaches the file, Quit asks nothing.
+    calls.clear();
+    ASSERT_TRUE (processor->state.writeSavedToDisk());
+    window.toolbar.mainMenuChosen (502);
+    EXPECT_EQ (newestDialog(), nullptr);
+    EXPECT_EQ (calls, juce::StringArray ("save"));
+}
+} // namespace
+} // namespace sorvane
