@@ -48,7 +48,7 @@ void sidebarChangeWithoutLibraryChange (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     LargeSidebar large (false);
-    const auto* firstRow = large.sidebar.itemList.getRow (0);
+    const int rowsVersion = large.sidebar.itemList.getRowsVersion();
 
     for (auto _ : state)
     {
@@ -56,7 +56,7 @@ void sidebarChangeWithoutLibraryChange (benchmark::State& state)
         large.sidebar.changeListenerCallback (&large.state);
     }
 
-    if (large.sidebar.itemList.getRow (0) != firstRow)
+    if (large.sidebar.itemList.getRowsVersion() != rowsVersion)
         state.SkipWithError ("the rows were rebuilt");
 }
 
