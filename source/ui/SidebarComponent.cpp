@@ -689,8 +689,8 @@ void SidebarComponent::ItemList::followPointer (juce::Component& item)
 
 void SidebarComponent::ItemList::putAway (juce::Component& item)
 {
+    // Hidden, it is a spare; it follows the pointer again when it next shows.
     item.setVisible (false);
-    followPointer (item); // unlit when it shows again
 }
 
 void SidebarComponent::ItemList::showContent (juce::Component& item, const Row& row) const
