@@ -582,16 +582,23 @@ TEST_F (SidebarLongListTest, TenThousandEntriesMakeNoMoreRowComponentsThanTheVie
     }
     expectRowsMatchTheView();
 
-    mouse.click (sidebar.headerLink, { 40.0f, 8.0f });
-    deliver();
+    // Every folder folded, then every folder opened again (as the header
+    // link does, without writing ten thousand entries to the file).
+    const auto foldAll = [this] (bool folded)
+    {
+        for (auto& folder : state.savedFolders)
+            folder.collapsed = folded;
+        state.sendChangeMessage();
+        deliver();
+    };
+    foldAll (true);
     EXPECT_EQ (sidebar.itemList.getNumRows(), 50);
     expectRowsMatchTheView();
     for (int y = 0; y < maxViewY(); y += 100)
         sidebar.viewport.setViewPosition (0, y);
     expectFewComponents();
 
-    mouse.click (sidebar.headerLink, { 40.0f, 8.0f });
-    deliver();
+    foldAll (false);
     sidebar.viewport.setViewPosition (0, maxViewY() / 2);
     expectRowsMatchTheView();
     expectFewComponents();
