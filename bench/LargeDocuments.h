@@ -49,9 +49,9 @@ inline void fillLongProgression (AppState& state, int length, int keyChanges = 0
     }
 }
 
-/** kLibraryEntries saved progressions of four to eight chords in
-    kLibraryFolders folders, all open or all `folded`. Posts nothing. */
-inline void fillLargeLibrary (AppState& state, bool folded = false)
+/** `entries` saved progressions of four to eight chords in kLibraryFolders
+    folders, all open or all `folded`. Posts nothing. */
+inline void fillLargeLibrary (AppState& state, bool folded = false, int entries = kLibraryEntries)
 {
     static const char* const roots[] = { "C", "D", "Eb", "F", "G", "A", "Bb" };
     const juce::String* const qualities[] = { &qual::maj, &qual::min7, &qual::dom7, &qual::maj7, &qual::m7b5 };
@@ -61,7 +61,7 @@ inline void fillLargeLibrary (AppState& state, bool folded = false)
         state.savedFolders.push_back ({ "Folder " + juce::String (f), f, folded });
 
     state.savedProgressions.clear();
-    for (int i = 0; i < kLibraryEntries; ++i)
+    for (int i = 0; i < entries; ++i)
     {
         SavedProgression entry;
         entry.id = juce::Uuid().toString();

@@ -1,11 +1,15 @@
 // The library sidebar over a large library (1,000 entries in 50 folders):
 // rebuilding its rows, a change message that leaves the library alone (held
 // notes and chord edits send them several times a second), and scrolling,
-// painted as the window paints it.
+// painted as the window paints it. And by library size (100 to 10,000 entries
+// in 50 folders): building the panel, and the change message after one entry
+// changed, alone and followed by a paint.
 #include "LargeDocuments.h"
 #include "ui/SidebarComponent.h"
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
 
 namespace
 {
@@ -17,9 +21,9 @@ constexpr int kHeight = 808; // the window at zoom 1 below the toolbar
 /** A sidebar laid out as the editor places it, over a large library. */
 struct LargeSidebar
 {
-    explicit LargeSidebar (bool folded)
+    explicit LargeSidebar (bool folded, int entries = bench::kLibraryEntries)
     {
-        bench::fillLargeLibrary (state, folded);
+        bench::fillLargeLibrary (state, folded, entries);
         sidebar.setBounds (0, 0, kWidth, kHeight);
         sidebar.rebuildList();
     }
@@ -44,7 +48,7 @@ void sidebarChangeWithoutLibraryChange (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     LargeSidebar large (false);
-    const auto* firstRow = large.sidebar.itemList.getRow (0);
+    const int rowsVersion = large.sidebar.itemList.getRowsVersion();
 
     for (auto _ : state)
     {
@@ -52,7 +56,7 @@ void sidebarChangeWithoutLibraryChange (benchmark::State& state)
         large.sidebar.changeListenerCallback (&large.state);
     }
 
-    if (large.sidebar.itemList.getRow (0) != firstRow)
+    if (large.sidebar.itemList.getRowsVersion() != rowsVersion)
         state.SkipWithError ("the rows were rebuilt");
 }
 
@@ -77,8 +81,62 @@ void sidebarScroll (benchmark::State& state)
 
     state.counters["listHeight"] = large.sidebar.itemList.getHeight();
 }
+void sidebarConstruction (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    AppState document;
+    bench::fillLargeLibrary (document, false, static_cast<int> (state.range (0)));
+    std::optional<SidebarComponent> sidebar;
+
+    for (auto _ : state)
+    {
+        sidebar.emplace (document);
+        sidebar->setBounds (0, 0, kWidth, kHeight);
+
+        state.PauseTiming();
+        sidebar.reset();
+        state.ResumeTiming();
+    }
+}
+
+/** What the save dialog does when it updates an entry: the first entry (in
+    view) gets other chords; the change message follows. */
+void changeFirstEntry (LargeSidebar& large, int iteration)
+{
+    auto& chord = large.state.savedProgressions.front().chords.front();
+    chord.display = iteration % 2 == 0 ? "Dm9" : "D7";
+    large.sidebar.changeListenerCallback (&large.state);
+}
+
+void sidebarRefreshAfterLibraryChange (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    LargeSidebar large (false, static_cast<int> (state.range (0)));
+    int iteration = 0;
+
+    for (auto _ : state)
+        changeFirstEntry (large, iteration++);
+}
+
+void sidebarRefreshAndPaint (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    LargeSidebar large (false, static_cast<int> (state.range (0)));
+    juce::Image image (juce::Image::ARGB, kWidth, kHeight, true);
+    int iteration = 0;
+
+    for (auto _ : state)
+    {
+        changeFirstEntry (large, iteration++);
+        juce::Graphics g (image);
+        large.sidebar.paintEntireComponent (g, true);
+    }
+}
 } // namespace
 
+BENCHMARK (sidebarConstruction)->ArgName ("entries")->Arg (100)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);
+BENCHMARK (sidebarRefreshAfterLibraryChange)->ArgName ("entries")->Arg (100)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);
+BENCHMARK (sidebarRefreshAndPaint)->ArgName ("entries")->Arg (100)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);
 BENCHMARK (sidebarRebuild)->ArgName ("folded")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (sidebarChangeWithoutLibraryChange)->Unit (benchmark::kMicrosecond);
 BENCHMARK (sidebarScroll)->ArgName ("pixelsPerStep")->Arg (40)->Arg (400)->Unit (benchmark::kMillisecond);

@@ -3,7 +3,9 @@
 #include "ui/SorvaneDialogOverlay.h"
 #include "ui/Theme.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace sorvane
 {
@@ -46,11 +48,9 @@ constexpr int kDelete = 1;
 
 /** The entries of each folder name, in library order: a folder lists the
     entries whose folder equals its name exactly. */
-using EntriesByFolder = std::unordered_map<juce::String, std::vector<const SavedProgression*>>;
-
-EntriesByFolder entriesByFolder (const std::vector<SavedProgression>& entries)
+std::unordered_map<juce::String, std::vector<const SavedProgression*>> entriesByFolder (const std::vector<SavedProgression>& entries)
 {
-    EntriesByFolder byFolder;
+    std::unordered_map<juce::String, std::vector<const SavedProgression*>> byFolder;
     for (const auto& entry : entries)
         byFolder[entry.folder].push_back (&entry);
     return byFolder;
@@ -58,21 +58,34 @@ EntriesByFolder entriesByFolder (const std::vector<SavedProgression>& entries)
 
 /** True when some folder holds entries and every such folder is folded:
     then the header link offers "Expand all", otherwise "Collapse all". */
-bool allFilledFoldersCollapsed (const std::vector<SavedFolder>& folders, const EntriesByFolder& byFolder)
+template <typename IsFilled>
+bool allFilledFoldersCollapsed (const std::vector<SavedFolder>& folders, IsFilled isFilled)
 {
     bool anyFilled = false;
 
-    for (const auto& folder : folders)
+    for (size_t f = 0; f < folders.size(); ++f)
     {
-        if (byFolder.count (folder.name) == 0)
+        if (! isFilled (f))
             continue;
 
         anyFilled = true;
-        if (! folder.collapsed)
+        if (! folders[f].collapsed)
             return false;
     }
 
     return anyFilled;
+}
+
+bool sameChords (const juce::StringArray& shown, const std::vector<Chord>& chords)
+{
+    if (shown.size() != static_cast<int> (chords.size()))
+        return false;
+
+    for (int c = 0; c < shown.size(); ++c)
+        if (shown.getReference (c) != chords[static_cast<size_t> (c)].display)
+            return false;
+
+    return true;
 }
 
 juce::Path triangle (float x1, float y1, float x2, float y2, float x3, float y3)
@@ -94,55 +107,117 @@ juce::Component::SafePointer<juce::Component> guardFor (juce::Component& row)
 
 //== What the rows show =======================================================
 
-SidebarComponent::ShownLibrary SidebarComponent::ShownLibrary::of (const AppState& state)
+const juce::String& SidebarComponent::ShownLibrary::Entry::getSummary()
 {
-    ShownLibrary shown;
-    shown.folders = state.savedFolders;
-    shown.activeId = state.activeId;
-    shown.entries.reserve (state.savedProgressions.size());
-
-    for (const auto& entry : state.savedProgressions)
+    if (! summaryJoined)
     {
-        Entry e { entry.id, entry.name, entry.folder, {} };
-        e.chords.ensureStorageAllocated (static_cast<int> (entry.chords.size()));
-        for (const auto& chord : entry.chords)
-            e.chords.add (chord.display);
-        shown.entries.push_back (std::move (e));
+        summary = chords.joinIntoString (middleDot());
+        summaryJoined = true;
     }
-
-    return shown;
+    return summary;
 }
 
-bool SidebarComponent::ShownLibrary::matches (const AppState& state) const
+bool SidebarComponent::ShownLibrary::update (const AppState& state)
 {
-    // Compared in place, without copying: this runs on every change message.
+    // Compared before anything is copied: this runs on every change message.
     // The texts kept share the document's storage, which juce::String
     // compares first.
-    if (activeId != state.activeId || folders.size() != state.savedFolders.size()
-        || entries.size() != state.savedProgressions.size())
-        return false;
+    bool changed = activeId != state.activeId;
+    activeId = state.activeId;
 
-    for (size_t i = 0; i < folders.size(); ++i)
+    const auto& sourceFolders = state.savedFolders;
+    bool foldersRenamed = folders.size() != sourceFolders.size();
+    bool foldersChanged = foldersRenamed;
+    for (size_t i = 0; ! foldersRenamed && i < folders.size(); ++i)
     {
-        const auto& a = folders[i];
-        const auto& b = state.savedFolders[i];
-        if (a.name != b.name || a.color != b.color || a.collapsed != b.collapsed)
-            return false;
+        foldersRenamed = folders[i].name != sourceFolders[i].name;
+        foldersChanged = foldersChanged || folders[i].color != sourceFolders[i].color
+                         || folders[i].collapsed != sourceFolders[i].collapsed;
     }
 
-    for (size_t i = 0; i < entries.size(); ++i)
+    if (foldersRenamed || foldersChanged)
     {
-        const auto& a = entries[i];
-        const auto& b = state.savedProgressions[i];
-        if (a.id != b.id || a.name != b.name || a.folder != b.folder
-            || a.chords.size() != static_cast<int> (b.chords.size()))
-            return false;
-
-        for (int c = 0; c < a.chords.size(); ++c)
-            if (a.chords.getReference (c) != b.chords[static_cast<size_t> (c)].display)
-                return false;
+        folders = sourceFolders;
+        changed = true;
     }
 
+    // An entry finds its folder by name once, and again only when the names changed.
+    if (foldersRenamed)
+    {
+        groupByName.clear();
+        groups.resize (folders.size());
+        for (size_t i = 0; i < folders.size(); ++i)
+            groups[i] = groupByName.emplace (folders[i].name, static_cast<int> (i)).first->second;
+    }
+
+    const auto adopt = [this, foldersRenamed] (Entry& e, const SavedProgression& from, bool fresh)
+    {
+        bool differs = fresh;
+        if (fresh)
+            e.id = from.id;
+        if (e.name != from.name)
+        {
+            e.name = from.name;
+            differs = true;
+        }
+        if (fresh || e.folder != from.folder)
+        {
+            e.folder = from.folder;
+            differs = true;
+        }
+        if (differs || foldersRenamed)
+        {
+            const auto found = groupByName.find (e.folder);
+            e.group = found != groupByName.end() ? found->second : -1;
+        }
+        if (fresh || ! sameChords (e.chords, from.chords))
+        {
+            e.chords.clearQuick();
+            e.chords.ensureStorageAllocated (static_cast<int> (from.chords.size()));
+            for (const auto& chord : from.chords)
+                e.chords.add (chord.display);
+            e.summaryJoined = false;
+            differs = true;
+        }
+        return differs;
+    };
+
+    // Usually the same entries in the same order, one of them changed:
+    // updated in place.
+    const auto& source = state.savedProgressions;
+    bool sameIds = entries.size() == source.size();
+    for (size_t i = 0; sameIds && i < source.size(); ++i)
+        sameIds = entries[i].id == source[i].id;
+
+    if (sameIds)
+    {
+        for (size_t i = 0; i < source.size(); ++i)
+            changed = adopt (entries[i], source[i], false) || changed;
+        return changed;
+    }
+
+    // Entries added, deleted or moved: each keeps what it had by its id.
+    std::vector<Entry> previous;
+    previous.swap (entries);
+    std::unordered_map<juce::String, size_t> previousById;
+    for (size_t i = previous.size(); i-- > 0;)
+        previousById[previous[i].id] = i; // the first of equal ids wins
+    std::vector<bool> taken (previous.size(), false);
+
+    entries.reserve (source.size());
+    for (const auto& from : source)
+    {
+        Entry e;
+        const auto found = previousById.find (from.id);
+        const bool kept = found != previousById.end() && ! taken[found->second];
+        if (kept)
+        {
+            taken[found->second] = true;
+            e = std::move (previous[found->second]);
+        }
+        adopt (e, from, ! kept);
+        entries.push_back (std::move (e));
+    }
     return true;
 }
 
@@ -266,7 +341,7 @@ void SidebarComponent::applyCollapsedVisibility()
 
 void SidebarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    if (shown.matches (state))
+    if (! shown.update (state))
     {
         refreshStatistics();
         // A save that went through after one that failed changes only the rows' marks.
@@ -277,33 +352,62 @@ void SidebarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     }
 
     showedUnsaved = state.hasUnsavedLibraryChanges();
-    rebuildList();
+    showLibrary();
     repaint();
 }
 
 void SidebarComponent::rebuildList()
 {
+    shown.update (state);
+    showLibrary();
+}
+
+void SidebarComponent::showLibrary()
+{
     const int listWidth = viewport.getWidth() >= 1 ? viewport.getWidth()
                                                    : juce::jmax (expandedWidth, kHorizontalInsets + 1) - kHorizontalInsets;
     const int viewY = viewport.getViewPositionY();
 
-    std::vector<std::unique_ptr<juce::Component>> rows;
-    const auto byFolder = entriesByFolder (state.savedProgressions);
+    // The entries grouped by folder, in library order: `grouped` from
+    // groupStart[g] to groupStart[g + 1] are those of folder group g.
+    const auto numGroups = shown.folders.size();
+    std::vector<size_t> groupStart (numGroups + 1, 0);
+    for (const auto& entry : shown.entries)
+        if (entry.group >= 0)
+            ++groupStart[static_cast<size_t> (entry.group) + 1];
+    for (size_t g = 0; g < numGroups; ++g)
+        groupStart[g + 1] += groupStart[g];
+
+    std::vector<ShownLibrary::Entry*> grouped (groupStart.back());
+    auto next = groupStart;
+    for (auto& entry : shown.entries)
+        if (entry.group >= 0)
+            grouped[next[static_cast<size_t> (entry.group)]++] = &entry;
+
+    const auto entriesOf = [&] (size_t folderIndex)
+    {
+        const auto g = static_cast<size_t> (shown.groups[folderIndex]);
+        return std::make_pair (grouped.begin() + static_cast<std::ptrdiff_t> (groupStart[g]),
+                               grouped.begin() + static_cast<std::ptrdiff_t> (groupStart[g + 1]));
+    };
 
     // Entries whose folder is no folder's name are not listed, and a folder
     // without entries gets no row.
-    for (const auto& folder : state.savedFolders)
+    std::vector<ItemList::Row> rows;
+    rows.reserve (grouped.size() + numGroups);
+    for (size_t f = 0; f < numGroups; ++f)
     {
-        const auto found = byFolder.find (folder.name);
-        if (found == byFolder.end())
+        const auto [first, last] = entriesOf (f);
+        if (first == last)
             continue;
 
-        rows.push_back (std::make_unique<FolderItem> (state, folder, static_cast<int> (found->second.size())));
+        const auto& folder = shown.folders[f];
+        rows.push_back ({ &folder, static_cast<int> (last - first), nullptr });
         if (folder.collapsed)
             continue;
 
-        for (const auto* entry : found->second)
-            rows.push_back (std::make_unique<SavedItem> (state, *entry));
+        for (auto e = first; e != last; ++e)
+            rows.push_back ({ nullptr, 0, *e });
     }
 
     itemList.setRows (std::move (rows));
@@ -315,7 +419,12 @@ void SidebarComponent::rebuildList()
     const int maxViewY = juce::jmax (0, itemList.getHeight() - viewport.getViewHeight());
     viewport.setViewPosition (0, juce::jlimit (0, maxViewY, viewY));
 
-    const juce::String linkText (allFilledFoldersCollapsed (state.savedFolders, byFolder) ? "Expand all" : "Collapse all");
+    const bool allCollapsed = allFilledFoldersCollapsed (shown.folders, [&] (size_t f)
+                                                         {
+                                                             const auto [first, last] = entriesOf (f);
+                                                             return first != last;
+                                                         });
+    const juce::String linkText (allCollapsed ? "Expand all" : "Collapse all");
     if (linkText != headerLink.text)
     {
         headerLink.text = linkText;
@@ -325,7 +434,6 @@ void SidebarComponent::rebuildList()
     // Whether the link shows depends on the library too.
     applyCollapsedVisibility();
     refreshStatistics();
-    shown = ShownLibrary::of (state);
 }
 
 void SidebarComponent::refreshStatistics()
@@ -343,7 +451,8 @@ void SidebarComponent::toggleAllFolders()
     if (state.savedFolders.empty())
         return;
 
-    const bool expand = allFilledFoldersCollapsed (state.savedFolders, entriesByFolder (state.savedProgressions));
+    const auto byFolder = entriesByFolder (state.savedProgressions);
+    const bool expand = allFilledFoldersCollapsed (state.savedFolders, [&] (size_t f) { return byFolder.count (state.savedFolders[f].name) > 0; });
     state.setAllFoldersCollapsed (! expand);
 }
 
@@ -393,36 +502,23 @@ void SidebarComponent::toggleCollapsed()
 
 //== Item list ================================================================
 
-void SidebarComponent::ItemList::setRows (std::vector<std::unique_ptr<juce::Component>> newRows)
+SidebarComponent::ItemList::ItemList (AppState& s) : state (s) {}
+
+SidebarComponent::ItemList::~ItemList()
 {
     // Detached all at once: removing children one by one searches the child
-    // list each time, which a library of a thousand entries would feel.
+    // list each time.
     removeAllChildren();
+}
+
+void SidebarComponent::ItemList::setRows (std::vector<Row> newRows)
+{
     rows = std::move (newRows);
+    rowsReplaced = true;
+    ++rowsVersion;
 
-    folderRowFlags.clear();
-    folderRowFlags.reserve (rows.size());
-    for (auto& row : rows)
-    {
-        folderRowFlags.push_back (dynamic_cast<FolderItem*> (row.get()) != nullptr);
-        addAndMakeVisible (*row);
-    }
-}
-
-juce::Component* SidebarComponent::ItemList::getRow (int index) const
-{
-    return juce::isPositiveAndBelow (index, getNumRows()) ? rows[static_cast<size_t> (index)].get() : nullptr;
-}
-
-bool SidebarComponent::ItemList::isFolderRow (int index) const
-{
-    return juce::isPositiveAndBelow (index, getNumRows()) && folderRowFlags[static_cast<size_t> (index)];
-}
-
-void SidebarComponent::ItemList::resized()
-{
+    tops.resize (rows.size());
     guides.clear();
-    const int width = getWidth();
     int y = 0;
     int segmentStart = -1;
 
@@ -435,23 +531,179 @@ void SidebarComponent::ItemList::resized()
 
     for (size_t i = 0; i < rows.size(); ++i)
     {
-        if (folderRowFlags[i])
-        {
+        if (rows[i].folder != nullptr)
             closeGuide();
-            rows[i]->setBounds (0, y, width, kFolderRowHeight);
-            y += kFolderRowHeight + kRowGap;
+
+        tops[i] = y;
+        y += heightOf (i) + kRowGap;
+
+        if (rows[i].folder != nullptr)
             segmentStart = y;
-        }
-        else
-        {
-            rows[i]->setBounds (0, y, width, kSavedRowHeight);
-            y += kSavedRowHeight + kRowGap;
-        }
     }
     closeGuide();
 
+    listHeight = y < 2 ? 1 : y;
+    resized();
+}
+
+juce::Component* SidebarComponent::ItemList::getRow (int index) const
+{
+    if (rowsReplaced || index < static_cast<int> (firstShown))
+        return nullptr;
+
+    const auto offset = static_cast<size_t> (index) - firstShown;
+    return offset < shownItems.size() ? shownItems[offset] : nullptr;
+}
+
+bool SidebarComponent::ItemList::isFolderRow (int index) const
+{
+    return juce::isPositiveAndBelow (index, getNumRows()) && rows[static_cast<size_t> (index)].folder != nullptr;
+}
+
+int SidebarComponent::ItemList::heightOf (size_t index) const noexcept
+{
+    return rows[index].folder != nullptr ? kFolderRowHeight : kSavedRowHeight;
+}
+
+void SidebarComponent::ItemList::resized()
+{
+    const int width = getWidth();
+    if (! rowsReplaced)
+        for (size_t i = 0; i < shownItems.size(); ++i)
+            shownItems[i]->setBounds (0, tops[firstShown + i], width, heightOf (firstShown + i));
+
     // Setting the height lays the list out again, finding every row in place.
-    setSize (width, y < 2 ? 1 : y);
+    setSize (width, listHeight);
+    showRowsInView();
+}
+
+void SidebarComponent::ItemList::moved()
+{
+    showRowsInView();
+}
+
+void SidebarComponent::ItemList::parentSizeChanged()
+{
+    showRowsInView();
+}
+
+void SidebarComponent::ItemList::showRowsInView()
+{
+    // The viewport moves the list within a holder as large as the view.
+    const auto* holder = getParentComponent();
+    const int viewTop = -getY() - kRealisedMargin;
+    const int viewBottom = -getY() + (holder != nullptr ? holder->getHeight() : getHeight()) + kRealisedMargin;
+
+    // The first row reaching below the view's top, the first starting below its bottom.
+    auto first = static_cast<size_t> (std::upper_bound (tops.begin(), tops.end(), viewTop) - tops.begin());
+    if (first > 0 && tops[first - 1] + heightOf (first - 1) > viewTop)
+        --first;
+    const auto last = juce::jmax (first, static_cast<size_t> (std::lower_bound (tops.begin(), tops.end(), viewBottom) - tops.begin()));
+
+    const bool replaced = std::exchange (rowsReplaced, false);
+    if (! replaced && first == firstShown && last - first == shownItems.size())
+        return;
+
+    std::vector<juce::Component*> next (last - first, nullptr);
+
+    if (replaced)
+    {
+        // New rows: a component keeps showing the same folder or entry where
+        // it can, so the row under the pointer stays lit.
+        for (size_t i = first; i < last; ++i)
+        {
+            for (auto& old : shownItems)
+            {
+                if (old == nullptr)
+                    continue;
+
+                const auto* folderItem = dynamic_cast<FolderItem*> (old);
+                const bool same = rows[i].folder != nullptr ? folderItem != nullptr && folderItem->name == rows[i].folder->name
+                                                            : folderItem == nullptr && static_cast<SavedItem*> (old)->id == rows[i].entry->id;
+                if (same)
+                {
+                    next[i - first] = std::exchange (old, nullptr);
+                    break;
+                }
+            }
+        }
+    }
+    else
+    {
+        for (size_t i = juce::jmax (first, firstShown); i < juce::jmin (last, firstShown + shownItems.size()); ++i)
+            next[i - first] = std::exchange (shownItems[i - firstShown], nullptr);
+    }
+
+    for (auto* old : shownItems)
+        if (old != nullptr)
+            putAway (*old);
+
+    const int width = getWidth();
+    for (size_t i = first; i < last; ++i)
+    {
+        auto*& item = next[i - first];
+        const bool kept = item != nullptr;
+        if (! kept)
+            item = spareFor (rows[i]);
+
+        if (replaced || ! kept)
+            showContent (*item, rows[i]);
+
+        item->setBounds (0, tops[i], width, heightOf (i));
+        item->setVisible (true);
+
+        // The pointer lies over the same component when it shows another
+        // row in the same place: that row is lit as the one before was.
+        if (! kept)
+            followPointer (*item);
+    }
+
+    shownItems = std::move (next);
+    firstShown = first;
+}
+
+juce::Component* SidebarComponent::ItemList::spareFor (const Row& row)
+{
+    if (row.folder != nullptr)
+    {
+        for (auto& item : folderItems)
+            if (! item->isVisible())
+                return item.get();
+
+        folderItems.push_back (std::make_unique<FolderItem> (state, *row.folder, row.count));
+        addChildComponent (*folderItems.back());
+        return folderItems.back().get();
+    }
+
+    for (auto& item : savedItems)
+        if (! item->isVisible())
+            return item.get();
+
+    savedItems.push_back (std::make_unique<SavedItem> (state));
+    addChildComponent (*savedItems.back());
+    return savedItems.back().get();
+}
+
+void SidebarComponent::ItemList::followPointer (juce::Component& item)
+{
+    if (auto* folderItem = dynamic_cast<FolderItem*> (&item))
+        folderItem->followPointer();
+    else
+        static_cast<SavedItem&> (item).followPointer();
+}
+
+void SidebarComponent::ItemList::putAway (juce::Component& item)
+{
+    // Hidden, it is a spare; it follows the pointer again when it next shows.
+    item.setVisible (false);
+}
+
+void SidebarComponent::ItemList::showContent (juce::Component& item, const Row& row) const
+{
+    if (row.folder != nullptr)
+        static_cast<FolderItem&> (item).show (*row.folder, row.count);
+    else
+        static_cast<SavedItem&> (item).show (row.entry->id, row.entry->name, row.entry->getSummary());
 }
 
 void SidebarComponent::ItemList::paint (juce::Graphics& g)
@@ -467,6 +719,28 @@ SidebarComponent::FolderItem::FolderItem (AppState& s, const SavedFolder& folder
     : name (folder.name), colourIndex (folder.color), collapsed (folder.collapsed), count (entryCount), state (&s)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void SidebarComponent::FolderItem::show (const SavedFolder& folder, int entryCount)
+{
+    if (name == folder.name && colourIndex == folder.color && collapsed == folder.collapsed && count == entryCount)
+        return;
+
+    name = folder.name;
+    colourIndex = folder.color;
+    collapsed = folder.collapsed;
+    count = entryCount;
+    repaint();
+}
+
+void SidebarComponent::FolderItem::followPointer()
+{
+    const bool over = isVisible() && isMouseOver();
+    if (over != hovered)
+    {
+        hovered = over;
+        repaint();
+    }
 }
 
 void SidebarComponent::FolderItem::mouseEnter (const juce::MouseEvent&)
@@ -522,9 +796,30 @@ void SidebarComponent::FolderItem::paint (juce::Graphics& g)
 
 //== Saved progression row ====================================================
 
-SidebarComponent::SavedItem::SavedItem (AppState& s, const SavedProgression& entry)
-    : id (entry.id), name (entry.name), summary (summaryOf (entry.chords)), state (&s)
+SidebarComponent::SavedItem::SavedItem (AppState& s) : state (&s) {}
+
+void SidebarComponent::SavedItem::show (const juce::String& entryId, const juce::String& entryName, const juce::String& entrySummary)
 {
+    // Assigned even when equal: the row then shares the entry's texts.
+    const bool changed = name != entryName || summary != entrySummary;
+    id = entryId;
+    name = entryName;
+    summary = entrySummary;
+    if (changed)
+        repaint();
+}
+
+void SidebarComponent::SavedItem::followPointer()
+{
+    const bool over = isVisible() && isMouseOver();
+    const bool overTrash = over && inTrashZone (getMouseXYRelative(), getHeight());
+    if (over == hovered && overTrash == trashHovered)
+        return;
+
+    hovered = over;
+    trashHovered = overTrash;
+    setMouseCursor (overTrash ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    repaint();
 }
 
 bool SidebarComponent::SavedItem::inTrashZone (juce::Point<int> position, int height) noexcept

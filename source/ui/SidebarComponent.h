@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,9 @@ namespace sorvane
     write failed. Every action ends with a change message; the panel rebuilds
     its rows from the document only when what they show changed (the library,
     the active entry), so held notes and chord edits cost it nothing but the
-    counters.
+    counters. Only the rows in view, and a margin about them, exist as
+    components; they are reused as the list scrolls and rebuilds, and an
+    entry's summary is joined again only when its chords changed.
 
     The editor places the panel: `expandedWidth` wide, or kCollapsedWidth
     while `collapsed`. Message thread only. */
@@ -109,16 +112,24 @@ public:
     };
 
     /** A folder's header row: chevron, colour swatch, name and entry count.
-        A click folds or unfolds the folder in the library. */
+        A click folds or unfolds the folder in the library. The list shows
+        other folders in it as it scrolls. */
     class FolderItem : public juce::Component
     {
     public:
         FolderItem (AppState& state, const SavedFolder& folder, int count);
 
-        const juce::String name;  // as stored
-        const int colourIndex;    // any value: the palette wraps it
-        const bool collapsed;     // the folder's flag when the row was built
-        const int count;          // entries listed under it
+        // What the row shows, set by show().
+        juce::String name;     // as stored
+        int colourIndex = 0;   // any value: the palette wraps it
+        bool collapsed = false; // the folder's flag when the row was shown
+        int count = 0;         // entries listed under it
+
+        /** Shows `folder`, repainting when anything differs. */
+        void show (const SavedFolder& folder, int count);
+        /** Lit when the pointer lies over it, unlit otherwise: the list shows
+            another row in it, or puts it away. */
+        void followPointer();
 
         bool isHovered() const noexcept { return hovered; }
 
@@ -136,15 +147,23 @@ public:
 
     /** A saved progression's row: its name and chords. A click loads it
         (asking first when the document holds chords); while hovered a trash
-        icon at its left deletes it after asking. */
+        icon at its left deletes it after asking. The list shows other entries
+        in it as it scrolls. */
     class SavedItem : public juce::Component
     {
     public:
-        SavedItem (AppState& state, const SavedProgression& entry);
+        explicit SavedItem (AppState& state);
 
-        const juce::String id;
-        const juce::String name;
-        const juce::String summary;
+        // What the row shows, set by show().
+        juce::String id;
+        juce::String name;
+        juce::String summary;
+
+        /** Shows an entry, repainting when anything differs. */
+        void show (const juce::String& id, const juce::String& name, const juce::String& summary);
+        /** Lit when the pointer lies over it, unlit otherwise: the list shows
+            another row in it, or puts it away. */
+        void followPointer();
 
         bool isHovered() const noexcept { return hovered; }
         bool isTrashHovered() const noexcept { return trashHovered; }
@@ -170,37 +189,6 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavedItem)
     };
 
-    /** The scrolled list: folder rows 26 high, entry rows 48 high, 2 apart,
-        with a guide line left of each open folder's entries. */
-    class ItemList : public juce::Component
-    {
-    public:
-        static constexpr int kFolderRowHeight = 26;
-        static constexpr int kSavedRowHeight = 48;
-        static constexpr int kRowGap = 2;
-
-        ItemList() = default;
-
-        /** Replaces the rows; each is a FolderItem or a SavedItem. */
-        void setRows (std::vector<std::unique_ptr<juce::Component>> newRows);
-
-        int getNumRows() const noexcept { return static_cast<int> (rows.size()); }
-        juce::Component* getRow (int index) const;
-        bool isFolderRow (int index) const;
-        /** (top, bottom) of each folder's run of entry rows, from the last layout. */
-        const std::vector<std::pair<int, int>>& getGuides() const noexcept { return guides; }
-
-        void paint (juce::Graphics&) override;
-        void resized() override;
-
-    private:
-        std::vector<std::unique_ptr<juce::Component>> rows;
-        std::vector<bool> folderRowFlags;
-        std::vector<std::pair<int, int>> guides;
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ItemList)
-    };
-
 private:
     /** What the rows showed of the document at the last rebuild: a change
         message that leaves it as it was does not rebuild them. */
@@ -210,16 +198,100 @@ private:
         {
             juce::String id, name, folder;
             juce::StringArray chords;
+            int group = -1; // the first folder of its folder's name, or -1
+
+            /** The chords joined for the row, on first use (most entries are
+                never scrolled into view) and again after they changed. */
+            const juce::String& getSummary();
+
+            juce::String summary;
+            bool summaryJoined = false;
         };
 
         std::vector<SavedFolder> folders;
+        std::vector<int> groups; // of each folder: the first folder of its name
+        std::unordered_map<juce::String, int> groupByName;
         std::vector<Entry> entries;
         juce::String activeId;
 
-        static ShownLibrary of (const AppState&);
-        bool matches (const AppState&) const;
+        /** Takes what changed of the document's library, keeping the rest
+            (summaries joined, folders found); false when nothing changed. */
+        bool update (const AppState&);
     };
 
+public:
+    /** The scrolled list: folder rows 26 high, entry rows 48 high, 2 apart,
+        with a guide line left of each open folder's entries. Only the rows
+        that lie in the view, or within kRealisedMargin of it, exist as
+        components; a row scrolled out gives its component to one scrolled in. */
+    class ItemList : public juce::Component
+    {
+    public:
+        static constexpr int kFolderRowHeight = 26;
+        static constexpr int kSavedRowHeight = 48;
+        static constexpr int kRowGap = 2;
+        static constexpr int kRealisedMargin = 150;
+
+        /** A row: a folder's header or an entry. It points into the shown
+            library, which outlives it until the next setRows(). */
+        struct Row
+        {
+            const SavedFolder* folder = nullptr; // a folder row, or null
+            int count = 0;                       // a folder row's entries
+            ShownLibrary::Entry* entry = nullptr; // an entry row, or null
+        };
+
+        explicit ItemList (AppState& state);
+        ~ItemList() override;
+
+        /** Replaces the rows and lays them out. */
+        void setRows (std::vector<Row> newRows);
+
+        int getNumRows() const noexcept { return static_cast<int> (rows.size()); }
+        /** The component showing row `index`: a FolderItem or a SavedItem, or
+            null while the row lies outside the view and its margin. */
+        juce::Component* getRow (int index) const;
+        bool isFolderRow (int index) const;
+        /** Counts the calls of setRows(): a change message that left the rows
+            alone leaves it. */
+        int getRowsVersion() const noexcept { return rowsVersion; }
+        /** (top, bottom) of each folder's run of entry rows. */
+        const std::vector<std::pair<int, int>>& getGuides() const noexcept { return guides; }
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+        void moved() override;
+        void parentSizeChanged() override;
+
+    private:
+        int heightOf (size_t index) const noexcept;
+        /** Gives every row near the view a component, and takes them from
+            the rows that left it. */
+        void showRowsInView();
+        juce::Component* spareFor (const Row&);
+        static void followPointer (juce::Component&);
+        static void putAway (juce::Component&);
+        void showContent (juce::Component&, const Row&) const;
+
+        AppState& state;
+        std::vector<Row> rows;
+        std::vector<int> tops;
+        std::vector<std::pair<int, int>> guides;
+        int listHeight = 1;
+        int rowsVersion = 0;
+        bool rowsReplaced = false; // the shown components still show the old rows
+
+        // Every row component, shown or spare (spares are hidden).
+        std::vector<std::unique_ptr<FolderItem>> folderItems;
+        std::vector<std::unique_ptr<SavedItem>> savedItems;
+        // The components of rows firstShown, firstShown + 1, ...
+        std::vector<juce::Component*> shownItems;
+        size_t firstShown = 0;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ItemList)
+    };
+
+private:
     AppState& state;
     ShownLibrary shown;
 
@@ -234,11 +306,13 @@ public:
     juce::Label statsLabel;
     HeaderLink headerLink;
     juce::Viewport viewport;
-    ItemList itemList;
+    ItemList itemList { state };
 
 private:
     bool showedUnsaved = false; // whether the rows were last painted with library changes unsaved
 
+    /** Lays the rows, the link text and the counters out from `shown`. */
+    void showLibrary();
     void refreshStatistics();
     void toggleAllFolders();
     void startNewProgression();

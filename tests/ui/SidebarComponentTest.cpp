@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 
 namespace juce
@@ -238,13 +239,13 @@ TEST_F (SidebarComponentTest, AnEmptyLibraryShowsNoRowsAndHidesTheLink)
 
 TEST_F (SidebarComponentTest, RebuildsRowsOnlyWhenTheLibraryOrTheActiveEntryChanged)
 {
-    auto* firstRow = sidebar.itemList.getRow (0);
+    const int firstVersion = sidebar.itemList.getRowsVersion();
 
     // Chord edits and held notes post change messages too: the counters follow, the rows stay.
     state.addChord (makeChord ("D", "min"));
     state.setHeldPitchClasses ({ 0, 4, 7 });
     deliver();
-    EXPECT_EQ (sidebar.itemList.getRow (0), firstRow);
+    EXPECT_EQ (sidebar.itemList.getRowsVersion(), firstVersion);
     EXPECT_EQ (sidebar.statsLabel.getText(), "chords in session" + kDot + "1\nsaved" + kDot + "4");
 
     struct Case { const char* label; std::function<void (AppState&)> change; };
@@ -262,11 +263,11 @@ TEST_F (SidebarComponentTest, RebuildsRowsOnlyWhenTheLibraryOrTheActiveEntryChan
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        auto* before = sidebar.itemList.getRow (0);
+        const int before = sidebar.itemList.getRowsVersion();
         c.change (state);
         state.sendChangeMessage();
         deliver();
-        EXPECT_NE (sidebar.itemList.getRow (0), before);
+        EXPECT_NE (sidebar.itemList.getRowsVersion(), before);
     }
 }
 
@@ -286,8 +287,9 @@ TEST_F (SidebarComponentTest, ARebuildKeepsTheScrollPositionWithinTheNewList)
     deliver();
     EXPECT_EQ (sidebar.viewport.getViewPositionY(), 900);
 
-    // Folding the first folder leaves a list shorter than the view position.
-    mouse.click (folderRow ("Default"), bodyOf (folderRow ("Default")));
+    // Folding the first folder (its row scrolled far out of view) leaves a
+    // list shorter than the view position.
+    state.setFolderCollapsed ("Default", true);
     deliver();
     EXPECT_EQ (sidebar.viewport.getViewPositionY(),
                juce::jmax (0, sidebar.itemList.getHeight() - sidebar.viewport.getViewHeight()));
@@ -327,6 +329,310 @@ TEST_F (SidebarComponentTest, FolderSwatchesWrapAnyColourIndex)
             EXPECT_EQ (image.getPixelAt (21, 13), Theme::folderColour (c.wrapped));
         }
     }
+}
+
+//== A long list ===============================================================
+
+/** `perFolder` entries "F<f> E<i>" in each of `folders` folders "F<f>", every
+    second folder folded; entry i has 1 + i % 4 chords. */
+void fillLongLibrary (AppState& state, int folders, int perFolder)
+{
+    static const char* const roots[] = { "C", "D", "E", "F", "G", "A", "B" };
+    state.savedFolders.clear();
+    state.savedProgressions.clear();
+    for (int f = 0; f < folders; ++f)
+    {
+        const auto folder = "F" + juce::String (f);
+        state.savedFolders.push_back ({ folder, f, f % 2 == 1 });
+        for (int i = 0; i < perFolder; ++i)
+        {
+            std::vector<Chord> chords;
+            for (int c = 0; c <= i % 4; ++c)
+                chords.push_back (makeChord (roots[(f + i + c) % 7], c % 2 == 0 ? "maj" : "min7"));
+            state.savedProgressions.push_back (entry (folder + "-" + juce::String (i), folder + " E" + juce::String (i), folder, std::move (chords)));
+        }
+    }
+    state.sendChangeMessage();
+}
+
+class SidebarLongListTest : public SidebarComponentTest
+{
+protected:
+    /** Every row the list should hold, as rowTexts() writes them, with its top. */
+    std::vector<std::pair<juce::String, int>> expectedRows() const
+    {
+        std::vector<std::pair<juce::String, int>> expected;
+        int y = 0;
+        for (const auto& folder : state.savedFolders)
+        {
+            std::vector<const SavedProgression*> listed;
+            for (const auto& e : state.savedProgressions)
+                if (e.folder == folder.name)
+                    listed.push_back (&e);
+            if (listed.empty())
+                continue;
+
+            expected.emplace_back ((folder.collapsed ? "> " : "v ") + folder.name + " " + juce::String (listed.size()), y);
+            y += 28;
+            if (folder.collapsed)
+                continue;
+
+            for (const auto* e : listed)
+            {
+                expected.emplace_back ("  " + e->name + " | " + SidebarComponent::summaryOf (e->chords), y);
+                y += 50;
+            }
+        }
+        return expected;
+    }
+
+    /** The rows that lie in the view or within the margin about it have a
+        component, at their place and showing their folder or entry; the
+        others have none. */
+    void expectRowsMatchTheView()
+    {
+        const auto expected = expectedRows();
+        ASSERT_EQ (sidebar.itemList.getNumRows(), static_cast<int> (expected.size()));
+
+        const int margin = SidebarComponent::ItemList::kRealisedMargin;
+        const int viewTop = sidebar.viewport.getViewPositionY();
+        const int viewBottom = viewTop + sidebar.viewport.getViewHeight();
+        int shown = 0;
+        for (int i = 0; i < sidebar.itemList.getNumRows(); ++i)
+        {
+            const auto& [text, top] = expected[static_cast<size_t> (i)];
+            const bool folder = text.startsWith ("v ") || text.startsWith ("> ");
+            const int bottom = top + (folder ? 26 : 48);
+            SCOPED_TRACE (text);
+            EXPECT_EQ (sidebar.itemList.isFolderRow (i), folder);
+
+            auto* row = sidebar.itemList.getRow (i);
+            EXPECT_EQ (row != nullptr, bottom > viewTop - margin && top < viewBottom + margin);
+            if (row == nullptr)
+                continue;
+
+            ++shown;
+            EXPECT_TRUE (row->isVisible());
+            EXPECT_EQ (row->getBounds(), juce::Rectangle<int> (0, top, sidebar.itemList.getWidth(), bottom - top));
+            EXPECT_EQ (textOf (*row), text);
+        }
+
+        int visibleChildren = 0;
+        for (auto* child : sidebar.itemList.getChildren())
+            visibleChildren += child->isVisible() ? 1 : 0;
+        EXPECT_EQ (visibleChildren, shown) << "rows put away are hidden";
+    }
+
+    static juce::String textOf (juce::Component& row)
+    {
+        if (auto* folder = dynamic_cast<SidebarComponent::FolderItem*> (&row))
+            return (folder->collapsed ? "> " : "v ") + folder->name + " " + juce::String (folder->count);
+        if (auto* saved = dynamic_cast<SidebarComponent::SavedItem*> (&row))
+            return "  " + saved->name + " | " + saved->summary;
+        return "?";
+    }
+
+    int maxViewY() const { return sidebar.itemList.getHeight() - sidebar.viewport.getViewHeight(); }
+
+    /** The shown component of the entry named `name`, or null. */
+    SidebarComponent::SavedItem* shownEntry (const juce::String& name)
+    {
+        for (int i = 0; i < sidebar.itemList.getNumRows(); ++i)
+            if (auto* r = dynamic_cast<SidebarComponent::SavedItem*> (sidebar.itemList.getRow (i)); r != nullptr && r->name == name)
+                return r;
+        return nullptr;
+    }
+};
+
+TEST_F (SidebarLongListTest, RowsInViewShowTheirEntriesWhereverTheListIsScrolled)
+{
+    fillLongLibrary (state, 6, 40);
+    deliver();
+    ASSERT_GT (maxViewY(), 4000);
+
+    // Down in small and large steps, to the end, and back up.
+    struct Case { const char* label; int y; };
+    const Case cases[] = {
+        { "top", 0 }, { "one pixel", 1 }, { "a row", 50 }, { "past the margin", 700 },
+        { "folded folder at the top", 2028 }, { "far", 3333 }, { "end", -1 },
+        { "a little up", -2 }, { "top again", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const int y = c.y >= 0 ? c.y : maxViewY() + (c.y + 1) * 40;
+        sidebar.viewport.setViewPosition (0, y);
+        ASSERT_EQ (sidebar.viewport.getViewPositionY(), y);
+        expectRowsMatchTheView();
+    }
+
+    // A narrower panel narrows the rows shown.
+    sidebar.setSize (180, sidebar.getHeight());
+    expectRowsMatchTheView();
+}
+
+TEST_F (SidebarLongListTest, RebuildsShowTheNewRowsInThePlaceScrolledTo)
+{
+    fillLongLibrary (state, 6, 40);
+    deliver();
+    sidebar.viewport.setViewPosition (0, 2500);
+
+    struct Case { const char* label; std::function<void (AppState&)> change; };
+    const Case cases[] = {
+        { "folder above folded", [] (AppState& s) { s.savedFolders[0].collapsed = true; } },
+        { "folder above opened", [] (AppState& s) { s.savedFolders[0].collapsed = false; s.savedFolders[1].collapsed = false; } },
+        { "entries above deleted", [] (AppState& s) { s.savedProgressions.erase (s.savedProgressions.begin() + 3, s.savedProgressions.begin() + 9); } },
+        { "entry in view renamed", [] (AppState& s) { s.savedProgressions[60].name = "Renamed"; } },
+        { "entry in view moved to another folder", [] (AppState& s) { s.savedProgressions[62].folder = "F5"; } },
+        { "everything folded", [] (AppState& s) { for (auto& f : s.savedFolders) f.collapsed = true; } },
+        { "everything opened", [] (AppState& s) { for (auto& f : s.savedFolders) f.collapsed = false; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        c.change (state);
+        state.sendChangeMessage();
+        deliver();
+        expectRowsMatchTheView();
+    }
+}
+
+TEST_F (SidebarLongListTest, AReusedRowStartsUnlitAndTheRowUnderThePointerStaysLit)
+{
+    fillLongLibrary (state, 2, 60);
+    deliver();
+
+    auto* hovered = shownEntry ("F0 E2");
+    ASSERT_NE (hovered, nullptr);
+    mouse.enter (*hovered, { 16.0f, 24.0f });
+    ASSERT_TRUE (hovered->isTrashHovered());
+
+    // A rebuild keeps the lit row's component for its entry: the pointer has not moved.
+    state.activeId = "F0-7";
+    state.sendChangeMessage();
+    deliver();
+    EXPECT_EQ (shownEntry ("F0 E2"), hovered);
+    EXPECT_TRUE (hovered->isHovered());
+
+    // Scrolled far away, the row's component shows another entry, unlit.
+    sidebar.viewport.setViewPosition (0, 2000);
+    EXPECT_EQ (shownEntry ("F0 E2"), nullptr);
+    const auto lit = [this]
+    {
+        juce::StringArray names;
+        for (int i = 0; i < sidebar.itemList.getNumRows(); ++i)
+            if (auto* r = dynamic_cast<SidebarComponent::SavedItem*> (sidebar.itemList.getRow (i)); r != nullptr && (r->isHovered() || r->isTrashHovered()))
+                names.add (r->name);
+        return names;
+    };
+    EXPECT_TRUE (hovered->isVisible()) << "the component was reused";
+    EXPECT_EQ (lit(), juce::StringArray());
+
+    // Back at the top, no row is lit: the pointer left it long ago.
+    sidebar.viewport.setViewPosition (0, 0);
+    ASSERT_NE (shownEntry ("F0 E2"), nullptr);
+    EXPECT_EQ (lit(), juce::StringArray());
+
+    // Folder rows follow their folders' flags wherever the list is scrolled.
+    state.savedFolders[0].collapsed = true;
+    state.savedFolders[1].collapsed = false;
+    state.sendChangeMessage();
+    deliver();
+    sidebar.viewport.setViewPosition (0, maxViewY());
+    expectRowsMatchTheView();
+    sidebar.viewport.setViewPosition (0, 0);
+    expectRowsMatchTheView();
+}
+
+TEST_F (SidebarLongListTest, AChangedEntryJoinsItsSummaryAgainAndTheOthersKeepTheirs)
+{
+    fillLongLibrary (state, 2, 8);
+    deliver();
+
+    // Summaries not joined again share the text they had.
+    const auto summaries = [this]
+    {
+        std::map<juce::String, const void*> texts;
+        for (int i = 0; i < sidebar.itemList.getNumRows(); ++i)
+            if (auto* r = dynamic_cast<SidebarComponent::SavedItem*> (sidebar.itemList.getRow (i)))
+                texts[r->name] = r->summary.getCharPointer().getAddress();
+        return texts;
+    };
+
+    struct Case { const char* label; std::function<void (AppState&)> change; juce::String joinedAgain; };
+    const Case cases[] = {
+        { "a chord renamed", [] (AppState& s) { s.savedProgressions[3].chords[1].display = "Dm9"; }, "F0 E3" },
+        { "a chord added", [] (AppState& s) { s.savedProgressions[4].chords.push_back (makeChord ("A", "7")); }, "F0 E4" },
+        { "a name changed", [] (AppState& s) { s.savedProgressions[5].name = "F0 E5 renamed"; }, {} },
+        { "an entry inserted first", [] (AppState& s) { s.savedProgressions.insert (s.savedProgressions.begin(), entry ("new", "New", "F0", { makeChord ("C", "maj"), makeChord ("G", "maj") })); }, "New" },
+        { "the first entry deleted", [] (AppState& s) { s.savedProgressions.erase (s.savedProgressions.begin()); }, {} },
+        { "the folders swapped", [] (AppState& s) { std::swap (s.savedFolders[0], s.savedFolders[1]); }, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto before = summaries();
+        const int version = sidebar.itemList.getRowsVersion();
+        c.change (state);
+        state.sendChangeMessage();
+        deliver();
+        ASSERT_NE (sidebar.itemList.getRowsVersion(), version);
+        expectRowsMatchTheView();
+
+        for (const auto& [name, text] : summaries())
+        {
+            SCOPED_TRACE (name);
+            if (name == c.joinedAgain || before.count (name) == 0)
+                continue;
+            EXPECT_EQ (text, before.at (name));
+        }
+    }
+}
+
+TEST_F (SidebarLongListTest, TenThousandEntriesMakeNoMoreRowComponentsThanTheViewHolds)
+{
+    fillLongLibrary (state, 50, 200);
+    for (auto& folder : state.savedFolders)
+        folder.collapsed = false;
+    deliver();
+    ASSERT_EQ (sidebar.itemList.getNumRows(), 10050);
+
+    // Of each kind no more than fit in the view and its margins.
+    const int viewHeight = sidebar.viewport.getViewHeight();
+    const int perKind = (viewHeight + 2 * SidebarComponent::ItemList::kRealisedMargin) / 28 + 2;
+    const auto expectFewComponents = [&]
+    {
+        EXPECT_LE (sidebar.itemList.getNumChildComponents(), 2 * perKind);
+    };
+
+    expectFewComponents();
+    for (int y = 0; y < maxViewY(); y += viewHeight / 2 + 7)
+    {
+        sidebar.viewport.setViewPosition (0, y);
+        expectFewComponents();
+    }
+    expectRowsMatchTheView();
+
+    // Every folder folded, then every folder opened again (as the header
+    // link does, without writing ten thousand entries to the file).
+    const auto foldAll = [this] (bool folded)
+    {
+        for (auto& folder : state.savedFolders)
+            folder.collapsed = folded;
+        state.sendChangeMessage();
+        deliver();
+    };
+    foldAll (true);
+    EXPECT_EQ (sidebar.itemList.getNumRows(), 50);
+    expectRowsMatchTheView();
+    for (int y = 0; y < maxViewY(); y += 100)
+        sidebar.viewport.setViewPosition (0, y);
+    expectFewComponents();
+
+    foldAll (false);
+    sidebar.viewport.setViewPosition (0, maxViewY() / 2);
+    expectRowsMatchTheView();
+    expectFewComponents();
 }
 
 //== Folders ==================================================================
