@@ -50,13 +50,13 @@ protected:
     static bool tourShown() { return wasShownOnce (Editor::kTourMarker, Editor::kTourPreference); }
 
     /** The editor once its posted start has had its turn: the start was
-        posted while the editor was built, so one that has not come by the
-        timeout never comes. */
+        posted while the editor was built, so it has run once everything
+        posted after it has. */
     Editor& openAndLetTheTourStart (Product product)
     {
         makeProcessor (product);
         auto& e = openEditor();
-        test::runMessageLoopUntil ([&e] { return e.tourOverlay != nullptr; }, 200);
+        EXPECT_TRUE (test::runPostedCalls());
         return e;
     }
 
@@ -138,7 +138,7 @@ TEST_F (EditorTourTest, startsByItselfOnAFreshMachineWithTheProductsSteps)
         auto& e = openEditor();
         EXPECT_EQ (e.tourOverlay, nullptr); // posted: it waits for the window
 
-        ASSERT_TRUE (test::runMessageLoopUntil ([&e] { return e.tourOverlay != nullptr; }, 500));
+        ASSERT_TRUE (test::runMessageLoopUntil ([&e] { return e.tourOverlay != nullptr; }));
         auto& tour = *e.tourOverlay;
         EXPECT_EQ (tour.getParentComponent(), &e); // the window's scale, over the zoomed content
         EXPECT_EQ (tour.getBounds(), e.getLocalBounds());
@@ -190,7 +190,7 @@ TEST_F (EditorTourTest, theMarkerGoesThroughEachProductsStoreAndTheTourDoesNotCo
         closeEditor();
         onceMarkerFile (Editor::kTourMarker).deleteFile();
         auto& again = openEditor();
-        test::runMessageLoopFor (50);
+        EXPECT_TRUE (test::runPostedCalls());
         EXPECT_EQ (again.tourOverlay, nullptr);
 
         closeEditor();
@@ -204,12 +204,12 @@ TEST_F (EditorTourTest, aTourSeenBeforeDoesNotStartAndAWindowClosedAtOnceStartsN
     makeProcessor (Product::plugin);
     openEditor();
     closeEditor();
-    test::runMessageLoopFor (30);
+    EXPECT_TRUE (test::runPostedCalls());
     EXPECT_FALSE (tourShown());
 
     markShownOnce (Editor::kTourMarker, Editor::kTourPreference);
     auto& e = openEditor();
-    test::runMessageLoopFor (50);
+    EXPECT_TRUE (test::runPostedCalls());
     EXPECT_EQ (e.tourOverlay, nullptr);
     EXPECT_EQ (tourOverlaysIn (e), 0);
 }
@@ -311,7 +311,7 @@ TEST_F (EditorTourTest, closingTheWindowDuringTheTourTakesItAlong)
 
     // Seen once: the window opened again shows no tour.
     auto& again = openEditor();
-    test::runMessageLoopFor (50);
+    EXPECT_TRUE (test::runPostedCalls());
     EXPECT_EQ (again.tourOverlay, nullptr);
 }
 

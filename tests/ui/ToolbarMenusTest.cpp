@@ -450,7 +450,7 @@ TEST_F (ToolbarMenusTest, TheVelocityButtonOpensThePopupWhoseSlidersStoreTheVelo
 
     juce::Component::SafePointer<juce::Component> box (popup->getParentComponent()->getParentComponent());
     dynamic_cast<juce::CallOutBox*> (box.getComponent())->dismiss();
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return box == nullptr; }, 1000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return box == nullptr; }));
 }
 
 //== About card ================================================================
@@ -489,7 +489,7 @@ TEST_F (ToolbarMenusTest, TheTitleOpensTheAboutCardWhichClosesOnAPressOutsideIt)
 
     mouse.click (*card, { 10.0f, 10.0f });
     EXPECT_NE (cardRef, nullptr); // never inside its own mouse handler
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return cardRef == nullptr; }, 1000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return cardRef == nullptr; }));
 
     // A dragged press on the title opens nothing.
     mouse.press (bar.titleLabel, { 20.0f, 15.0f });
