@@ -129,6 +129,8 @@ public:
     void showTourStep (int index);
     /** Closes the tour, which then counts as shown. */
     void endTour();
+    /** Escape ends a running tour, wherever in the window the focus sits. */
+    bool keyPressed (const juce::KeyPress& key) override;
 
     /** The tour counts as shown once this marker file or preference says so. */
     static constexpr const char* kTourMarker = ".tour";
