@@ -497,6 +497,12 @@ TEST_F (ToolbarMenusTest, TheTitleOpensTheAboutCardWhichClosesOnAPressOutsideIt)
     EXPECT_EQ (findCard(), nullptr);
 }
 
+TEST_F (ToolbarMenusTest, TheAboutCardShowsTheVersionTheProjectIsBuiltAs)
+{
+    // The build hands both the card and this test the version in CMakeLists.txt.
+    EXPECT_EQ (ToolbarComponent::AboutOverlay::versionLine(), juce::String ("Version ") + SORVANE_PROJECT_VERSION);
+}
+
 TEST_F (ToolbarMenusTest, TheAboutCardGoesWithTheToolbarAndLiesOnTheWindowsContentComponent)
 {
     // An editor that owns its toolbar, in a window: closing it takes the card along.
