@@ -96,6 +96,8 @@ public:
     /** Sets the "tempo" parameter, clamped to its range, as a host would. */
     void setTempo (float bpm);
     void togglePlayback();
+    /** What the program says on "Play" while it has no audio output to play through. */
+    static const juce::String kNothingCanSoundToast;
     void auditionSuggestion (const Chord& chord);
     void setZoom (float newScale);
     void applyThemeToPanels();
@@ -191,6 +193,10 @@ private:
     void setWindowSizeForZoom();
     const juce::Component* tourTarget (int target);
     juce::Rectangle<int> tourTargetArea (int target);
+    /** In the program, the first "Play" without an audio output says that nothing can sound. */
+    void tellOnceIfNothingCanSound();
+
+    bool toldNothingCanSound = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneAudioProcessorEditor)
 };

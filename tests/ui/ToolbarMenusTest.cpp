@@ -221,7 +221,7 @@ TEST_F (ToolbarMenusTest, SettingsItemsPassTheNegatedFlagAndLeaveStoringItToTheE
 TEST_F (ToolbarMenusTest, AudioMidiAndQuitReachTheProgramsWrapperOnlyInTheProgram)
 {
     juce::StringArray calls;
-    StandaloneServices::install ({ [&] { calls.add ("settings"); }, [&] { calls.add ("save"); } });
+    StandaloneServices::install ({ [&] { calls.add ("settings"); }, [&] { calls.add ("save"); }, nullptr });
 
     test::ToolbarHarness program (Deliverable::program);
     program.toolbar->mainMenuChosen (300);
