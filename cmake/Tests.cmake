@@ -15,7 +15,8 @@ function(sorvane_test_executable target folder layer)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${layer} sorvane_test_support)
     target_compile_definitions(${target} PRIVATE
-        SORVANE_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+        SORVANE_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+        SORVANE_PROJECT_VERSION="${PROJECT_VERSION}")
     sorvane_warnings(${target})
     # A test that hangs fails after five minutes instead of holding CI.
     gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)

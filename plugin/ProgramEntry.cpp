@@ -21,18 +21,28 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
         return nullptr;
     });
 
-    // The toolbar's "Audio / MIDI" and "Quit" reach the wrapper through these.
-    sorvane::StandaloneServices::install ({
-        []
-        {
-            if (auto* holder = juce::StandalonePluginHolder::getInstance())
-                holder->showAudioSettingsDialog();
-        },
-        []
-        {
-            if (auto* holder = juce::StandalonePluginHolder::getInstance())
-                holder->savePluginState();
-        } });
+    // The toolbar's "Audio / MIDI" and "Quit", and "Play" asking whether
+    // anything can sound, reach the wrapper through these.
+    sorvane::StandaloneServices services;
+    services.showAudioSettings = []
+    {
+        if (auto* holder = juce::StandalonePluginHolder::getInstance())
+            holder->showAudioSettingsDialog();
+    };
+    services.savePluginState = []
+    {
+        if (auto* holder = juce::StandalonePluginHolder::getInstance())
+            holder->savePluginState();
+    };
+    services.hasAudioOutput = []
+    {
+        auto* holder = juce::StandalonePluginHolder::getInstance();
+        if (holder == nullptr)
+            return true; // no wrapper to ask: say nothing
+        auto* device = holder->deviceManager.getCurrentAudioDevice();
+        return device != nullptr && device->getActiveOutputChannels().countNumberOfSetBits() > 0;
+    };
+    sorvane::StandaloneServices::install (std::move (services));
 
     sorvane::SorvaneAudioProcessorEditor::installAsProcessorEditor();
     auto* processor = new sorvane::SorvaneAudioProcessor (sorvane::Deliverable::program);

@@ -105,6 +105,8 @@ public:
     /** Sets the "tempo" parameter, clamped to its range, as a host would. */
     void setTempo (float bpm);
     void togglePlayback();
+    /** What the program says on "Play" while it has no audio output to play through. */
+    static const juce::String kNothingCanSoundToast;
     void auditionSuggestion (const Chord& chord);
     void setZoom (float newScale);
     void applyThemeToPanels();
@@ -141,6 +143,8 @@ public:
     void showTourStep (int index);
     /** Closes the tour, which then counts as shown. */
     void endTour();
+    /** Escape ends a running tour, wherever in the window the focus sits. */
+    bool keyPressed (const juce::KeyPress& key) override;
 
     /** The tour counts as shown once this marker file or preference says so. */
     static constexpr const char* kTourMarker = ".tour";
@@ -213,6 +217,10 @@ private:
     void placeWindowInsideDisplay();
     const juce::Component* tourTarget (int target);
     juce::Rectangle<int> tourTargetArea (int target);
+    /** In the program, the first "Play" without an audio output says that nothing can sound. */
+    void tellOnceIfNothingCanSound();
+
+    bool toldNothingCanSound = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneAudioProcessorEditor)
 };

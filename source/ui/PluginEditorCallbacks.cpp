@@ -7,6 +7,7 @@
 #include "ui/NativeWindowRounding.h"
 #include "ui/ProgressionDragOut.h"
 #include "ui/SorvaneDialogOverlay.h"
+#include "ui/StandaloneServices.h"
 #include "ui/Theme.h"
 
 namespace sorvane
@@ -18,6 +19,8 @@ const juce::String kExportFileName { "Sorvane-progression.mid" };
 const juce::String kExportFailedToast { "Couldn't save MIDI" };
 const juce::String kReplaceFileTitle { "Replace File" };
 } // namespace
+
+const juce::String SorvaneAudioProcessorEditor::kNothingCanSoundToast { "Nothing will sound: choose an audio output in Audio / MIDI" };
 
 //== Tempo =====================================================================
 float SorvaneAudioProcessorEditor::currentTempo() const
@@ -44,6 +47,23 @@ void SorvaneAudioProcessorEditor::togglePlayback()
         engine.startProgression (processorRef.state.progression);
 
     toolbar.setIsPlaying (! wasPlaying);
+
+    if (! wasPlaying)
+        tellOnceIfNothingCanSound();
+}
+
+void SorvaneAudioProcessorEditor::tellOnceIfNothingCanSound()
+{
+    // A plug-in sends MIDI to its host and never sounds itself; the program
+    // plays through the wrapper's audio device, which may be none.
+    const auto& hasAudioOutput = StandaloneServices::installed().hasAudioOutput;
+    if (toldNothingCanSound || ! isStandalone() || ! hasAudioOutput || hasAudioOutput())
+        return;
+
+    toldNothingCanSound = true;
+    auto& state = processorRef.state;
+    state.pendingToast = kNothingCanSoundToast;
+    state.sendChangeMessage();
 }
 
 void SorvaneAudioProcessorEditor::auditionSuggestion (const Chord& chord)

@@ -74,6 +74,18 @@ void SorvaneAudioProcessorEditor::endTour()
     markShownOnce (kTourMarker, kTourPreference);
 }
 
+bool SorvaneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    // The tour takes the focus when it starts; a key from anything focused
+    // since then still reaches it here.
+    if (tourOverlay != nullptr && key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        endTour();
+        return true;
+    }
+    return false;
+}
+
 const juce::Component* SorvaneAudioProcessorEditor::tourTarget (int target)
 {
     switch (target)

@@ -15,6 +15,8 @@ struct StandaloneServices
     std::function<void()> showAudioSettings;
     /** Stores the instance's state in the wrapper's settings, as closing its window does. */
     std::function<void()> savePluginState;
+    /** Whether the wrapper has an audio output device open to play through. */
+    std::function<bool()> hasAudioOutput;
 
     /** Replaces the installed services (an empty set uninstalls them). */
     static void install (StandaloneServices services);

@@ -37,13 +37,17 @@ void replaceKeepingTime (AppState& state, int index, Chord chord)
 }
 } // namespace
 
-juce::Component* SuggestionsComponent::Item::documentKeeper()
+SuggestionsComponent::Item::DocumentWatch SuggestionsComponent::Item::watchDocument()
 {
-    // The panel holds the document for as long as it exists; a card standing
-    // alone vouches only for itself.
+    // The panel holds the document for as long as it exists. The card never
+    // counts: a rebuild of the list deletes it while the question waits.
+    DocumentWatch watch;
     if (auto* panel = findParentComponentOfClass<SuggestionsComponent>())
-        return panel;
-    return this;
+    {
+        watch.panel = panel;
+        watch.inPanel = true;
+    }
+    return watch;
 }
 
 void SuggestionsComponent::Item::commit (const ChordSuggestion& s)
@@ -100,12 +104,11 @@ void SuggestionsComponent::Item::commit (const ChordSuggestion& s)
 
 void SuggestionsComponent::Item::promptReplaceOrAdd (Chord chord, int index)
 {
-    juce::Component::SafePointer<juce::Component> keeper (documentKeeper());
     auto& state = appState;
 
     SorvaneDialogOverlay::show (this, "Replace Existing Chord?", "Replace the selected chord with this one, or add it after?",
-                                addOrReplaceButtons(), [keeper, &state, chord, index] (int answer) {
-                                    if (keeper == nullptr)
+                                addOrReplaceButtons(), [watch = watchDocument(), &state, chord, index] (int answer) {
+                                    if (watch.isGone())
                                         return;
 
                                     if (answer == addAnswer)
@@ -123,12 +126,11 @@ void SuggestionsComponent::Item::promptReplaceOrAdd (Chord chord, int index)
 
 void SuggestionsComponent::Item::promptReplaceOrInterpolate (Chord chord)
 {
-    juce::Component::SafePointer<juce::Component> keeper (documentKeeper());
     auto& state = appState;
 
     SorvaneDialogOverlay::show (this, "Tritone Substitution", "Add the substitution after the current chord, or replace it?",
-                                addOrReplaceButtons(), [keeper, &state, chord] (int answer) {
-                                    if (keeper == nullptr)
+                                addOrReplaceButtons(), [watch = watchDocument(), &state, chord] (int answer) {
+                                    if (watch.isGone())
                                         return;
 
                                     if (answer == addAnswer)

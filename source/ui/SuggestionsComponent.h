@@ -179,9 +179,17 @@ public:
         void setMenuOpen (bool open);
         void promptReplaceOrAdd (Chord chord, int index);
         void promptReplaceOrInterpolate (Chord chord);
-        /** The component whose life vouches for the document while a dialog
-            waits: the panel, or the card itself when it stands alone. */
-        juce::Component* documentKeeper();
+        /** What an answer checks before it edits the document: the panel
+            that holds the document, when the card sits in one. Outside a
+            panel the card's owner keeps the document alive. */
+        struct DocumentWatch
+        {
+            juce::Component::SafePointer<juce::Component> panel;
+            bool inPanel = false;
+
+            bool isGone() const { return inPanel && panel == nullptr; }
+        };
+        DocumentWatch watchDocument();
 
         AppState& appState;
         ChordSuggestion suggestion;

@@ -56,13 +56,25 @@ void ToastOverlay::changeListenerCallback (juce::ChangeBroadcaster*)
         return;
 
     text = taken;
-    stopTimer();
+    shownAt = juce::Time::getMillisecondCounter();
+    shown.add (taken);
+    if (shown.size() > kShownRecordSize)
+        shown.remove (0);
+
     startTimer (kShowMilliseconds);
     repaint();
 }
 
 void ToastOverlay::timerCallback()
 {
+    // The time counts from when the notice went up; a timer that comes early waits out the rest.
+    const auto elapsed = juce::Time::getMillisecondCounter() - shownAt;
+    if (elapsed < static_cast<juce::uint32> (kShowMilliseconds))
+    {
+        startTimer (kShowMilliseconds - static_cast<int> (elapsed));
+        return;
+    }
+
     text = {};
     stopTimer();
     repaint();

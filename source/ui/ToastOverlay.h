@@ -25,6 +25,18 @@ public:
     /** The notice on display; empty when none is. */
     const juce::String& getText() const noexcept { return text; }
 
+    /** The notices this overlay has put on display, oldest first: the last
+        kShownRecordSize of them. What the user has been told stays readable
+        after its pill is gone (a busy machine can outrun the time a notice
+        shows). */
+    const juce::StringArray& getShownTexts() const noexcept { return shown; }
+
+    static constexpr int kShownRecordSize = 32;
+
+    /** When the notice on display went up (Time::getMillisecondCounter); it
+        goes kShowMilliseconds after that. */
+    juce::uint32 getShownAt() const noexcept { return shownAt; }
+
     /** Pill width for a text `textWidth` pixels wide: at least 160, else the
         text plus 16 on each side. */
     static int pillWidthFor (float textWidth);
@@ -40,6 +52,8 @@ private:
 
     AppState& state;
     juce::String text;
+    juce::StringArray shown;
+    juce::uint32 shownAt = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToastOverlay)
 };

@@ -189,6 +189,8 @@ public:
         juce::Image logo;
 
         juce::Rectangle<int> cardBounds() const;
+        /** "Version " and the version the build was made as. */
+        static juce::String versionLine();
 
         void mouseDown (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;

@@ -52,7 +52,8 @@ constexpr int kFreeMeter = 1;
 
 constexpr int kMaxVelocity = 127;
 
-const char* const kVersion = "1.2.0";
+// The project's version, passed in by the build (project() in CMakeLists.txt).
+const char* const kVersion = SORVANE_VERSION;
 const char* const kManualFileName = "manual.html";
 } // namespace
 
@@ -442,6 +443,11 @@ juce::Rectangle<int> ToolbarComponent::AboutOverlay::cardBounds() const
     return { (getWidth() - kCardWidth) / 2, (getHeight() - kCardHeight) / 2, kCardWidth, kCardHeight };
 }
 
+juce::String ToolbarComponent::AboutOverlay::versionLine()
+{
+    return juce::String ("Version ") + kVersion;
+}
+
 void ToolbarComponent::AboutOverlay::mouseDown (const juce::MouseEvent& e)
 {
     if (cardBounds().contains (e.getPosition()))
@@ -488,7 +494,7 @@ void ToolbarComponent::AboutOverlay::paint (juce::Graphics& g)
     g.drawText ("Sorvane", tx, iy, kTextColumnWidth, 38, topLeft, false);
     g.setColour (Theme::textSecondary);
     g.setFont (Theme::mono (16.0f));
-    g.drawText (juce::String ("Version ") + kVersion, tx, iy + 38, kTextColumnWidth, 24, topLeft, false);
+    g.drawText (versionLine(), tx, iy + 38, kTextColumnWidth, 24, topLeft, false);
     g.setColour (Theme::textPrimary);
     g.setFont (Theme::sans (17.0f));
     g.drawText ("Making your life more harmonious.", tx, iy + 91, kTextColumnWidth, 22, topLeft, false);

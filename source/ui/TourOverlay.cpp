@@ -99,6 +99,7 @@ TourOverlay::TourOverlay()
     addAndMakeVisible (nextButton);
     addChildComponent (skipButton);
     applyButtonTheme();
+    setWantsKeyboardFocus (true);
 }
 
 void TourOverlay::showStep (const juce::String& newTitle, const juce::String& newBody, juce::Rectangle<int> area,
@@ -117,6 +118,22 @@ void TourOverlay::showStep (const juce::String& newTitle, const juce::String& ne
     applyButtonTheme();
     layoutCard();
     repaint();
+
+    // Keys go to the focused component: take the focus from whatever lies
+    // under the tour. JUCE refuses it to a component that is not on screen.
+    if (isShowing() && ! hasKeyboardFocus (true))
+        grabKeyboardFocus();
+}
+
+bool TourOverlay::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::escapeKey))
+        return false;
+
+    // The call may delete this overlay.
+    if (auto skip = onSkip)
+        skip();
+    return true;
 }
 
 juce::String TourOverlay::counterText() const

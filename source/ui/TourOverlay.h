@@ -45,9 +45,10 @@ extern const std::array<TourStep, 9> kTourSteps;
     to its right or left, else below anyway; it keeps 14 pixels from every
     edge of the overlay (the left and top margins win in a window too small
     for it). Without an outline it sits in the middle, without an arrow.
-    Clicks beside the card do nothing and reach nothing underneath. The
-    editor places the overlay over itself and fills the callbacks. Message
-    thread only. */
+    Clicks beside the card do nothing and reach nothing underneath. It takes
+    the keyboard focus while it is on screen, so that Escape ends the tour as
+    "Skip tour" does. The editor places the overlay over itself and fills the
+    callbacks. Message thread only. */
 class TourOverlay : public juce::Component
 {
 public:
@@ -95,6 +96,8 @@ public:
     juce::TextButton& getNextButton() noexcept { return nextButton; }
     juce::TextButton& getSkipButton() noexcept { return skipButton; }
 
+    /** Escape skips the tour, on any step. */
+    bool keyPressed (const juce::KeyPress&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;

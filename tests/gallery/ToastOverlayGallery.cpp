@@ -1,6 +1,7 @@
 // ToastOverlay showing a notice near the bottom of a small window.
 
 #include "gallery/Gallery.h"
+#include "ui/PluginEditor.h"
 #include "ui/ToastOverlay.h"
 
 namespace sorvane::gallery
@@ -30,6 +31,12 @@ private:
 const Registration notice { "toast", "notice", [] { return std::make_unique<ToastPicture> ("Modulated to D major"); } };
 
 const Registration shortNotice { "toast", "short", [] { return std::make_unique<ToastPicture> ("Saved"); } };
+
+// The longest notice the program gives on its own: "Play" without an audio output.
+const Registration nothingCanSound { "toast", "nothing-can-sound", []
+{
+    return std::make_unique<ToastPicture> (SorvaneAudioProcessorEditor::kNothingCanSoundToast);
+} };
 
 } // namespace
 } // namespace sorvane::gallery

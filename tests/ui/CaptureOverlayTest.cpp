@@ -91,25 +91,35 @@ TEST_F (CaptureOverlayTest, theLitDotIsDrawnFullyOpaqueAndTheOthersFaint)
 TEST_F (CaptureOverlayTest, eachTickAdvancesThePhaseAndABeatLightsTheNextDot)
 {
     overlay.beatsPerBar = 3;
-    overlay.msPerBeat = 500.0;
     overlay.currentBeat = 2;
     overlay.pulse = 1.0;
 
-    // 20 ms after the last tick: no beat yet, the pulse fades.
+    // A tick at least 20 ms after the last one (a busy machine makes it
+    // more), short of the beat: the phase grows by the time passed, the
+    // pulse fades.
+    overlay.msPerBeat = 60000.0;
     overlay.beatPhaseMs = 100.0;
-    overlay.lastTickMs = juce::Time::getMillisecondCounterHiRes() - 20.0;
+    auto lastTick = juce::Time::getMillisecondCounterHiRes() - 20.0;
+    overlay.lastTickMs = lastTick;
     overlay.timerCallback();
+    auto passed = overlay.lastTickMs - lastTick;
+    EXPECT_GE (passed, 20.0);
     EXPECT_EQ (overlay.currentBeat, 2);
-    EXPECT_GE (overlay.beatPhaseMs, 120.0);
-    EXPECT_LT (overlay.pulse, 0.8);
+    EXPECT_NEAR (overlay.beatPhaseMs, 100.0 + passed, 1.0e-6);
+    EXPECT_LT (overlay.pulse, 1.0);
 
-    // Past the beat: the next dot (wrapping to the first) lights up.
+    // Past the beat: the next dot (wrapping to the first) lights up and the
+    // phase counts from the beat.
+    overlay.msPerBeat = 500.0;
     overlay.beatPhaseMs = 495.0;
-    overlay.lastTickMs = juce::Time::getMillisecondCounterHiRes() - 16.0;
+    overlay.pulse = 0.0; // only a beat brings it back
+    lastTick = juce::Time::getMillisecondCounterHiRes() - 16.0;
+    overlay.lastTickMs = lastTick;
     overlay.timerCallback();
+    passed = overlay.lastTickMs - lastTick;
     EXPECT_EQ (overlay.currentBeat, 0);
-    EXPECT_LT (overlay.beatPhaseMs, 500.0 - 480.0);
-    EXPECT_GT (overlay.pulse, 0.7);
+    EXPECT_NEAR (overlay.beatPhaseMs, 495.0 + passed - 500.0, 1.0e-6);
+    EXPECT_GT (overlay.pulse, 0.0);
 }
 
 } // namespace

@@ -627,7 +627,7 @@ TEST_F (ChordPickerDetectionTest, TheGlowRisesHoldsFadesAndStops)
     {
         highest = std::max (highest, picker.flashLevel);
         return highest > 0.5f && picker.flashLevel == 0.0f;
-    }, 4000));
+    }));
     EXPECT_EQ (highest, 1.0f);
     EXPECT_GE (juce::Time::getMillisecondCounter() - picker.flashStartMs, ChordPickerComponent::kGlowMs);
 }

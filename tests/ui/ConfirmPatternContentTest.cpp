@@ -120,7 +120,7 @@ TEST_F (ConfirmPatternContentTest, thePreviewButtonReturnsToPlayWhenTheReplayEnd
     test::runMessageLoopFor (120);
     EXPECT_TRUE (content.getPreviewing());
     replaying = false;
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return ! content.getPreviewing(); }, 1000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return ! content.getPreviewing(); }));
     EXPECT_EQ (toggles.size(), 3u);
 }
 

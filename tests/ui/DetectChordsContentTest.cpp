@@ -461,7 +461,7 @@ TEST_F (DetectChordsContentTest, TheKeyChipOpensThePickerBelowItAndResetReturnsT
     mouse.click (shown, chip.getCentre().toFloat());
 
     const auto findBox = [&window] { return test::childOfType<juce::CallOutBox> (window); };
-    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return findBox() != nullptr; }, 1000));
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return findBox() != nullptr; }));
     auto* box = findBox();
     EXPECT_GT (box->getBounds().getCentreY(), 100 + chip.getBottom()); // below the chip
 
@@ -479,7 +479,7 @@ TEST_F (DetectChordsContentTest, TheKeyChipOpensThePickerBelowItAndResetReturnsT
 
     juce::Component::SafePointer<juce::Component> boxRef (box);
     box->exitModalState (0);
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return boxRef == nullptr; }, 1000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return boxRef == nullptr; }));
 }
 
 } // namespace

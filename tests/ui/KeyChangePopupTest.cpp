@@ -252,7 +252,7 @@ TEST_F (KeyChangePopupTest, ConfirmAndResetCloseTheCallOutBoxTheyAreIn)
             clickConfirm (*popupPtr);
 
         EXPECT_EQ (calls, 1);
-        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return boxRef == nullptr; }, 1000));
+        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return boxRef == nullptr; }));
     }
 }
 

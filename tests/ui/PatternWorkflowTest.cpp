@@ -55,7 +55,7 @@ protected:
     ~PatternWorkflowTest() override
     {
         workflow.reset();
-        test::runMessageLoopUntil ([] { return liveOverlays().isEmpty(); }, 500);
+        test::runMessageLoopUntil ([] { return liveOverlays().isEmpty(); });
         GlobalPreferences::setSharedStoreProvider (nullptr);
         onceMarkerFile (PatternWorkflow::kIntroMarker).deleteFile();
     }
@@ -313,7 +313,7 @@ TEST_P (PatternWorkflowTest, thePreviewPlaysThePatternOnceAndTheButtonReturnsByI
     const std::vector<test::NoteEvent> heard = { { start, true, 60 }, { start + 12000, false, 60 },
                                                  { start + 24000, true, 64 }, { start + 36000, false, 64 } };
     EXPECT_EQ (harness.notes (1), heard);
-    EXPECT_TRUE (test::runMessageLoopUntil ([content] { return ! content->getPreviewing(); }, 1000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([content] { return ! content->getPreviewing(); }));
 
     // Any close of the dialog stops a preview that runs.
     mouse.click (*content, { 20.0f, 20.0f });

@@ -5,6 +5,7 @@
 #include "ui/support/FileDialogs.h"
 #include "ui/support/MelodyEvents.h"
 #include "ui/support/OnDesktop.h"
+#include "ui/support/Toasts.h"
 
 #include <gtest/gtest.h>
 
@@ -237,7 +238,7 @@ TEST_F (EditorExportTest, theSaveDialogProposesTheProgressionFileAndItsChoiceIsE
     browser->setRoot (folder);
     browser->setFileName ("chords");
     dialog->exitModalState (1); // as its save button does
-    EXPECT_TRUE (test::runMessageLoopUntil ([this] { return editor->toastOverlay.getText() == "Saved chords.mid"; }));
+    EXPECT_TRUE (test::runMessageLoopUntil ([this] { return test::hasShown (editor->toastOverlay, "Saved chords.mid"); }));
     EXPECT_TRUE (folder.getChildFile ("chords.mid").existsAsFile());
     EXPECT_EQ (openFileDialog ("Save MIDI File"), nullptr);
 }

@@ -34,6 +34,7 @@
 #include "ui/support/MessageLoop.h"
 #include "ui/support/MidiFixtures.h"
 #include "ui/support/OnDesktop.h"
+#include "ui/support/Toasts.h"
 
 #include <gtest/gtest.h>
 
@@ -244,8 +245,8 @@ protected:
         browser->setFileName (name);
         dialog->exitModalState (1); // as its save button does
         const auto saved = "Saved " + name + ".mid";
-        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return editor->toastOverlay.getText() == saved; }))
-            << editor->toastOverlay.getText();
+        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return test::hasShown (editor->toastOverlay, saved); }))
+            << test::lastToast (editor->toastOverlay);
         return folder.getChildFile (name + ".mid");
     }
 
@@ -434,7 +435,7 @@ TEST_F (EditorRoadsTest, aProgressionBuiltInThePickerAndFromTheSuggestionsPlays)
         EXPECT_NE (offeredSuggestions(), offeredAfterFirst) << "the suggestions did not follow the new last chord";
         EXPECT_EQ (state().progression.back().display, suggestion.display);
         EXPECT_EQ (stripNames(), juce::StringArray (first.display, suggestion.display));
-        EXPECT_TRUE (e.toastOverlay.getText().endsWith (" added"));
+        EXPECT_TRUE (test::lastToast (e.toastOverlay).endsWith (" added"));
 
         // Undo takes the suggestion back, redo brings it again.
         click (e.toolbar.undoButton);
@@ -503,15 +504,22 @@ TEST_F (EditorRoadsTest, aProgressionSavedIntoANewFolderLoadsBackFromTheSidebar)
         type (content->getFolderEditor(), "Road Songs");
         type (content->getNameEditor(), "Evening Turn");
         press (1); // "Save"
-        EXPECT_EQ (e.toastOverlay.getText(), "Evening Turn saved");
+        EXPECT_EQ (test::lastToast (e.toastOverlay), "Evening Turn saved");
 
         // The library file on disk holds it, in its new folder, chord by chord.
-        const auto xml = juce::XmlDocument::parse (AppState::savedProgressionsFile());
-        ASSERT_NE (xml, nullptr);
+        std::unique_ptr<juce::XmlElement> xml;
         const juce::XmlElement* saved = nullptr;
-        for (const auto* entry : elementsNamed (*xml, "SavedProgression"))
-            if (entry->getStringAttribute ("name") == "Evening Turn")
-                saved = entry;
+        test::runMessageLoopUntil ([&]
+        {
+            xml = juce::XmlDocument::parse (AppState::savedProgressionsFile());
+            saved = nullptr;
+            if (xml != nullptr)
+                for (const auto* entry : elementsNamed (*xml, "SavedProgression"))
+                    if (entry->getStringAttribute ("name") == "Evening Turn")
+                        saved = entry;
+            return saved != nullptr;
+        });
+        ASSERT_NE (xml, nullptr);
         ASSERT_NE (saved, nullptr) << xml->toString();
         EXPECT_EQ (saved->getStringAttribute ("folder"), "Road Songs");
         bool folderListed = false;
@@ -531,12 +539,18 @@ TEST_F (EditorRoadsTest, aProgressionSavedIntoANewFolderLoadsBackFromTheSidebar)
 
         // Its row in the sidebar loads it back, equal chord for chord.
         SidebarComponent::SavedItem* row = nullptr;
-        for (int i = 0; i < e.sidebar.itemList.getNumRows(); ++i)
-            if (auto* item = dynamic_cast<SidebarComponent::SavedItem*> (e.sidebar.itemList.getRow (i)))
-                if (item->name == "Evening Turn")
-                    row = item;
+        test::runMessageLoopUntil ([&]
+        {
+            for (int i = 0; i < e.sidebar.itemList.getNumRows(); ++i)
+                if (auto* item = dynamic_cast<SidebarComponent::SavedItem*> (e.sidebar.itemList.getRow (i)))
+                    if (item->name == "Evening Turn")
+                        row = item;
+            return row != nullptr;
+        });
         ASSERT_NE (row, nullptr);
         click (*row, { (float) row->getWidth() - 20.0f, (float) row->getHeight() / 2.0f });
+        test::runMessageLoopUntil ([&] { return state().progression.size() == built.size(); });
+        deliver();
 
         const auto& loaded = state().progression;
         ASSERT_EQ (loaded.size(), built.size());

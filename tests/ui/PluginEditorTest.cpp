@@ -5,11 +5,13 @@
 #include "ui/ProgressionCard.h"
 #include "ui/ProgressionHeaderButtons.h"
 #include "ui/ProgressionStrip.h"
+#include "ui/StandaloneServices.h"
 #include "ui/EditorTestSupport.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/MelodyEvents.h"
 #include "ui/support/OnDesktop.h"
 #include "ui/support/TestWindow.h"
+#include "ui/support/Toasts.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,57 @@ TEST_F (EditorTest, playStartsAndStopsTheProgressionAndShowsIt)
     EXPECT_FALSE (engine.playing.load());
     EXPECT_EQ (engine.currentIndex.load(), -1);
     EXPECT_FALSE (e.toolbar.isPlaying);
+}
+
+TEST_F (EditorTest, playWithoutAnAudioOutputSaysOnceInTheProgramThatNothingCanSound)
+{
+    enum Output { none, open, unknown }; // unknown: the program's wrapper offers no answer
+    struct Case
+    {
+        const char* label;
+        Product product;
+        Output output;
+        int told; // times the notice shows over three starts
+    };
+    const Case cases[] = {
+        { "program without an output: once", Product::program, none, 1 },
+        { "program with an output: never", Product::program, open, 0 },
+        { "program that cannot ask its wrapper: never", Product::program, unknown, 0 },
+        { "plug-in, which never sounds itself: never", Product::plugin, none, 0 },
+    };
+    struct Uninstall
+    {
+        ~Uninstall() { StandaloneServices::install ({}); }
+    } uninstall;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        StandaloneServices services;
+        if (c.output != unknown)
+            services.hasAudioOutput = [output = c.output] { return output == open; };
+        StandaloneServices::install (std::move (services));
+
+        makeProcessor (c.product);
+        processor->state.progression = { Chord ("C", qual::maj, {}, {}) };
+        auto& e = openEditor();
+        for (int start = 0; start < 3; ++start)
+        {
+            e.toolbar.onPlay();
+            deliver();
+            EXPECT_TRUE (e.toolbar.isPlaying); // it plays all the same
+            e.toolbar.onPlay();
+            deliver();
+        }
+
+        const auto& shown = e.toastOverlay.getShownTexts();
+        EXPECT_EQ (shown.size(), c.told) << shown.joinIntoString (" | ");
+        if (c.told > 0)
+        {
+            EXPECT_EQ (shown[0], SorvaneAudioProcessorEditor::kNothingCanSoundToast);
+        }
+        closeEditor();
+    }
 }
 
 TEST_F (EditorTest, hostTransportIsShownOnThePlayButton)

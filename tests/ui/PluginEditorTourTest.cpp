@@ -2,6 +2,7 @@
 
 #include "ui/EditorTestSupport.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/OnDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -50,13 +51,13 @@ protected:
     static bool tourShown() { return wasShownOnce (Editor::kTourMarker, Editor::kTourPreference); }
 
     /** The editor once its posted start has had its turn: the start was
-        posted while the editor was built, so one that has not come by the
-        timeout never comes. */
+        posted while the editor was built, so it has run once everything
+        posted after it has. */
     Editor& openAndLetTheTourStart (Product product)
     {
         makeProcessor (product);
         auto& e = openEditor();
-        test::runMessageLoopUntil ([&e] { return e.tourOverlay != nullptr; }, 200);
+        EXPECT_TRUE (test::runPostedCalls());
         return e;
     }
 
@@ -138,7 +139,7 @@ TEST_F (EditorTourTest, startsByItselfOnAFreshMachineWithTheProductsSteps)
         auto& e = openEditor();
         EXPECT_EQ (e.tourOverlay, nullptr); // posted: it waits for the window
 
-        ASSERT_TRUE (test::runMessageLoopUntil ([&e] { return e.tourOverlay != nullptr; }, 500));
+        ASSERT_TRUE (test::runMessageLoopUntil ([&e] { return e.tourOverlay != nullptr; }));
         auto& tour = *e.tourOverlay;
         EXPECT_EQ (tour.getParentComponent(), &e); // the window's scale, over the zoomed content
         EXPECT_EQ (tour.getBounds(), e.getLocalBounds());
@@ -190,7 +191,7 @@ TEST_F (EditorTourTest, theMarkerGoesThroughEachProductsStoreAndTheTourDoesNotCo
         closeEditor();
         onceMarkerFile (Editor::kTourMarker).deleteFile();
         auto& again = openEditor();
-        test::runMessageLoopFor (50);
+        EXPECT_TRUE (test::runPostedCalls());
         EXPECT_EQ (again.tourOverlay, nullptr);
 
         closeEditor();
@@ -204,12 +205,12 @@ TEST_F (EditorTourTest, aTourSeenBeforeDoesNotStartAndAWindowClosedAtOnceStartsN
     makeProcessor (Product::plugin);
     openEditor();
     closeEditor();
-    test::runMessageLoopFor (30);
+    EXPECT_TRUE (test::runPostedCalls());
     EXPECT_FALSE (tourShown());
 
     markShownOnce (Editor::kTourMarker, Editor::kTourPreference);
     auto& e = openEditor();
-    test::runMessageLoopFor (50);
+    EXPECT_TRUE (test::runPostedCalls());
     EXPECT_EQ (e.tourOverlay, nullptr);
     EXPECT_EQ (tourOverlaysIn (e), 0);
 }
@@ -229,6 +230,54 @@ TEST_F (EditorTourTest, skipTourOnTheFirstStepEndsItAndMarksItShown)
     EXPECT_EQ (e.tourOverlay, nullptr);
     EXPECT_EQ (tourOverlaysIn (e), 0);
     EXPECT_TRUE (tourShown());
+}
+
+TEST_F (EditorTourTest, escapeEndsTheTourOnEveryStepAsSkipTourDoes)
+{
+    // Where the keyboard focus sits when Escape comes: where the tour put
+    // it, on one of its buttons after a click, or on a control under it.
+    enum class Focus { tour, cardButton, controlBelow };
+    const Focus focuses[] = { Focus::tour, Focus::cardButton, Focus::controlBelow };
+
+    for (const auto product : { Product::program, Product::plugin })
+    {
+        SCOPED_TRACE (product == Product::program ? "program" : "plug-in");
+        markShownOnce (Editor::kTourMarker, Editor::kTourPreference);
+        auto& e = openAndLetTheTourStart (product);
+        const test::OnDesktop onDesktop (e); // keys reach the focused component through the window
+        auto* peer = e.getPeer();
+        ASSERT_NE (peer, nullptr);
+
+        const int steps = static_cast<int> (product == Product::program ? kProgramTitles.size() : kPluginTitles.size());
+        for (int step = 0; step < steps; ++step)
+        {
+            const auto focus = focuses[step % 3];
+            SCOPED_TRACE ("step " + juce::String (step + 1) + ", focus " + juce::String ((int) focus));
+            e.toolbar.mainMenuChosen (500); // "Watch Tour"
+            ASSERT_NE (e.tourOverlay, nullptr);
+            e.showTourStep (step);
+            ASSERT_EQ (e.tourStepIndex, step);
+            auto& tour = *e.tourOverlay;
+            ASSERT_TRUE (tour.hasKeyboardFocus (true));
+
+            if (focus == Focus::cardButton)
+                tour.getNextButton().grabKeyboardFocus();
+            if (focus == Focus::controlBelow)
+                e.toolbar.playButton.grabKeyboardFocus();
+            ASSERT_EQ (tour.hasKeyboardFocus (true), focus != Focus::controlBelow);
+
+            // Another key leaves the tour where it is.
+            peer->handleKeyPress (juce::KeyPress ('x'));
+            ASSERT_NE (e.tourOverlay, nullptr);
+            EXPECT_EQ (e.tourStepIndex, step);
+
+            forgetTour(); // so that Escape has to mark it again
+            EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+            EXPECT_EQ (e.tourOverlay, nullptr);
+            EXPECT_EQ (tourOverlaysIn (e), 0);
+            EXPECT_TRUE (tourShown());
+        }
+    }
 }
 
 TEST_F (EditorTourTest, previousAndNextMoveThroughTheStepsAndFinishEndsTheLast)
@@ -311,7 +360,7 @@ TEST_F (EditorTourTest, closingTheWindowDuringTheTourTakesItAlong)
 
     // Seen once: the window opened again shows no tour.
     auto& again = openEditor();
-    test::runMessageLoopFor (50);
+    EXPECT_TRUE (test::runPostedCalls());
     EXPECT_EQ (again.tourOverlay, nullptr);
 }
 

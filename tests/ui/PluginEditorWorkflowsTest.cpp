@@ -19,6 +19,7 @@
 #include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/MidiFixtures.h"
+#include "ui/support/Toasts.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,7 @@ TEST_F (EditorWorkflowTest, aDroppedFileBecomesChordsThatTheStripsIconAnalysesAg
 
     press (1); // "Detect Chords"
     auto* detect = e.importWorkflow.importDialog();
+    const juce::Component::SafePointer<juce::Component> detectDialog (detect);
     auto* content = contentOf<DetectChordsContent> (detect);
     ASSERT_NE (content, nullptr);
     EXPECT_EQ (detect->getParentComponent(), &e);
@@ -180,7 +182,7 @@ TEST_F (EditorWorkflowTest, aDroppedFileBecomesChordsThatTheStripsIconAnalysesAg
     EXPECT_EQ (s.meterDen, 8);
     EXPECT_FLOAT_EQ (processor().tempoValue.load(), 110.0f);
     EXPECT_TRUE (s.keyOverride.has_value());
-    EXPECT_TRUE (e.toastOverlay.getText().endsWith (" added"));
+    EXPECT_TRUE (test::lastToast (e.toastOverlay).endsWith (" added"));
 
     // The strip shows the icon; a click opens "Re-analyze MIDI" over the window.
     auto& icon = e.progressionPanel.getReanalyzeButton();
@@ -189,7 +191,7 @@ TEST_F (EditorWorkflowTest, aDroppedFileBecomesChordsThatTheStripsIconAnalysesAg
     auto* reanalyze = e.importWorkflow.importDialog();
     content = contentOf<DetectChordsContent> (reanalyze);
     ASSERT_NE (content, nullptr);
-    EXPECT_NE (reanalyze, detect);
+    EXPECT_EQ (detectDialog, nullptr); // a new dialog (the old one's memory may hold it)
     EXPECT_TRUE (content->autoMode);
 
     // Fixed two-beat chords; the tempo field is not the run's.
@@ -262,7 +264,7 @@ TEST_F (EditorWorkflowTest, aCaptureFromTheToolbarIsHarmonizedAndItsFileGoesWith
     EXPECT_EQ (chords[1].melodyNote, "E");
     EXPECT_EQ (chords[2].melodyNote, "G");
     EXPECT_EQ (chords[3].melodyNote, "C");
-    EXPECT_EQ (e.toastOverlay.getText(), "Melody imported");
+    EXPECT_EQ (test::lastToast (e.toastOverlay), "Melody imported");
     const auto melody = processor().engine.getMelodyEvents();
     ASSERT_EQ (melody.size(), 8u);
     EXPECT_EQ (melody.front().message.getChannel(), 2);
@@ -281,7 +283,7 @@ TEST_F (EditorWorkflowTest, nothingPlayedDuringACaptureSaysSoAndOpensNothing)
 
     click (e.hostCapture.getOverlay()->stopButton);
     deliver();
-    EXPECT_EQ (e.toastOverlay.getText(), "No MIDI captured");
+    EXPECT_EQ (test::lastToast (e.toastOverlay), "No MIDI captured");
     EXPECT_TRUE (liveOverlays().isEmpty());
     EXPECT_TRUE (capturedFiles().isEmpty());
 }

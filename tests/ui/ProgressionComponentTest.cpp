@@ -340,11 +340,11 @@ TEST_F (ProgressionPanelTest, PlayingHighlightFollowsThePlayingIndexAndClearsWhe
     const auto playing = [&strip] (int i) { return strip.getCard (i)->isPlaying(); };
 
     state.playingIndex = 1; // written by the processor's timer, without a change message
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return playing (1); }, 500));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return playing (1); }));
     EXPECT_FALSE (playing (0));
 
     state.playingIndex.reset();
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return ! playing (1); }, 500));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return ! playing (1); }));
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE (playing (i));
 }

@@ -73,7 +73,7 @@ protected:
     /** The dialog closes and its overlay deletes itself on the next pass of the message loop. */
     bool dismissed()
     {
-        return test::runMessageLoopUntil ([this] { return ! liveOverlays().contains (overlay); }, 500);
+        return test::runMessageLoopUntil ([this] { return ! liveOverlays().contains (overlay); });
     }
 
     /** Makes the first factory progression the document, as loading it from the sidebar does. */

@@ -518,14 +518,14 @@ protected:
         // focus, as the editor has it when the user clicks.
         window.setWantsKeyboardFocus (true);
         window.toFront (true);
-        ASSERT_TRUE (test::runMessageLoopUntil ([] { return juce::Process::isForegroundProcess(); }, 5000));
+        ASSERT_TRUE (test::runMessageLoopUntil ([] { return juce::Process::isForegroundProcess(); }));
     }
 
     void TearDown() override
     {
         for (auto* box : boxes())
             box->exitModalState (0);
-        test::runMessageLoopUntil ([this] { return boxes().isEmpty(); }, 1000);
+        test::runMessageLoopUntil ([this] { return boxes().isEmpty(); });
         h.strip.reset();
         window.removeChildComponent (&h.parent);
         onDesktop.reset();
@@ -546,14 +546,14 @@ protected:
     Content* waitForPopUp()
     {
         // Generous: the first window and call-out of a sanitizer run on a busy machine take seconds.
-        if (! test::runMessageLoopUntil ([this] { return boxes().size() == 1; }, 10000))
+        if (! test::runMessageLoopUntil ([this] { return boxes().size() == 1; }))
             return nullptr;
         return test::callOutContentIn<Content> (window);
     }
 
     bool waitForClose()
     {
-        return test::runMessageLoopUntil ([this] { return boxes().isEmpty(); }, 10000);
+        return test::runMessageLoopUntil ([this] { return boxes().isEmpty(); });
     }
 
     test::StripHarness h;

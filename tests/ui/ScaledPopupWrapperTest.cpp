@@ -88,7 +88,7 @@ TEST_F (ScaledPopupWrapperTest, WithNoButtonDownALaunchRunsOnTheNextPassOfTheMes
     int launched = 0;
     launchWhenMouseReleased ([&] { ++launched; });
     EXPECT_EQ (launched, 0); // never inside the caller's own handler
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return launched > 0; }, 1000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return launched > 0; }));
     test::runMessageLoopFor (30);
     EXPECT_EQ (launched, 1);
 }
@@ -109,7 +109,7 @@ TEST_F (ScaledPopupWrapperTest, WithAButtonDownALaunchWaitsForTheRelease)
         EXPECT_EQ (launched, 0);
 
         juce::ModifierKeys::currentModifiers = {};
-        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return launched > 0; }, 1000));
+        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return launched > 0; }));
         test::runMessageLoopFor (30);
         EXPECT_EQ (launched, 1);
     }
@@ -152,7 +152,7 @@ TEST_F (ScaledPopupWrapperTest, ALaunchTiedToAnEditorAndAnAnchorRunsOnlyWhileBot
         juce::ModifierKeys::currentModifiers = {};
         if (c.launches)
         {
-            EXPECT_TRUE (test::runMessageLoopUntil ([&] { return launched > 0; }, 1000));
+            EXPECT_TRUE (test::runMessageLoopUntil ([&] { return launched > 0; }));
         }
         else
         {
@@ -179,7 +179,7 @@ TEST_F (ScaledPopupWrapperTest, AScaledCallOutOpensInTheEditorBelowTheAnchorAfte
     EXPECT_EQ (findBox(), nullptr);
 
     juce::ModifierKeys::currentModifiers = {};
-    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return findBox() != nullptr; }, 1000));
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return findBox() != nullptr; }));
     auto* box = findBox();
 
     const auto* wrapper = dynamic_cast<ScaledPopupWrapper*> (box->getChildComponent (0));
@@ -191,7 +191,7 @@ TEST_F (ScaledPopupWrapperTest, AScaledCallOutOpensInTheEditorBelowTheAnchorAfte
 
     juce::Component::SafePointer<juce::Component> boxRef (box);
     box->exitModalState (0);
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return boxRef == nullptr; }, 1000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return boxRef == nullptr; }));
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "ui/SuggestionsComponent.h"
 #include "ui/Theme.h"
 
+#include "ui/EditorTestSupport.h"
 #include "ui/SuggestionsTestSupport.h"
+#include "ui/support/DialogButtons.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/Keys.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/TestWindow.h"
 
@@ -271,6 +274,157 @@ TEST_F (SuggestionCommitTest, TheAnswerStillCountsAfterTheListWasRebuilt)
     EXPECT_FALSE (state.replaceIndex.has_value());
     EXPECT_EQ (state.pendingToast, state.progression[1].display + " updated");
     window->removeChildComponent (panel.get());
+}
+
+TEST_F (SuggestionCommitTest, AnAnswerActsOnTheDocumentWhateverBecameOfTheCard)
+{
+    // The list on its own, without the panel around it: nothing but the
+    // document is left for the answer to rely on once the list refills.
+    struct Case
+    {
+        const char* label;
+        const char* progression;
+        int replaceIndex; // -1: outside replace mode, so the tritone card asks
+        int answer;
+        const char* expected; // "+" is the committed chord
+    };
+    const Case cases[] = {
+        { "tritone: Add", "C G7", -1, 1, "C G7 +" },
+        { "tritone: Replace", "C G7", -1, 2, "C +" },
+        { "replace mode: Add", "C G7 Am", 1, 1, "C G7 + Am" },
+        { "replace mode: Replace", "C G7 Am", 1, 2, "C + Am" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        state.progression = progressionOf (c.progression);
+        state.replaceIndex = c.replaceIndex < 0 ? std::optional<int>() : std::optional<int> (c.replaceIndex);
+        state.filter = c.replaceIndex < 0 ? "tritone" : "diatonic";
+
+        auto& list = window->add (std::make_unique<SuggestionsComponent::List>(), { 0, 0, 1000, 400 });
+        list.rebuild (state, nullptr, nullptr);
+        Item* card = nullptr;
+        for (auto* item : list.getItems())
+            if (card == nullptr && ! item->getSuggestion().insertBefore
+                && (c.replaceIndex >= 0 || item->getSuggestion().category == "tritone_sub"))
+                card = item;
+        ASSERT_NE (card, nullptr);
+        const auto committed = card->getSuggestion().display;
+        mouse.click (*card, { 40.0f, 17.0f }); // just right of the play zone
+        auto* dialog = test::newestDialog();
+        ASSERT_NE (dialog, nullptr);
+
+        const juce::Component::SafePointer<juce::Component> asked (card);
+        list.rebuild (state, nullptr, nullptr);
+        ASSERT_EQ (asked, nullptr);
+
+        dialog->dismiss (c.answer);
+        auto expected = test::splitNames (c.expected);
+        for (auto& name : expected)
+            if (name == "+")
+                name = committed;
+        EXPECT_EQ (test::namesOf (state.progression).joinIntoString (" "), expected.joinIntoString (" "));
+        EXPECT_FALSE (state.replaceIndex.has_value());
+
+        window->removeChildComponent (&list);
+        delete &list;
+        test::runMessageLoopFor (5);
+    }
+}
+
+//== In the window ==============================================================
+
+/** A question asked in the real editor, the document changed while it waits
+    (so the panel rebuilds its list and deletes the card that asked), then
+    answered: the answer still does what it says. */
+class SuggestionAnswerInEditorTest : public test::EditorTest
+{
+protected:
+    SuggestionsComponent::Item* cardOf (SorvaneAudioProcessorEditor& e, const juce::String& category)
+    {
+        for (auto* card : e.suggestionsPanel.getList().getItems())
+            if (card->getSuggestion().category == category)
+                return card;
+        return nullptr;
+    }
+
+    test::FakeMouse mouse;
+};
+
+TEST_F (SuggestionAnswerInEditorTest, anAnswerGivenAfterTheListWasRebuiltActsOnTheDocument)
+{
+    enum class Change { filter, chordAdded, key };
+    struct Case
+    {
+        const char* label;
+        const char* progression;
+        int replaceIndex;     // -1: outside replace mode (the tritone question)
+        Change change;        // what changes the document while the question waits
+        int answer;
+        const char* expected; // the progression afterwards, "+" being the committed chord
+        bool replaceModeAfter;
+    };
+    const Case cases[] = {
+        { "tritone, filter changed: Add", "C G7", -1, Change::filter, 1, "C G7 +", false },
+        { "tritone, key changed: Replace", "C G7", -1, Change::key, 2, "C +", false },
+        { "tritone, a chord added: Add", "C G7", -1, Change::chordAdded, 1, "C G7 Em +", false },
+        { "tritone, filter changed: Cancel", "C G7", -1, Change::filter, 0, "C G7", false },
+        { "replace mode, filter changed: Replace", "C G7 Am", 1, Change::filter, 2, "C + Am", false },
+        { "replace mode, key changed: Add", "C G7 Am", 1, Change::key, 1, "C G7 + Am", false },
+        { "replace mode, filter changed: Cancel", "C G7 Am", 1, Change::filter, 0, "C G7 Am", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        makeProcessor();
+        auto& state = processor->state;
+        state.progression = progressionOf (c.progression);
+        state.filter = c.replaceIndex < 0 ? "tritone" : "diatonic";
+        state.replaceIndex = c.replaceIndex < 0 ? std::optional<int>() : std::optional<int> (c.replaceIndex);
+        auto& e = openEditor();
+        e.suggestionsPanel.setSize (1000, 400);
+
+        // Outside replace mode the tritone card asks; in it any card does, so
+        // take one that builds F.
+        SuggestionsComponent::Item* card = nullptr;
+        if (c.replaceIndex < 0)
+        {
+            card = cardOf (e, "tritone_sub");
+        }
+        else
+        {
+            for (auto* item : e.suggestionsPanel.getList().getItems())
+                if (item->getSuggestion().display == "F")
+                    card = item;
+        }
+        ASSERT_NE (card, nullptr);
+        const auto committed = card->getSuggestion().display;
+        mouse.click (*card, { 40.0f, 17.0f }); // just right of the play zone
+        ASSERT_NE (test::newestDialog(), nullptr);
+
+        const juce::Component::SafePointer<juce::Component> asked (card);
+        switch (c.change)
+        {
+            case Change::filter:     state.setFilter (c.replaceIndex < 0 ? "diatonic" : "secondary"); break;
+            case Change::key:        state.setKeyOverride (test::keyOf ("G", "major")); break;
+            case Change::chordAdded: state.addChord (test::chordOf ("E", "min", "Em")); break;
+        }
+        deliver();
+        ASSERT_EQ (asked, nullptr) << "the list was not rebuilt";
+
+        test::clickNewestDialogButton (mouse, c.answer);
+        deliver();
+
+        auto expected = test::splitNames (c.expected);
+        for (auto& name : expected)
+            if (name == "+")
+                name = committed;
+        EXPECT_EQ (test::namesOf (state.progression).joinIntoString (" "), expected.joinIntoString (" "));
+        EXPECT_EQ (state.replaceIndex.has_value(), c.replaceModeAfter);
+        closeEditor();
+    }
 }
 
 } // namespace

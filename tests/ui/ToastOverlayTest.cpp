@@ -26,6 +26,23 @@ protected:
         state.dispatchPendingMessages();
     }
 
+    /** Returns once at least 300 ms have passed since `ms`: time enough
+        for a notice's time counted from the wrong moment to show. */
+    static void waitPast (juce::uint32 ms)
+    {
+        while (juce::Time::getMillisecondCounter() - ms < 300u)
+            juce::Thread::sleep (5);
+    }
+
+    /** The notice on display goes, and never before its time: a busy
+        machine may make it late, not early. */
+    void expectGoesOnTime()
+    {
+        const auto shownAt = toast.getShownAt();
+        ASSERT_TRUE (test::runMessageLoopUntil ([this] { return toast.getText().isEmpty(); }));
+        EXPECT_GE (juce::Time::getMillisecondCounter() - shownAt, (juce::uint32) ToastOverlay::kShowMilliseconds);
+    }
+
     AppState state;
     ToastOverlay toast { state };
 };
@@ -55,25 +72,46 @@ TEST_F (ToastOverlayTest, TakesAndClearsThePendingText)
 TEST_F (ToastOverlayTest, AChangeWithoutTextLeavesTheNoticeAndItsTimeAlone)
 {
     notify ("C added");
-    test::runMessageLoopFor (1000);
+    const auto shownAt = toast.getShownAt();
+    waitPast (shownAt);
     notify ({});
     EXPECT_EQ (toast.getText(), "C added");
-
-    // 1600 ms after the notice it is gone; had the empty change restarted
-    // the time, it would stay until 2600 ms. (The margin is for a busy machine.)
-    EXPECT_TRUE (test::runMessageLoopUntil ([this] { return toast.getText().isEmpty(); }, 1400));
+    EXPECT_EQ (toast.getShownAt(), shownAt);
+    expectGoesOnTime();
 }
 
 TEST_F (ToastOverlayTest, ANewTextReplacesTheOldOneAndGetsTheFullTime)
 {
     notify ("C added");
-    test::runMessageLoopFor (1000);
+    const auto firstShownAt = toast.getShownAt();
+    waitPast (firstShownAt);
     notify ("G added");
     EXPECT_EQ (toast.getText(), "G added");
+    EXPECT_GT (toast.getShownAt() - firstShownAt, 0u);
+    expectGoesOnTime();
+}
 
-    test::runMessageLoopFor (1000); // 2000 ms after the first notice
-    EXPECT_EQ (toast.getText(), "G added");
-    EXPECT_TRUE (test::runMessageLoopUntil ([this] { return toast.getText().isEmpty(); }, 1500));
+TEST_F (ToastOverlayTest, KeepsARecordOfTheLatestNoticesShown)
+{
+    notify ("C added");
+    notify ({});
+    notify ("G added");
+    notify ("G added");
+    EXPECT_EQ (toast.getShownTexts(), juce::StringArray ({ "C added", "G added", "G added" }));
+
+    // A notice's pill going leaves its record.
+    expectGoesOnTime();
+    EXPECT_EQ (toast.getShownTexts().size(), 3);
+
+    // Only the latest are kept, so a long session costs no more than a few strings.
+    for (int i = 0; i < ToastOverlay::kShownRecordSize + 5; ++i)
+        notify ("Notice " + juce::String (i));
+    ASSERT_EQ (toast.getShownTexts().size(), ToastOverlay::kShownRecordSize);
+    EXPECT_EQ (toast.getShownTexts()[0], "Notice 5");
+    EXPECT_EQ (toast.getShownTexts().strings.getLast(), "Notice " + juce::String (ToastOverlay::kShownRecordSize + 4));
+
+    ToastOverlay other (state);
+    EXPECT_TRUE (other.getShownTexts().isEmpty()); // each overlay records its own
 }
 
 TEST_F (ToastOverlayTest, ClicksReachTheComponentBelow)

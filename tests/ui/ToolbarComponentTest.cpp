@@ -241,7 +241,7 @@ TEST_F (ToolbarComponentTest, AHostTempoChangeLeavesTheFieldAloneWhileItIsBeingE
     // reports the loss on the next pass of the message loop).
     field.onReturnKey();
     EXPECT_FALSE (field.hasKeyboardFocus (true));
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return field.getText() == "40"; }, 1000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return field.getText() == "40"; }));
     EXPECT_FLOAT_EQ (h.parameter ("tempo"), 40.0f);
 }
 
@@ -260,7 +260,7 @@ TEST_F (ToolbarComponentTest, TheTriggerFieldTurnsRedForTextThatNamesNoNoteAndSt
         SCOPED_TRACE (c.text);
         field.setText (c.text, true); // as typing does; the editor reports it on the next pass of the loop
         const auto expected = c.valid ? Theme::textPrimary.get() : Theme::accentRed.get();
-        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return field.findColour (juce::TextEditor::textColourId) == expected; }, 1000));
+        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return field.findColour (juce::TextEditor::textColourId) == expected; }));
 
         const bool changed = h.state().triggerRootNote != c.text;
         test::ChangeCounter changes (h.state());

@@ -404,7 +404,7 @@ TEST_F (ToolbarKeySettingTest, TheKeyChipOpensThePickerOnTheKeyInForceWithItsCho
     {
         juce::Component::SafePointer<juce::Component> box (popup.getParentComponent()->getParentComponent());
         dynamic_cast<juce::CallOutBox&> (*box).dismiss();
-        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return box == nullptr; }, 1000));
+        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return box == nullptr; }));
     };
 
     auto* popup = openPicker();

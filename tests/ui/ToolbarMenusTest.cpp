@@ -221,7 +221,7 @@ TEST_F (ToolbarMenusTest, SettingsItemsPassTheNegatedFlagAndLeaveStoringItToTheE
 TEST_F (ToolbarMenusTest, AudioMidiAndQuitReachTheProgramsWrapperOnlyInTheProgram)
 {
     juce::StringArray calls;
-    StandaloneServices::install ({ [&] { calls.add ("settings"); }, [&] { calls.add ("save"); } });
+    StandaloneServices::install ({ [&] { calls.add ("settings"); }, [&] { calls.add ("save"); }, nullptr });
 
     test::ToolbarHarness program (Deliverable::program);
     program.toolbar->mainMenuChosen (300);
@@ -450,7 +450,7 @@ TEST_F (ToolbarMenusTest, TheVelocityButtonOpensThePopupWhoseSlidersStoreTheVelo
 
     juce::Component::SafePointer<juce::Component> box (popup->getParentComponent()->getParentComponent());
     dynamic_cast<juce::CallOutBox*> (box.getComponent())->dismiss();
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return box == nullptr; }, 1000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return box == nullptr; }));
 }
 
 //== About card ================================================================
@@ -489,12 +489,18 @@ TEST_F (ToolbarMenusTest, TheTitleOpensTheAboutCardWhichClosesOnAPressOutsideIt)
 
     mouse.click (*card, { 10.0f, 10.0f });
     EXPECT_NE (cardRef, nullptr); // never inside its own mouse handler
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return cardRef == nullptr; }, 1000));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return cardRef == nullptr; }));
 
     // A dragged press on the title opens nothing.
     mouse.press (bar.titleLabel, { 20.0f, 15.0f });
     mouse.release (bar.titleLabel, { 60.0f, 15.0f }, juce::ModifierKeys::leftButtonModifier, juce::Point<float> { 20.0f, 15.0f });
     EXPECT_EQ (findCard(), nullptr);
+}
+
+TEST_F (ToolbarMenusTest, TheAboutCardShowsTheVersionTheProjectIsBuiltAs)
+{
+    // The build hands both the card and this test the version in CMakeLists.txt.
+    EXPECT_EQ (ToolbarComponent::AboutOverlay::versionLine(), juce::String ("Version ") + SORVANE_PROJECT_VERSION);
 }
 
 TEST_F (ToolbarMenusTest, TheAboutCardGoesWithTheToolbarAndLiesOnTheWindowsContentComponent)

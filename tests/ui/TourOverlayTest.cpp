@@ -201,6 +201,30 @@ TEST_F (TourOverlayTest, eachButtonCallsItsCallbackWhichMayDeleteTheOverlay)
     EXPECT_EQ (calls.joinIntoString (";"), "previous;next;skip");
 }
 
+TEST_F (TourOverlayTest, escapeSkipsOnEveryStepAndMayDeleteTheOverlay)
+{
+    auto owned = std::make_unique<TourOverlay>();
+    owned->setSize (1280, 860);
+    int skips = 0;
+    owned->onNext = [] { ADD_FAILURE() << "a key moved the tour on"; };
+    owned->onSkip = [&] { ++skips; };
+    EXPECT_TRUE (owned->getWantsKeyboardFocus());
+
+    for (int step = 0; step < 3; ++step)
+    {
+        owned->showStep ("T", "B", {}, step, 3); // "Skip tour" is shown on the first step only
+        EXPECT_FALSE (owned->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+        EXPECT_FALSE (owned->keyPressed (juce::KeyPress ('x')));
+        EXPECT_TRUE (owned->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+        EXPECT_EQ (skips, step + 1);
+    }
+
+    owned->onSkip = [&] { owned.reset(); };
+    auto* overlay = owned.get();
+    EXPECT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (owned, nullptr);
+}
+
 TEST_F (TourOverlayTest, theButtonsTakeTheThemesColours)
 {
     for (const bool dark : { false, true })
