@@ -321,7 +321,7 @@ void ProgressionComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     if (strip->rebuild())
     {
         // Key changes later in the progression do not enter the summary.
-        subtitleLabel.setText (subtitleFor ((int) state.progression.size(), state.effectiveKeyAfterIndex (-1)),
+        subtitleLabel.setText (subtitleFor ((int) state.progression.size(), strip->getStartingKey()),
                                juce::dontSendNotification);
         strip->resized();
         repaint();
