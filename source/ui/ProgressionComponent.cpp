@@ -45,6 +45,8 @@ constexpr float kToggleOnDarkening = 0.8f;
 
 constexpr float kDefaultTempo = 96.0f;
 
+constexpr int kPlayingLingerTicks = 60; // about 2 s at 33 ms: a rest between chords keeps the poll fast
+
 const char* const kTitle = "Your progression";
 
 bool hasHybridShift (const Chord& chord) { return chord.numeral.startsWith ("Hyb"); }
@@ -187,7 +189,7 @@ ProgressionComponent::ProgressionComponent (AppState& s,
     // Complete before the first change message arrives.
     changeListenerCallback (nullptr);
 
-    startTimer (kPlayingPollMilliseconds);
+    startTimer (kRestPollMilliseconds);
 }
 
 ProgressionComponent::~ProgressionComponent()
@@ -326,6 +328,10 @@ void ProgressionComponent::changeListenerCallback (juce::ChangeBroadcaster*)
         strip->resized();
         repaint();
     }
+
+    // A chord marked sounding with the message (a triggered chord): follow it closely.
+    if (state.playingIndex.has_value() && getTimerInterval() != kPlayingPollMilliseconds)
+        followPlayback();
 }
 
 void ProgressionComponent::applyVoiceLeading()
@@ -363,11 +369,31 @@ void ProgressionComponent::applyVoiceLeading()
 void ProgressionComponent::timerCallback()
 {
     const auto index = state.playingIndex;
-    if (index == lastPlayingIndex)
-        return;
+    if (index != lastPlayingIndex)
+    {
+        lastPlayingIndex = index;
+        strip->setPlayingIndex (index);
+    }
+    adjustPlayingPoll();
+}
 
-    lastPlayingIndex = index;
-    strip->setPlayingIndex (index);
+void ProgressionComponent::adjustPlayingPoll()
+{
+    if (state.playingIndex.has_value())
+        playingTicksLeft = kPlayingLingerTicks;
+    else if (playingTicksLeft > 0)
+        --playingTicksLeft;
+
+    const int interval = playingTicksLeft > 0 ? kPlayingPollMilliseconds : kRestPollMilliseconds;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
+}
+
+void ProgressionComponent::followPlayback()
+{
+    playingTicksLeft = kPlayingLingerTicks;
+    if (getTimerInterval() != kPlayingPollMilliseconds)
+        startTimer (kPlayingPollMilliseconds);
 }
 
 //== Toggles ==================================================================
