@@ -1,10 +1,11 @@
-// The whole window over a large document: a 300-chord progression with 20 key
-// changes and a 1,000-entry library. A document change reaches every panel
-// (strip, suggestions, picker, toolbar, sidebar) through one change message:
-// a real edit must be handled within one 60 Hz frame (16 ms), a message that
-// changes nothing shown (a held note, several a second) in under 0.1 ms. The
-// editor must open in under 200 ms and repaint the whole window at zoom 1.0
-// within a frame.
+// The whole window over a large document: a long progression with a key
+// change every 15 chords and a 1,000-entry library, at 30, 300, 1,000 and
+// 3,000 chords. A document change reaches every panel (strip, suggestions,
+// picker, toolbar, sidebar) through one change message: a one-chord edit
+// must stay well within one 60 Hz frame and grow no faster than the
+// progression, a message that changes nothing shown (a held note, several a
+// second) must cost next to nothing at any size. The editor must open in
+// under 200 ms and repaint the whole window within a frame at every zoom.
 #include "LargeDocuments.h"
 #include "engine/ProcessorTestSupport.h"
 #include "ui/PluginEditor.h"
@@ -16,17 +17,17 @@ namespace
 using namespace sorvane;
 
 constexpr int kChords = 300;
-constexpr int kKeyChanges = 20;
+constexpr int kChordsPerKeyChange = 15;
 
-/** The program's processor over the large document, with its editor open at
-    zoom 1.0 as the program opens it. */
+/** The program's processor over a progression of `chords` chords and the
+    large library, with its editor open at `zoom` as the program opens it. */
 struct LargeWindow
 {
-    LargeWindow()
+    explicit LargeWindow (int chords = kChords, float zoom = 1.0f)
     {
         SorvaneAudioProcessorEditor::installAsProcessorEditor();
-        fillLargeDocument();
-        openEditor();
+        fillLargeDocument (chords);
+        openEditor (zoom);
     }
 
     ~LargeWindow()
@@ -36,19 +37,19 @@ struct LargeWindow
         SorvaneAudioProcessor::setEditorFactory (nullptr);
     }
 
-    void fillLargeDocument()
+    void fillLargeDocument (int chords)
     {
         auto& state = processor->state;
-        bench::fillLongProgression (state, kChords, kKeyChanges);
+        bench::fillLongProgression (state, chords, chords / kChordsPerKeyChange);
         bench::fillLargeLibrary (state);
         state.sendChangeMessage();
         state.dispatchPendingMessages();
     }
 
-    void openEditor()
+    void openEditor (float zoom)
     {
         editor.reset (dynamic_cast<SorvaneAudioProcessorEditor*> (processor->createEditor()));
-        editor->setZoom (1.0f);
+        editor->setZoom (zoom);
         deliver();
     }
 
@@ -60,36 +61,100 @@ struct LargeWindow
     std::unique_ptr<SorvaneAudioProcessorEditor> editor;
 };
 
-// A real edit, as the picker's Add makes it and undo takes it back, each
-// delivered to every listener: the strip, the suggestions for the new last
-// chord, the picker, the toolbar's key and the sidebar's counts all change.
-void editorDocumentChange (benchmark::State& state)
+/** The window painted whole into an image of its size, as a full repaint
+    after a theme change or an uncovered window paints it. */
+struct WindowPainter
 {
-    LargeWindow window;
-    auto& document = window.processor->state;
-    const auto added = bench::makeChord ("E", qual::dom7, "secondary_dominant", "V7/vi");
-    bool add = true;
+    explicit WindowPainter (SorvaneAudioProcessorEditor& e)
+        : editor (e), image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true)
+    {
+    }
 
-    for (auto _ : state)
+    void paint()
+    {
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+    }
+
+    SorvaneAudioProcessorEditor& editor;
+    juce::Image image;
+};
+
+/** A real edit, as the picker's Add makes it and undo takes it back, each
+    delivered to every listener: the strip, the suggestions for the new last
+    chord, the picker, the toolbar's key and the sidebar's counts all change. */
+class AddAndUndo
+{
+public:
+    explicit AddAndUndo (AppState& d) : document (d) {}
+
+    void step()
     {
         if (add)
             document.addChord (added);
         else
             document.undo();
-        window.deliver();
         add = ! add;
     }
 
-    if (document.progression.size() != (size_t) kChords && document.progression.size() != (size_t) kChords + 1)
+    /** Whether the edits landed: the progression is its first length or one more. */
+    bool landed (int chords) const
+    {
+        const auto size = (int) document.progression.size();
+        return size == chords || size == chords + 1;
+    }
+
+private:
+    AppState& document;
+    const Chord added = bench::makeChord ("E", qual::dom7, "secondary_dominant", "V7/vi");
+    bool add = true;
+};
+
+void editorDocumentChange (benchmark::State& state)
+{
+    const auto chords = (int) state.range (0);
+    LargeWindow window (chords);
+    AddAndUndo edit (window.processor->state);
+
+    for (auto _ : state)
+    {
+        edit.step();
+        window.deliver();
+    }
+
+    if (! edit.landed (chords))
         state.SkipWithError ("the edits did not land in the document");
-    state.counters["chords"] = (double) document.progression.size();
+    state.counters["keyChanges"] = (double) window.processor->state.keyChanges.size();
+}
+
+// The same edit and the whole window painted after it. The zoom is given in
+// hundredths.
+void editorChangeAndRepaint (benchmark::State& state)
+{
+    const auto chords = (int) state.range (0);
+    const auto zoom = (float) state.range (1) / 100.0f;
+    LargeWindow window (chords, zoom);
+    AddAndUndo edit (window.processor->state);
+    WindowPainter painter (*window.editor);
+
+    for (auto _ : state)
+    {
+        edit.step();
+        window.deliver();
+        painter.paint();
+    }
+
+    if (! edit.landed (chords))
+        state.SkipWithError ("the edits did not land in the document");
+    state.counters["width"] = window.editor->getWidth();
+    state.counters["height"] = window.editor->getHeight();
 }
 
 // A change message that changes nothing any panel shows: one held note,
 // another each time (a single note names no chord).
 void editorNoOpChange (benchmark::State& state)
 {
-    LargeWindow window;
+    LargeWindow window ((int) state.range (0));
     auto& document = window.processor->state;
     int pitchClass = 0;
 
@@ -117,26 +182,38 @@ void editorConstruction (benchmark::State& state)
     }
 }
 
-// The whole window painted into an image at zoom 1.0, as a full repaint
-// after a theme change or an uncovered window paints it.
+// The whole window over 300 chords painted at a zoom given in hundredths.
 void editorFullRepaint (benchmark::State& state)
 {
-    LargeWindow window;
-    auto& editor = *window.editor;
-    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    LargeWindow window (kChords, (float) state.range (0) / 100.0f);
+    WindowPainter painter (*window.editor);
 
     for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        editor.paintEntireComponent (g, true);
-    }
+        painter.paint();
 
-    state.counters["width"] = editor.getWidth();
-    state.counters["height"] = editor.getHeight();
+    state.counters["width"] = window.editor->getWidth();
+    state.counters["height"] = window.editor->getHeight();
+}
+
+void progressionSizes (benchmark::internal::Benchmark* b)
+{
+    b->ArgName ("chords");
+    for (const int chords : { 30, 300, 1000, 3000 })
+        b->Arg (chords);
+}
+
+void sizesAndZooms (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "chords", "zoomPercent" });
+    for (const int chords : { 30, 300, 1000, 3000 })
+        b->Args ({ chords, 100 });
+    b->Args ({ kChords, 150 });
+    b->Args ({ kChords, 200 });
 }
 } // namespace
 
-BENCHMARK (editorDocumentChange)->Unit (benchmark::kMillisecond);
-BENCHMARK (editorNoOpChange)->Unit (benchmark::kMicrosecond);
+BENCHMARK (editorDocumentChange)->Apply (progressionSizes)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorChangeAndRepaint)->Apply (sizesAndZooms)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorNoOpChange)->Apply (progressionSizes)->Unit (benchmark::kMicrosecond);
 BENCHMARK (editorConstruction)->Unit (benchmark::kMillisecond);
-BENCHMARK (editorFullRepaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorFullRepaint)->ArgName ("zoomPercent")->Arg (100)->Arg (150)->Arg (200)->Unit (benchmark::kMillisecond);

@@ -110,7 +110,7 @@ SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
     keyTriggerChords = state.progression;
 
     readGlobalPreferences();
-    startTimer (33);
+    startTimer (kRestPollMilliseconds);
 
     lifetimeAccess.release();
 }

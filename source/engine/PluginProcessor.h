@@ -134,6 +134,18 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
 
+    /** The timer polls the audio thread's reports this often while something
+        runs there (playback, a triggered or held chord, a bar-synced
+        recording, a host the plug-in follows) and for a while after; at rest
+        only a few times a second, so an idle program costs next to nothing. */
+    static constexpr int kBusyPollMilliseconds = 33;
+    static constexpr int kRestPollMilliseconds = 200;
+
+    /** Message thread: polls at the busy rate from now on, for something just
+        started on the audio thread (playback); it slows down again once
+        nothing has run there for a while. */
+    void pollAudioThreadNow();
+
     /** Recomputes the engine's equal-voice target and bass-doubling octaves
         from the document. */
     void updateVoicingOptions();
@@ -267,6 +279,8 @@ private:
     void storeHostSyncPreference();
     void reportParameterValues();
     void handOverPlaybackEdits();
+    bool audioThreadIsBusy() const noexcept;
+    void adjustPollRate();
 
     const Deliverable deliverable;
 
@@ -275,6 +289,8 @@ private:
     // "hostSync" may change on the audio thread (host automation); the timer
     // writes the preference on the message thread.
     std::atomic<bool> hostSyncPreferenceDirty { false };
+
+    int busyTicksLeft = 0; // message thread: busy-rate ticks before the poll slows down
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneAudioProcessor)
 };

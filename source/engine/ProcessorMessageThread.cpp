@@ -1,6 +1,6 @@
 // The processor's message-thread side: parameter mirrors, document edits
-// reaching playback, and the 33 ms timer that carries the audio thread's
-// reports back into the document and the hooks.
+// reaching playback, and the timer that carries the audio thread's reports
+// back into the document and the hooks (33 ms while something runs there).
 
 #include "engine/PluginProcessor.h"
 
@@ -11,6 +11,7 @@ namespace sorvane
 namespace
 {
 constexpr int kTriggerHighlightTicks = 14; // about 0.46 s at 33 ms
+constexpr int kBusyLingerTicks = 60;       // about 2 s at 33 ms: a player's next chord finds the poll still fast
 constexpr float kMinTempo = 40.0f, kMaxTempo = 240.0f;
 constexpr float kTempoWriteThreshold = 0.5f; // beats per minute
 
@@ -226,6 +227,34 @@ void SorvaneAudioProcessor::timerCallback()
         onCaptureCancelled();
 
     storeHostSyncPreference();
+    adjustPollRate();
+}
+
+bool SorvaneAudioProcessor::audioThreadIsBusy() const noexcept
+{
+    // The program has no host transport to follow.
+    return engine.playing.load() || engine.currentIndex.load() >= 0 || triggerHighlightTicks > 0
+        || heldNoteMask.load() != 0 || syncCaptureArmed.load() || syncCaptureRecording.load()
+        || (isPlugin() && hostSyncEnabled.load());
+}
+
+void SorvaneAudioProcessor::adjustPollRate()
+{
+    if (audioThreadIsBusy())
+        busyTicksLeft = kBusyLingerTicks;
+    else if (busyTicksLeft > 0)
+        --busyTicksLeft;
+
+    const int interval = busyTicksLeft > 0 ? kBusyPollMilliseconds : kRestPollMilliseconds;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
+}
+
+void SorvaneAudioProcessor::pollAudioThreadNow()
+{
+    busyTicksLeft = kBusyLingerTicks;
+    if (getTimerInterval() != kBusyPollMilliseconds)
+        startTimer (kBusyPollMilliseconds);
 }
 
 } // namespace sorvane

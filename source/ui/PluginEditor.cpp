@@ -404,7 +404,12 @@ void SorvaneAudioProcessorEditor::restoreInterfaceState()
 
 void SorvaneAudioProcessorEditor::installHooks()
 {
-    processorRef.onHostTransportChanged = [this] (bool playing) { toolbar.setIsPlaying (playing); };
+    processorRef.onHostTransportChanged = [this] (bool playing)
+    {
+        toolbar.setIsPlaying (playing);
+        if (playing)
+            progressionPanel.followPlayback();
+    };
 
     auto& state = processorRef.state;
     state.getTempoHook = [this] { return currentTempo(); };

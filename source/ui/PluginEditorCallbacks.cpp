@@ -42,9 +42,16 @@ void SorvaneAudioProcessorEditor::togglePlayback()
 
     // Stopping is immediate; the audio thread sends the note-offs on its next block.
     if (wasPlaying)
+    {
         engine.stop();
+    }
     else
+    {
         engine.startProgression (processorRef.state.progression);
+        // The timers poll slowly at rest: the first chord is highlighted at once.
+        processorRef.pollAudioThreadNow();
+        progressionPanel.followPlayback();
+    }
 
     toolbar.setIsPlaying (! wasPlaying);
 

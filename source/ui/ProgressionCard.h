@@ -14,8 +14,9 @@ namespace sorvane
     A click on the body selects the chord as the one the next suggestion
     replaces and loads it into the chord picker; dragging the card moves the
     chord. Every edit goes through the AppState, whose change message makes
-    the strip rebuild all cards: a card never edits itself. Its chord, numeral
-    and key are a snapshot taken at the rebuild. Message thread only. */
+    the strip replace the cards whose chord or key changed: a card never edits
+    itself. Its chord, numeral and key are a snapshot taken when it was made;
+    a card the strip keeps only moves to another index. Message thread only. */
 class ProgressionComponent::Card : public juce::Component,
                                    public juce::SettableTooltipClient
 {
@@ -56,6 +57,11 @@ public:
 
     void setPlaying (bool isPlaying) noexcept { playing = isPlaying; }
     void setSelected (bool isSelected) noexcept { selected = isSelected; }
+    /** For the strip, when it keeps the card through an edit: its chord moved
+        to `newIndex`, or the key in force differs only in what no numeral
+        reads (the detection's confidence). */
+    void setIndex (int newIndex) noexcept { index = newIndex; }
+    void setKey (KeyInfo newKey) { key = std::move (newKey); }
 
     /** Where the controls are in the card's present state (card
         coordinates). A control that is not drawn has an empty rectangle, so

@@ -46,6 +46,8 @@ constexpr float kToggleOnDarkening = 0.8f;
 
 constexpr float kDefaultTempo = 96.0f;
 
+constexpr int kPlayingLingerTicks = 60; // about 2 s at 33 ms: a rest between chords keeps the poll fast
+
 const char* const kTitle = "Your progression";
 
 bool hasHybridShift (const Chord& chord) { return chord.numeral.startsWith ("Hyb"); }
@@ -188,7 +190,7 @@ ProgressionComponent::ProgressionComponent (AppState& s,
     // Complete before the first change message arrives.
     changeListenerCallback (nullptr);
 
-    startTimer (kPlayingPollMilliseconds);
+    startTimer (kRestPollMilliseconds);
 }
 
 ProgressionComponent::~ProgressionComponent()
@@ -342,11 +344,15 @@ void ProgressionComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     if (strip->rebuild())
     {
         // Key changes later in the progression do not enter the summary.
-        subtitleLabel.setText (subtitleFor ((int) state.progression.size(), state.effectiveKeyAfterIndex (-1)),
+        subtitleLabel.setText (subtitleFor ((int) state.progression.size(), strip->getStartingKey()),
                                juce::dontSendNotification);
         strip->resized();
         repaint();
     }
+
+    // A chord marked sounding with the message (a triggered chord): follow it closely.
+    if (state.playingIndex.has_value() && getTimerInterval() != kPlayingPollMilliseconds)
+        followPlayback();
 }
 
 void ProgressionComponent::applyVoiceLeading()
@@ -384,11 +390,31 @@ void ProgressionComponent::applyVoiceLeading()
 void ProgressionComponent::timerCallback()
 {
     const auto index = state.playingIndex;
-    if (index == lastPlayingIndex)
-        return;
+    if (index != lastPlayingIndex)
+    {
+        lastPlayingIndex = index;
+        strip->setPlayingIndex (index);
+    }
+    adjustPlayingPoll();
+}
 
-    lastPlayingIndex = index;
-    strip->setPlayingIndex (index);
+void ProgressionComponent::adjustPlayingPoll()
+{
+    if (state.playingIndex.has_value())
+        playingTicksLeft = kPlayingLingerTicks;
+    else if (playingTicksLeft > 0)
+        --playingTicksLeft;
+
+    const int interval = playingTicksLeft > 0 ? kPlayingPollMilliseconds : kRestPollMilliseconds;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
+}
+
+void ProgressionComponent::followPlayback()
+{
+    playingTicksLeft = kPlayingLingerTicks;
+    if (getTimerInterval() != kPlayingPollMilliseconds)
+        startTimer (kPlayingPollMilliseconds);
 }
 
 //== Toggles ==================================================================

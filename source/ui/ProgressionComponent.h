@@ -22,8 +22,9 @@ namespace sorvane
     it refreshes the header, tells the processor the open-voicing flag through
     onOpenVoicingChanged, writes voice-led voicings into the chords while voice
     leading is on, and has the strip rebuild itself (the strip skips a message
-    that leaves what it shows unchanged). A 33 ms timer moves the "playing"
-    highlight to the sounding card. It reaches the rest of the program only
+    that leaves what it shows unchanged). A timer moves the "playing"
+    highlight to the sounding card: every 33 ms while a chord sounds and for
+    a while after, at rest only a few times a second. It reaches the rest of the program only
     through the AppState and the callbacks the editor fills; any of them may
     be left empty.
 
@@ -45,6 +46,7 @@ public:
     class ReanalyzeIconButton;
 
     static constexpr int kPlayingPollMilliseconds = 33;
+    static constexpr int kRestPollMilliseconds = 200;
 
     /** `onChordClicked` auditions a chord (a card's play spot, inversion and
         octave controls); `onChordSelected` loads a chord into the chord picker
@@ -79,6 +81,9 @@ public:
     int minimumHeightFor (bool withRuler) const;
     /** minimumHeightFor the current meter. */
     int minimumHeight() const;
+    /** Follows the sounding chord at the full rate from now on (playback
+        just started); the poll slows down again a while after it stops. */
+    void followPlayback();
 
     /** Re-applies fonts and colours after a theme switch. */
     void applyTheme();
@@ -132,6 +137,7 @@ private:
     void applyVoiceLeading();
     void toggleOpenVoicing();
     void toggleVoiceLeading();
+    void adjustPlayingPoll();
 
     AppState& state;
     std::function<void (const Chord&)> onChordClicked;
@@ -153,6 +159,7 @@ private:
     std::vector<std::pair<int, int>> savedInversionOctaves;
     std::optional<int> lastPlayingIndex;
     bool rulerShown = false; // a meter was set at the last change message
+    int playingTicksLeft = 0; // full-rate ticks before the poll slows down
 
     /** What the last voice-leading write-back worked from, voicings as
         written: a change message that alters none of it (held MIDI notes post

@@ -1,5 +1,6 @@
 #include "ui/ProgressionStrip.h"
 
+#include "core/document/KeyChangeAnchors.h"
 #include "ui/KeyChangePopup.h"
 #include "ui/ProgressionCard.h"
 #include "ui/ProgressionConnectors.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace sorvane
 {
@@ -35,6 +38,13 @@ bool sameKey (const KeyInfo& a, const KeyInfo& b)
     return a.root == b.root && a.mode == b.mode && a.confidence == b.confidence;
 }
 
+/** Keys that give every chord the same numeral: the detection's confidence
+    enters no numeral, yet changes with almost every edit. */
+bool sameKeyName (const KeyInfo& a, const KeyInfo& b)
+{
+    return a.root == b.root && a.mode == b.mode;
+}
+
 /** Everything a card, its indicator and its connector show of a chord, and
     what they hand on to auditions and the chord picker. */
 bool sameChord (const Chord& a, const Chord& b)
@@ -47,12 +57,22 @@ bool sameChord (const Chord& a, const Chord& b)
         && a.upperQuality == b.upperQuality && a.melodyNote == b.melodyNote;
 }
 
-std::optional<KeyInfo> firstChangeAnchoredAt (const std::vector<KeyChange>& changes, const juce::String& chordId)
+/** The key in force at every chord, as pointers to `start` or into the
+    document's key changes: copying a key per chord would cost a long
+    progression more than the rest of an edit. */
+std::vector<const KeyInfo*> keysFromAnchored (const KeyInfo& start, const std::vector<const KeyInfo*>& anchored)
 {
-    for (const auto& change : changes)
-        if (change.afterChordId == chordId)
-            return change.key;
-    return std::nullopt;
+    std::vector<const KeyInfo*> keys;
+    keys.reserve (anchored.size());
+
+    const auto* key = &start;
+    for (const auto* change : anchored)
+    {
+        keys.push_back (key);
+        if (change != nullptr)
+            key = change;
+    }
+    return keys;
 }
 
 /** v written as an integer when it is one, else with one decimal. */
@@ -81,16 +101,10 @@ using Card = ProgressionComponent::Card;
 //==============================================================================
 std::vector<KeyInfo> keysInForce (const AppState& state)
 {
+    const auto start = state.effectiveKeyAfterIndex (-1);
     std::vector<KeyInfo> keys;
-    keys.reserve (state.progression.size());
-
-    auto key = state.effectiveKeyAfterIndex (-1);
-    for (const auto& chord : state.progression)
-    {
-        keys.push_back (key);
-        if (auto change = firstChangeAnchoredAt (state.keyChanges, chord.id.toString()))
-            key = *change;
-    }
+    for (const auto* key : keysFromAnchored (start, keyChangesAnchored (state.progression, state.keyChanges)))
+        keys.push_back (*key);
     return keys;
 }
 
@@ -108,7 +122,6 @@ bool Strip::Inputs::matches (const AppState& state) const
 
     return meterNum == state.meterNum && meterDen == state.meterDen && replaceIndex == state.replaceIndex
         && voiceLeading == state.voiceLeading && openVoicing == state.openVoicingEnabled && sameOverride
-        && std::equal (progression.begin(), progression.end(), state.progression.begin(), state.progression.end(), sameChord)
         && std::equal (keyChanges.begin(), keyChanges.end(), state.keyChanges.begin(), state.keyChanges.end(), sameChange);
 }
 
@@ -127,7 +140,6 @@ Strip::~Strip() = default;
 Strip::Inputs Strip::currentInputs() const
 {
     Inputs inputs;
-    inputs.progression = state.progression;
     inputs.keyChanges = state.keyChanges;
     inputs.keyOverride = state.keyOverride;
     inputs.meterNum = state.meterNum;
@@ -138,78 +150,309 @@ Strip::Inputs Strip::currentInputs() const
     return inputs;
 }
 
+bool Strip::cardsShowProgression() const
+{
+    const auto& chords = state.progression;
+    if ((int) chords.size() != cards.size())
+        return false;
+
+    for (int i = 0; i < cards.size(); ++i)
+        if (! sameChord (cards.getUnchecked (i)->getChord(), chords[(size_t) i]))
+            return false;
+    return true;
+}
+
 bool Strip::rebuild()
 {
     // Held notes of a MIDI keyboard post change messages many times a
-    // second: those must not recreate every card.
-    if (builtFrom.has_value() && builtFrom->matches (state))
+    // second: those must not touch a card.
+    if (builtFrom.has_value() && builtFrom->matches (state) && cardsShowProgression())
     {
         setPlayingIndex (state.playingIndex);
         return false;
     }
 
+    // Voice leading and open voicing change what every card offers and
+    // sounds: nothing is worth keeping.
+    const bool everything = ! builtFrom.has_value() || builtFrom->voiceLeading != state.voiceLeading
+                         || builtFrom->openVoicing != state.openVoicingEnabled;
     builtFrom = currentInputs();
-    recreateChildren();
+    updateChildren (everything);
     return true;
 }
 
-void Strip::recreateChildren()
+void Strip::updateChildren (bool everything)
 {
+    const auto& chords = state.progression;
+    const int n = (int) chords.size();
+    const int before = cards.size();
+    const auto anchored = keyChangesAnchored (chords, state.keyChanges);
+    startingKey = state.effectiveKeyAfterIndex (-1);
+    const auto keys = keysFromAnchored (startingKey, anchored);
+
+    // Each chord takes over the children of the first card not yet taken
+    // that showed a chord with its id; its card stays if neither the chord
+    // nor the key in force changed.
+    std::vector<int> from ((size_t) n, -1);
+    std::vector<bool> cardStays ((size_t) n, false);
+    int staying = 0;
+    if (! everything)
+    {
+        std::unordered_map<juce::Uuid, int, RandomIdHash> firstWithId;
+        std::vector<int> nextWithId ((size_t) before, -1);
+        for (int j = before; --j >= 0;)
+        {
+            const auto [entry, added] = firstWithId.try_emplace (cards.getUnchecked (j)->getChord().id, j);
+            if (! added)
+            {
+                nextWithId[(size_t) j] = entry->second;
+                entry->second = j;
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto entry = firstWithId.find (chords[(size_t) i].id);
+            if (entry == firstWithId.end() || entry->second < 0)
+                continue;
+
+            const int j = entry->second;
+            entry->second = nextWithId[(size_t) j];
+            from[(size_t) i] = j;
+
+            const auto* card = cards.getUnchecked (j);
+            if (sameChord (card->getChord(), chords[(size_t) i]) && sameKeyName (card->getKey(), *keys[(size_t) i]))
+            {
+                cardStays[(size_t) i] = true;
+                ++staying;
+            }
+        }
+    }
+
+    // When most cards change, detaching and inserting them one by one costs
+    // more than making them all again.
+    if (everything || staying * 2 < n)
+    {
+        recreateChildren (keys, anchored);
+        return;
+    }
+
+    std::vector<Card*> oldCards (cards.begin(), cards.end());
+    std::vector<NoteValueIndicator*> oldIndicators (indicators.begin(), indicators.end());
+    std::vector<ArrowConnector*> oldConnectors (connectors.begin(), connectors.end());
+    cards.clearQuick (false);
+    indicators.clearQuick (false);
+    connectors.clearQuick (false);
+
+    std::vector<bool> taken ((size_t) before, false);
+    std::vector<std::unique_ptr<juce::Component>> discarded;
+    std::vector<juce::Component*> addedBelow, addedAbove; // below or above the connectors
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& chord = chords[(size_t) i];
+        const int j = from[(size_t) i];
+        const bool kept = j >= 0;
+        if (kept)
+            taken[(size_t) j] = true;
+
+        auto* indicator = kept ? oldIndicators[(size_t) j] : makeIndicator (chord);
+        if (kept && (indicator->beats != chord.duration || indicator->text != chord.melodyNote))
+        {
+            indicator->beats = chord.duration;
+            indicator->text = chord.melodyNote;
+            indicator->repaint();
+        }
+        if (! kept)
+            addedBelow.push_back (indicator);
+        indicators.add (indicator);
+
+        Card* card = nullptr;
+        if (cardStays[(size_t) i])
+        {
+            card = oldCards[(size_t) j];
+            if (card->getIndex() != i)
+            {
+                // With voice leading only the first card offers voicing controls.
+                if (state.voiceLeading && (card->getIndex() == 0 || i == 0))
+                    card->repaint();
+                card->setIndex (i);
+            }
+            if (! sameKey (card->getKey(), *keys[(size_t) i]))
+                card->setKey (*keys[(size_t) i]);
+
+            const bool playing = state.playingIndex.has_value() && *state.playingIndex == i;
+            const bool selected = state.replaceIndex.has_value() && *state.replaceIndex == i;
+            if (card->isPlaying() != playing || card->isSelected() != selected)
+            {
+                card->setPlaying (playing);
+                card->setSelected (selected);
+                card->repaint();
+            }
+        }
+        else
+        {
+            if (kept)
+                discarded.emplace_back (oldCards[(size_t) j]);
+            card = makeCard (i, chord, *keys[(size_t) i]);
+            addedBelow.push_back (card);
+        }
+        cards.add (card);
+
+        auto* connector = kept ? oldConnectors[(size_t) j] : makeConnector (chord);
+        if (bindConnector (*connector, i, *keys[(size_t) i], anchored[(size_t) i]) && kept)
+            connector->repaint();
+        if (! kept)
+            addedAbove.push_back (connector);
+        connectors.add (connector);
+    }
+
+    for (int j = 0; j < before; ++j)
+    {
+        if (taken[(size_t) j])
+            continue;
+        discarded.emplace_back (oldIndicators[(size_t) j]);
+        discarded.emplace_back (oldCards[(size_t) j]);
+        discarded.emplace_back (oldConnectors[(size_t) j]);
+    }
+    discardChildren (std::move (discarded));
+
+    // Cards and indicators stay below every connector, whose zones reach
+    // over the cards on either side: the connectors kept are the top of the
+    // child list (a card being dragged rises above them until it is let go).
+    int below = getNumChildComponents() - (connectors.size() - (int) addedAbove.size());
+    for (auto* card : cards)
+        if (card->isDragging() && card->getParentComponent() == this)
+            --below;
+    below = juce::jmax (0, below);
+    for (auto* child : addedBelow)
+        addAndMakeVisible (child, below++);
+    for (auto* child : addedAbove)
+        addAndMakeVisible (child);
+}
+
+void Strip::recreateChildren (const std::vector<const KeyInfo*>& keys, const std::vector<const KeyInfo*>& anchored)
+{
+    // Detached all at once: a child deleted while attached searches the
+    // strip's child list for itself, which a long progression would feel.
+    removeAllChildren();
     indicators.clear();
     cards.clear();
     connectors.clear();
 
     const auto& chords = state.progression;
     const int n = (int) chords.size();
-    const auto keys = keysInForce (state);
 
     for (int i = 0; i < n; ++i)
     {
         const auto& chord = chords[(size_t) i];
-
-        auto* indicator = indicators.add (new NoteValueIndicator());
-        indicator->beats = chord.duration;
-        indicator->text = chord.melodyNote;
-        indicator->onClick = [this, i] (float beats, juce::Component* anchor)
-        {
-            if (anchor != nullptr)
-                showDurationPopup (i, beats, *anchor);
-        };
-        addAndMakeVisible (indicator);
-
-        const auto& key = keys[(size_t) i];
-        auto* card = cards.add (new Card (state, i, chord, MusicTheory::numeralFor (chord, key), key, onChordClicked,
-                                          [this] (int from, juce::Point<int> centre, bool released)
-                                          { cardDragged (from, centre, released); },
-                                          onChordSelected));
-        card->setPlaying (state.playingIndex.has_value() && *state.playingIndex == i);
-        card->setSelected (state.replaceIndex.has_value() && *state.replaceIndex == i);
-        addAndMakeVisible (card);
+        addAndMakeVisible (indicators.add (makeIndicator (chord)));
+        addAndMakeVisible (cards.add (makeCard (i, chord, *keys[(size_t) i])));
     }
 
     for (int i = 0; i < n; ++i)
     {
-        const auto& chord = chords[(size_t) i];
-        const auto chordId = chord.id.toString();
-
-        auto* connector = connectors.add (new ArrowConnector());
-        connector->afterChordId = chordId;
-        connector->key = keys[(size_t) i];
-        connector->existingChange = firstChangeAnchoredAt (state.keyChanges, chordId);
-        connector->onKeyChange = [this] (ArrowConnector* c) { showKeyChangePopup (c->afterChordId, c->key, c); };
-        connector->onInsert = [this, i] (ArrowConnector* c) { showInsertPopup (i, *c); };
-        connector->onRemoveKeyChange = [this, chordId] { StripEdits::removeKeyChange (state, chordId); };
-
-        if (i + 1 < n)
-        {
-            const auto& next = chords[(size_t) i + 1];
-            connector->onTieToggled = [this, i] (bool tie) { StripEdits::setTie (state, i, tie); };
-            // A tie holds one sound over: only between chords that sound exactly alike.
-            connector->canTie = ! chord.isRest() && ! next.isRest() && next.sameVoicingAs (chord);
-            connector->tied = next.tied && connector->canTie;
-        }
+        auto* connector = connectors.add (makeConnector (chords[(size_t) i]));
+        bindConnector (*connector, i, *keys[(size_t) i], anchored[(size_t) i]);
         addAndMakeVisible (connector);
     }
+}
+
+void Strip::discardChildren (std::vector<std::unique_ptr<juce::Component>> children)
+{
+    if (children.empty())
+        return;
+
+    std::unordered_set<juce::Component*> going;
+    going.reserve (children.size());
+    for (const auto& child : children)
+        going.insert (child.get());
+
+    // From the back, so that each removal leaves the positions still to visit alone.
+    for (int i = getNumChildComponents(); --i >= 0;)
+        if (going.count (getChildComponent (i)) > 0)
+            removeChildComponent (i);
+}
+
+Strip::NoteValueIndicator* Strip::makeIndicator (const Chord& chord)
+{
+    auto* indicator = new NoteValueIndicator();
+    indicator->beats = chord.duration;
+    indicator->text = chord.melodyNote;
+    // The chord's index is looked up on a click: it moves with edits before it.
+    indicator->onClick = [this, indicator] (float beats, juce::Component* anchor)
+    {
+        const int index = indicators.indexOf (indicator);
+        if (anchor != nullptr && index >= 0)
+            showDurationPopup (index, beats, *anchor);
+    };
+    return indicator;
+}
+
+Card* Strip::makeCard (int index, const Chord& chord, const KeyInfo& key)
+{
+    auto* card = new Card (state, index, chord, MusicTheory::numeralFor (chord, key), key, onChordClicked,
+                           [this] (int from, juce::Point<int> centre, bool released)
+                           { cardDragged (from, centre, released); },
+                           onChordSelected);
+    card->setPlaying (state.playingIndex.has_value() && *state.playingIndex == index);
+    card->setSelected (state.replaceIndex.has_value() && *state.replaceIndex == index);
+    return card;
+}
+
+Strip::ArrowConnector* Strip::makeConnector (const Chord& chord)
+{
+    const auto chordId = chord.id.toString();
+    auto* connector = new ArrowConnector();
+    connector->afterChordId = chordId;
+    connector->onKeyChange = [this] (ArrowConnector* c) { showKeyChangePopup (c->afterChordId, c->key, c); };
+    connector->onInsert = [this] (ArrowConnector* c)
+    {
+        const int index = connectors.indexOf (c);
+        if (index >= 0)
+            showInsertPopup (index, *c);
+    };
+    connector->onRemoveKeyChange = [this, chordId] { StripEdits::removeKeyChange (state, chordId); };
+    return connector;
+}
+
+bool Strip::bindConnector (ArrowConnector& connector, int index, const KeyInfo& key, const KeyInfo* anchored)
+{
+    const auto& chords = state.progression;
+    const auto& chord = chords[(size_t) index];
+    const bool hasNext = index + 1 < (int) chords.size();
+
+    bool canTie = false;
+    bool tied = false;
+    if (hasNext)
+    {
+        const auto& next = chords[(size_t) index + 1];
+        // A tie holds one sound over: only between chords that sound exactly alike.
+        canTie = ! chord.isRest() && ! next.isRest() && next.sameVoicingAs (chord);
+        tied = next.tied && canTie;
+    }
+
+    const bool changeShown = connector.existingChange.has_value() == (anchored != nullptr)
+                          && (anchored == nullptr || sameKey (*connector.existingChange, *anchored));
+    const bool changed = ! changeShown || connector.canTie != canTie || connector.tied != tied;
+
+    if (! sameKey (connector.key, key))
+        connector.key = key;
+    if (! changeShown)
+        connector.existingChange = anchored != nullptr ? std::optional<KeyInfo> (*anchored) : std::nullopt;
+    connector.canTie = canTie;
+    connector.tied = tied;
+
+    if (! hasNext)
+        connector.onTieToggled = nullptr;
+    else if (connector.onTieToggled == nullptr)
+        connector.onTieToggled = [this, c = &connector] (bool tie)
+        {
+            const int i = connectors.indexOf (c);
+            if (i >= 0)
+                StripEdits::setTie (state, i, tie);
+        };
+    return changed;
 }
 
 void Strip::setPlayingIndex (std::optional<int> index)
@@ -566,6 +809,20 @@ void Strip::cardDragged (int from, juce::Point<int> centre, bool released)
     }
 
     clearDropMark();
+
+    // The card rose to the front for the drag: back below the connectors,
+    // where a strip built afresh has it.
+    if (auto* dragged = cards[from])
+    {
+        for (auto* child : getChildren())
+        {
+            if (child != dragged && dynamic_cast<ArrowConnector*> (child) != nullptr)
+            {
+                dragged->toBehind (child);
+                break;
+            }
+        }
+    }
 
     const int n = (int) state.progression.size();
     if (n < 2 || nearest == nullptr)

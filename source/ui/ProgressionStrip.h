@@ -18,8 +18,13 @@ class KeyChangePopup;
     a suggestion or a card is dragged over it an orange insertion mark. It is
     the drop target of suggestions dragged from the suggestions panel.
 
-    All children are recreated by rebuild() from the AppState; they never
-    outlive a change of what they show. Message thread only. */
+    rebuild() brings the children up to date with the AppState. An edit that
+    touches a few chords replaces the cards whose chord or key in force
+    changed and keeps the others (their index and marks follow); indicators
+    and connectors follow their chord and are updated in place. What changes
+    everything (a load, a transposition, voice leading or open voicing
+    switched) recreates every child. Either way the strip shows exactly what
+    a strip built afresh would. Message thread only. */
 class ProgressionComponent::Strip : public juce::Component,
                                     public juce::DragAndDropTarget
 {
@@ -55,13 +60,17 @@ public:
            std::function<void (const Chord&)> onChordSelected);
     ~Strip() override;
 
-    /** Recreates every card, connector and indicator from the AppState, but
-        only when what the strip shows changed since the last rebuild (the
-        progression, its key changes and key override, the meter, the replace
-        index and the options the cards read). Otherwise nothing is recreated;
-        only the playing highlight follows the AppState. Returns whether it
-        rebuilt; the caller then lays the strip out (resized). */
+    /** Updates the cards, connectors and indicators from the AppState when
+        what the strip shows changed since the last rebuild (the progression,
+        its key changes and key override, the meter, the replace index and
+        the options the cards read). Otherwise nothing changes but the
+        playing highlight, which follows the AppState. Returns whether it
+        updated; the caller then lays the strip out (resized). */
     bool rebuild();
+
+    /** The key the progression starts in (the key override or the detected
+        key), as of the last update. */
+    const KeyInfo& getStartingKey() const noexcept { return startingKey; }
 
     /** Marks the card at `index` as the sounding one (none when empty) and
         repaints the cards whose mark changed. */
@@ -119,11 +128,10 @@ public:
     void itemDropped (const SourceDetails&) override;
 
 private:
-    /** What the strip shows of the AppState, kept to skip rebuilds that
-        would change nothing. */
+    /** What the strip shows of the AppState besides the chords (the cards
+        hold those), kept to skip rebuilds that would change nothing. */
     struct Inputs
     {
-        std::vector<Chord> progression;
         std::vector<KeyChange> keyChanges;
         std::optional<KeyInfo> keyOverride;
         int meterNum = 0, meterDen = 0;
@@ -136,7 +144,18 @@ private:
     };
 
     Inputs currentInputs() const;
-    void recreateChildren();
+    /** Whether the cards hold exactly the document's chords. */
+    bool cardsShowProgression() const;
+
+    void updateChildren (bool everything);
+    void recreateChildren (const std::vector<const KeyInfo*>& keys, const std::vector<const KeyInfo*>& anchored);
+    NoteValueIndicator* makeIndicator (const Chord&);
+    Card* makeCard (int index, const Chord&, const KeyInfo& key);
+    ArrowConnector* makeConnector (const Chord&);
+    /** Gives a connector what it shows after chord `index`; true when that changed. */
+    bool bindConnector (ArrowConnector&, int index, const KeyInfo& key, const KeyInfo* anchored);
+    /** Detaches these children in one pass over the child list and deletes them. */
+    void discardChildren (std::vector<std::unique_ptr<juce::Component>> children);
     void layoutMeterSegments (int top);
     void paintMeterSegments (juce::Graphics&) const;
     void paintGhostCard (juce::Graphics&) const;
@@ -163,6 +182,7 @@ private:
     juce::Rectangle<int> dropIndicator;
 
     std::optional<Inputs> builtFrom; // empty until the first rebuild
+    KeyInfo startingKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Strip)
 };

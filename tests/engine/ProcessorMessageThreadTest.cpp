@@ -362,5 +362,61 @@ TEST (ProcessorMessageThread, captureReportsCallTheirHooksOnce)
     EXPECT_EQ (calls, (juce::StringArray { "started", "finished" }));
     EXPECT_FALSE (p->syncCaptureCancelled.load());
 }
+TEST (ProcessorMessageThread, theTimerPollsSlowlyAtRestAndFastWhileTheAudioThreadIsBusy)
+{
+    ScopedPreferences none;
+    constexpr int rest = SorvaneAudioProcessor::kRestPollMilliseconds;
+    constexpr int busy = SorvaneAudioProcessor::kBusyPollMilliseconds;
+    EXPECT_GE (rest, 200); // a few times a second
+    EXPECT_LE (busy, 40);  // a highlight that keeps up with the music
+
+    struct Case
+    {
+        const char* label;
+        Deliverable product;
+        std::function<void (SorvaneAudioProcessor&, bool)> set;
+    };
+    const Case cases[] = {
+        { "playback", Deliverable::program, [] (SorvaneAudioProcessor& p, bool on) { p.engine.playing = on; } },
+        { "a sounding chord", Deliverable::program, [] (SorvaneAudioProcessor& p, bool on) { p.engine.currentIndex = on ? 1 : -1; } },
+        { "held notes", Deliverable::program, [] (SorvaneAudioProcessor& p, bool on) { p.heldNoteMask = on ? 1 : 0; } },
+        { "a triggered chord", Deliverable::program, [] (SorvaneAudioProcessor& p, bool on) { p.triggeredChordIndex = on ? 0 : -1; } },
+        { "a bar-synced recording armed", Deliverable::plugin, [] (SorvaneAudioProcessor& p, bool on) { p.syncCaptureArmed = on; } },
+        { "a bar-synced recording", Deliverable::plugin, [] (SorvaneAudioProcessor& p, bool on) { p.syncCaptureRecording = on; } },
+        { "a host transport followed", Deliverable::plugin, [] (SorvaneAudioProcessor& p, bool on) { p.parameterChanged ("hostSync", on ? 1.0f : 0.0f); } },
+        { "a start from the message thread", Deliverable::program, [] (SorvaneAudioProcessor& p, bool on) { if (on) p.pollAudioThreadNow(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto p = makeProcessor (c.product);
+        p->state.progression = { chord ("C", "maj"), chord ("G", "maj") };
+        EXPECT_TRUE (p->isTimerRunning());
+        EXPECT_EQ (p->getTimerInterval(), rest);
+        p->timerCallback();
+        EXPECT_EQ (p->getTimerInterval(), rest);
+
+        c.set (*p, true);
+        p->timerCallback();
+        EXPECT_EQ (p->getTimerInterval(), busy);
+
+        // Slow again a while after it ends (the limit only a hang reaches).
+        c.set (*p, false);
+        p->timerCallback();
+        EXPECT_EQ (p->getTimerInterval(), busy);
+        for (int tick = 0; tick < 10000 && p->getTimerInterval() != rest; ++tick)
+            p->timerCallback();
+        EXPECT_EQ (p->getTimerInterval(), rest);
+        EXPECT_TRUE (p->isTimerRunning());
+    }
+
+    // The program has no host transport: following one costs nothing there.
+    auto program = makeProcessor (Deliverable::program);
+    program->parameterChanged ("hostSync", 1.0f);
+    program->timerCallback();
+    EXPECT_EQ (program->getTimerInterval(), rest);
+}
+
 } // namespace
 } // namespace sorvane

@@ -221,6 +221,37 @@ TEST_F (EditorTest, playWithoutAnAudioOutputSaysOnceInTheProgramThatNothingCanSo
     }
 }
 
+TEST_F (EditorTest, atRestTheTimersPollSlowlyAndPlayFollowsTheSoundingChordAtOnce)
+{
+    makeProcessor();
+    processor->state.progression = { Chord ("C", qual::maj, {}, {}), Chord ("G", qual::maj, {}, {}) };
+    auto& e = openEditor();
+    auto& panel = e.progressionPanel;
+    const auto atRest = [&]
+    {
+        return processor->getTimerInterval() == SorvaneAudioProcessor::kRestPollMilliseconds
+            && panel.getTimerInterval() == ProgressionComponent::kRestPollMilliseconds;
+    };
+    EXPECT_TRUE (atRest());
+
+    e.toolbar.onPlay();
+    EXPECT_EQ (processor->getTimerInterval(), SorvaneAudioProcessor::kBusyPollMilliseconds);
+    EXPECT_EQ (panel.getTimerInterval(), ProgressionComponent::kPlayingPollMilliseconds);
+
+    e.toolbar.onPlay();
+    for (int tick = 0; tick < 10000 && ! atRest(); ++tick)
+    {
+        processor->timerCallback();
+        panel.timerCallback();
+    }
+    EXPECT_TRUE (atRest());
+
+    // A host starting its transport: the strip follows at once.
+    processor->onHostTransportChanged (true);
+    EXPECT_EQ (panel.getTimerInterval(), ProgressionComponent::kPlayingPollMilliseconds);
+    processor->onHostTransportChanged (false);
+}
+
 TEST_F (EditorTest, hostTransportIsShownOnThePlayButton)
 {
     auto& e = openEditor (Product::plugin);

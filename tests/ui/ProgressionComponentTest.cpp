@@ -384,6 +384,45 @@ TEST_F (ProgressionPanelTest, AnUnchangedPlayingIndexRepaintsNothing)
     EXPECT_EQ (repaints(), 0);
 }
 
+TEST_F (ProgressionPanelTest, ThePlayingPollIsSlowAtRestAndFastWhileAChordSounds)
+{
+    state.progression = { chordOf ("C"), chordOf ("F"), chordOf ("G") };
+    makePanel();
+    constexpr int rest = ProgressionComponent::kRestPollMilliseconds;
+    constexpr int fast = ProgressionComponent::kPlayingPollMilliseconds;
+    EXPECT_GE (rest, 200); // a few times a second
+    const auto slowsDown = [this]
+    {
+        for (int tick = 0; tick < 10000 && panel->getTimerInterval() != rest; ++tick)
+            panel->timerCallback();
+        return panel->getTimerInterval() == rest;
+    };
+
+    EXPECT_TRUE (panel->isTimerRunning());
+    EXPECT_EQ (panel->getTimerInterval(), rest);
+    panel->timerCallback();
+    EXPECT_EQ (panel->getTimerInterval(), rest);
+
+    struct Case { const char* label; std::function<void()> start; };
+    const Case cases[] = {
+        { "a chord sounds", [this] { state.playingIndex = 1; panel->timerCallback(); } },
+        { "a change message marks one", [this] { state.playingIndex = 2; state.sendChangeMessage(); deliver(); } },
+        { "playback starts", [this] { panel->followPlayback(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        c.start();
+        EXPECT_EQ (panel->getTimerInterval(), fast);
+        panel->timerCallback();
+        EXPECT_EQ (panel->getTimerInterval(), fast);
+
+        state.playingIndex.reset();
+        EXPECT_TRUE (slowsDown());
+        EXPECT_TRUE (panel->isTimerRunning());
+    }
+}
+
 //== Header ===================================================================
 
 TEST_F (ProgressionPanelTest, HeaderLayout)

@@ -2,12 +2,17 @@
 
 #include "ui/KeyChangePopup.h"
 #include "ui/ProgressionComponent.h"
+#include "ui/ProgressionStripEdits.h"
 
 #include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/OnDesktop.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
 
 namespace sorvane
 {
@@ -373,6 +378,249 @@ TEST_F (ProgressionStripTest, ThePlayingMarkMovesAndRepaintsOnlyWhereItChanged)
     h.strip->setPlayingIndex (std::nullopt);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE (h.card (i).isPlaying());
+}
+
+//== Following edits ===========================================================
+
+/** Edits the strip follows without rebuilding everything, over eight chords
+    in C major with a key change after the fifth, a meter, a selection and a
+    sounding chord: each in its own table row. */
+class ProgressionStripEditTest : public ProgressionStripTest
+{
+protected:
+    struct Edit
+    {
+        const char* label;
+        std::function<void (AppState&)> apply;
+    };
+
+    static void setUpDocument (test::StripHarness& h)
+    {
+        h.setChords ({ chordOf ("C"), chordOf ("A", "min"), chordOf ("D", "min"), chordOf ("G"), chordOf ("G"),
+                       chordOf ("E", "min"), chordOf ("F"), chordOf ("C") });
+        h.state.keyOverride = keyOf ("C", "major");
+        h.state.keyChanges.push_back ({ h.state.progression[4].id.toString(), keyOf ("A", "minor") });
+        h.state.meterNum = 3;
+        h.state.meterDen = 4;
+        h.state.replaceIndex = 2;
+        h.state.playingIndex = 6;
+        h.refresh();
+    }
+
+    static juce::String idOf (const AppState& s, int i) { return s.progression[(size_t) i].id.toString(); }
+
+    static bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < a.getHeight(); ++y)
+            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
+                return false;
+        return true;
+    }
+
+    /** Whether every card and indicator lies below every connector. */
+    static bool connectorsOnTop (const Strip& strip)
+    {
+        bool connectorSeen = false;
+        for (auto* child : strip.getChildren())
+        {
+            const bool connector = dynamic_cast<Strip::ArrowConnector*> (child) != nullptr;
+            if (connectorSeen && ! connector)
+                return false;
+            connectorSeen = connectorSeen || connector;
+        }
+        return true;
+    }
+
+    /** The harness's strip, updated edit by edit, against one built afresh
+        over the same document: the same children with the same contents,
+        marks and places, the same bars, and the same picture. */
+    static void expectSameAsAFreshStrip (test::StripHarness& h)
+    {
+        juce::Component parent;
+        parent.setSize (h.parent.getWidth(), h.parent.getHeight());
+        Strip fresh (h.state, nullptr, nullptr);
+        parent.addAndMakeVisible (fresh);
+        fresh.setSize (parent.getWidth(), parent.getHeight());
+        ASSERT_TRUE (fresh.rebuild());
+        fresh.resized();
+        const auto& strip = *h.strip;
+
+        ASSERT_EQ (strip.getNumCards(), fresh.getNumCards());
+        EXPECT_EQ (strip.getNumChildComponents(), fresh.getNumChildComponents());
+        for (int i = 0; i < fresh.getNumCards(); ++i)
+        {
+            SCOPED_TRACE ("chord " + juce::String (i));
+            const auto& a = *strip.getCard (i);
+            const auto& b = *fresh.getCard (i);
+            EXPECT_EQ (a.getIndex(), i);
+            EXPECT_EQ (a.getChord().id, b.getChord().id);
+            EXPECT_EQ (a.getChord().display, b.getChord().display);
+            EXPECT_EQ (a.getChord().duration, b.getChord().duration);
+            EXPECT_EQ (a.getChord().tied, b.getChord().tied);
+            EXPECT_EQ (a.getRoman().numeral, b.getRoman().numeral);
+            EXPECT_EQ (a.getRoman().function, b.getRoman().function);
+            EXPECT_EQ (a.getRoman().alteredQuality, b.getRoman().alteredQuality);
+            EXPECT_EQ (a.getKey().displayName(), b.getKey().displayName());
+            EXPECT_EQ (a.getKey().confidence, b.getKey().confidence);
+            EXPECT_EQ (a.isSelected(), b.isSelected());
+            EXPECT_EQ (a.isPlaying(), b.isPlaying());
+            EXPECT_EQ (a.getBounds(), b.getBounds());
+
+            const auto& ia = *strip.getIndicator (i);
+            const auto& ib = *fresh.getIndicator (i);
+            EXPECT_EQ (ia.beats, ib.beats);
+            EXPECT_EQ (ia.text, ib.text);
+            EXPECT_EQ (ia.getBounds(), ib.getBounds());
+
+            const auto& ca = *strip.getConnector (i);
+            const auto& cb = *fresh.getConnector (i);
+            EXPECT_EQ (ca.afterChordId, cb.afterChordId);
+            EXPECT_EQ (ca.key.displayName(), cb.key.displayName());
+            EXPECT_EQ (ca.existingChange.has_value(), cb.existingChange.has_value());
+            if (ca.existingChange.has_value() && cb.existingChange.has_value())
+            {
+                EXPECT_EQ (ca.existingChange->displayName(), cb.existingChange->displayName());
+            }
+            EXPECT_EQ (ca.canTie, cb.canTie);
+            EXPECT_EQ (ca.tied, cb.tied);
+            EXPECT_EQ (ca.onTieToggled != nullptr, cb.onTieToggled != nullptr);
+            EXPECT_EQ (ca.isVisible(), cb.isVisible());
+            if (cb.isVisible()) // a hidden connector keeps wherever it was last
+            {
+                EXPECT_EQ (ca.getBounds(), cb.getBounds());
+            }
+        }
+
+        ASSERT_EQ (strip.getMeterSegments().size(), fresh.getMeterSegments().size());
+        for (size_t k = 0; k < fresh.getMeterSegments().size(); ++k)
+        {
+            const auto& a = strip.getMeterSegments()[k];
+            const auto& b = fresh.getMeterSegments()[k];
+            EXPECT_EQ (juce::Rectangle<int> (a.x, a.y, a.width, a.topInset), juce::Rectangle<int> (b.x, b.y, b.width, b.topInset));
+            EXPECT_EQ (a.bar, b.bar);
+            EXPECT_EQ (a.label, b.label);
+        }
+        EXPECT_EQ (strip.getGhostPosition(), fresh.getGhostPosition());
+        EXPECT_EQ (strip.getBounds(), fresh.getBounds());
+        EXPECT_TRUE (connectorsOnTop (strip));
+        EXPECT_TRUE (samePixels (test::paintOnce (*h.strip), test::paintOnce (fresh)));
+
+        parent.removeChildComponent (&fresh);
+    }
+};
+
+TEST_F (ProgressionStripEditTest, AfterEveryEditTheStripShowsWhatAFreshStripShows)
+{
+    const Edit edits[] = {
+        { "chord appended", [] (AppState& s) { s.addChord (chordOf ("B", "dim")); } },
+        { "chord inserted first", [] (AppState& s) { s.insertChord (0, chordOf ("E")); } },
+        { "chord removed", [] (AppState& s) { StripEdits::removeChord (s, 3); } },
+        { "chord replaced", [] (AppState& s) { s.progression[5] = chordOf ("E", "7"); s.sendChangeMessage(); } },
+        { "chord moved to the end", [] (AppState& s) { StripEdits::moveChord (s, 0, 7); } },
+        { "chord moved forward", [] (AppState& s) { StripEdits::moveChord (s, 6, 1); } },
+        { "duration", [] (AppState& s) { StripEdits::setDuration (s, 1, s.progression[1].id, 2.0f); } },
+        { "melody note", [] (AppState& s) { s.progression[2].melodyNote = "F"; s.sendChangeMessage(); } },
+        { "inversion", [] (AppState& s) { s.setChordInversion (3, 1); } },
+        { "key change added", [] (AppState& s) { StripEdits::applyKeyChange (s, idOf (s, 1), keyOf ("G", "major")); } },
+        { "key change removed", [] (AppState& s) { StripEdits::removeKeyChange (s, idOf (s, 4)); } },
+        { "key override", [] (AppState& s) { s.keyOverride = keyOf ("F", "major"); s.sendChangeMessage(); } },
+        { "tie", [] (AppState& s) { StripEdits::setTie (s, 3, true); } },
+        { "untie", [] (AppState& s) { StripEdits::setTie (s, 3, false); } },
+        { "selection moved", [] (AppState& s) { s.setReplaceIndex (5); } },
+        { "sounding chord moved", [] (AppState& s) { s.playingIndex = 0; s.sendChangeMessage(); } },
+        { "undo", [] (AppState& s) { s.undo(); } },
+        { "voice leading on", [] (AppState& s) { s.voiceLeading = true; s.sendChangeMessage(); } },
+        { "several chords replaced", [] (AppState& s) { for (int i = 0; i < 6; ++i) s.progression[(size_t) i] = chordOf ("Bb"); s.sendChangeMessage(); } },
+        { "all cleared", [] (AppState& s) { s.progression.clear(); s.keyChanges.clear(); s.sendChangeMessage(); } },
+    };
+
+    // Each edit from the same start, and all of them one after the other.
+    test::StripHarness alone;
+    test::StripHarness chained;
+    setUpDocument (chained);
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.label);
+        setUpDocument (alone);
+        edit.apply (alone.state);
+        alone.refresh();
+        expectSameAsAFreshStrip (alone);
+
+        edit.apply (chained.state);
+        chained.refresh();
+        expectSameAsAFreshStrip (chained);
+    }
+}
+
+TEST_F (ProgressionStripEditTest, AnEditReplacesOnlyTheCardsWhoseChordOrKeyChanged)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void (AppState&)> apply;
+        std::vector<int> replaced; // indices before the edit of the cards made anew
+    };
+    const Case cases[] = {
+        { "chord appended", [] (AppState& s) { s.addChord (chordOf ("B", "dim")); }, {} },
+        { "chord removed", [] (AppState& s) { StripEdits::removeChord (s, 2); }, {} },
+        { "chord replaced", [] (AppState& s) { s.progression[1] = chordOf ("E", "7"); s.sendChangeMessage(); }, { 1 } },
+        { "chord moved", [] (AppState& s) { StripEdits::moveChord (s, 0, 2); }, {} },
+        { "duration", [] (AppState& s) { StripEdits::setDuration (s, 6, s.progression[6].id, 1.0f); }, { 6 } },
+        // The chords from the change to the next one are read in the new key.
+        { "key change", [] (AppState& s) { StripEdits::applyKeyChange (s, idOf (s, 1), keyOf ("G", "major")); }, { 2, 3, 4 } },
+        { "tie", [] (AppState& s) { StripEdits::setTie (s, 3, true); }, { 4 } },
+        { "selection and sounding chord", [] (AppState& s) { s.replaceIndex = 0; s.playingIndex = 1; s.sendChangeMessage(); }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        test::StripHarness h;
+        setUpDocument (h);
+
+        std::map<juce::String, const ProgressionComponent::Card*> before;
+        for (int i = 0; i < h.strip->getNumCards(); ++i)
+            before[idOf (h.state, i)] = h.strip->getCard (i);
+        std::set<juce::String> replacedIds;
+        for (const int i : c.replaced)
+            replacedIds.insert (idOf (h.state, i));
+
+        c.apply (h.state);
+        h.refresh();
+
+        int kept = 0;
+        for (int i = 0; i < h.strip->getNumCards(); ++i)
+        {
+            const auto id = idOf (h.state, i);
+            const auto old = before.find (id);
+            if (old == before.end())
+                continue; // a chord the edit brought
+            const bool same = h.strip->getCard (i) == old->second;
+            EXPECT_EQ (same, replacedIds.count (id) == 0) << "chord " << i;
+            kept += same ? 1 : 0;
+        }
+        EXPECT_GT (kept, 0);
+        expectSameAsAFreshStrip (h);
+    }
+}
+
+TEST_F (ProgressionStripEditTest, ACardLetGoAfterADragReturnsBelowTheConnectors)
+{
+    test::StripHarness h;
+    setUpDocument (h);
+
+    // Dropped back on its own gap: the order stays, the card snaps back.
+    h.mouse.drag (h.card (1), { 56, 45 }, { 56 + 30, 45 + 20 });
+    EXPECT_FALSE (h.card (1).isDragging());
+    EXPECT_TRUE (connectorsOnTop (*h.strip));
+
+    h.state.addChord (chordOf ("B", "dim"));
+    h.refresh();
+    expectSameAsAFreshStrip (h);
 }
 
 //== Suggestion drop ===========================================================

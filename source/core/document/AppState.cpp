@@ -1,5 +1,7 @@
 #include "core/document/AppState.h"
 
+#include "core/document/KeyChangeAnchors.h"
+
 #include <algorithm>
 
 namespace sorvane
@@ -64,22 +66,18 @@ void AppState::setKeyOverrideWithLastEdit (std::optional<KeyInfo> key)
 
 KeyInfo AppState::effectiveKeyAfterIndex (int index) const
 {
-    auto key = keyOverride.has_value() ? *keyOverride : MusicTheory::detectKey (progression);
-
+    // The latest chord up to `index` with a change anchored at it sets the key
+    // (the first change anchored on a chord wins; one naming no chord never matches).
     const int last = std::min (index, (int) progression.size() - 1);
-
-    for (int j = 0; j <= last; ++j)
+    if (last >= 0 && ! keyChanges.empty())
     {
-        const auto chordId = progression[(size_t) j].id.toString();
-
-        // The first change anchored on a chord wins; one naming no chord never matches.
-        const auto change = std::find_if (keyChanges.begin(), keyChanges.end(),
-                                          [&] (const KeyChange& c) { return c.afterChordId == chordId; });
-        if (change != keyChanges.end())
-            key = change->key;
+        const auto anchored = keyChangesAnchored (progression, keyChanges);
+        for (int j = last; j >= 0; --j)
+            if (const auto* change = anchored[(size_t) j])
+                return *change;
     }
 
-    return key;
+    return keyOverride.has_value() ? *keyOverride : MusicTheory::detectKey (progression);
 }
 
 void AppState::setFilter (const juce::String& newFilter)

@@ -1,0 +1,32 @@
+#pragma once
+
+// Which key change is anchored at which chord, for a whole progression at
+// once: long imported progressions carry a key change every few bars, and
+// asking chord by chord would compare every chord with every change.
+
+#include "core/document/DocumentRecords.h"
+
+#include <cstring>
+#include <vector>
+
+namespace sorvane
+{
+
+/** Hashes a juce::Uuid made at random by its first eight bytes, which are
+    random already (juce::Uuid::hash reads all sixteen one by one). */
+struct RandomIdHash
+{
+    size_t operator() (const juce::Uuid& id) const noexcept
+    {
+        juce::uint64 bits;
+        std::memcpy (&bits, id.getRawData(), sizeof (bits));
+        return (size_t) bits;
+    }
+};
+
+/** For every chord, the key of the first change whose afterChordId is the
+    chord's id as juce::Uuid::toString spells it, or null; the pointers are
+    into `changes`. One pass over the chords and one over the changes. */
+std::vector<const KeyInfo*> keyChangesAnchored (const std::vector<Chord>& chords, const std::vector<KeyChange>& changes);
+
+} // namespace sorvane

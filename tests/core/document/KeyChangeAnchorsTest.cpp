@@ -1,0 +1,57 @@
+#include "core/document/KeyChangeAnchors.h"
+#include "DocumentTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+using test::makeChord;
+
+TEST (KeyChangeAnchors, EachChordGetsTheFirstChangeSpeltAsItsId)
+{
+    const std::vector<Chord> chords { makeChord ("C", "maj"), makeChord ("F", "maj"), makeChord ("G", "maj"),
+                                      makeChord ("A", "min") };
+    const auto id = [&chords] (int i) { return chords[(size_t) i].id.toString(); };
+    auto withDashes = chords[3].id.toString();
+    for (const int at : { 20, 16, 12, 8 })
+        withDashes = withDashes.substring (0, at) + "-" + withDashes.substring (at);
+
+    // Upper case and dashes read as the chord's id but are not how the
+    // document spells it: they never count.
+    const std::vector<KeyChange> changes {
+        { id (1).toUpperCase(), KeyInfo { "D", "major", 1.0 } },
+        { id (1), KeyInfo { "B", "minor", 1.0 } },
+        { id (1), KeyInfo { "F", "major", 1.0 } },
+        { id (2), KeyInfo { "E", "minor", 1.0 } },
+        { withDashes, KeyInfo { "Ab", "major", 1.0 } },
+        { "", KeyInfo { "E", "major", 1.0 } },
+        { "no such chord", KeyInfo { "Db", "major", 1.0 } },
+    };
+
+    const auto anchored = keyChangesAnchored (chords, changes);
+    ASSERT_EQ (anchored.size(), chords.size());
+    EXPECT_EQ (anchored[0], nullptr);
+    EXPECT_EQ (anchored[1], &changes[1].key);
+    EXPECT_EQ (anchored[2], &changes[3].key);
+    EXPECT_EQ (anchored[3], nullptr);
+
+    EXPECT_EQ (keyChangesAnchored ({}, changes).size(), 0u);
+    EXPECT_EQ (keyChangesAnchored (chords, {}), std::vector<const KeyInfo*> (chords.size(), nullptr));
+}
+
+TEST (KeyChangeAnchors, ChordsSharingAnIdShareItsChange)
+{
+    std::vector<Chord> chords { makeChord ("C", "maj"), makeChord ("F", "maj") };
+    chords.push_back (chords[0]);
+    const std::vector<KeyChange> changes { { chords[0].id.toString(), KeyInfo { "G", "major", 1.0 } } };
+
+    const auto anchored = keyChangesAnchored (chords, changes);
+    EXPECT_EQ (anchored[0], &changes[0].key);
+    EXPECT_EQ (anchored[1], nullptr);
+    EXPECT_EQ (anchored[2], &changes[0].key);
+}
+
+} // namespace
+} // namespace sorvane
