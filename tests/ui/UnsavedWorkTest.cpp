@@ -115,7 +115,7 @@ TEST_F (UnsavedWorkTest, TheStartUpSaysOnceWhatWentWrongAndWhereTheKeptCopyIs)
 TEST_F (UnsavedWorkTest, QuitAsksFirstWhileALibraryChangeDidNotReachTheFile)
 {
     juce::StringArray calls;
-    StandaloneServices::install ({ [] {}, [&] { calls.add ("save"); } });
+    StandaloneServices::install ({ [] {}, [&] { calls.add ("save"); }, nullptr });
     auto& window = openEditor (Product::program);
     {
         const ScopedFileSizeLimit diskFull (256);
