@@ -29,8 +29,13 @@ public:
     ~ImportWorkflow();
 
     /** The import choice ("Import MIDI"): Harmonize Melody, Detect Chords or
-        Cancel. The file is not read before the user has chosen. */
+        Cancel. A file that cannot be read as a MIDI file, or that holds no
+        notes, opens nothing: a toast names it and says why. */
     void importMidiFile (const juce::File& file);
+
+    /** The endings of those toasts, after the file's name. */
+    static constexpr const char* kNotAMidiFileToast = " could not be read as a MIDI file";
+    static constexpr const char* kHoldsNoNotesToast = " holds no notes";
 
     /** The same for a file a host capture wrote: it is deleted when its road
         ends (choice dismissed, dialog cancelled, run finished), or with this
