@@ -38,8 +38,8 @@ public:
     static constexpr const char* kHoldsNoNotesToast = " holds no notes";
 
     /** The same for a file a host capture wrote: it is deleted when its road
-        ends (choice dismissed, dialog cancelled, run finished), or with this
-        object. */
+        ends (file refused, choice dismissed, dialog cancelled, run
+        finished), or with this object. */
     void importCapturedFile (const juce::File& file);
 
     /** Whether a drop holds a file to import, and the first one of it in
