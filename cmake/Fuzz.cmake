@@ -7,7 +7,8 @@ foreach(source IN LISTS sorvane_fuzz_sources)
     get_filename_component(name "${source}" NAME_WE)
     add_executable(${name} "${source}" "${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzSupport.cpp")
     target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-    target_link_libraries(${name} PRIVATE sorvane_engine)
+    # The interface library holds the import road, and the engine and core with it.
+    target_link_libraries(${name} PRIVATE sorvane_ui)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     sorvane_warnings(${name})
 

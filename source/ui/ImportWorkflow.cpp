@@ -81,6 +81,16 @@ void ImportWorkflow::importCapturedFile (const juce::File& file)
 
 void ImportWorkflow::showChoice (const Road& road)
 {
+    // Said before anything opens: once chosen, a dialog could only disable its action.
+    const auto reading = readMidiForImport (road.file, OpenNotesEnd::tracksReadSoFar);
+    if (! reading.parsed || reading.notes.empty())
+    {
+        auto& state = processor.state;
+        state.pendingToast = road.file.getFileName() + (reading.parsed ? kHoldsNoNotesToast : kNotAMidiFileToast);
+        state.sendChangeMessage();
+        return;
+    }
+
     const Buttons buttons { { "Harmonize Melody", false, true }, { "Detect Chords", true, false }, { "Cancel", false, false } };
     SorvaneDialogOverlay::show (&editor, "Import MIDI", "How would you like to process the imported MIDI?", buttons,
                                 [self = juce::WeakReference<ImportWorkflow> (this), road] (int result)

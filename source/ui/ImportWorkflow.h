@@ -29,12 +29,17 @@ public:
     ~ImportWorkflow();
 
     /** The import choice ("Import MIDI"): Harmonize Melody, Detect Chords or
-        Cancel. The file is not read before the user has chosen. */
+        Cancel. A file that cannot be read as a MIDI file, or that holds no
+        notes, opens nothing: a toast names it and says why. */
     void importMidiFile (const juce::File& file);
 
+    /** The endings of those toasts, after the file's name. */
+    static constexpr const char* kNotAMidiFileToast = " could not be read as a MIDI file";
+    static constexpr const char* kHoldsNoNotesToast = " holds no notes";
+
     /** The same for a file a host capture wrote: it is deleted when its road
-        ends (choice dismissed, dialog cancelled, run finished), or with this
-        object. */
+        ends (file refused, choice dismissed, dialog cancelled, run
+        finished), or with this object. */
     void importCapturedFile (const juce::File& file);
 
     /** Whether a drop holds a file to import, and the first one of it in

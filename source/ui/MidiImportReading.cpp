@@ -1,11 +1,11 @@
 #include "ui/MidiImportReading.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace sorvane
 {
@@ -19,33 +19,265 @@ constexpr double kSecondsPerMinute = 60.0;
 
 constexpr int kNoteCount = 128;
 constexpr int kChannelCount = 16;
-constexpr int kFirstNonDataByte = 128; // MIDI data bytes are 0..127
-constexpr int kTempoBytes = 3;         // microseconds per quarter, most significant first
-constexpr int kTimeSignatureBytes = 2; // numerator, then the denominator as a power of two
+constexpr juce::uint8 kDataMask = 0x7f;
+constexpr juce::uint8 kFirstStatusByte = 0x80;
+constexpr juce::uint8 kFirstSystemByte = 0xf0;
+constexpr juce::uint8 kSysex = 0xf0, kSysexEscape = 0xf7, kMetaEvent = 0xff;
+constexpr juce::uint8 kNoteOff = 0x80, kNoteOn = 0x90, kProgramChange = 0xc0, kChannelPressure = 0xd0;
+constexpr juce::uint8 kTempoMeta = 0x51, kTimeSignatureMeta = 0x58;
+constexpr juce::uint32 kTempoBytes = 3;         // microseconds per quarter, most significant first
+constexpr juce::uint32 kTimeSignatureBytes = 4; // numerator, denominator as a power of two, two clock values
 constexpr int kDenominatorShiftMask = 31;
 
-const juce::MidiMessage* firstMetaEvent (const juce::MidiMessageSequence& track, bool (juce::MidiMessage::*isKind)() const noexcept)
+constexpr int kMaxVarLenBytes = 4; // 0x0fffffff at most
+constexpr juce::uint32 kHeaderBytes = 6;
+constexpr int kMaxFormat = 2;
+constexpr int kRiffWordsSearched = 8; // where an RMID wrapper may put the MThd chunk
+
+constexpr juce::uint32 chunkId (const char (&id)[5])
 {
-    for (const auto* holder : track)
-        if ((holder->message.*isKind)())
-            return &holder->message;
-    return nullptr;
+    return ((juce::uint32) (juce::uint8) id[0] << 24) | ((juce::uint32) (juce::uint8) id[1] << 16)
+         | ((juce::uint32) (juce::uint8) id[2] << 8) | (juce::uint32) (juce::uint8) id[3];
+}
+
+/** Reads bytes in order and never past its end: every read says whether
+    the bytes were there. */
+class ByteReader
+{
+public:
+    ByteReader (const juce::uint8* start, size_t count) : data (start), size (count) {}
+
+    bool atEnd() const noexcept { return position == size; }
+    size_t remaining() const noexcept { return size - position; }
+
+    bool byte (juce::uint8& out) noexcept
+    {
+        if (atEnd())
+            return false;
+        out = data[position++];
+        return true;
+    }
+
+    bool bigEndian (int bytes, juce::uint32& out) noexcept
+    {
+        out = 0;
+        for (int i = 0; i < bytes; ++i)
+        {
+            juce::uint8 b = 0;
+            if (! byte (b))
+                return false;
+            out = (out << 8) | b;
+        }
+        return true;
+    }
+
+    /** A variable-length quantity of at most four bytes. */
+    bool varLen (juce::uint32& out) noexcept
+    {
+        out = 0;
+        for (int i = 0; i < kMaxVarLenBytes; ++i)
+        {
+            juce::uint8 b = 0;
+            if (! byte (b))
+                return false;
+            out = (out << 7) | (b & kDataMask);
+            if ((b & kFirstStatusByte) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    /** The next `count` bytes as a reader of their own, skipped here. */
+    bool take (size_t count, ByteReader& out) noexcept
+    {
+        if (count > remaining())
+            return false;
+        out = ByteReader (count > 0 ? data + position : nullptr, count);
+        position += count;
+        return true;
+    }
+
+    bool skip (size_t count) noexcept
+    {
+        if (count > remaining())
+            return false;
+        position += count;
+        return true;
+    }
+
+private:
+    const juce::uint8* data;
+    size_t size;
+    size_t position = 0;
+};
+
+/** A note-on or note-off of a track, its data bytes within 0..127. */
+struct NoteEvent
+{
+    double tick;
+    bool on; // a note-on of a velocity above 0; anything else ends the note
+    juce::uint8 channel, note, velocity;
+};
+
+/** What the import uses of a track. */
+struct TrackContent
+{
+    std::vector<NoteEvent> notes;               // by tick; at one tick note-offs come first
+    double end = 0.0;                           // the last event's tick
+    std::optional<juce::uint32> firstTempo;     // microseconds per quarter; 0 when too short to hold them
+    std::optional<std::pair<int, int>> firstTimeSignature; // numerator, denominator's power of two
+};
+
+struct SmfContent
+{
+    int timeFormat = 0;
+    std::vector<TrackContent> tracks;
+};
+
+/** One MTrk chunk's events, or nothing when they break the format: a
+    length or a message running past the chunk, a data byte with no status
+    to continue, or a system message that has no place in a file. Running
+    status continues the last channel message's status, across meta and
+    sysex events as lenient writers expect. */
+std::optional<TrackContent> readTrack (ByteReader in)
+{
+    TrackContent content;
+    double tick = 0.0;
+    juce::uint8 runningStatus = 0;
+
+    while (! in.atEnd())
+    {
+        juce::uint32 delta = 0;
+        juce::uint8 status = 0;
+        if (! in.varLen (delta) || ! in.byte (status))
+            return std::nullopt;
+        tick += delta;
+
+        if (status == kMetaEvent)
+        {
+            juce::uint8 type = 0;
+            juce::uint32 length = 0;
+            ByteReader body (nullptr, 0);
+            if (! in.byte (type) || ! in.varLen (length) || ! in.take (length, body))
+                return std::nullopt;
+
+            if (type == kTempoMeta && ! content.firstTempo.has_value())
+            {
+                juce::uint32 microseconds = 0;
+                content.firstTempo = length >= kTempoBytes && body.bigEndian ((int) kTempoBytes, microseconds) ? microseconds : 0;
+            }
+            else if (type == kTimeSignatureMeta && length == kTimeSignatureBytes && ! content.firstTimeSignature.has_value())
+            {
+                juce::uint8 numerator = 0, power = 0;
+                body.byte (numerator);
+                body.byte (power);
+                content.firstTimeSignature = std::pair<int, int> { numerator, power };
+            }
+        }
+        else if (status == kSysex || status == kSysexEscape)
+        {
+            // Sysex and escaped bytes alike: a length, then bytes nobody here needs.
+            juce::uint32 length = 0;
+            if (! in.varLen (length) || ! in.skip (length))
+                return std::nullopt;
+        }
+        else if (status >= kFirstSystemByte)
+        {
+            return std::nullopt;
+        }
+        else
+        {
+            juce::uint8 first = 0;
+            if (status < kFirstStatusByte)
+            {
+                if (runningStatus == 0)
+                    return std::nullopt;
+                first = status;
+                status = runningStatus;
+            }
+            else if (! in.byte (first))
+            {
+                return std::nullopt;
+            }
+            runningStatus = status;
+
+            const int kind = status & 0xf0;
+            juce::uint8 second = 0;
+            if (kind != kProgramChange && kind != kChannelPressure && ! in.byte (second))
+                return std::nullopt;
+
+            if (kind == kNoteOn || kind == kNoteOff)
+            {
+                const auto note = (juce::uint8) (first & kDataMask);
+                const auto velocity = (juce::uint8) (second & kDataMask);
+                content.notes.push_back ({ tick, kind == kNoteOn && velocity > 0, (juce::uint8) (status & 0x0f), note, velocity });
+            }
+        }
+        content.end = tick;
+    }
+
+    // Ticks only grow, so this orders a tick's note-offs before its note-ons
+    // and keeps the file's order otherwise.
+    std::stable_sort (content.notes.begin(), content.notes.end(), [] (const NoteEvent& a, const NoteEvent& b)
+                      { return a.tick < b.tick || (a.tick == b.tick && ! a.on && b.on); });
+    return content;
+}
+
+/** The header and the declared number of MTrk chunks, each read whole;
+    chunks of other kinds are skipped, and whatever follows the last track
+    is not read. Nothing when the file breaks the format anywhere. */
+std::optional<SmfContent> readSmf (const juce::uint8* data, size_t size)
+{
+    ByteReader in (data, size);
+    juce::uint32 id = 0;
+    if (! in.bigEndian (4, id))
+        return std::nullopt;
+    for (int word = 0; id == chunkId ("RIFF") && word < kRiffWordsSearched; ++word)
+        if (in.bigEndian (4, id) && id == chunkId ("MThd"))
+            break;
+
+    juce::uint32 headerLength = 0, format = 0, trackCount = 0, division = 0;
+    ByteReader header (nullptr, 0);
+    if (id != chunkId ("MThd") || ! in.bigEndian (4, headerLength) || headerLength < kHeaderBytes
+        || ! in.take (headerLength, header))
+        return std::nullopt;
+    header.bigEndian (2, format);
+    header.bigEndian (2, trackCount);
+    header.bigEndian (2, division);
+    if (format > kMaxFormat || (format == 0 && trackCount != 1))
+        return std::nullopt;
+
+    SmfContent smf;
+    smf.timeFormat = (juce::int16) division;
+    while (smf.tracks.size() < trackCount)
+    {
+        juce::uint32 length = 0;
+        ByteReader chunk (nullptr, 0);
+        if (! in.bigEndian (4, id) || ! in.bigEndian (4, length) || ! in.take (length, chunk))
+            return std::nullopt;
+        if (id != chunkId ("MTrk"))
+            continue;
+
+        auto track = readTrack (chunk);
+        if (! track.has_value())
+            return std::nullopt;
+        smf.tracks.push_back (std::move (*track));
+    }
+    return smf;
 }
 
 /** Tracks in order; while the tempo is still the default, each track's
     first tempo event alone may set it. */
-float readTempo (const juce::MidiFile& midi)
+float readTempo (const SmfContent& smf)
 {
     float tempo = kDefaultTempo;
-    for (int t = 0; t < midi.getNumTracks() && approximatelyEqualFloat (tempo, kDefaultTempo); ++t)
+    for (size_t t = 0; t < smf.tracks.size() && approximatelyEqualFloat (tempo, kDefaultTempo); ++t)
     {
-        const auto* event = firstMetaEvent (*midi.getTrack (t), &juce::MidiMessage::isTempoMetaEvent);
-        if (event == nullptr || event->getMetaEventLength() < kTempoBytes)
+        const auto& microseconds = smf.tracks[t].firstTempo;
+        if (! microseconds.has_value())
             continue;
 
-        const auto* d = event->getMetaEventData();
-        const auto microseconds = ((juce::uint32) d[0] << 16) | ((juce::uint32) d[1] << 8) | (juce::uint32) d[2];
-        const double secondsPerQuarter = microseconds / kMicrosecondsPerSecond;
+        const double secondsPerQuarter = *microseconds / kMicrosecondsPerSecond;
         if (secondsPerQuarter > 0.0)
             tempo = juce::jlimit (kMinTempo, kMaxTempo, (float) (kSecondsPerMinute / secondsPerQuarter));
     }
@@ -53,44 +285,36 @@ float readTempo (const juce::MidiFile& midi)
 }
 
 /** Every track's first time signature; the last valid one wins. */
-std::optional<TimeSignature> readMeter (const juce::MidiFile& midi)
+std::optional<TimeSignature> readMeter (const SmfContent& smf)
 {
     std::optional<TimeSignature> meter;
-    for (int t = 0; t < midi.getNumTracks(); ++t)
+    for (const auto& track : smf.tracks)
     {
-        const auto* event = firstMetaEvent (*midi.getTrack (t), &juce::MidiMessage::isTimeSignatureMetaEvent);
-        if (event == nullptr || event->getMetaEventLength() < kTimeSignatureBytes)
+        if (! track.firstTimeSignature.has_value())
             continue;
 
-        const auto* d = event->getMetaEventData();
-        const int numerator = d[0];
+        const auto [numerator, power] = *track.firstTimeSignature;
         // Shifted in 64 bits: a denominator of 2^31 is not a positive int and is refused.
-        const juce::int64 denominator = juce::int64 (1) << (d[1] & kDenominatorShiftMask);
+        const juce::int64 denominator = juce::int64 (1) << (power & kDenominatorShiftMask);
         if (numerator != 0 && denominator <= std::numeric_limits<int>::max())
             meter = TimeSignature { numerator, (int) denominator };
     }
     return meter;
 }
 
-double lastEventTime (const juce::MidiMessageSequence& track)
-{
-    return track.getNumEvents() > 0 ? track.getEndTime() : 0.0;
-}
-
-/** Pairs the notes of one track. JUCE's own note-off matching (per channel,
-    run when a file is read with matching note-offs) would insert a note-off
-    where a note is struck again on its channel before its release; it is
-    followed here as the events come, which keeps the reading linear in the
-    file's size. */
+/** Pairs the notes of one track. JUCE's note-off matching per channel
+    would insert a note-off where a note is struck again on its channel
+    before its release; that is followed here as the events come, which
+    keeps the reading linear in the file's size. */
 class TrackPairing
 {
 public:
     TrackPairing (MidiImportReading& readingIn) : reading (readingIn) {}
 
-    void run (const juce::MidiMessageSequence& track, double closeTime)
+    void run (const std::vector<NoteEvent>& events, double closeTime)
     {
-        for (const auto* holder : track)
-            take (holder->message);
+        for (const auto& event : events)
+            take (event);
 
         for (int n = 0; n < kNoteCount; ++n)
             if (open[(size_t) n])
@@ -98,38 +322,27 @@ public:
     }
 
 private:
-    void take (const juce::MidiMessage& message)
+    void take (const NoteEvent& event)
     {
-        const auto* raw = message.getRawData();
-        const int size = message.getRawDataSize();
-        if (size < 3 || raw[1] >= kFirstNonDataByte)
-            return;
-
-        const int kind = raw[0] & 0xf0;
-        const int channel = raw[0] & 0x0f;
-        const int note = raw[1];
-        const int velocity = raw[2];
-        const bool noteOn = kind == 0x90 && velocity > 0;
-        const bool noteOff = kind == 0x80 || (kind == 0x90 && velocity == 0);
-
-        if (noteOn)
+        const auto note = (size_t) event.note;
+        if (event.on)
         {
-            auto& struck = struckOnChannel[(size_t) note];
-            if (struck[(size_t) channel] && open[(size_t) note])
-                close (note, message.getTimeStamp());
-            struck[(size_t) channel] = true;
+            auto& struck = struckOnChannel[note];
+            if (struck[event.channel] && open[note])
+                close (event.note, event.tick);
+            struck[event.channel] = true;
 
-            open[(size_t) note] = true;
-            starts[(size_t) note] = message.getTimeStamp();
-            velocities[(size_t) note] = velocity;
-            if (reading.firstNoteOn < 0.0 || reading.firstNoteOn > message.getTimeStamp())
-                reading.firstNoteOn = message.getTimeStamp();
+            open[note] = true;
+            starts[note] = event.tick;
+            velocities[note] = event.velocity;
+            if (reading.firstNoteOn < 0.0 || reading.firstNoteOn > event.tick)
+                reading.firstNoteOn = event.tick;
         }
-        else if (noteOff)
+        else
         {
-            struckOnChannel[(size_t) note][(size_t) channel] = false;
-            if (open[(size_t) note])
-                close (note, message.getTimeStamp());
+            struckOnChannel[note][event.channel] = false;
+            if (open[note])
+                close (event.note, event.tick);
         }
     }
 
@@ -147,24 +360,23 @@ private:
     std::array<std::bitset<kChannelCount>, kNoteCount> struckOnChannel {}; // note-on last seen, per channel
 };
 
-MidiImportReading readParsed (const juce::MidiFile& midi, OpenNotesEnd openNotesEnd)
+MidiImportReading readContent (const SmfContent& smf, OpenNotesEnd openNotesEnd)
 {
     MidiImportReading reading;
     reading.parsed = true;
-    reading.ticksPerQuarter = midi.getTimeFormat();
+    reading.ticksPerQuarter = smf.timeFormat;
 
-    for (int t = 0; t < midi.getNumTracks(); ++t)
-        reading.endTick = juce::jmax (reading.endTick, lastEventTime (*midi.getTrack (t)));
+    for (const auto& track : smf.tracks)
+        reading.endTick = juce::jmax (reading.endTick, track.end);
 
-    reading.tempo = readTempo (midi);
-    reading.meter = readMeter (midi);
+    reading.tempo = readTempo (smf);
+    reading.meter = readMeter (smf);
 
     double endSoFar = 0.0;
-    for (int t = 0; t < midi.getNumTracks(); ++t)
+    for (const auto& track : smf.tracks)
     {
-        const auto& track = *midi.getTrack (t);
-        endSoFar = juce::jmax (endSoFar, lastEventTime (track));
-        TrackPairing (reading).run (track, openNotesEnd == OpenNotesEnd::wholeFile ? reading.endTick : endSoFar);
+        endSoFar = juce::jmax (endSoFar, track.end);
+        TrackPairing (reading).run (track.notes, openNotesEnd == OpenNotesEnd::wholeFile ? reading.endTick : endSoFar);
     }
     return reading;
 }
@@ -182,12 +394,10 @@ MidiImportReading readMidiForImport (const juce::MemoryBlock& data, OpenNotesEnd
     if (data.getSize() > (size_t) kMaxImportFileBytes)
         return {};
 
-    juce::MemoryInputStream stream (data, false);
-    juce::MidiFile midi;
-    // Note-offs are matched while pairing (TrackPairing), not by the reader.
-    if (! midi.readFrom (stream, false))
+    const auto smf = readSmf (static_cast<const juce::uint8*> (data.getData()), data.getSize());
+    if (! smf.has_value())
         return {};
-    return readParsed (midi, openNotesEnd);
+    return readContent (*smf, openNotesEnd);
 }
 
 MidiImportReading readMidiForImport (const juce::File& file, OpenNotesEnd openNotesEnd)

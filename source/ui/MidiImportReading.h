@@ -50,7 +50,11 @@ enum class OpenNotesEnd
     near it, and the reader keeps every event in memory. */
 constexpr juce::int64 kMaxImportFileBytes = 64 * 1024 * 1024;
 
-/** Reads `file`. Each track is paired on its own, ignoring the channel: a
+/** Reads `file`. A file that breaks the Standard MIDI File format anywhere
+    (a chunk or an event running past its end, a data byte with no status
+    before it, a message no file may hold) is refused whole. Sysex and
+    escape events are skipped by their length; data bytes are taken as
+    their low 7 bits. Each track is paired on its own, ignoring the channel: a
     note-on opens its note number (a second note-on moves the start), a
     note-off closes it; as JUCE's reader matches note-offs per channel, a
     note-on struck again on the same channel before its release first ends

@@ -155,7 +155,7 @@ TEST_F (ImportWorkflowTest, ADropImportsItsFirstMidiFile)
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
     const auto text = folder.getChildFile ("notes.txt").getFullPathName();
     const auto upper = folder.getChildFile ("SONG.MIDI").getFullPathName();
-    const auto mid = folder.getChildFile ("song.mid").getFullPathName();
+    const auto mid = chords().write ("song.mid").getFullPathName();
 
     struct Case
     {
@@ -181,7 +181,58 @@ TEST_F (ImportWorkflowTest, ADropImportsItsFirstMidiFile)
     // What the editor's filesDropped does with it.
     if (const auto file = ImportWorkflow::firstMidiFileOf ({ text, mid }))
         workflow->importMidiFile (*file);
+    ASSERT_NE (test::newestDialog(), nullptr);
     EXPECT_EQ (buttonCount (test::newestDialog()), 3);
+}
+
+TEST_F (ImportWorkflowTest, AFileThatIsNoMidiFileOrHoldsNoNotesOpensNothingAndSaysWhy)
+{
+    const auto textBytes = [] (const auto& text) { return juce::MemoryBlock (text, sizeof (text) - 1); }; // without the final 0
+    auto truncated = chords().bytes();
+    truncated.setSize (truncated.getSize() - 7);
+    SmfFile silent;
+    silent.track().tempoBpm (0, 90).timeSignature (0, 3, 2).event (960, { 0xb0, 64, 127 });
+
+    struct Case
+    {
+        const char* label;
+        juce::String name;
+        juce::MemoryBlock bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "a text file renamed", "letter.mid", textBytes ("Dear Anna,\nthe chords are C, Am, F, G.\n"),
+          " could not be read as a MIDI file" },
+        { "a truncated file", "cut.mid", truncated, " could not be read as a MIDI file" },
+        { "a sound file renamed", "take.midi", textBytes ("RIFF\x24\x08\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00"),
+          " could not be read as a MIDI file" },
+        { "a file with no notes", "silence.mid", silent.bytes(), " holds no notes" },
+    };
+
+    const std::vector<Chord> before { Chord ("D", "min", {}, {}) };
+    for (const bool capturedRoad : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.label) + (capturedRoad ? ", captured" : ", chosen"));
+            state.progression = before;
+            state.pendingToast = {};
+            const auto file = SmfFile::writeBytes (c.name, c.bytes);
+            if (capturedRoad)
+                workflow->importCapturedFile (file);
+            else
+                workflow->importMidiFile (file);
+            test::runMessageLoopFor (10);
+
+            EXPECT_EQ (state.pendingToast, c.name + c.reason);
+            EXPECT_EQ (liveOverlays().size(), 0);
+            EXPECT_EQ (workflow->importDialog(), nullptr);
+            ASSERT_EQ (state.progression.size(), 1u);
+            EXPECT_EQ (state.progression[0].id, before[0].id);
+            EXPECT_FALSE (state.keyOverride.has_value());
+            EXPECT_EQ (file.existsAsFile(), ! capturedRoad); // a captured file's road has ended
+        }
+    }
 }
 
 //== Detect Chords ==============================================================
@@ -251,20 +302,16 @@ TEST_F (ImportWorkflowTest, DetectIsEnabledForPolyphonicMaterialWithAUsableCount
         EXPECT_EQ (actionEnabled (dialog), step.enabled);
     }
 
-    // Monophonic material or an unreadable file: disabled in both modes.
-    for (const auto& file : { melody().write ("line.mid"), SmfFile::writeBytes ("junk.mid", juce::MemoryBlock ("xx", 2)) })
-    {
-        SCOPED_TRACE (file.getFileName());
-        workflow->closeImportDialog();
-        auto* other = chooseFor (file, 1);
-        auto* otherContent = contentOf<DetectChordsContent> (other);
-        ASSERT_NE (otherContent, nullptr);
-        EXPECT_TRUE (otherContent->monophonic);
-        EXPECT_FALSE (actionEnabled (other));
-        otherContent->autoMode = false;
-        otherContent->updateChordCount();
-        EXPECT_FALSE (actionEnabled (other));
-    }
+    // Monophonic material: disabled in both modes.
+    workflow->closeImportDialog();
+    auto* other = chooseFor (melody().write ("line.mid"), 1);
+    auto* otherContent = contentOf<DetectChordsContent> (other);
+    ASSERT_NE (otherContent, nullptr);
+    EXPECT_TRUE (otherContent->monophonic);
+    EXPECT_FALSE (actionEnabled (other));
+    otherContent->autoMode = false;
+    otherContent->updateChordCount();
+    EXPECT_FALSE (actionEnabled (other));
 }
 
 TEST_F (ImportWorkflowTest, NotesSoundTogetherForDetectionOnlyBeyondAThirtySecondNote)
@@ -437,7 +484,6 @@ TEST_F (ImportWorkflowTest, HarmonizeIsEnabledForAMelodyOfAUsableLength)
     const Case cases[] = {
         { "a melody", melody().write ("tune.mid"), true },
         { "chords", chords().write ("chords.mid"), false },
-        { "an unreadable file", SmfFile::writeBytes ("bad.mid", juce::MemoryBlock ("xyz", 3)), false },
     };
     for (const auto& c : cases)
     {

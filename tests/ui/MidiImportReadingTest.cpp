@@ -279,6 +279,155 @@ TEST (MidiImportReading, FilesThatCannotBeReadLeaveTheStartingValues)
     }
 }
 
+/** A file of the given header and raw track bodies, each in its MTrk chunk. */
+juce::MemoryBlock rawSmf (int format, int division, std::initializer_list<std::vector<juce::uint8>> bodies,
+                          int declaredTracks = -1)
+{
+    juce::MemoryOutputStream out;
+    out.write ("MThd", 4);
+    out.writeIntBigEndian (6);
+    out.writeShortBigEndian ((short) format);
+    out.writeShortBigEndian ((short) (declaredTracks >= 0 ? declaredTracks : (int) bodies.size()));
+    out.writeShortBigEndian ((short) division);
+    for (const auto& body : bodies)
+    {
+        out.write ("MTrk", 4);
+        out.writeIntBigEndian ((int) body.size());
+        out.write (body.data(), body.size());
+    }
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock joined (std::initializer_list<juce::MemoryBlock> parts)
+{
+    juce::MemoryBlock all;
+    for (const auto& part : parts)
+        all.append (part.getData(), part.getSize());
+    return all;
+}
+
+juce::MemoryBlock bytesOf (std::vector<juce::uint8> bytes)
+{
+    return { bytes.data(), bytes.size() };
+}
+
+constexpr size_t kHeaderChunkBytes = 14;
+
+/** The chunks after the header chunk. */
+juce::MemoryBlock chunksOf (const juce::MemoryBlock& file)
+{
+    return { static_cast<const char*> (file.getData()) + kHeaderChunkBytes, file.getSize() - kHeaderChunkBytes };
+}
+
+/** The file with its first track chunk's length grown by `extra`. */
+juce::MemoryBlock withFirstTrackLonger (juce::MemoryBlock file, int extra)
+{
+    auto* length = static_cast<juce::uint8*> (file.getData()) + kHeaderChunkBytes + 4;
+    const auto grown = (int) juce::ByteOrder::bigEndianInt (length) + extra;
+    for (int i = 0; i < 4; ++i)
+        length[i] = (juce::uint8) (grown >> (24 - 8 * i));
+    return file;
+}
+
+// Track bodies share this ending: a C major triad struck at tick 0 (the
+// first note with its status, the others by running status), all released
+// at 480 (0x83 0x60), then the end of the track.
+std::vector<juce::uint8> withTriad (std::vector<juce::uint8> before)
+{
+    const juce::uint8 triad[] { 0x00, 0x90, 0x3c, 0x64, 0x00, 0x40, 0x64, 0x00, 0x43, 0x64,
+                                0x83, 0x60, 0x80, 0x3c, 0x00, 0x00, 0x40, 0x00, 0x00, 0x43, 0x00,
+                                0x00, 0xff, 0x2f, 0x00 };
+    before.insert (before.end(), std::begin (triad), std::end (triad));
+    return before;
+}
+
+struct Heard
+{
+    int note;
+    double start, end;
+    int velocity;
+    bool operator== (const Heard& o) const { return note == o.note && start == o.start && end == o.end && velocity == o.velocity; }
+};
+
+std::ostream& operator<< (std::ostream& out, const Heard& n)
+{
+    return out << "(" << n.note << ", " << n.start << ", " << n.end << ", v" << n.velocity << ")";
+}
+
+TEST (MidiImportReading, ReadsTheFileFormatItselfAndRefusesAFileThatBreaksIt)
+{
+    const std::vector<Heard> triad { { 60, 0, 480, 100 }, { 64, 0, 480, 100 }, { 67, 0, 480, 100 } };
+    const std::vector<Heard> refused {};
+
+    struct Case
+    {
+        const char* label;
+        juce::MemoryBlock file;
+        bool parsed;
+        std::vector<Heard> expected;
+    };
+    const Case cases[] = {
+        // Escapes and sysex: skipped by their length, whatever bytes they hold.
+        { "an F7 escape before the triad", rawSmf (0, 480, { withTriad ({ 0x00, 0xf7, 0x03, 0x90, 0x30, 0x40 }) }), true, triad },
+        { "a sysex holding note-on bytes", rawSmf (0, 480, { withTriad ({ 0x00, 0xf0, 0x05, 0x90, 0x30, 0x40, 0x01, 0xf7 }) }), true, triad },
+        { "a sysex split into an F0 and an F7 packet",
+          rawSmf (0, 480, { withTriad ({ 0x00, 0xf0, 0x02, 0x43, 0x12, 0x00, 0xf7, 0x02, 0x00, 0xf7 }) }), true, triad },
+        { "a sysex longer than its track", rawSmf (0, 480, { { 0x00, 0xf0, 0x40, 0x01, 0x02 } }), false, refused },
+        { "a sysex running into the next track",
+          rawSmf (1, 480, { { 0x00, 0xf0, 0x0c, 0x01 }, withTriad ({}) }), false, refused },
+
+        // Running status.
+        { "running status continues the last note-on", rawSmf (0, 480, { withTriad ({}) }), true, triad },
+        { "running status continues across a meta event",
+          rawSmf (0, 480, { { 0x00, 0x90, 0x3c, 0x64, 0x00, 0xff, 0x01, 0x01, 0x41, 0x10, 0x3c, 0x00, 0x00, 0xff, 0x2f, 0x00 } }),
+          true, { { 60, 0, 16, 100 } } },
+        { "a data byte where a track's first status must be", rawSmf (0, 480, { { 0x00, 0x3c, 0x64, 0x00, 0xff, 0x2f, 0x00 } }),
+          false, refused },
+        { "a data byte after only a meta event",
+          rawSmf (0, 480, { { 0x00, 0xff, 0x01, 0x01, 0x41, 0x00, 0x3c, 0x64, 0x00, 0xff, 0x2f, 0x00 } }), false, refused },
+        { "a system message no file may hold", rawSmf (0, 480, { withTriad ({ 0x00, 0xf8 }) }), false, refused },
+        { "a note-on cut off by the track's end", rawSmf (0, 480, { { 0x00, 0x90, 0x3c } }), false, refused },
+        { "a delta time with no event after it", rawSmf (1, 480, { withTriad ({}), { 0x00, 0xff, 0x2f, 0x00, 0x10 } }),
+          false, refused },
+        { "a delta time of five bytes", rawSmf (0, 480, { withTriad ({ 0x80, 0x80, 0x80, 0x80, 0x00, 0xff, 0x01, 0x00 }) }),
+          false, refused },
+
+        // Data bytes are 7-bit: a velocity of 0xc8 is 0x48, one of 0x80 is 0 (a release).
+        { "velocity and note bytes above 127",
+          rawSmf (0, 480, { { 0x00, 0x90, 0x3c, 0xc8, 0x00, 0x90, 0xc0, 0x64, 0x10, 0x90, 0x40, 0x80, 0x00, 0xff, 0x2f, 0x00 } }),
+          true, { { 64, 0, 16, 100 }, { 60, 0, 16, 72 } } },
+
+        // Chunk lengths.
+        { "a track chunk longer than the file", withFirstTrackLonger (rawSmf (0, 480, { withTriad ({}) }), 1), false, refused },
+        { "fewer tracks than the header declares", rawSmf (1, 480, { withTriad ({}) }, 2), false, refused },
+        { "a header chunk longer than the file", bytesOf ({ 'M', 'T', 'h', 'd', 0, 0, 0, 0x40, 0, 0, 0, 1, 0x01, 0xe0 }), false, refused },
+        { "a chunk of another kind is skipped",
+          joined ({ rawSmf (0, 480, {}, 1), bytesOf ({ 'X', 'F', 'I', 'H', 0, 0, 0, 2, 0x4d, 0x54 }),
+                    chunksOf (rawSmf (0, 480, { withTriad ({}) })) }),
+          true, triad },
+        { "bytes after the declared tracks are not read", joined ({ rawSmf (0, 480, { withTriad ({}) }), bytesOf ({ 0x00, 0x01 }) }),
+          true, triad },
+
+        // Formats and divisions.
+        { "format 2: each pattern from tick 0", rawSmf (2, 480, { withTriad ({}), withTriad ({}) }), true,
+          { triad[0], triad[1], triad[2], triad[0], triad[1], triad[2] } },
+        { "format 3", rawSmf (3, 480, { withTriad ({}) }), false, refused },
+        { "format 0 with two tracks", rawSmf (0, 480, { withTriad ({}), withTriad ({}) }), false, refused },
+        { "SMPTE division", rawSmf (0, (short) 0xe728, { withTriad ({}) }), true, triad },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto reading = readMidiForImport (c.file, OpenNotesEnd::wholeFile);
+        EXPECT_EQ (reading.parsed, c.parsed);
+        std::vector<Heard> heard;
+        for (const auto& n : reading.notes)
+            heard.push_back ({ n.note, n.start, n.end, n.velocity });
+        EXPECT_EQ (heard, c.expected);
+    }
+}
+
 TEST (MidiImportReading, AFileLargerThanTheLimitIsUnreadable)
 {
     SmfFile smf;

@@ -16,9 +16,11 @@
 #include "ui/Theme.h"
 #include "ui/support/DialogButtons.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/FileDialogs.h"
 #include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/MidiFixtures.h"
+#include "ui/support/OnDesktop.h"
 #include "ui/support/Toasts.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +218,72 @@ TEST_F (EditorWorkflowTest, aDroppedFileBecomesChordsThatTheStripsIconAnalysesAg
     EXPECT_FALSE (icon.isVisible());
     click (icon);
     EXPECT_EQ (e.importWorkflow.importDialog(), nullptr);
+}
+
+TEST_F (EditorWorkflowTest, aFileThatIsNoMidiFileOrHoldsNoNotesIsNamedAndOpensNothingOnEitherRoad)
+{
+    test::OnDesktop::ignoreXErrors();
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("unusable-imports");
+    folder.deleteRecursively();
+    folder.createDirectory();
+
+    const juce::String text ("C  Am  F  G\nrepeat twice\n");
+    folder.getChildFile ("chords.mid").replaceWithText (text);
+    juce::MemoryBlock cut;
+    fourBarsOfTriads().loadFileAsData (cut);
+    cut.setSize (cut.getSize() / 2);
+    folder.getChildFile ("half.mid").replaceWithData (cut.getData(), cut.getSize());
+    test::SmfFile silent (kTicks);
+    silent.track().tempoBpm (0, 80).timeSignature (0, 4, 2);
+    folder.getChildFile ("tempo-only.mid").replaceWithData (silent.bytes().getData(), silent.bytes().getSize());
+
+    struct Case
+    {
+        const char* name;
+        const char* toast;
+    };
+    const Case cases[] = {
+        { "chords.mid", "chords.mid could not be read as a MIDI file" },
+        { "half.mid", "half.mid could not be read as a MIDI file" },
+        { "tempo-only.mid", "tempo-only.mid holds no notes" },
+    };
+
+    auto& e = open (Product::program);
+    const Chord before ("D", "min", {}, {});
+    for (const bool fromMenu : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (fromMenu ? " from the menu" : " dropped"));
+            state().progression = { before };
+            const auto file = folder.getChildFile (c.name);
+            if (fromMenu)
+            {
+                e.toolbar.onImportMidi();
+                auto* chooser = test::openFileDialog ("Import MIDI file");
+                ASSERT_NE (chooser, nullptr);
+                auto* browser = test::browserIn (*chooser);
+                ASSERT_NE (browser, nullptr);
+                browser->setRoot (folder);
+                browser->setFileName (c.name);
+                chooser->exitModalState (1); // as its open button does
+            }
+            else
+            {
+                e.filesDropped ({ file.getFullPathName() }, 100, 100);
+            }
+
+            // Consecutive cases say different things, so the record's last
+            // notice changing to this case's shows that this file was refused.
+            EXPECT_TRUE (test::runMessageLoopUntil ([&] { return test::lastToast (e.toastOverlay) == c.toast; }))
+                << test::lastToast (e.toastOverlay);
+            EXPECT_TRUE (liveOverlays().isEmpty());
+            EXPECT_EQ (e.importWorkflow.importDialog(), nullptr);
+            ASSERT_EQ (state().progression.size(), 1u);
+            EXPECT_EQ (state().progression[0].id, before.id);
+        }
+    }
+    folder.deleteRecursively();
 }
 
 //== Host MIDI capture ========================================================
