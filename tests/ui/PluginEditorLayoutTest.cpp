@@ -5,6 +5,7 @@
 
 #include "ui/EditorTestSupport.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/MidiFixtures.h"
 #include "ui/support/OnDesktop.h"
 
 #include <gtest/gtest.h>
@@ -499,7 +500,10 @@ TEST_F (EditorTest, aDropOfTextAndMidiOffersTheMidiFileForImportAndAnythingElseN
     auto& e = openEditor();
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
     const auto text = folder.getChildFile ("notes.txt").getFullPathName();
-    const auto mid = folder.getChildFile ("song.mid").getFullPathName();
+    // A real MIDI file with notes: one that cannot be read opens nothing.
+    test::SmfFile song;
+    song.track().note (0, 480, 60).note (0, 480, 64).note (0, 480, 67);
+    const auto mid = song.write ("song.mid").getFullPathName();
 
     EXPECT_FALSE (e.isInterestedInFileDrag ({ text }));
     e.filesDropped ({ text }, 10, 10);
