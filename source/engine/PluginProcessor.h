@@ -5,6 +5,7 @@
 #include "engine/HostPosition.h"
 #include "engine/MessageThreadAccess.h"
 #include "engine/PlaybackEngine.h"
+#include "engine/PollRate.h"
 #include "engine/SessionKeeper.h"
 #include "engine/synth/SynthVoiceBus.h"
 
@@ -138,8 +139,8 @@ public:
         runs there (playback, a triggered or held chord, a bar-synced
         recording, a host the plug-in follows) and for a while after; at rest
         only a few times a second, so an idle program costs next to nothing. */
-    static constexpr int kBusyPollMilliseconds = 33;
-    static constexpr int kRestPollMilliseconds = 200;
+    static constexpr int kBusyPollMilliseconds = PollRate::kBusyMilliseconds;
+    static constexpr int kRestPollMilliseconds = PollRate::kRestMilliseconds;
 
     /** Message thread: polls at the busy rate from now on, for something just
         started on the audio thread (playback); it slows down again once
@@ -290,7 +291,7 @@ private:
     // writes the preference on the message thread.
     std::atomic<bool> hostSyncPreferenceDirty { false };
 
-    int busyTicksLeft = 0; // message thread: busy-rate ticks before the poll slows down
+    PollRate pollRate; // message thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneAudioProcessor)
 };

@@ -11,7 +11,6 @@ namespace sorvane
 namespace
 {
 constexpr int kTriggerHighlightTicks = 14; // about 0.46 s at 33 ms
-constexpr int kBusyLingerTicks = 60;       // about 2 s at 33 ms: a player's next chord finds the poll still fast
 constexpr float kMinTempo = 40.0f, kMaxTempo = 240.0f;
 constexpr float kTempoWriteThreshold = 0.5f; // beats per minute
 
@@ -240,21 +239,12 @@ bool SorvaneAudioProcessor::audioThreadIsBusy() const noexcept
 
 void SorvaneAudioProcessor::adjustPollRate()
 {
-    if (audioThreadIsBusy())
-        busyTicksLeft = kBusyLingerTicks;
-    else if (busyTicksLeft > 0)
-        --busyTicksLeft;
-
-    const int interval = busyTicksLeft > 0 ? kBusyPollMilliseconds : kRestPollMilliseconds;
-    if (getTimerInterval() != interval)
-        startTimer (interval);
+    pollRate.tick (*this, audioThreadIsBusy());
 }
 
 void SorvaneAudioProcessor::pollAudioThreadNow()
 {
-    busyTicksLeft = kBusyLingerTicks;
-    if (getTimerInterval() != kBusyPollMilliseconds)
-        startTimer (kBusyPollMilliseconds);
+    pollRate.wake (*this);
 }
 
 } // namespace sorvane

@@ -45,15 +45,6 @@ int indexOfChord (const std::vector<Chord>& chords, const juce::Uuid& id)
     return found == chords.end() ? -1 : (int) std::distance (chords.begin(), found);
 }
 
-std::vector<MidiSegmentation::DetectedNote> detectedNotesOf (const std::vector<ImportedNote>& notes)
-{
-    std::vector<MidiSegmentation::DetectedNote> detected;
-    detected.reserve (notes.size());
-    for (const auto& note : notes)
-        detected.push_back ({ note.note, note.start, note.end });
-    return detected;
-}
-
 double totalBeats (const std::vector<Chord>& chords)
 {
     double beats = 0.0;
@@ -62,6 +53,15 @@ double totalBeats (const std::vector<Chord>& chords)
     return beats;
 }
 } // namespace
+
+std::vector<MidiSegmentation::DetectedNote> detectedNotesOf (const std::vector<ImportedNote>& notes)
+{
+    std::vector<MidiSegmentation::DetectedNote> detected;
+    detected.reserve (notes.size());
+    for (const auto& note : notes)
+        detected.push_back ({ note.note, note.start, note.end });
+    return detected;
+}
 
 //== Detect Chords ==============================================================
 

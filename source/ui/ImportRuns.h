@@ -20,6 +20,9 @@ namespace sorvane
 inline constexpr const char* kNoChordsDetectedToast = "No chords detected";
 inline constexpr const char* kNoMelodyFoundToast = "No melody found";
 
+/** The notes of a file as the segmentation takes them. */
+std::vector<MidiSegmentation::DetectedNote> detectedNotesOf (const std::vector<ImportedNote>& notes);
+
 /** The segmentation settings of a run on material of this resolution and
     end; the trim is the document's setting at the time of the run. */
 MidiSegmentation::Params detectionParams (const DetectRunSettings& settings, int ticksPerQuarter, double endTick,

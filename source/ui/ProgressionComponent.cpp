@@ -46,8 +46,6 @@ constexpr float kToggleOnDarkening = 0.8f;
 
 constexpr float kDefaultTempo = 96.0f;
 
-constexpr int kPlayingLingerTicks = 60; // about 2 s at 33 ms: a rest between chords keeps the poll fast
-
 const char* const kTitle = "Your progression";
 
 bool hasHybridShift (const Chord& chord) { return chord.numeral.startsWith ("Hyb"); }
@@ -400,21 +398,13 @@ void ProgressionComponent::timerCallback()
 
 void ProgressionComponent::adjustPlayingPoll()
 {
-    if (state.playingIndex.has_value())
-        playingTicksLeft = kPlayingLingerTicks;
-    else if (playingTicksLeft > 0)
-        --playingTicksLeft;
-
-    const int interval = playingTicksLeft > 0 ? kPlayingPollMilliseconds : kRestPollMilliseconds;
-    if (getTimerInterval() != interval)
-        startTimer (interval);
+    // A rest between chords keeps the poll fast.
+    playingPoll.tick (*this, state.playingIndex.has_value());
 }
 
 void ProgressionComponent::followPlayback()
 {
-    playingTicksLeft = kPlayingLingerTicks;
-    if (getTimerInterval() != kPlayingPollMilliseconds)
-        startTimer (kPlayingPollMilliseconds);
+    playingPoll.wake (*this);
 }
 
 //== Toggles ==================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/document/AppState.h"
+#include "engine/PollRate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,8 +46,8 @@ public:
     class MidiDragHandle;
     class ReanalyzeIconButton;
 
-    static constexpr int kPlayingPollMilliseconds = 33;
-    static constexpr int kRestPollMilliseconds = 200;
+    static constexpr int kPlayingPollMilliseconds = PollRate::kBusyMilliseconds;
+    static constexpr int kRestPollMilliseconds = PollRate::kRestMilliseconds;
 
     /** `onChordClicked` auditions a chord (a card's play spot, inversion and
         octave controls); `onChordSelected` loads a chord into the chord picker
@@ -159,7 +160,7 @@ private:
     std::vector<std::pair<int, int>> savedInversionOctaves;
     std::optional<int> lastPlayingIndex;
     bool rulerShown = false; // a meter was set at the last change message
-    int playingTicksLeft = 0; // full-rate ticks before the poll slows down
+    PollRate playingPoll;
 
     /** What the last voice-leading write-back worked from, voicings as
         written: a change message that alters none of it (held MIDI notes post

@@ -106,15 +106,6 @@ void checkHarmonized (const std::optional<HarmonizedMelody>& harmonized, float r
     }
 }
 
-std::vector<MidiSegmentation::DetectedNote> detectedNotesOf (const std::vector<ImportedNote>& notes)
-{
-    std::vector<MidiSegmentation::DetectedNote> detected;
-    detected.reserve (notes.size());
-    for (const auto& note : notes)
-        detected.push_back ({ note.note, note.start, note.end });
-    return detected;
-}
-
 // Choices the dialogs offer.
 const float kFixedBeats[] { 0.5f, 1.0f, 2.0f, 3.0f, 4.0f, 8.0f };
 const float kOffsets[] { 0.0f, 0.5f, 1.0f, 2.5f };
