@@ -71,8 +71,11 @@ void GlobalPreferences::update (const std::function<void (juce::PropertySet&)>& 
         return;
     }
 
-    keepUnreadableFile();
     juce::PropertiesFile file (sorvanePrefsOptions());
+    // An unreadable file is kept before this write replaces it; a readable
+    // one is not read a second time for the check.
+    if (! file.isValidFile() && file.getFile().existsAsFile())
+        keepUnreadableFile();
     writer (file);
     file.save();
 }
