@@ -281,14 +281,8 @@ void Strip::updateChildren (bool everything)
             if (! sameKey (card->getKey(), *keys[(size_t) i]))
                 card->setKey (*keys[(size_t) i]);
 
-            const bool playing = state.playingIndex.has_value() && *state.playingIndex == i;
-            const bool selected = state.replaceIndex.has_value() && *state.replaceIndex == i;
-            if (card->isPlaying() != playing || card->isSelected() != selected)
-            {
-                card->setPlaying (playing);
-                card->setSelected (selected);
+            if (markCard (*card, i))
                 card->repaint();
-            }
         }
         else
         {
@@ -395,9 +389,19 @@ Card* Strip::makeCard (int index, const Chord& chord, const KeyInfo& key)
                            [this] (int from, juce::Point<int> centre, bool released)
                            { cardDragged (from, centre, released); },
                            onChordSelected);
-    card->setPlaying (state.playingIndex.has_value() && *state.playingIndex == index);
-    card->setSelected (state.replaceIndex.has_value() && *state.replaceIndex == index);
+    markCard (*card, index);
     return card;
+}
+
+bool Strip::markCard (Card& card, int index) const
+{
+    const bool playing = state.playingIndex.has_value() && *state.playingIndex == index;
+    const bool selected = state.replaceIndex.has_value() && *state.replaceIndex == index;
+    if (card.isPlaying() == playing && card.isSelected() == selected)
+        return false;
+    card.setPlaying (playing);
+    card.setSelected (selected);
+    return true;
 }
 
 Strip::ArrowConnector* Strip::makeConnector (const Chord& chord)

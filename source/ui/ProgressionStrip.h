@@ -151,6 +151,8 @@ private:
     void recreateChildren (const std::vector<const KeyInfo*>& keys, const std::vector<const KeyInfo*>& anchored);
     NoteValueIndicator* makeIndicator (const Chord&);
     Card* makeCard (int index, const Chord&, const KeyInfo& key);
+    /** Marks the card playing and selected as the document says; true when that changed. */
+    bool markCard (Card&, int index) const;
     ArrowConnector* makeConnector (const Chord&);
     /** Gives a connector what it shows after chord `index`; true when that changed. */
     bool bindConnector (ArrowConnector&, int index, const KeyInfo& key, const KeyInfo* anchored);

@@ -341,17 +341,19 @@ void SidebarComponent::applyCollapsedVisibility()
 
 void SidebarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    const bool unsaved = state.hasUnsavedLibraryChanges();
+    const bool marksChanged = unsaved != showedUnsaved;
+    showedUnsaved = unsaved;
+
     if (! shown.update (state))
     {
         refreshStatistics();
         // A save that went through after one that failed changes only the rows' marks.
-        if (state.hasUnsavedLibraryChanges() != showedUnsaved)
+        if (marksChanged)
             itemList.repaint();
-        showedUnsaved = state.hasUnsavedLibraryChanges();
         return;
     }
 
-    showedUnsaved = state.hasUnsavedLibraryChanges();
     showLibrary();
     repaint();
 }
@@ -636,7 +638,7 @@ void SidebarComponent::ItemList::showRowsInView()
 
     for (auto* old : shownItems)
         if (old != nullptr)
-            putAway (*old);
+            old->setVisible (false); // hidden, it is a spare; it follows the pointer again when it next shows
 
     const int width = getWidth();
     for (size_t i = first; i < last; ++i)
@@ -690,12 +692,6 @@ void SidebarComponent::ItemList::followPointer (juce::Component& item)
         folderItem->followPointer();
     else
         static_cast<SavedItem&> (item).followPointer();
-}
-
-void SidebarComponent::ItemList::putAway (juce::Component& item)
-{
-    // Hidden, it is a spare; it follows the pointer again when it next shows.
-    item.setVisible (false);
 }
 
 void SidebarComponent::ItemList::showContent (juce::Component& item, const Row& row) const

@@ -270,7 +270,6 @@ public:
         void showRowsInView();
         juce::Component* spareFor (const Row&);
         static void followPointer (juce::Component&);
-        static void putAway (juce::Component&);
         void showContent (juce::Component&, const Row&) const;
 
         AppState& state;

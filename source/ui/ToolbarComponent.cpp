@@ -278,11 +278,10 @@ void ToolbarComponent::resized()
 
 bool ToolbarComponent::isFolded (const juce::Component& widget) const noexcept
 {
-    const juce::Component* const inFoldOrder[] = { &outputChip, &volumeButton, &syncButton, &captureButton, &midiListenButton,
-                                                   &patternButton };
-    for (int i = 0; i < kFoldableWidgets; ++i)
-        if (inFoldOrder[i] == &widget)
-            return i < folded;
+    // The slots only name the widgets; nothing here changes them.
+    for (const auto& slot : slotsOf (const_cast<ToolbarComponent&> (*this)))
+        if (&slot.widget == &widget)
+            return slot.foldOrder != 0 && slot.foldOrder <= folded;
     return false;
 }
 

@@ -31,8 +31,7 @@ double MidiSegmentation::originTick (double firstNoteTick, const Params& params)
 
 double MidiSegmentation::fixedSliceCount (double firstNoteTick, double lastNoteOffTick, const Params& params)
 {
-    const bool automatic = std::abs (params.chordBeats) <= std::numeric_limits<float>::min();
-    if (params.ticksPerQuarter < 1 || automatic)
+    if (params.ticksPerQuarter < 1 || segmentation::isAutomatic (params))
         return 0.0;
 
     // A note counts in a slice only when it sounds there for more than the
@@ -113,7 +112,7 @@ bool SegmentationRun::prepare()
         return false;
 
     const double ticksPerQuarter = params.ticksPerQuarter;
-    automatic = std::abs (params.chordBeats) <= std::numeric_limits<float>::min();
+    automatic = segmentation::isAutomatic (params);
 
     bool anyNote = false;
     double first = 0.0;

@@ -5,7 +5,9 @@
 
 #include "core/midi/MidiSegmentation.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +17,12 @@ namespace sorvane::segmentation
 /** A note shorter than this (in quarters, a thirty-second) is not heard in
     a slice. */
 inline constexpr double kToleranceQuarters = 0.125;
+
+/** A chord length of zero asks for automatic slicing. */
+inline bool isAutomatic (const MidiSegmentation::Params& params) noexcept
+{
+    return std::abs (params.chordBeats) <= std::numeric_limits<float>::min();
+}
 
 /** One time slice: the distinct pitch classes heard in it, in the order the
     notes were given, and the lowest note heard (-1 when none). */
