@@ -2,6 +2,7 @@
 
 #include "ui/EditorTestSupport.h"
 #include "ui/support/FakeMouse.h"
+#include "ui/support/MessageLoop.h"
 #include "ui/support/OnDesktop.h"
 
 #include <gtest/gtest.h>
@@ -258,12 +259,31 @@ TEST_F (EditorTourTest, escapeEndsTheTourOnEveryStepAsSkipTourDoes)
             e.showTourStep (step);
             ASSERT_EQ (e.tourStepIndex, step);
             auto& tour = *e.tourOverlay;
-            ASSERT_TRUE (tour.hasKeyboardFocus (true));
 
+            // JUCE gives a component the focus only while its window holds the
+            // display's: other tests' windows on the shared display can take
+            // that at any moment, so a grab is repeated until it holds.
+            const auto focusOn = [] (juce::Component& target)
+            {
+                return test::runMessageLoopUntil ([&target]
+                {
+                    if (! target.hasKeyboardFocus (false))
+                        target.grabKeyboardFocus();
+                    return target.hasKeyboardFocus (false);
+                });
+            };
+            if (! tour.hasKeyboardFocus (true))
+            {
+                ASSERT_TRUE (focusOn (tour));
+            }
             if (focus == Focus::cardButton)
-                tour.getNextButton().grabKeyboardFocus();
+            {
+                ASSERT_TRUE (focusOn (tour.getNextButton()));
+            }
             if (focus == Focus::controlBelow)
-                e.toolbar.playButton.grabKeyboardFocus();
+            {
+                ASSERT_TRUE (focusOn (e.toolbar.playButton));
+            }
             ASSERT_EQ (tour.hasKeyboardFocus (true), focus != Focus::controlBelow);
 
             // Another key leaves the tour where it is.
