@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A killed program keeps its session: started on a virtual display with a
 # temporary home folder, a chord is added with the mouse as a user adds one
-# ("+ Add to progression", found on the screen by its colour), the settings
-# file is watched until it holds the new chord, and the program is killed
-# (kill -9). Started again, it must restore those chords: quitting it
-# cleanly then stores what it restored, which must still be them.
+# ("+ Add to progression", found on the screen by its colour once the window
+# has settled), the settings file is watched until it holds the new chord,
+# and the program is killed (kill -9). Started again, it must restore what
+# the file held at the kill: quitting it cleanly then stores what it
+# restored, which must still be that.
 # Usage: program_session_under_xvfb.sh <program>
 set -u
 program="$1"
@@ -53,39 +54,74 @@ x11.XCloseDisplay(display)
 PY
 }
 
-# Polls `chords` until it prints $1; fails after a limit only a hang reaches.
-wait_for_chords() {
-    for _ in $(seq 1 600); do
-        [ "$(chords)" = "$1" ] && return 0
-        sleep 0.1
+# The add button's centre "x y": the green in the lower right quarter of
+# the screen; nothing when it is not there.
+find_add_button() {
+    local box
+    box=$(xwd -root -silent | convert xwd:- -crop 800x500+800+500 +repage \
+              -fill black +opaque "$addButton" -fill white -opaque "$addButton" -format "%@" info:)
+    if [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -ge 40 ]; then
+        echo "$((800 + BASH_REMATCH[3] + BASH_REMATCH[1] / 2)) $((500 + BASH_REMATCH[4] + BASH_REMATCH[2] / 2))"
+    fi
+}
+
+# The add button once the window has settled: found at the same place on
+# two looks a second apart. Fails after a limit only a hang reaches.
+settled_add_button() {
+    local last="" now
+    for _ in $(seq 1 180); do
+        now=$(find_add_button)
+        if [ -n "$now" ] && [ "$now" = "$last" ]; then echo "$now"; return 0; fi
+        last="$now"
+        sleep 1
     done
-    echo "the settings file holds \"$(chords)\", not \"$1\""; return 1
+    return 1
+}
+
+# Waits until the settings file holds the starting chords and at least the
+# added one; fails after $1 seconds.
+wait_for_added_chord() {
+    local deadline=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        case "$(chords)" in "C Am C"*) return 0 ;; esac
+        sleep 0.2
+    done
+    return 1
+}
+
+fail() {
+    echo "$1"
+    echo "--- the program's output:"; cat "$home"/program-*.log
+    kill -9 "$pid" 2>/dev/null
+    exit 1
 }
 
 start first
-sleep 2
-# The add button: the green in the lower right quarter of the screen.
-box=$(xwd -root -silent | convert xwd:- -crop 800x500+800+500 +repage \
-          -fill black +opaque "$addButton" -fill white -opaque "$addButton" -format "%@" info:)
-if ! [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || [ "${BASH_REMATCH[1]}" -lt 40 ]; then
-    echo "no add button on the screen (found \"$box\")"; kill -9 "$pid"; exit 1
-fi
-click $((800 + BASH_REMATCH[3] + BASH_REMATCH[1] / 2)) $((500 + BASH_REMATCH[4] + BASH_REMATCH[2] / 2))
-
-# The picker's chord (C) follows the starting progression.
-wait_for_chords "C Am C" || { kill -9 "$pid"; exit 1; }
+# The picker's chord (C) follows the starting progression. A click the
+# window did not take (it was still being laid out on a loaded machine) is
+# made again; should a slow first click count after all, the progression
+# has one more chord, which the comparison below allows.
+added=0
+for _ in 1 2 3; do
+    button=$(settled_add_button) || fail "no add button on the screen"
+    click $button
+    if wait_for_added_chord 60; then added=1; break; fi
+done
+[ "$added" = 1 ] || fail "the settings file holds \"$(chords)\", not the added chord"
 kill -9 "$pid"
 wait "$pid" 2>/dev/null
+# What the kill left is what a restart must bring back.
+kept=$(chords)
 
 start second
 sleep 2
 kill -INT "$pid"
 for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then
-    echo "the program did not quit"; kill -9 "$pid"; exit 1
+    fail "the program did not quit"
 fi
 wait "$pid"
-if [ "$(chords)" != "C Am C" ]; then
-    echo "started again, the program did not restore the chords (it stored \"$(chords)\")"; exit 1
+if [ "$(chords)" != "$kept" ]; then
+    echo "started again, the program did not restore \"$kept\" (it stored \"$(chords)\")"; exit 1
 fi
 echo "killed after an edit, the program came back with the chords: $(chords)"
