@@ -3,7 +3,7 @@
 // time the held notes change, and every other edit sends one too. Only new
 // held notes are named again; any other message costs the picker the key
 // and little more.
-#include "ui/ChordPickerComponent.h"
+#include "ui/picker/ChordPickerComponent.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 // second) must cost next to nothing at any size. The editor must open in
 // under 200 ms and repaint the whole window within a frame at every zoom.
 #include "LargeDocuments.h"
-#include "engine/ProcessorTestSupport.h"
-#include "ui/PluginEditor.h"
+#include "engine/support/ProcessorTestSupport.h"
+#include "ui/editor/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
 

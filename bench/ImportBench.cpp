@@ -3,11 +3,11 @@
 // showing the content) and a Detect Chords run (reading it again,
 // segmenting, applying). Target: each under 100 ms on one core.
 
-#include "engine/PluginProcessor.h"
-#include "engine/ProcessorTestSupport.h"
-#include "ui/ImportRuns.h"
-#include "ui/ImportWorkflow.h"
-#include "ui/support/MidiFixtures.h"
+#include "engine/processor/PluginProcessor.h"
+#include "engine/support/ProcessorTestSupport.h"
+#include "ui/import/ImportRuns.h"
+#include "ui/import/ImportWorkflow.h"
+#include "support/MidiFixtures.h"
 #include "ui/support/StandInEditor.h"
 #include "ui/support/TestWindow.h"
 

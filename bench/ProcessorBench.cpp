@@ -3,9 +3,9 @@
 // channel 2. Then dense playback through both products. The "realTime"
 // counter is CPU time over audio time: the share of each block's real time
 // the callback takes.
-#include "engine/DensePlaybackSupport.h"
-#include "engine/PluginProcessor.h"
-#include "engine/ProcessorTestSupport.h"
+#include "engine/support/DensePlaybackSupport.h"
+#include "engine/processor/PluginProcessor.h"
+#include "engine/support/ProcessorTestSupport.h"
 
 #include <benchmark/benchmark.h>
 

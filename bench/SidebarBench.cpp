@@ -5,7 +5,7 @@
 // in 50 folders): building the panel, and the change message after one entry
 // changed, alone and followed by a paint.
 #include "LargeDocuments.h"
-#include "ui/SidebarComponent.h"
+#include "ui/sidebar/SidebarComponent.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // card and header new); a change that leaves the shown inputs alone (held
 // MIDI notes, several a second) must cost next to nothing.
 #include "LargeDocuments.h"
-#include "ui/SuggestionsComponent.h"
+#include "ui/suggestions/SuggestionsComponent.h"
 
 #include <benchmark/benchmark.h>
 

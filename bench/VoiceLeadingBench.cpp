@@ -1,7 +1,7 @@
 // Voice leading recomputes the whole progression on every edit while it is
 // switched on, on the message thread: a long progression of rich chords must
 // stay well inside one frame of interaction (target: under 20 ms).
-#include "engine/PlaybackEngine.h"
+#include "engine/playback/PlaybackEngine.h"
 
 #include <benchmark/benchmark.h>
 

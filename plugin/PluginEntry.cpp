@@ -1,5 +1,5 @@
-#include "engine/PluginProcessor.h"
-#include "ui/PluginEditor.h"
+#include "engine/processor/PluginProcessor.h"
+#include "ui/editor/PluginEditor.h"
 
 // The MIDI-effect plug-in: no audio bus, MIDI always written.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,8 +1,8 @@
-#include "engine/PluginProcessor.h"
-#include "engine/Preferences.h"
-#include "ui/PluginEditor.h"
-#include "ui/StandaloneServices.h"
-#include "ui/UnsavedWork.h"
+#include "engine/processor/PluginProcessor.h"
+#include "engine/processor/Preferences.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/editor/StandaloneServices.h"
+#include "ui/editor/UnsavedWork.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>

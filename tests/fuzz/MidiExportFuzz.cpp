@@ -1,7 +1,7 @@
 // Arbitrary progressions, patterns, melodies and settings written as a MIDI
 // file and read back: the writer must not crash, and what it reports written
 // must parse.
-#include "engine/MidiExport.h"
+#include "engine/midifile/MidiExport.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -3,9 +3,9 @@
 // as the import dialogs' runs do. The dialogs' choices come from a checksum
 // of the bytes, so the seeds stay plain .mid files.
 #include "fuzz/FuzzSupport.h"
-#include "ui/ImportDialogControls.h"
-#include "ui/ImportRuns.h"
-#include "ui/MidiImportReading.h"
+#include "ui/import/ImportDialogControls.h"
+#include "ui/import/ImportRuns.h"
+#include "core/midi/MidiImportReading.h"
 
 #include <algorithm>
 #include <cmath>

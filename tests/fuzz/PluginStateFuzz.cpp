@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the plug-in state reader, as a damaged or hostile
 // host project would.
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <cstddef>

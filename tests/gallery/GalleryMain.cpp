@@ -4,7 +4,7 @@
 
 #include "gallery/Gallery.h"
 #include "support/TemporaryHome.h"
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 #include "ui/support/TestWindow.h"
 
 #include <iostream>

@@ -5,7 +5,7 @@
 // chord-card shapes, so that the dimming of a dialog or a card shows.
 
 #include "gallery/Gallery.h"
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 namespace sorvane::gallery
 {

@@ -3,10 +3,10 @@
 // The whole window of a product: a processor and its editor, built as the
 // product builds them, with a four-chord progression and its suggestions.
 
-#include "engine/Preferences.h"
-#include "ui/OnceMarkers.h"
-#include "ui/PluginEditor.h"
-#include "ui/Theme.h"
+#include "engine/processor/Preferences.h"
+#include "ui/controls/OnceMarkers.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/look/Theme.h"
 
 namespace sorvane::gallery
 {

@@ -1,7 +1,7 @@
 // Writes the plug-in state of a fresh instance with key trigger switched on,
 // in the text form an LV2 host stores (JUCE's base64 of the state block), for
 // the LV2 host test to restore.
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 #include "support/TemporaryHome.h"
 
 #include <iostream>

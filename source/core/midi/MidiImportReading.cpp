@@ -1,4 +1,4 @@
-#include "ui/MidiImportReading.h"
+#include "core/midi/MidiImportReading.h"
 
 #include <algorithm>
 #include <array>

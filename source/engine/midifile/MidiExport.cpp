@@ -1,6 +1,6 @@
-#include "engine/MidiExport.h"
+#include "engine/midifile/MidiExport.h"
 
-#include "engine/PlaybackEngine.h"
+#include "engine/playback/PlaybackEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

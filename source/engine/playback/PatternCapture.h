@@ -5,7 +5,7 @@
 // progression's first chord, and a recorded pattern becomes the event list
 // the processor replays as its preview. Pure functions, message thread.
 
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ui/PatternKeeper.h"
+#include "engine/playback/PatternKeeper.h"
 
 namespace sorvane
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PlaybackEngine.h"
+#include "engine/playback/PlaybackEngine.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
 // Chord voicing: the one road from a Chord to MIDI notes, shared by playback,
 // previews, voice leading, pattern application and MIDI export.
 
-#include "engine/PlaybackEngine.h"
+#include "engine/playback/PlaybackEngine.h"
 
 #include "core/theory/TheoryInternal.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/document/PatternRecords.h"
 #include "core/theory/MusicTheory.h"
-#include "engine/HandOverSlot.h"
+#include "engine/playback/HandOverSlot.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

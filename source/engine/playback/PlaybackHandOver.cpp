@@ -1,7 +1,7 @@
 // The message-thread side of playback: previews, progressions, melodies and
 // patterns handed to the audio thread.
 
-#include "engine/PlaybackEngine.h"
+#include "engine/playback/PlaybackEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Pattern application: a rhythm recorded over one chord, re-voiced onto
 // another chord and repeated over that chord's slot.
 
-#include "engine/PlaybackEngine.h"
+#include "engine/playback/PlaybackEngine.h"
 
 #include "core/theory/TheoryInternal.h"
 

@@ -1,7 +1,7 @@
 // Voice leading: each chord of a progression voiced to move as little as
 // possible from the one before, with a few rules of classical harmony.
 
-#include "engine/PlaybackEngine.h"
+#include "engine/playback/PlaybackEngine.h"
 
 #include "core/theory/TheoryInternal.h"
 

@@ -4,7 +4,7 @@
 // files only. Only notes 0..127 are ever sent; note-offs go out as status
 // 0x80 with velocity 0. Nothing here allocates while the buffer has room.
 
-#include "engine/PlaybackEngine.h"
+#include "engine/playback/PlaybackEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

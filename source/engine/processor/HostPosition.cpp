@@ -1,4 +1,4 @@
-#include "engine/HostPosition.h"
+#include "engine/processor/HostPosition.h"
 
 #include <cmath>
 

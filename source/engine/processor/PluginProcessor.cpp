@@ -1,9 +1,9 @@
 // Construction, parameters, preferences and the small virtual operations of
 // the processor.
 
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 
-#include "engine/Preferences.h"
+#include "engine/processor/Preferences.h"
 #include "engine/synth/SynthPresets.h"
 
 namespace sorvane

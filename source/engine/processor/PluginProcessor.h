@@ -2,11 +2,11 @@
 
 #include "core/document/AppState.h"
 #include "core/midi/MidiSegmentation.h"
-#include "engine/HostPosition.h"
-#include "engine/MessageThreadAccess.h"
-#include "engine/PlaybackEngine.h"
-#include "engine/PollRate.h"
-#include "engine/SessionKeeper.h"
+#include "engine/processor/HostPosition.h"
+#include "engine/processor/MessageThreadAccess.h"
+#include "engine/playback/PlaybackEngine.h"
+#include "engine/processor/PollRate.h"
+#include "engine/processor/SessionKeeper.h"
 #include "engine/synth/SynthVoiceBus.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

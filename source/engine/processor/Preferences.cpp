@@ -1,4 +1,4 @@
-#include "engine/Preferences.h"
+#include "engine/processor/Preferences.h"
 
 #include "core/document/LibraryFile.h"
 

@@ -2,9 +2,9 @@
 // position, bar-synced capture for pattern recording, capture of incoming
 // MIDI, the key trigger, live held notes, host tempo and transport.
 
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 
-#include "engine/GeneratedMidi.h"
+#include "engine/processor/GeneratedMidi.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 // reaching playback, and the timer that carries the audio thread's reports
 // back into the document and the hooks (33 ms while something runs there).
 
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 
-#include "engine/Preferences.h"
+#include "engine/processor/Preferences.h"
 
 namespace sorvane
 {

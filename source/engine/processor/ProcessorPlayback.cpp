@@ -3,9 +3,9 @@
 // four-beat rest and the loop; the stop sequence; the built-in synthesizer
 // of the program; and the MIDI that leaves the callback.
 
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 
-#include "engine/GeneratedMidi.h"
+#include "engine/processor/GeneratedMidi.h"
 #include "engine/synth/ChordSynthVoice.h"
 #include "engine/synth/SynthPresets.h"
 

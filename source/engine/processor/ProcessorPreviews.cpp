@@ -2,9 +2,9 @@
 // chord previews and key-triggered pattern previews, the replay of a freshly
 // recorded pattern, and the count-in click of pattern recording.
 
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 
-#include "engine/GeneratedMidi.h"
+#include "engine/processor/GeneratedMidi.h"
 #include "engine/synth/ChordSynthVoice.h"
 
 #include <cmath>

@@ -1,10 +1,10 @@
 // The plug-in state: parameters, document, melody and interface layout as one
 // binary value tree that travels with the host's project.
 
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 
 #include "core/document/SafeValueTreeReader.h"
-#include "engine/MessageThreadAccess.h"
+#include "engine/processor/MessageThreadAccess.h"
 
 #include <cmath>
 

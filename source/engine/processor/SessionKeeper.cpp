@@ -1,6 +1,6 @@
-#include "engine/SessionKeeper.h"
+#include "engine/processor/SessionKeeper.h"
 
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 
 namespace sorvane
 {

@@ -1,6 +1,6 @@
-#include "ui/KeyChangePopup.h"
+#include "ui/controls/KeyChangePopup.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 #include <cmath>
 

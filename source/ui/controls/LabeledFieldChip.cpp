@@ -1,7 +1,7 @@
-#include "ui/LabeledFieldChip.h"
+#include "ui/controls/LabeledFieldChip.h"
 
-#include "ui/ChipButton.h"
-#include "ui/Theme.h"
+#include "ui/controls/ChipButton.h"
+#include "ui/look/Theme.h"
 
 namespace sorvane
 {

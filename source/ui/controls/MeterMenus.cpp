@@ -1,4 +1,4 @@
-#include "ui/MeterMenus.h"
+#include "ui/controls/MeterMenus.h"
 
 namespace sorvane
 {

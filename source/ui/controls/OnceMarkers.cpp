@@ -1,7 +1,7 @@
-#include "ui/OnceMarkers.h"
+#include "ui/controls/OnceMarkers.h"
 
 #include "core/document/AppState.h"
-#include "engine/Preferences.h"
+#include "engine/processor/Preferences.h"
 
 namespace sorvane
 {

@@ -1,6 +1,6 @@
-#include "ui/ScaledPopupWrapper.h"
+#include "ui/controls/ScaledPopupWrapper.h"
 
-#include "ui/EditorLayout.h"
+#include "ui/editor/EditorLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

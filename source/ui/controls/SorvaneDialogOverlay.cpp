@@ -1,7 +1,7 @@
-#include "ui/SorvaneDialogOverlay.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
 
-#include "ui/EditorLayout.h"
-#include "ui/Theme.h"
+#include "ui/editor/EditorLayout.h"
+#include "ui/look/Theme.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/Splitter.h"
+#include "ui/controls/Splitter.h"
 
 #include <cmath>
 

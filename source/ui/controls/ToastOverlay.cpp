@@ -1,6 +1,6 @@
-#include "ui/ToastOverlay.h"
+#include "ui/controls/ToastOverlay.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
 // The editor's construction, wiring and teardown.
 
-#include "ui/PluginEditor.h"
+#include "ui/editor/PluginEditor.h"
 
-#include "engine/Preferences.h"
+#include "engine/processor/Preferences.h"
 #include "engine/synth/SynthPresets.h"
-#include "ui/ProgressionHeaderButtons.h"
-#include "ui/SorvaneDialogOverlay.h"
-#include "ui/Theme.h"
-#include "ui/UnsavedWork.h"
+#include "ui/progression/ProgressionHeaderButtons.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
+#include "ui/look/Theme.h"
+#include "ui/editor/UnsavedWork.h"
 
 #include <cmath>
 

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "engine/PluginProcessor.h"
-#include "ui/ChordPickerComponent.h"
-#include "ui/EditorLayout.h"
-#include "ui/HostMidiCapture.h"
-#include "ui/ImportWorkflow.h"
-#include "ui/PatternWorkflow.h"
-#include "ui/ProgressionComponent.h"
-#include "ui/SidebarComponent.h"
-#include "ui/SorvaneLookAndFeel.h"
-#include "ui/Splitter.h"
-#include "ui/SuggestionsComponent.h"
-#include "ui/ToastOverlay.h"
-#include "ui/ToolbarComponent.h"
-#include "ui/TourOverlay.h"
+#include "engine/processor/PluginProcessor.h"
+#include "ui/picker/ChordPickerComponent.h"
+#include "ui/editor/EditorLayout.h"
+#include "ui/pattern/HostMidiCapture.h"
+#include "ui/import/ImportWorkflow.h"
+#include "ui/pattern/PatternWorkflow.h"
+#include "ui/progression/ProgressionComponent.h"
+#include "ui/sidebar/SidebarComponent.h"
+#include "ui/look/SorvaneLookAndFeel.h"
+#include "ui/controls/Splitter.h"
+#include "ui/suggestions/SuggestionsComponent.h"
+#include "ui/controls/ToastOverlay.h"
+#include "ui/toolbar/ToolbarComponent.h"
+#include "ui/editor/TourOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,13 +2,13 @@
 // playback, auditions, tempo, zoom and theme, the MIDI file choosers and the
 // export, the pattern and the melody.
 
-#include "ui/PluginEditor.h"
+#include "ui/editor/PluginEditor.h"
 
-#include "ui/NativeWindowRounding.h"
-#include "ui/ProgressionDragOut.h"
-#include "ui/SorvaneDialogOverlay.h"
-#include "ui/StandaloneServices.h"
-#include "ui/Theme.h"
+#include "ui/look/NativeWindowRounding.h"
+#include "ui/progression/ProgressionDragOut.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
+#include "ui/editor/StandaloneServices.h"
+#include "ui/look/Theme.h"
 
 namespace sorvane
 {

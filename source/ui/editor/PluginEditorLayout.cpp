@@ -1,10 +1,10 @@
 // The editor's geometry: zoom, panel layout, the program's window, and MIDI
 // files dragged onto the window.
 
-#include "ui/PluginEditor.h"
+#include "ui/editor/PluginEditor.h"
 
-#include "ui/NativeWindowRounding.h"
-#include "ui/Theme.h"
+#include "ui/look/NativeWindowRounding.h"
+#include "ui/look/Theme.h"
 
 namespace sorvane
 {

@@ -1,6 +1,6 @@
-#include "ui/PluginEditor.h"
+#include "ui/editor/PluginEditor.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 namespace sorvane
 {

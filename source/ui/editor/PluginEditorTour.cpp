@@ -1,9 +1,9 @@
 // The first-run tour: which steps each product shows, the controls they
 // outline, and the overlay's life from start to skip or finish.
 
-#include "ui/PluginEditor.h"
+#include "ui/editor/PluginEditor.h"
 
-#include "ui/OnceMarkers.h"
+#include "ui/controls/OnceMarkers.h"
 
 namespace sorvane
 {

@@ -1,9 +1,9 @@
 // The "Voicing Options" dialog behind the strip's cog.
 
-#include "ui/PluginEditor.h"
+#include "ui/editor/PluginEditor.h"
 
-#include "ui/SorvaneDialogOverlay.h"
-#include "ui/VoicingOptionsContent.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
+#include "ui/toolbar/VoicingOptionsContent.h"
 
 namespace sorvane
 {

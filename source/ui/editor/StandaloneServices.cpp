@@ -1,4 +1,4 @@
-#include "ui/StandaloneServices.h"
+#include "ui/editor/StandaloneServices.h"
 
 namespace sorvane
 {

@@ -1,6 +1,6 @@
-#include "ui/TourOverlay.h"
+#include "ui/editor/TourOverlay.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "ui/UnsavedWork.h"
+#include "ui/editor/UnsavedWork.h"
 
-#include "ui/SorvaneDialogOverlay.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
 
 namespace sorvane
 {

@@ -1,10 +1,10 @@
-#include "ui/DetectChordsContent.h"
+#include "ui/import/DetectChordsContent.h"
 
-#include "ui/CreatePatternContent.h"
-#include "ui/ImportDialogControls.h"
-#include "ui/ImportRuns.h"
-#include "ui/MeterMenus.h"
-#include "ui/Theme.h"
+#include "ui/pattern/CreatePatternContent.h"
+#include "ui/import/ImportDialogControls.h"
+#include "ui/import/ImportRuns.h"
+#include "ui/controls/MeterMenus.h"
+#include "ui/look/Theme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/midi/MidiSegmentation.h"
-#include "ui/BpmChip.h"
+#include "ui/toolbar/BpmChip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

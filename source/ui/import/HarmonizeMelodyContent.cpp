@@ -1,9 +1,9 @@
-#include "ui/HarmonizeMelodyContent.h"
+#include "ui/import/HarmonizeMelodyContent.h"
 
-#include "ui/DetectChordsContent.h"
-#include "ui/ImportDialogControls.h"
-#include "ui/MidiImportReading.h"
-#include "ui/Theme.h"
+#include "ui/import/DetectChordsContent.h"
+#include "ui/import/ImportDialogControls.h"
+#include "core/midi/MidiImportReading.h"
+#include "ui/look/Theme.h"
 
 #include <algorithm>
 #include <cmath>

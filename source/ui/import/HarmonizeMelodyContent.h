@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/theory/MusicTheory.h"
-#include "ui/BpmChip.h"
+#include "ui/toolbar/BpmChip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,10 +1,10 @@
-#include "ui/ImportDialogControls.h"
+#include "ui/import/ImportDialogControls.h"
 
-#include "ui/KeyChangePopup.h"
-#include "ui/MidiImportReading.h"
-#include "ui/ProgressionDurations.h"
-#include "ui/ScaledPopupWrapper.h"
-#include "ui/Theme.h"
+#include "ui/controls/KeyChangePopup.h"
+#include "core/midi/MidiImportReading.h"
+#include "ui/progression/ProgressionDurations.h"
+#include "ui/controls/ScaledPopupWrapper.h"
+#include "ui/look/Theme.h"
 
 #include <cmath>
 #include <limits>

@@ -7,7 +7,7 @@
 // Message thread only.
 
 #include "core/theory/MusicTheory.h"
-#include "ui/BpmChip.h"
+#include "ui/toolbar/BpmChip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
-#include "ui/ImportRuns.h"
+#include "ui/import/ImportRuns.h"
 
-#include "ui/ImportDialogControls.h"
+#include "ui/import/ImportDialogControls.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,10 +6,10 @@
 // succeeded; a run that fails changes nothing and says so in a toast.
 // Message thread only.
 
-#include "engine/PluginProcessor.h"
-#include "ui/DetectChordsContent.h"
-#include "ui/HarmonizeMelodyContent.h"
-#include "ui/MidiImportReading.h"
+#include "engine/processor/PluginProcessor.h"
+#include "ui/import/DetectChordsContent.h"
+#include "ui/import/HarmonizeMelodyContent.h"
+#include "core/midi/MidiImportReading.h"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
-#include "ui/ImportWorkflow.h"
+#include "ui/import/ImportWorkflow.h"
 
-#include "ui/DetectChordsContent.h"
-#include "ui/HarmonizeMelodyContent.h"
-#include "ui/ImportDialogControls.h"
-#include "ui/ImportRuns.h"
-#include "ui/MidiImportReading.h"
+#include "ui/import/DetectChordsContent.h"
+#include "ui/import/HarmonizeMelodyContent.h"
+#include "ui/import/ImportDialogControls.h"
+#include "ui/import/ImportRuns.h"
+#include "core/midi/MidiImportReading.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 // as chords to detect, then opens that workflow's dialog; the last Detect
 // Chords import can be analysed again. Message thread only.
 
-#include "engine/PluginProcessor.h"
-#include "ui/SorvaneDialogOverlay.h"
+#include "engine/processor/PluginProcessor.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

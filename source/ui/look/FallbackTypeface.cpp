@@ -1,4 +1,4 @@
-#include "ui/FallbackTypeface.h"
+#include "ui/look/FallbackTypeface.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

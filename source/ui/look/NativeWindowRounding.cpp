@@ -1,7 +1,7 @@
 // Platforms other than macOS: the window keeps its opaque, square frame. The
 // macOS version is NativeWindowRounding.mm.
 
-#include "ui/NativeWindowRounding.h"
+#include "ui/look/NativeWindowRounding.h"
 
 #if ! JUCE_MAC
 

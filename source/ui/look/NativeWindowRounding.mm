@@ -1,7 +1,7 @@
 // macOS: the window's content view is layer-backed and clipped to rounded
 // corners, over a clear, shadowed window.
 
-#include "ui/NativeWindowRounding.h"
+#include "ui/look/NativeWindowRounding.h"
 
 #import <Cocoa/Cocoa.h>
 #import <QuartzCore/QuartzCore.h>

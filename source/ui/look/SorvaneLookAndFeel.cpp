@@ -1,7 +1,7 @@
-#include "ui/SorvaneLookAndFeel.h"
+#include "ui/look/SorvaneLookAndFeel.h"
 
-#include "ui/ScaledPopupWrapper.h"
-#include "ui/Theme.h"
+#include "ui/controls/ScaledPopupWrapper.h"
+#include "ui/look/Theme.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
-#include "ui/FallbackTypeface.h"
-#include "ui/ProcessWide.h"
-#include "ui/TintedIcon.h"
+#include "ui/look/FallbackTypeface.h"
+#include "ui/look/ProcessWide.h"
+#include "ui/look/TintedIcon.h"
 
 #include <BinaryData.h>
 

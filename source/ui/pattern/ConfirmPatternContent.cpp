@@ -1,10 +1,10 @@
-#include "ui/ConfirmPatternContent.h"
+#include "ui/pattern/ConfirmPatternContent.h"
 
-#include "ui/CreatePatternContent.h"
-#include "ui/ImportDialogControls.h"
-#include "ui/Theme.h"
+#include "ui/pattern/CreatePatternContent.h"
+#include "ui/import/ImportDialogControls.h"
+#include "ui/look/Theme.h"
 
-#include "engine/PlaybackEngine.h"
+#include "engine/playback/PlaybackEngine.h"
 
 #include <set>
 

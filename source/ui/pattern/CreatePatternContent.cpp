@@ -1,8 +1,8 @@
-#include "ui/CreatePatternContent.h"
+#include "ui/pattern/CreatePatternContent.h"
 
-#include "ui/ImportDialogControls.h"
-#include "ui/MeterMenus.h"
-#include "ui/Theme.h"
+#include "ui/import/ImportDialogControls.h"
+#include "ui/controls/MeterMenus.h"
+#include "ui/look/Theme.h"
 
 namespace sorvane
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/BpmChip.h"
+#include "ui/toolbar/BpmChip.h"
 
 #include "core/document/PatternRecords.h"
 

@@ -1,6 +1,6 @@
-#include "ui/HostMidiCapture.h"
+#include "ui/pattern/HostMidiCapture.h"
 
-#include "ui/ImportWorkflow.h"
+#include "ui/import/ImportWorkflow.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

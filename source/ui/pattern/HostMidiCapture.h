@@ -5,9 +5,9 @@
 // File that goes down the import road. Message thread only; the audio thread
 // fills the processor's capture buffer meanwhile.
 
-#include "engine/PluginProcessor.h"
-#include "ui/CaptureOverlay.h"
-#include "ui/KeyTriggerPause.h"
+#include "engine/processor/PluginProcessor.h"
+#include "ui/pattern/CaptureOverlay.h"
+#include "ui/pattern/KeyTriggerPause.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

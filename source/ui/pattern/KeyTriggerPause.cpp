@@ -1,4 +1,4 @@
-#include "ui/KeyTriggerPause.h"
+#include "ui/pattern/KeyTriggerPause.h"
 
 namespace sorvane
 {

@@ -1,6 +1,6 @@
-#include "ui/PatternIntroOverlay.h"
+#include "ui/pattern/PatternIntroOverlay.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 #include <BinaryData.h>
 

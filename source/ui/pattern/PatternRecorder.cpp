@@ -1,6 +1,6 @@
-#include "ui/PatternRecorder.h"
+#include "ui/pattern/PatternRecorder.h"
 
-#include "ui/PatternCapture.h"
+#include "engine/playback/PatternCapture.h"
 
 #include <cmath>
 

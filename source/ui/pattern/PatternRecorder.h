@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/CaptureOverlay.h"
-#include "ui/KeyTriggerPause.h"
+#include "ui/pattern/CaptureOverlay.h"
+#include "ui/pattern/KeyTriggerPause.h"
 
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 
 #include <functional>
 #include <memory>

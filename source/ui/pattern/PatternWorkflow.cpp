@@ -1,9 +1,9 @@
-#include "ui/PatternWorkflow.h"
+#include "ui/pattern/PatternWorkflow.h"
 
-#include "ui/ConfirmPatternContent.h"
-#include "ui/CreatePatternContent.h"
-#include "ui/OnceMarkers.h"
-#include "ui/PatternCapture.h"
+#include "ui/pattern/ConfirmPatternContent.h"
+#include "ui/pattern/CreatePatternContent.h"
+#include "ui/controls/OnceMarkers.h"
+#include "engine/playback/PatternCapture.h"
 
 namespace sorvane
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/PatternIntroOverlay.h"
-#include "ui/PatternKeeper.h"
-#include "ui/PatternRecorder.h"
-#include "ui/SorvaneDialogOverlay.h"
+#include "ui/pattern/PatternIntroOverlay.h"
+#include "engine/playback/PatternKeeper.h"
+#include "ui/pattern/PatternRecorder.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
 
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 
 #include <functional>
 

@@ -2,9 +2,9 @@
 // tension grids and the lower-structure button; what their clicks do to the
 // chord, how they are laid out and painted, and the theme.
 
-#include "ui/ChordPickerComponent.h"
+#include "ui/picker/ChordPickerComponent.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // naming held notes. The widgets are in ChordPickerButtons.cpp, the lower
 // structure in ChordPickerLowerStructure.cpp.
 
-#include "ui/ChordPickerComponent.h"
+#include "ui/picker/ChordPickerComponent.h"
 
 #include <algorithm>
 

@@ -3,10 +3,10 @@
 // back for slash, hybrid and stacked chords loaded into the picker
 // (applyStackedLoad).
 
-#include "ui/ChordPickerComponent.h"
+#include "ui/picker/ChordPickerComponent.h"
 
-#include "ui/LowerStructurePopup.h"
-#include "ui/ScaledPopupWrapper.h"
+#include "ui/picker/LowerStructurePopup.h"
+#include "ui/controls/ScaledPopupWrapper.h"
 
 #include <algorithm>
 

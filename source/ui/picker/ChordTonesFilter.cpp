@@ -2,10 +2,10 @@
 // and the dialog of twelve pitch-class toggles whose OK stores the ticked
 // notes. Nothing reaches the document before OK.
 
-#include "ui/SuggestionsComponent.h"
+#include "ui/suggestions/SuggestionsComponent.h"
 
-#include "ui/SorvaneDialogOverlay.h"
-#include "ui/Theme.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
+#include "ui/look/Theme.h"
 
 
 namespace sorvane

@@ -1,8 +1,8 @@
-#include "ui/LowerStructurePopup.h"
+#include "ui/picker/LowerStructurePopup.h"
 
 #include "core/theory/MusicTheory.h"
-#include "ui/ChordPickerComponent.h"
-#include "ui/Theme.h"
+#include "ui/picker/ChordPickerComponent.h"
+#include "ui/look/Theme.h"
 
 namespace sorvane
 {

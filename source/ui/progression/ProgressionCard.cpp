@@ -1,9 +1,9 @@
-#include "ui/ProgressionCard.h"
+#include "ui/progression/ProgressionCard.h"
 
-#include "engine/PlaybackEngine.h"
-#include "ui/ProgressionStrip.h"
-#include "ui/ProgressionStripEdits.h"
-#include "ui/Theme.h"
+#include "engine/playback/PlaybackEngine.h"
+#include "ui/progression/ProgressionStrip.h"
+#include "ui/progression/ProgressionStripEdits.h"
+#include "ui/look/Theme.h"
 
 #include <cmath>
 

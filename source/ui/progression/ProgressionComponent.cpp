@@ -1,12 +1,12 @@
-#include "ui/ProgressionComponent.h"
+#include "ui/progression/ProgressionComponent.h"
 
-#include "engine/PlaybackEngine.h"
-#include "ui/EditorLayout.h"
-#include "ui/ProgressionDragOut.h"
-#include "ui/ProgressionHeaderButtons.h"
-#include "ui/ProgressionSaveDialog.h"
-#include "ui/ProgressionStrip.h"
-#include "ui/Theme.h"
+#include "engine/playback/PlaybackEngine.h"
+#include "ui/editor/EditorLayout.h"
+#include "ui/progression/ProgressionDragOut.h"
+#include "ui/progression/ProgressionHeaderButtons.h"
+#include "ui/progression/ProgressionSaveDialog.h"
+#include "ui/progression/ProgressionStrip.h"
+#include "ui/look/Theme.h"
 
 #include <algorithm>
 #include <cmath>

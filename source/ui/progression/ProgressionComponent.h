@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/document/AppState.h"
-#include "engine/PollRate.h"
+#include "engine/processor/PollRate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
-#include "ui/ProgressionConnectors.h"
+#include "ui/progression/ProgressionConnectors.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 #include <cmath>
 

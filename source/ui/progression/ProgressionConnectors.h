@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ProgressionStrip.h"
+#include "ui/progression/ProgressionStrip.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "ui/ProgressionDragOut.h"
+#include "ui/progression/ProgressionDragOut.h"
 
-#include "engine/MidiExport.h"
+#include "engine/midifile/MidiExport.h"
 
 namespace sorvane
 {

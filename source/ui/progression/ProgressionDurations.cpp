@@ -1,7 +1,7 @@
-#include "ui/ProgressionDurations.h"
+#include "ui/progression/ProgressionDurations.h"
 
-#include "ui/ProcessWide.h"
-#include "ui/Theme.h"
+#include "ui/look/ProcessWide.h"
+#include "ui/look/Theme.h"
 
 #include <BinaryData.h>
 

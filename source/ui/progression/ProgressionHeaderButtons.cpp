@@ -1,7 +1,7 @@
-#include "ui/ProgressionHeaderButtons.h"
+#include "ui/progression/ProgressionHeaderButtons.h"
 
-#include "ui/ProgressionDurations.h"
-#include "ui/Theme.h"
+#include "ui/progression/ProgressionDurations.h"
+#include "ui/look/Theme.h"
 
 #include <BinaryData.h>
 

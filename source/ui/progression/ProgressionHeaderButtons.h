@@ -4,7 +4,7 @@
 // toggles: the voicing-options cog, the save icon, the "MIDI" drag pill and
 // the re-analyze icon. The panel creates, places and wires them.
 
-#include "ui/ProgressionComponent.h"
+#include "ui/progression/ProgressionComponent.h"
 
 #include <functional>
 

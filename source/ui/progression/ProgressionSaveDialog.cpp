@@ -1,8 +1,8 @@
-#include "ui/ProgressionSaveDialog.h"
+#include "ui/progression/ProgressionSaveDialog.h"
 
 #include "core/document/LibraryFile.h"
-#include "ui/ScaledPopupWrapper.h"
-#include "ui/Theme.h"
+#include "ui/controls/ScaledPopupWrapper.h"
+#include "ui/look/Theme.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // from.
 
 #include "core/document/AppState.h"
-#include "ui/SorvaneDialogOverlay.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

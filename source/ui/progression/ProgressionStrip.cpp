@@ -1,13 +1,13 @@
-#include "ui/ProgressionStrip.h"
+#include "ui/progression/ProgressionStrip.h"
 
 #include "core/document/KeyChangeAnchors.h"
-#include "ui/KeyChangePopup.h"
-#include "ui/ProgressionCard.h"
-#include "ui/ProgressionConnectors.h"
-#include "ui/ProgressionDurations.h"
-#include "ui/ProgressionStripEdits.h"
-#include "ui/ScaledPopupWrapper.h"
-#include "ui/Theme.h"
+#include "ui/controls/KeyChangePopup.h"
+#include "ui/progression/ProgressionCard.h"
+#include "ui/progression/ProgressionConnectors.h"
+#include "ui/progression/ProgressionDurations.h"
+#include "ui/progression/ProgressionStripEdits.h"
+#include "ui/controls/ScaledPopupWrapper.h"
+#include "ui/look/Theme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ProgressionComponent.h"
+#include "ui/progression/ProgressionComponent.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "ui/ProgressionStripEdits.h"
+#include "ui/progression/ProgressionStripEdits.h"
 
-#include "ui/ProgressionDurations.h"
+#include "ui/progression/ProgressionDurations.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "ui/SidebarComponent.h"
+#include "ui/sidebar/SidebarComponent.h"
 
-#include "ui/SorvaneDialogOverlay.h"
-#include "ui/Theme.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
+#include "ui/look/Theme.h"
 
 #include <algorithm>
 #include <unordered_map>

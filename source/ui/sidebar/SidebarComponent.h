@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/document/AppState.h"
-#include "ui/Splitter.h"
+#include "ui/controls/Splitter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

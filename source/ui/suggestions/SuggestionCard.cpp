@@ -2,12 +2,12 @@
 // the drag onto the progression strip and the drawing. Committing is in
 // SuggestionCommit.cpp.
 
-#include "ui/SuggestionsComponent.h"
+#include "ui/suggestions/SuggestionsComponent.h"
 
 #include "core/document/CurrentSuggestions.h"
-#include "ui/ProcessWide.h"
-#include "ui/Theme.h"
-#include "ui/TintedIcon.h"
+#include "ui/look/ProcessWide.h"
+#include "ui/look/Theme.h"
+#include "ui/look/TintedIcon.h"
 
 #include <cmath>
 

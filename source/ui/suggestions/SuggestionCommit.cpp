@@ -2,9 +2,9 @@
 // then a pivot card's own commit, then by the kind of suggestion. Two cases
 // ask first; their answers arrive later and never touch the card.
 
-#include "ui/SuggestionsComponent.h"
+#include "ui/suggestions/SuggestionsComponent.h"
 
-#include "ui/SorvaneDialogOverlay.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
 
 namespace sorvane
 {

@@ -3,9 +3,9 @@
 // behind the last chord, and the refresh that decides all of it. The list,
 // the cards and the chord-tone filter live in their own files.
 
-#include "ui/SuggestionsComponent.h"
+#include "ui/suggestions/SuggestionsComponent.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The suggestion list: sections in their fixed (or modal) order, the flow
 // layout of the cards, and the coordination of the cards' variant menus.
 
-#include "ui/SuggestionsComponent.h"
+#include "ui/suggestions/SuggestionsComponent.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "ui/BpmChip.h"
+#include "ui/toolbar/BpmChip.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 namespace sorvane
 {

@@ -1,9 +1,9 @@
 // The toolbar's small widgets: the title, the undo and redo arrows, the dot
 // of MIDI Listen, the SVG glyph buttons and the three-dot menu button.
 
-#include "ui/ToolbarComponent.h"
+#include "ui/toolbar/ToolbarComponent.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 #include <cmath>
 

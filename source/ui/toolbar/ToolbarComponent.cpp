@@ -3,10 +3,10 @@
 // menus and pop-ups are in ToolbarMenus.cpp, the key picker in
 // ToolbarKeySetting.cpp, the widgets in ToolbarButtons.cpp.
 
-#include "ui/ToolbarComponent.h"
+#include "ui/toolbar/ToolbarComponent.h"
 
-#include "engine/PluginProcessor.h"
-#include "ui/Theme.h"
+#include "engine/processor/PluginProcessor.h"
+#include "ui/look/Theme.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/document/AppState.h"
-#include "ui/BpmChip.h"
-#include "ui/ChipButton.h"
-#include "ui/LabeledFieldChip.h"
-#include "ui/TintedIcon.h"
+#include "ui/toolbar/BpmChip.h"
+#include "ui/controls/ChipButton.h"
+#include "ui/controls/LabeledFieldChip.h"
+#include "ui/look/TintedIcon.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,10 +1,10 @@
-#include "ui/ToolbarKeySetting.h"
+#include "ui/toolbar/ToolbarKeySetting.h"
 
-#include "ui/KeyChangePopup.h"
-#include "ui/ProgressionStrip.h"
-#include "ui/ScaledPopupWrapper.h"
-#include "ui/SorvaneDialogOverlay.h"
-#include "ui/ToolbarComponent.h"
+#include "ui/controls/KeyChangePopup.h"
+#include "ui/progression/ProgressionStrip.h"
+#include "ui/controls/ScaledPopupWrapper.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
+#include "ui/toolbar/ToolbarComponent.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
 // The toolbar's menus and pop-ups: the main menu, the OUTPUT and METER
 // menus, the velocity pop-up, the About card and the manual.
 
-#include "ui/ToolbarComponent.h"
+#include "ui/toolbar/ToolbarComponent.h"
 
 #include "engine/synth/SynthPresets.h"
-#include "ui/MeterMenus.h"
-#include "ui/ScaledPopupWrapper.h"
-#include "ui/SorvaneDialogOverlay.h"
-#include "ui/StandaloneServices.h"
-#include "ui/Theme.h"
-#include "ui/UnsavedWork.h"
+#include "ui/controls/MeterMenus.h"
+#include "ui/controls/ScaledPopupWrapper.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
+#include "ui/editor/StandaloneServices.h"
+#include "ui/look/Theme.h"
+#include "ui/editor/UnsavedWork.h"
 
 #include <BinaryData.h>
 

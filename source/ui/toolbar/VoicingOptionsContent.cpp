@@ -1,8 +1,8 @@
-#include "ui/VoicingOptionsContent.h"
+#include "ui/toolbar/VoicingOptionsContent.h"
 
-#include "ui/CreatePatternContent.h"
-#include "ui/ImportDialogControls.h"
-#include "ui/Theme.h"
+#include "ui/pattern/CreatePatternContent.h"
+#include "ui/import/ImportDialogControls.h"
+#include "ui/look/Theme.h"
 
 namespace sorvane
 {

@@ -1,6 +1,6 @@
-#include "ui/MidiImportReading.h"
+#include "core/midi/MidiImportReading.h"
 
-#include "ui/support/MidiFixtures.h"
+#include "support/MidiFixtures.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
-#include "engine/MidiExport.h"
+#include "engine/midifile/MidiExport.h"
 
-#include "engine/TestChords.h"
+#include "engine/support/TestChords.h"
 #include "support/ReadWithMido.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/PatternCapture.h"
+#include "engine/playback/PatternCapture.h"
 
 #include <gtest/gtest.h>
 

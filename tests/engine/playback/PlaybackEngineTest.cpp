@@ -1,6 +1,6 @@
-#include "engine/PlaybackEngine.h"
+#include "engine/playback/PlaybackEngine.h"
 
-#include "engine/TestChords.h"
+#include "engine/support/TestChords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/PlaybackEngine.h"
+#include "engine/playback/PlaybackEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/HostPosition.h"
+#include "engine/processor/HostPosition.h"
 
-#include "engine/AudioCallbackTestSupport.h"
+#include "engine/support/AudioCallbackTestSupport.h"
 
 #include <gtest/gtest.h>
 

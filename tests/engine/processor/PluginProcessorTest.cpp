@@ -1,4 +1,4 @@
-#include "engine/ProcessorTestSupport.h"
+#include "engine/support/ProcessorTestSupport.h"
 #include "engine/synth/SynthPresets.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The global preferences file when it cannot be read: kept beside itself
 // before anything writes a new one, and handed to the window once.
 
-#include "ProcessorTestSupport.h"
+#include "engine/support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/AudioCallbackTestSupport.h"
-#include "engine/TestChords.h"
+#include "engine/support/AudioCallbackTestSupport.h"
+#include "engine/support/TestChords.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 // allocation hooks count instead; that build also logs JUCE assertions, so
 // there an assertion reached in the callback fails the test as well.
 
-#include "engine/AudioCallbackTestSupport.h"
-#include "engine/DensePlaybackSupport.h"
-#include "engine/TestChords.h"
+#include "engine/support/AudioCallbackTestSupport.h"
+#include "engine/support/DensePlaybackSupport.h"
+#include "engine/support/TestChords.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

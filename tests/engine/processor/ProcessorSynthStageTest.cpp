@@ -1,11 +1,11 @@
-#include "engine/AudioCallbackTestSupport.h"
-#include "engine/DensePlaybackSupport.h"
-#include "engine/TestChords.h"
+#include "engine/support/AudioCallbackTestSupport.h"
+#include "engine/support/DensePlaybackSupport.h"
+#include "engine/support/TestChords.h"
 #include "engine/synth/SynthPresets.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "engine/WavFileTestSupport.h"
+#include "engine/support/WavFileTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // burst of changes, never for change messages that leave the state as it was,
 // and still there after the program is killed.
 
-#include "ProcessorTestSupport.h"
+#include "engine/support/ProcessorTestSupport.h"
 #include "ui/support/MessageLoop.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // with a play head the test steers, feeds MIDI in at absolute sample
 // positions and collects what comes out.
 
-#include "engine/ProcessorTestSupport.h"
+#include "engine/support/ProcessorTestSupport.h"
 
 #include <functional>
 #include <vector>

@@ -7,8 +7,8 @@
 // 16 voices, and the melody's long notes past the melody synthesizer's 8,
 // so both steal voices all the time.
 
-#include "engine/TestChords.h"
-#include "engine/PlaybackEngine.h"
+#include "engine/support/TestChords.h"
+#include "engine/playback/PlaybackEngine.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/PluginProcessor.h"
-#include "engine/Preferences.h"
+#include "engine/processor/PluginProcessor.h"
+#include "engine/processor/Preferences.h"
 
 #include <map>
 

@@ -2,7 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "engine/WavFileTestSupport.h"
+#include "engine/support/WavFileTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // before quitting over unsaved library changes.
 
 #include "gallery/MockWindow.h"
-#include "ui/SorvaneDialogOverlay.h"
-#include "ui/Theme.h"
-#include "ui/UnsavedWork.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
+#include "ui/look/Theme.h"
+#include "ui/editor/UnsavedWork.h"
 
 namespace sorvane::gallery
 {

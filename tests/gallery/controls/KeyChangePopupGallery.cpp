@@ -1,7 +1,7 @@
 // KeyChangePopup in both modes, as the call-out box shows it at zoom 1.
 
 #include "gallery/Gallery.h"
-#include "ui/KeyChangePopup.h"
+#include "ui/controls/KeyChangePopup.h"
 #include "ui/support/Keys.h"
 
 namespace sorvane::gallery

@@ -1,8 +1,8 @@
 // ToastOverlay showing a notice near the bottom of a small window.
 
 #include "gallery/Gallery.h"
-#include "ui/PluginEditor.h"
-#include "ui/ToastOverlay.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/controls/ToastOverlay.h"
 
 namespace sorvane::gallery
 {

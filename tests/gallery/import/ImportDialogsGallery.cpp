@@ -3,14 +3,14 @@
 // material) and Harmonize Melody (ready, and chords where a melody should be),
 // over a window of the editor's size.
 
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 #include "gallery/MockWindow.h"
-#include "ui/DetectChordsContent.h"
-#include "ui/HarmonizeMelodyContent.h"
-#include "ui/ImportWorkflow.h"
-#include "ui/Theme.h"
+#include "ui/import/DetectChordsContent.h"
+#include "ui/import/HarmonizeMelodyContent.h"
+#include "ui/import/ImportWorkflow.h"
+#include "ui/look/Theme.h"
 #include "ui/support/FindChild.h"
-#include "ui/support/MidiFixtures.h"
+#include "support/MidiFixtures.h"
 
 namespace sorvane::gallery
 {

@@ -2,8 +2,8 @@
 // tooltips and a call-out box, coloured as the panels colour them.
 
 #include "gallery/Gallery.h"
-#include "ui/SorvaneLookAndFeel.h"
-#include "ui/Theme.h"
+#include "ui/look/SorvaneLookAndFeel.h"
+#include "ui/look/Theme.h"
 
 namespace sorvane::gallery
 {

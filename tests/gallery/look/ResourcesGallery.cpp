@@ -3,9 +3,9 @@
 // the dark theme), the logo and the pattern-tour picture of the theme.
 
 #include "gallery/Gallery.h"
-#include "ui/ProgressionDurations.h"
-#include "ui/ProgressionHeaderButtons.h"
-#include "ui/Theme.h"
+#include "ui/progression/ProgressionDurations.h"
+#include "ui/progression/ProgressionHeaderButtons.h"
+#include "ui/look/Theme.h"
 
 #include <BinaryData.h>
 

@@ -2,7 +2,7 @@
 // and the four icon painters.
 
 #include "gallery/Gallery.h"
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 namespace sorvane::gallery
 {

@@ -1,11 +1,11 @@
 // A host MIDI capture running over a window of the editor's size, started
 // through the capture itself: the overlay with "Capturing MIDI…" and Stop.
 
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 #include "gallery/MockWindow.h"
-#include "ui/HostMidiCapture.h"
-#include "ui/ImportWorkflow.h"
-#include "ui/Theme.h"
+#include "ui/pattern/HostMidiCapture.h"
+#include "ui/import/ImportWorkflow.h"
+#include "ui/look/Theme.h"
 
 namespace sorvane::gallery
 {

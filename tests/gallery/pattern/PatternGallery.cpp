@@ -3,13 +3,13 @@
 // recording and host-waiting states.
 
 #include "gallery/MockWindow.h"
-#include "ui/CaptureOverlay.h"
-#include "ui/ConfirmPatternContent.h"
-#include "ui/CreatePatternContent.h"
-#include "ui/PatternIntroOverlay.h"
-#include "ui/PatternRecorder.h"
-#include "ui/SorvaneDialogOverlay.h"
-#include "ui/Theme.h"
+#include "ui/pattern/CaptureOverlay.h"
+#include "ui/pattern/ConfirmPatternContent.h"
+#include "ui/pattern/CreatePatternContent.h"
+#include "ui/pattern/PatternIntroOverlay.h"
+#include "ui/pattern/PatternRecorder.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
+#include "ui/look/Theme.h"
 
 namespace sorvane::gallery
 {

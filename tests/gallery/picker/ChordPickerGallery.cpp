@@ -2,8 +2,8 @@
 // (1072 at zoom 1), in its main states, and the lower-structure pop-up.
 
 #include "gallery/Gallery.h"
-#include "ui/ChordPickerComponent.h"
-#include "ui/LowerStructurePopup.h"
+#include "ui/picker/ChordPickerComponent.h"
+#include "ui/picker/LowerStructurePopup.h"
 
 namespace sorvane::gallery
 {

@@ -5,7 +5,7 @@
 // again.
 
 #include "gallery/Gallery.h"
-#include "ui/ProgressionComponent.h"
+#include "ui/progression/ProgressionComponent.h"
 
 namespace sorvane::gallery
 {

@@ -3,8 +3,8 @@
 // library (its folder and name, "Save New" and "Save Existing").
 
 #include "gallery/MockWindow.h"
-#include "ui/ProgressionSaveDialog.h"
-#include "ui/Theme.h"
+#include "ui/progression/ProgressionSaveDialog.h"
+#include "ui/look/Theme.h"
 
 namespace sorvane::gallery
 {

@@ -3,11 +3,11 @@
 // pop-ups as their call-out boxes show them at zoom 1.
 
 #include "gallery/Gallery.h"
-#include "ui/ProgressionCard.h"
-#include "ui/ProgressionComponent.h"
-#include "ui/ProgressionConnectors.h"
-#include "ui/ProgressionDurations.h"
-#include "ui/ProgressionStrip.h"
+#include "ui/progression/ProgressionCard.h"
+#include "ui/progression/ProgressionComponent.h"
+#include "ui/progression/ProgressionConnectors.h"
+#include "ui/progression/ProgressionDurations.h"
+#include "ui/progression/ProgressionStrip.h"
 
 #include "ui/support/FakeMouse.h"
 #include "ui/support/Keys.h"

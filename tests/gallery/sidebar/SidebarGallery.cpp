@@ -3,8 +3,8 @@
 // library, and the panel folded to its strip.
 
 #include "gallery/Gallery.h"
-#include "ui/SidebarComponent.h"
-#include "ui/SorvaneDialogOverlay.h"
+#include "ui/sidebar/SidebarComponent.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/support/FakeMouse.h"
 
 namespace sorvane::gallery

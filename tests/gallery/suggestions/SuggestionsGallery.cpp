@@ -3,7 +3,7 @@
 // variant menu, the chord-tone filter set and its dialog; and single cards.
 
 #include "gallery/Gallery.h"
-#include "ui/SuggestionsComponent.h"
+#include "ui/suggestions/SuggestionsComponent.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/Keys.h"
 #include "ui/support/KeepsX11Loaded.h" // the cards' "+" cursor

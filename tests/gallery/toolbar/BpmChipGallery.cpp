@@ -1,7 +1,7 @@
 // BpmChip, the tempo field, as the toolbar and the dialogs size it.
 
 #include "gallery/Gallery.h"
-#include "ui/BpmChip.h"
+#include "ui/toolbar/BpmChip.h"
 
 namespace sorvane::gallery
 {

@@ -3,10 +3,10 @@
 
 #include "gallery/Gallery.h"
 #include "gallery/MockWindow.h"
-#include "engine/PluginProcessor.h"
-#include "ui/SorvaneLookAndFeel.h"
-#include "ui/Theme.h"
-#include "ui/ToolbarComponent.h"
+#include "engine/processor/PluginProcessor.h"
+#include "ui/look/SorvaneLookAndFeel.h"
+#include "ui/look/Theme.h"
+#include "ui/toolbar/ToolbarComponent.h"
 
 namespace sorvane::gallery
 {

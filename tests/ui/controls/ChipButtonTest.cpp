@@ -1,6 +1,6 @@
-#include "ui/ChipButton.h"
-#include "ui/LabeledFieldChip.h"
-#include "ui/Theme.h"
+#include "ui/controls/ChipButton.h"
+#include "ui/controls/LabeledFieldChip.h"
+#include "ui/look/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ui/KeyChangePopup.h"
-#include "ui/ScaledPopupWrapper.h"
-#include "ui/Theme.h"
+#include "ui/controls/KeyChangePopup.h"
+#include "ui/controls/ScaledPopupWrapper.h"
+#include "ui/look/Theme.h"
 
 #include "ui/support/FakeMouse.h"
 #include "ui/support/Keys.h"

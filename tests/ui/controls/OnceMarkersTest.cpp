@@ -1,7 +1,7 @@
-#include "ui/OnceMarkers.h"
+#include "ui/controls/OnceMarkers.h"
 
-#include "engine/Preferences.h"
-#include "engine/ProcessorTestSupport.h"
+#include "engine/processor/Preferences.h"
+#include "engine/support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ui/ScaledPopupWrapper.h"
+#include "ui/controls/ScaledPopupWrapper.h"
 
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 
 #include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"

@@ -1,7 +1,7 @@
-#include "ui/SorvaneDialogOverlay.h"
-#include "ui/Theme.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
+#include "ui/look/Theme.h"
 
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 
 #include "ui/support/FakeMouse.h"
 #include "ui/support/MessageLoop.h"

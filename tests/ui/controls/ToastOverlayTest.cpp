@@ -1,5 +1,5 @@
-#include "ui/ToastOverlay.h"
-#include "ui/Theme.h"
+#include "ui/controls/ToastOverlay.h"
+#include "ui/look/Theme.h"
 
 #include "ui/support/MessageLoop.h"
 #include "ui/support/TestWindow.h"

@@ -3,12 +3,12 @@
 // The real editor over a real processor, built as the products build it
 // (through the processor's createEditor), for either product.
 
-#include "engine/Preferences.h"
-#include "ui/OnceMarkers.h"
-#include "engine/ProcessorTestSupport.h"
-#include "ui/PluginEditor.h"
-#include "ui/SorvaneDialogOverlay.h"
-#include "ui/Theme.h"
+#include "engine/processor/Preferences.h"
+#include "ui/controls/OnceMarkers.h"
+#include "engine/support/ProcessorTestSupport.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
+#include "ui/look/Theme.h"
 #include "ui/support/MessageLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "ui/PluginEditor.h"
+#include "ui/editor/PluginEditor.h"
 
-#include "engine/MidiExport.h"
-#include "ui/EditorTestSupport.h"
+#include "engine/midifile/MidiExport.h"
+#include "ui/editor/EditorTestSupport.h"
 #include "ui/support/FileDialogs.h"
 #include "ui/support/MelodyEvents.h"
 #include "ui/support/OnDesktop.h"

@@ -1,11 +1,11 @@
-#include "ui/PluginEditor.h"
-#include "ui/ProgressionCard.h"
-#include "ui/ProgressionHeaderButtons.h"
-#include "ui/ProgressionStrip.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/progression/ProgressionCard.h"
+#include "ui/progression/ProgressionHeaderButtons.h"
+#include "ui/progression/ProgressionStrip.h"
 
-#include "ui/EditorTestSupport.h"
+#include "ui/editor/EditorTestSupport.h"
 #include "ui/support/FakeMouse.h"
-#include "ui/support/MidiFixtures.h"
+#include "support/MidiFixtures.h"
 #include "ui/support/OnDesktop.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The program's session kept while it runs takes in the window's layout too,
 // not only the document.
 
-#include "EditorTestSupport.h"
+#include "ui/editor/EditorTestSupport.h"
 
 namespace sorvane
 {

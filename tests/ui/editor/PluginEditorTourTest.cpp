@@ -1,6 +1,6 @@
-#include "ui/PluginEditor.h"
+#include "ui/editor/PluginEditor.h"
 
-#include "ui/EditorTestSupport.h"
+#include "ui/editor/EditorTestSupport.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/OnDesktop.h"

@@ -1,7 +1,7 @@
-#include "ui/PluginEditor.h"
+#include "ui/editor/PluginEditor.h"
 
-#include "ui/EditorTestSupport.h"
-#include "ui/VoicingOptionsContent.h"
+#include "ui/editor/EditorTestSupport.h"
+#include "ui/toolbar/VoicingOptionsContent.h"
 #include "ui/support/FindChild.h"
 #include "ui/support/FakeMouse.h"
 

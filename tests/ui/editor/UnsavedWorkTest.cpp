@@ -1,10 +1,10 @@
 // What the window says about work that did not reach the disk: the notices
 // after start-up, through the real editor, and the question before Quit.
 
-#include "EditorTestSupport.h"
+#include "ui/editor/EditorTestSupport.h"
 #include "core/document/LibraryTestSupport.h"
-#include "ui/StandaloneServices.h"
-#include "ui/UnsavedWork.h"
+#include "ui/editor/StandaloneServices.h"
+#include "ui/editor/UnsavedWork.h"
 #include "ui/support/DialogButtons.h"
 #include "ui/support/FindChild.h"
 

@@ -1,10 +1,10 @@
-#include "ui/DetectChordsContent.h"
+#include "ui/import/DetectChordsContent.h"
 
 #include "core/midi/MeterGroupings.h"
 
-#include "ui/KeyChangePopup.h"
-#include "ui/ScaledPopupWrapper.h"
-#include "ui/Theme.h"
+#include "ui/controls/KeyChangePopup.h"
+#include "ui/controls/ScaledPopupWrapper.h"
+#include "ui/look/Theme.h"
 
 #include "ui/support/FakeMouse.h"
 #include "ui/support/FindChild.h"

@@ -1,9 +1,9 @@
-#include "ui/HarmonizeMelodyContent.h"
+#include "ui/import/HarmonizeMelodyContent.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 #include "ui/support/FakeMouse.h"
-#include "ui/support/MidiFixtures.h"
+#include "support/MidiFixtures.h"
 
 #include <gtest/gtest.h>
 

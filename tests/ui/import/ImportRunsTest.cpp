@@ -1,7 +1,7 @@
-#include "ui/ImportRuns.h"
+#include "ui/import/ImportRuns.h"
 
-#include "engine/ProcessorTestSupport.h"
-#include "ui/support/MidiFixtures.h"
+#include "engine/support/ProcessorTestSupport.h"
+#include "support/MidiFixtures.h"
 
 #include <gtest/gtest.h>
 

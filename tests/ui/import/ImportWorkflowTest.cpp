@@ -1,15 +1,15 @@
-#include "ui/ImportWorkflow.h"
+#include "ui/import/ImportWorkflow.h"
 
-#include "ui/DetectChordsContent.h"
-#include "ui/HarmonizeMelodyContent.h"
-#include "ui/ImportRuns.h"
-#include "ui/Theme.h"
+#include "ui/import/DetectChordsContent.h"
+#include "ui/import/HarmonizeMelodyContent.h"
+#include "ui/import/ImportRuns.h"
+#include "ui/look/Theme.h"
 
-#include "engine/ProcessorTestSupport.h"
+#include "engine/support/ProcessorTestSupport.h"
 #include "ui/support/FindChild.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/MessageLoop.h"
-#include "ui/support/MidiFixtures.h"
+#include "support/MidiFixtures.h"
 #include "ui/support/StandInEditor.h"
 #include "ui/support/TestWindow.h"
 

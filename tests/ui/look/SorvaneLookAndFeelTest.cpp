@@ -1,5 +1,5 @@
-#include "ui/SorvaneLookAndFeel.h"
-#include "ui/Theme.h"
+#include "ui/look/SorvaneLookAndFeel.h"
+#include "ui/look/Theme.h"
 
 #include "ui/support/TestWindow.h"
 

@@ -1,5 +1,5 @@
-#include "ui/FallbackTypeface.h"
-#include "ui/Theme.h"
+#include "ui/look/FallbackTypeface.h"
+#include "ui/look/Theme.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>

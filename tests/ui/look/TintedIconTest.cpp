@@ -1,4 +1,4 @@
-#include "ui/TintedIcon.h"
+#include "ui/look/TintedIcon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ui/CaptureOverlay.h"
+#include "ui/pattern/CaptureOverlay.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 #include "ui/support/FakeMouse.h"
 

@@ -1,6 +1,6 @@
-#include "ui/ConfirmPatternContent.h"
+#include "ui/pattern/ConfirmPatternContent.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 #include "ui/support/FakeMouse.h"
 #include "ui/support/MessageLoop.h"

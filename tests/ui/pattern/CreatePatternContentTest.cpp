@@ -1,6 +1,6 @@
-#include "ui/CreatePatternContent.h"
+#include "ui/pattern/CreatePatternContent.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
 #include "core/midi/MeterGroupings.h"
 #include "ui/support/FakeMouse.h"

@@ -1,9 +1,9 @@
-#include "ui/HostMidiCapture.h"
+#include "ui/pattern/HostMidiCapture.h"
 
-#include "ui/ImportWorkflow.h"
-#include "ui/Theme.h"
+#include "ui/import/ImportWorkflow.h"
+#include "ui/look/Theme.h"
 
-#include "engine/ProcessorTestSupport.h"
+#include "engine/support/ProcessorTestSupport.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/StandInEditor.h"

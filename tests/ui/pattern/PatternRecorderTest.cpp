@@ -1,8 +1,8 @@
-#include "ui/PatternRecorder.h"
+#include "ui/pattern/PatternRecorder.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 
-#include "engine/AudioCallbackTestSupport.h"
+#include "engine/support/AudioCallbackTestSupport.h"
 #include "ui/support/FakeMouse.h"
 
 #include <gtest/gtest.h>

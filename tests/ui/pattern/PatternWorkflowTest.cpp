@@ -1,11 +1,11 @@
-#include "ui/PatternWorkflow.h"
+#include "ui/pattern/PatternWorkflow.h"
 
-#include "ui/ConfirmPatternContent.h"
-#include "ui/CreatePatternContent.h"
-#include "ui/OnceMarkers.h"
-#include "ui/Theme.h"
+#include "ui/pattern/ConfirmPatternContent.h"
+#include "ui/pattern/CreatePatternContent.h"
+#include "ui/controls/OnceMarkers.h"
+#include "ui/look/Theme.h"
 
-#include "engine/AudioCallbackTestSupport.h"
+#include "engine/support/AudioCallbackTestSupport.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"

@@ -1,4 +1,4 @@
-#include "ui/ChordPickerTestSupport.h"
+#include "ui/picker/ChordPickerTestSupport.h"
 
 #include "ui/support/FakeMouse.h"
 #include "ui/support/TestWindow.h"

@@ -1,6 +1,6 @@
-#include "ui/ChordPickerTestSupport.h"
+#include "ui/picker/ChordPickerTestSupport.h"
 
-#include "engine/PluginProcessor.h"
+#include "engine/processor/PluginProcessor.h"
 #include "ui/support/MessageLoop.h"
 
 namespace sorvane

@@ -1,6 +1,6 @@
-#include "ui/ChordPickerTestSupport.h"
+#include "ui/picker/ChordPickerTestSupport.h"
 
-#include "ui/LowerStructurePopup.h"
+#include "ui/picker/LowerStructurePopup.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"

@@ -3,8 +3,8 @@
 // A chord picker on a real document, with every audition recorded, for the
 // picker's tests.
 
-#include "ui/ChordPickerComponent.h"
-#include "ui/Theme.h"
+#include "ui/picker/ChordPickerComponent.h"
+#include "ui/look/Theme.h"
 #include "ui/support/Keys.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "ui/LowerStructurePopup.h"
+#include "ui/picker/LowerStructurePopup.h"
 
 #include "core/theory/MusicTheory.h"
 
-#include "ui/ScaledPopupWrapper.h"
-#include "ui/Theme.h"
+#include "ui/controls/ScaledPopupWrapper.h"
+#include "ui/look/Theme.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/OnDesktop.h"

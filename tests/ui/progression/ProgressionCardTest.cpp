@@ -1,6 +1,6 @@
-#include "ProgressionTestSupport.h"
+#include "ui/progression/ProgressionTestSupport.h"
 
-#include "engine/PlaybackEngine.h"
+#include "engine/playback/PlaybackEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The progression panel: its header (summary, toggles, icons and their
 // layout), voice leading written into the chords, and the playing highlight.
 
-#include "ui/ProgressionComponent.h"
-#include "ui/ProgressionHeaderButtons.h"
-#include "ui/SorvaneDialogOverlay.h"
+#include "ui/progression/ProgressionComponent.h"
+#include "ui/progression/ProgressionHeaderButtons.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
 
-#include "ProgressionTestSupport.h"
-#include "engine/PluginProcessor.h"
+#include "ui/progression/ProgressionTestSupport.h"
+#include "engine/processor/PluginProcessor.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/TestWindow.h"

@@ -1,6 +1,6 @@
-#include "ProgressionTestSupport.h"
+#include "ui/progression/ProgressionTestSupport.h"
 
-#include "ui/KeyChangePopup.h"
+#include "ui/controls/KeyChangePopup.h"
 
 #include "ui/support/OnDesktop.h"
 

@@ -2,12 +2,12 @@
 // folder and hands to the platform's file drag (recorded here instead of
 // starting a desktop drag).
 
-#include "ui/ProgressionDragOut.h"
-#include "ui/ProgressionComponent.h"
-#include "ui/ProgressionHeaderButtons.h"
+#include "ui/progression/ProgressionDragOut.h"
+#include "ui/progression/ProgressionComponent.h"
+#include "ui/progression/ProgressionHeaderButtons.h"
 
-#include "ProgressionTestSupport.h"
-#include "engine/PlaybackEngine.h"
+#include "ui/progression/ProgressionTestSupport.h"
+#include "engine/playback/PlaybackEngine.h"
 #include "ui/support/FakeMouse.h"
 
 #include <gtest/gtest.h>

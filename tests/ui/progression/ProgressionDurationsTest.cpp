@@ -1,4 +1,4 @@
-#include "ProgressionTestSupport.h"
+#include "ui/progression/ProgressionTestSupport.h"
 
 #include <gtest/gtest.h>
 

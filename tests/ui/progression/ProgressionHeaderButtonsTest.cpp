@@ -1,8 +1,8 @@
 // The progression header's icon buttons and drag pill: their looks in both
 // themes and the pill's one drag-out per gesture.
 
-#include "ui/ProgressionHeaderButtons.h"
-#include "ui/Theme.h"
+#include "ui/progression/ProgressionHeaderButtons.h"
+#include "ui/look/Theme.h"
 
 #include "ui/support/FakeMouse.h"
 

@@ -1,5 +1,5 @@
-#include "ui/ProgressionSaveDialog.h"
-#include "ui/Theme.h"
+#include "ui/progression/ProgressionSaveDialog.h"
+#include "ui/look/Theme.h"
 
 #include "core/document/LibraryTestSupport.h"
 #include "ui/support/FakeMouse.h"

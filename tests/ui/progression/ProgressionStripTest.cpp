@@ -1,8 +1,8 @@
-#include "ProgressionTestSupport.h"
+#include "ui/progression/ProgressionTestSupport.h"
 
-#include "ui/KeyChangePopup.h"
-#include "ui/ProgressionComponent.h"
-#include "ui/ProgressionStripEdits.h"
+#include "ui/controls/KeyChangePopup.h"
+#include "ui/progression/ProgressionComponent.h"
+#include "ui/progression/ProgressionStripEdits.h"
 
 #include "ui/support/FindChild.h"
 #include "ui/support/MessageLoop.h"

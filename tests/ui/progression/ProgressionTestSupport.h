@@ -4,11 +4,11 @@
 // size (the viewport's visible area), with recorders for the panel's two
 // callbacks, for the strip, card, duration and connector tests.
 
-#include "ui/ProgressionCard.h"
-#include "ui/ProgressionConnectors.h"
-#include "ui/ProgressionDurations.h"
-#include "ui/ProgressionStrip.h"
-#include "ui/Theme.h"
+#include "ui/progression/ProgressionCard.h"
+#include "ui/progression/ProgressionConnectors.h"
+#include "ui/progression/ProgressionDurations.h"
+#include "ui/progression/ProgressionStrip.h"
+#include "ui/look/Theme.h"
 
 #include "ui/support/FakeMouse.h"
 #include "ui/support/Keys.h"

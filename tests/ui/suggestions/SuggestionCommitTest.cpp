@@ -1,8 +1,8 @@
-#include "ui/SuggestionsComponent.h"
-#include "ui/Theme.h"
+#include "ui/suggestions/SuggestionsComponent.h"
+#include "ui/look/Theme.h"
 
-#include "ui/EditorTestSupport.h"
-#include "ui/SuggestionsTestSupport.h"
+#include "ui/editor/EditorTestSupport.h"
+#include "ui/suggestions/SuggestionsTestSupport.h"
 #include "ui/support/DialogButtons.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/Keys.h"

@@ -1,7 +1,7 @@
-#include "ui/SuggestionsComponent.h"
-#include "ui/Theme.h"
+#include "ui/suggestions/SuggestionsComponent.h"
+#include "ui/look/Theme.h"
 
-#include "ui/SuggestionsTestSupport.h"
+#include "ui/suggestions/SuggestionsTestSupport.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/Keys.h"
 #include "ui/support/TestWindow.h"

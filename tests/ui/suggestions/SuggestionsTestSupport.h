@@ -4,9 +4,9 @@
 // suggestions and chords, the progression as names, and the dialogs and
 // toggles the panel shows.
 
-#include "ui/SorvaneDialogOverlay.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/support/FindChild.h"
-#include "ui/SuggestionsComponent.h"
+#include "ui/suggestions/SuggestionsComponent.h"
 #include "ui/support/KeepsX11Loaded.h" // the cards' "+" cursor
 
 #include <juce_gui_basics/juce_gui_basics.h>

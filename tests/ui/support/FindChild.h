@@ -3,8 +3,8 @@
 // What tests look for among a window's children: a child of a given type,
 // the body of a dialog overlay, the content of a call-out box.
 
-#include "ui/ScaledPopupWrapper.h"
-#include "ui/SorvaneDialogOverlay.h"
+#include "ui/controls/ScaledPopupWrapper.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
 
 namespace sorvane::test
 {

@@ -1,7 +1,7 @@
 // The interface test bench itself: fake mouse gestures reach components as a
 // real mouse would, and the stand-in window is the top of the hierarchy.
 
-#include "ui/SorvaneLookAndFeel.h"
+#include "ui/look/SorvaneLookAndFeel.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/TestWindow.h"
 

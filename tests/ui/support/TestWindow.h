@@ -5,7 +5,7 @@
 // the editor installs it. Components under test are added to it, so that
 // parent walks (top-level component, dialog attachment) find a window.
 
-#include "ui/SorvaneLookAndFeel.h"
+#include "ui/look/SorvaneLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

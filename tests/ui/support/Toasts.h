@@ -4,7 +4,7 @@
 // it has shown, since the pill itself goes after a moment (sooner than a
 // loaded machine gets round to looking).
 
-#include "ui/ToastOverlay.h"
+#include "ui/controls/ToastOverlay.h"
 
 namespace sorvane::test
 {

@@ -1,5 +1,5 @@
-#include "ui/BpmChip.h"
-#include "ui/Theme.h"
+#include "ui/toolbar/BpmChip.h"
+#include "ui/look/Theme.h"
 
 #include <gtest/gtest.h>
 

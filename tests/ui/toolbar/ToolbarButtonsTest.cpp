@@ -1,6 +1,6 @@
-#include "ui/ToolbarComponent.h"
+#include "ui/toolbar/ToolbarComponent.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/TestWindow.h"
 

@@ -1,6 +1,6 @@
-#include "ui/ToolbarComponent.h"
+#include "ui/toolbar/ToolbarComponent.h"
 
-#include "ui/ToolbarTestSupport.h"
+#include "ui/toolbar/ToolbarTestSupport.h"
 
 #include "ui/support/FakeMouse.h"
 #include "ui/support/MessageLoop.h"

@@ -1,9 +1,9 @@
-#include "ui/ToolbarKeySetting.h"
+#include "ui/toolbar/ToolbarKeySetting.h"
 
-#include "ui/KeyChangePopup.h"
-#include "ui/ProgressionStrip.h"
-#include "ui/SorvaneDialogOverlay.h"
-#include "ui/ToolbarTestSupport.h"
+#include "ui/controls/KeyChangePopup.h"
+#include "ui/progression/ProgressionStrip.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
+#include "ui/toolbar/ToolbarTestSupport.h"
 
 #include "ui/support/FakeMouse.h"
 #include "ui/support/FindChild.h"

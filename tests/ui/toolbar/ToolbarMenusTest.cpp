@@ -1,8 +1,8 @@
-#include "ui/ToolbarComponent.h"
+#include "ui/toolbar/ToolbarComponent.h"
 
 #include "engine/synth/SynthPresets.h"
-#include "ui/StandaloneServices.h"
-#include "ui/ToolbarTestSupport.h"
+#include "ui/editor/StandaloneServices.h"
+#include "ui/toolbar/ToolbarTestSupport.h"
 
 #include "ui/support/FakeMouse.h"
 #include "ui/support/FindChild.h"

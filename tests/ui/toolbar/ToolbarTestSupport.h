@@ -4,9 +4,9 @@
 // constructor callbacks recorded. The window (and the toolbar in it) goes
 // before the processor.
 
-#include "engine/ProcessorTestSupport.h"
-#include "ui/Theme.h"
-#include "ui/ToolbarComponent.h"
+#include "engine/support/ProcessorTestSupport.h"
+#include "ui/look/Theme.h"
+#include "ui/toolbar/ToolbarComponent.h"
 
 #include "ui/support/TestWindow.h"
 

@@ -1,6 +1,6 @@
-#include "ui/VoicingOptionsContent.h"
+#include "ui/toolbar/VoicingOptionsContent.h"
 
-#include "ui/Theme.h"
+#include "ui/look/Theme.h"
 #include "ui/support/FakeMouse.h"
 
 #include <gtest/gtest.h>
