@@ -5,7 +5,7 @@
 
 #include "engine/processor/PluginProcessor.h"
 #include "engine/support/ProcessorTestSupport.h"
-#include "ui/import/ImportRuns.h"
+#include "engine/processor/ImportRuns.h"
 #include "ui/import/ImportWorkflow.h"
 #include "support/MidiFixtures.h"
 #include "ui/support/StandInEditor.h"

@@ -2,13 +2,20 @@
 # a fixed seed from CTest over its seed corpus; scripts/fuzz runs them longer.
 set(SORVANE_FUZZ_RUNS 2000 CACHE STRING "Inputs each fuzz target tries under CTest")
 
+# Each target links the lowest layer that holds what it feeds: the core
+# unless listed here.
+set(sorvane_fuzz_engine_targets MidiExportFuzz PluginStateFuzz)
+
 file(GLOB sorvane_fuzz_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fuzz/*Fuzz.cpp")
 foreach(source IN LISTS sorvane_fuzz_sources)
     get_filename_component(name "${source}" NAME_WE)
     add_executable(${name} "${source}" "${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzSupport.cpp")
     target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-    # The interface library holds the import road, and the engine and core with it.
-    target_link_libraries(${name} PRIVATE sorvane_ui)
+    if(name IN_LIST sorvane_fuzz_engine_targets)
+        target_link_libraries(${name} PRIVATE sorvane_engine)
+    else()
+        target_link_libraries(${name} PRIVATE sorvane_core)
+    endif()
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     sorvane_warnings(${name})
 

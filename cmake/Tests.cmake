@@ -29,3 +29,7 @@ sorvane_test_executable(UiTests ui sorvane_ui)
 # Core code stays free of the interface and the processor.
 add_test(NAME layering.core_has_no_gui_or_audio
     COMMAND sh -c "! grep -rnE 'juce_(gui|audio|graphics|dsp)' '${CMAKE_SOURCE_DIR}/source/core'")
+
+# Lower layers never include higher ones: core neither engine nor ui, engine not ui.
+add_test(NAME layering.lower_layers_never_include_higher
+    COMMAND sh -c "! grep -rnE '#[[:space:]]*include[[:space:]]*[<\"](engine|ui)/' '${CMAKE_SOURCE_DIR}/source/core' && ! grep -rnE '#[[:space:]]*include[[:space:]]*[<\"]ui/' '${CMAKE_SOURCE_DIR}/source/engine'")

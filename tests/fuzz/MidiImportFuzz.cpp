@@ -2,10 +2,9 @@
 // notes, then detected (automatic and fixed), analysed again and harmonized
 // as the import dialogs' runs do. The dialogs' choices come from a checksum
 // of the bytes, so the seeds stay plain .mid files.
-#include "fuzz/FuzzSupport.h"
-#include "ui/import/ImportDialogControls.h"
-#include "ui/import/ImportRuns.h"
+#include "core/midi/ImportComputations.h"
 #include "core/midi/MidiImportReading.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +76,7 @@ void checkEndings (const MidiImportReading& dialog, const MidiImportReading& run
 
 void checkChords (const std::vector<Chord>& chords)
 {
-    check (chords.size() <= (size_t) importDialog::kMaxChords);
+    check (chords.size() <= (size_t) kMaxImportChords);
     for (const auto& chord : chords)
         check (std::isfinite (chord.duration) && chord.duration > 0.0f);
 }
@@ -87,22 +86,20 @@ void checkHarmonized (const std::optional<HarmonizedMelody>& harmonized, float r
     if (! harmonized.has_value())
         return;
 
-    check (! harmonized->placeholders.empty() && harmonized->placeholders.size() <= (size_t) importDialog::kMaxChords);
+    check (! harmonized->placeholders.empty() && harmonized->placeholders.size() <= (size_t) kMaxImportChords);
     for (const auto& placeholder : harmonized->placeholders)
         check (placeholder.duration == rhythmBeats);
 
-    const auto& events = harmonized->events;
-    check (! events.empty() && events.size() % 2 == 0);
-    for (size_t i = 0; i < events.size(); i += 2)
+    const auto& notes = harmonized->notes;
+    check (! notes.empty());
+    for (size_t i = 0; i < notes.size(); ++i)
     {
-        const auto& on = events[i];
-        const auto& off = events[i + 1];
-        check (finite (on.time) && finite (off.time) && on.time >= 0.0 && on.time < off.time);
-        check (on.message.isNoteOn() && off.message.isNoteOff());
-        check (on.message.getNoteNumber() == off.message.getNoteNumber());
-        check (on.message.getVelocity() >= 1);
+        const auto& note = notes[i];
+        check (finite (note.startBeat) && finite (note.endBeat) && note.startBeat >= 0.0 && note.startBeat < note.endBeat);
+        check (note.note >= 0 && note.note <= 127);
+        check (note.velocity >= 1 && note.velocity <= 127);
         if (i > 0)
-            check (events[i - 2].time <= on.time);
+            check (notes[i - 1].startBeat <= note.startBeat);
     }
 }
 
@@ -154,8 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     bits >>= 1;
 
     // Detect Chords, automatic and fixed; the automatic result is the one kept.
+    if (const auto detected = detectChords (run, settings, autoTrim))
+        checkChords (detected->chords);
     const auto notes = detectedNotesOf (run.notes);
-    checkChords (MidiSegmentation::segmentNotes (notes, detectionParams (settings, run.ticksPerQuarter, run.endTick, autoTrim)));
     auto fixed = settings;
     fixed.chordBeats = pick (kFixedBeats, bits);
     checkChords (MidiSegmentation::segmentNotes (notes, detectionParams (fixed, run.ticksPerQuarter, run.endTick, autoTrim)));

@@ -1,5 +1,7 @@
 #include "core/document/KeyChangeAnchors.h"
 
+#include "core/document/AppState.h"
+
 #include <unordered_map>
 
 namespace sorvane
@@ -43,6 +45,30 @@ std::vector<const KeyInfo*> keyChangesAnchored (const std::vector<Chord>& chords
         }
     }
     return anchored;
+}
+
+std::vector<const KeyInfo*> keysFromAnchored (const KeyInfo& start, const std::vector<const KeyInfo*>& anchored)
+{
+    std::vector<const KeyInfo*> keys;
+    keys.reserve (anchored.size());
+
+    const auto* key = &start;
+    for (const auto* change : anchored)
+    {
+        keys.push_back (key);
+        if (change != nullptr)
+            key = change;
+    }
+    return keys;
+}
+
+std::vector<KeyInfo> keysInForce (const AppState& state)
+{
+    const auto start = state.effectiveKeyAfterIndex (-1);
+    std::vector<KeyInfo> keys;
+    for (const auto* key : keysFromAnchored (start, keyChangesAnchored (state.progression, state.keyChanges)))
+        keys.push_back (*key);
+    return keys;
 }
 
 } // namespace sorvane

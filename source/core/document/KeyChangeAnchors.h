@@ -1,8 +1,9 @@
 #pragma once
 
-// Which key change is anchored at which chord, for a whole progression at
-// once: long imported progressions carry a key change every few bars, and
-// asking chord by chord would compare every chord with every change.
+// Which key change is anchored at which chord, and which key is in force at
+// each chord, for a whole progression at once: long imported progressions
+// carry a key change every few bars, and asking chord by chord would compare
+// every chord with every change.
 
 #include "core/document/DocumentRecords.h"
 
@@ -11,6 +12,8 @@
 
 namespace sorvane
 {
+
+class AppState;
 
 /** Hashes a juce::Uuid made at random by its first eight bytes, which are
     random already (juce::Uuid::hash reads all sixteen one by one). */
@@ -28,5 +31,16 @@ struct RandomIdHash
     chord's id as juce::Uuid::toString spells it, or null; the pointers are
     into `changes`. One pass over the chords and one over the changes. */
 std::vector<const KeyInfo*> keyChangesAnchored (const std::vector<Chord>& chords, const std::vector<KeyChange>& changes);
+
+/** The key in force at every chord, as pointers to `start` or into the
+    document's key changes (`anchored` as keyChangesAnchored gives it):
+    copying a key per chord would cost a long progression more than the rest
+    of an edit. */
+std::vector<const KeyInfo*> keysFromAnchored (const KeyInfo& start, const std::vector<const KeyInfo*>& anchored);
+
+/** The key in force at every chord of the progression, in one pass: at chord
+    0 the key override or the detected key; at chord i the key after chord
+    i - 1 (AppState::effectiveKeyAfterIndex (i - 1)). */
+std::vector<KeyInfo> keysInForce (const AppState& state);
 
 } // namespace sorvane

@@ -2,7 +2,6 @@
 
 #include "ui/pattern/CreatePatternContent.h"
 #include "ui/import/ImportDialogControls.h"
-#include "ui/import/ImportRuns.h"
 #include "ui/controls/MeterMenus.h"
 #include "ui/look/Theme.h"
 

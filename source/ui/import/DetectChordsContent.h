@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/midi/MidiSegmentation.h"
+#include "core/midi/ImportComputations.h"
 #include "ui/toolbar/BpmChip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,22 +11,6 @@
 
 namespace sorvane
 {
-
-/** What a Detect Chords run needs, copied out of the dialog when "Detect" is
-    pressed: the run never touches the dialog, which is gone by then. */
-struct DetectRunSettings
-{
-    juce::File file;
-    KeyInfo key;
-    float tempo = 120.0f;
-    float chordBeats = 0.0f;   // 0: automatic segmentation
-    bool ignoreExtensions = false;
-    float offsetBeats = 0.0f;
-    int tsNum = 4, tsDen = 4;
-    TimeSigGrouping grouping = TimeSigGrouping::unset();
-    int precision = 1;         // 0 Broad, 1 Balanced, 2 Detailed
-    int minNoteEighths = 1;
-};
 
 /** The body of the Detect Chords and Re-analyze MIDI dialogs (412 x 474):
     key, tempo, detection mode, meter and grouping, the note value that drives

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/theory/MusicTheory.h"
+#include "core/midi/ImportComputations.h"
 #include "ui/toolbar/BpmChip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,17 +10,6 @@
 
 namespace sorvane
 {
-
-/** What a Harmonize Melody run needs, copied out of the dialog when
-    "Harmonize" is pressed. */
-struct HarmonizeRunSettings
-{
-    juce::File file;
-    KeyInfo key;
-    float bpm = 120.0f;
-    float harmonicRhythmBeats = 4.0f;
-    float offsetBeats = 0.0f;
-};
 
 /** The body of the Harmonize Melody dialog (412 x 256): key, tempo, the
     harmonic rhythm (one placeholder chord per window of that length), the

@@ -6,6 +6,7 @@
 // line. Each dialog places them; the look and the rules live here once.
 // Message thread only.
 
+#include "core/midi/ImportComputations.h"
 #include "core/theory/MusicTheory.h"
 #include "ui/toolbar/BpmChip.h"
 
@@ -21,7 +22,7 @@ namespace sorvane::importDialog
 constexpr int kAutomaticCount = -2;
 constexpr int kNoCount = -1;
 /** The most chords an import makes. */
-constexpr int kMaxChords = 60;
+constexpr int kMaxChords = kMaxImportChords;
 
 /** The note values of the cells, left to right, in beats. */
 constexpr std::array<float, 6> kNoteValues { 4.0f, 3.0f, 2.0f, 1.5f, 1.0f, 0.5f };

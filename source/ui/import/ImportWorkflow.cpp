@@ -3,7 +3,7 @@
 #include "ui/import/DetectChordsContent.h"
 #include "ui/import/HarmonizeMelodyContent.h"
 #include "ui/import/ImportDialogControls.h"
-#include "ui/import/ImportRuns.h"
+#include "engine/processor/ImportRuns.h"
 #include "core/midi/MidiImportReading.h"
 
 #include <algorithm>

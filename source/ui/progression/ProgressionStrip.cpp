@@ -57,24 +57,6 @@ bool sameChord (const Chord& a, const Chord& b)
         && a.upperQuality == b.upperQuality && a.melodyNote == b.melodyNote;
 }
 
-/** The key in force at every chord, as pointers to `start` or into the
-    document's key changes: copying a key per chord would cost a long
-    progression more than the rest of an edit. */
-std::vector<const KeyInfo*> keysFromAnchored (const KeyInfo& start, const std::vector<const KeyInfo*>& anchored)
-{
-    std::vector<const KeyInfo*> keys;
-    keys.reserve (anchored.size());
-
-    const auto* key = &start;
-    for (const auto* change : anchored)
-    {
-        keys.push_back (key);
-        if (change != nullptr)
-            key = change;
-    }
-    return keys;
-}
-
 /** v written as an integer when it is one, else with one decimal. */
 juce::String beatCountText (double v)
 {
@@ -99,15 +81,6 @@ using Strip = ProgressionComponent::Strip;
 using Card = ProgressionComponent::Card;
 
 //==============================================================================
-std::vector<KeyInfo> keysInForce (const AppState& state)
-{
-    const auto start = state.effectiveKeyAfterIndex (-1);
-    std::vector<KeyInfo> keys;
-    for (const auto* key : keysFromAnchored (start, keyChangesAnchored (state.progression, state.keyChanges)))
-        keys.push_back (*key);
-    return keys;
-}
-
 bool Strip::Inputs::matches (const AppState& state) const
 {
     // Compared in place, without copying the document: this runs on every

@@ -189,9 +189,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Strip)
 };
 
-/** The key in force at every chord of the progression, in one pass: at chord
-    0 the key override or the detected key; at chord i the key after chord
-    i - 1 (AppState::effectiveKeyAfterIndex (i - 1)). */
-std::vector<KeyInfo> keysInForce (const AppState& state);
-
 } // namespace sorvane

@@ -1,7 +1,7 @@
 #include "ui/toolbar/ToolbarKeySetting.h"
 
+#include "core/document/KeyChangeAnchors.h"
 #include "ui/controls/KeyChangePopup.h"
-#include "ui/progression/ProgressionStrip.h"
 #include "ui/controls/ScaledPopupWrapper.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/toolbar/ToolbarComponent.h"

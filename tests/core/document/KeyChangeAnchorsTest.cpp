@@ -1,4 +1,6 @@
 #include "core/document/KeyChangeAnchors.h"
+
+#include "core/document/AppState.h"
 #include "DocumentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,30 @@ TEST (KeyChangeAnchors, ChordsSharingAnIdShareItsChange)
     EXPECT_EQ (anchored[0], &changes[0].key);
     EXPECT_EQ (anchored[1], nullptr);
     EXPECT_EQ (anchored[2], &changes[0].key);
+}
+
+TEST (KeyChangeAnchors, KeysInForceAgreeWithTheDocumentsKeyAfterEachChord)
+{
+    AppState state;
+    state.progression = { makeChord ("C", "maj"), makeChord ("F", "maj"), makeChord ("G", "maj"), makeChord ("E", "min"),
+                          makeChord ("A", "min") };
+    const auto id = [&state] (int i) { return state.progression[(size_t) i].id.toString(); };
+    state.keyChanges = { { id (1), KeyInfo { "F", "major", 1.0 } }, { id (1), KeyInfo { "B", "minor", 1.0 } },
+                         { id (3), KeyInfo { "A", "minor", 1.0 } }, { "no such chord", KeyInfo { "Eb", "major", 1.0 } } };
+
+    for (const bool overridden : { false, true })
+    {
+        SCOPED_TRACE (overridden);
+        state.keyOverride = overridden ? std::optional<KeyInfo> (KeyInfo { "D", "major", 1.0 }) : std::nullopt;
+        const auto keys = keysInForce (state);
+        ASSERT_EQ (keys.size(), state.progression.size());
+        for (int i = 0; i < (int) keys.size(); ++i)
+        {
+            const auto expected = state.effectiveKeyAfterIndex (i - 1);
+            EXPECT_EQ (keys[(size_t) i].root, expected.root) << i;
+            EXPECT_EQ (keys[(size_t) i].mode, expected.mode) << i;
+        }
+    }
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "ui/import/DetectChordsContent.h"
 #include "ui/import/HarmonizeMelodyContent.h"
-#include "ui/import/ImportRuns.h"
+#include "engine/processor/ImportRuns.h"
 #include "ui/look/Theme.h"
 
 #include "engine/support/ProcessorTestSupport.h"

@@ -278,29 +278,6 @@ TEST_F (ProgressionStripTest, CardsCarryTheNumeralInTheKeyInForceAndTheSelection
     EXPECT_FALSE (h.card (2).isPlaying());
 }
 
-TEST_F (ProgressionStripTest, KeysInForceAgreeWithTheDocumentsKeyAfterEachChord)
-{
-    AppState state;
-    state.progression = { chordOf ("C"), chordOf ("F"), chordOf ("G"), chordOf ("E", "min"), chordOf ("A", "min") };
-    const auto id = [&state] (int i) { return state.progression[(size_t) i].id.toString(); };
-    state.keyChanges = { { id (1), keyOf ("F", "major") }, { id (1), keyOf ("B", "minor") },
-                         { id (3), keyOf ("A", "minor") }, { "no such chord", keyOf ("Eb", "major") } };
-
-    for (const bool overridden : { false, true })
-    {
-        SCOPED_TRACE (overridden);
-        state.keyOverride = overridden ? std::optional<KeyInfo> (keyOf ("D", "major")) : std::nullopt;
-        const auto keys = keysInForce (state);
-        ASSERT_EQ (keys.size(), state.progression.size());
-        for (int i = 0; i < (int) keys.size(); ++i)
-        {
-            const auto expected = state.effectiveKeyAfterIndex (i - 1);
-            EXPECT_EQ (keys[(size_t) i].root, expected.root) << i;
-            EXPECT_EQ (keys[(size_t) i].mode, expected.mode) << i;
-        }
-    }
-}
-
 TEST_F (ProgressionStripTest, AChangeMessageThatLeavesWhatTheStripShowsAloneRebuildsNothing)
 {
     test::StripHarness h;

@@ -1,4 +1,4 @@
-#include "ui/import/ImportRuns.h"
+#include "engine/processor/ImportRuns.h"
 
 #include "engine/support/ProcessorTestSupport.h"
 #include "support/MidiFixtures.h"
@@ -482,51 +482,6 @@ TEST_F (ImportRunsTest, HarmonizeAppendsAfterTheExistingBeatsAndKeepsTheMelody)
     EXPECT_EQ (events.back(), (Event { 16, 0x81, 65, 0 }));
 }
 
-TEST_F (ImportRunsTest, HarmonizeWindowsFollowTheOffsetAndTheThirtySecondNoteTolerance)
-{
-    SmfFile smf (kTicks);
-    auto& track = smf.track();
-    // Bb lasts into the second window by more than a thirty-second; the G that
-    // starts inside that window does not name it. The A ends within a
-    // thirty-second of the third window's start and leaves it to the C.
-    track.note (0, 1100, 70).note (1200, 1900, 67).note (1900, 1980, 69).note (2000, 2200, 72);
-    track.endTick = 3840;
-    const auto file = smf.write ("tolerance.mid");
-
-    struct Case
-    {
-        const char* label;
-        KeyInfo key;
-        float offset;
-        const char* notes;
-        double firstOnBeat;
-    };
-    const Case cases[] = {
-        { "C major spells A#", { "C", "major", 1.0 }, 0.0f, "A# A# C -", 0.0 },
-        { "F major spells Bb", { "F", "major", 1.0 }, 0.0f, "Bb Bb C -", 0.0 },
-        // The origin at beat 1.5 (tick 720): Bb began before it and starts at
-        // beat 0; the windows then run from tick 720 in steps of 960.
-        { "an offset cuts into the first note", { "C", "major", 1.0 }, 1.5f, "A# G - -", 0.0 },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        auto settings = harmonizeSettings (file, 2.0f, c.offset);
-        settings.key = c.key;
-        const auto result = harmonizeMelody (readMidiForImport (file, OpenNotesEnd::wholeFile), settings, 0.0);
-        ASSERT_TRUE (result.has_value());
-        EXPECT_EQ (melodyNotesOf (result->placeholders).joinIntoString (" "), c.notes);
-        EXPECT_EQ (result->events.front().time, c.firstOnBeat);
-    }
-
-    // A note that ends at or before the origin is left out of the melody.
-    const auto late = harmonizeMelody (readMidiForImport (file, OpenNotesEnd::wholeFile), harmonizeSettings (file, 1.0f, 2.5f), 0.0);
-    ASSERT_TRUE (late.has_value());
-    for (const auto& e : late->events)
-        EXPECT_NE (e.message.getNoteNumber(), 70);
-}
-
 TEST_F (ImportRunsTest, AFailedHarmonizeLeavesEverythingAsItWasAndSaysSo)
 {
     SmfFile timeCode ((short) 0xe728);
@@ -569,16 +524,6 @@ TEST_F (ImportRunsTest, AFailedHarmonizeLeavesEverythingAsItWasAndSaysSo)
             EXPECT_EQ (state.pendingToast, "No melody found");
         }
     }
-}
-
-TEST_F (ImportRunsTest, SixtyWindowsAreStillHarmonized)
-{
-    SmfFile longer = tune();
-    longer.tracks.front().endTick = 30 * kTicks;
-    const auto result = harmonizeMelody (readMidiForImport (longer.write ("sixty.mid"), OpenNotesEnd::wholeFile),
-                                         harmonizeSettings ({}, 0.5f), 0.0);
-    ASSERT_TRUE (result.has_value());
-    EXPECT_EQ (result->placeholders.size(), 60u);
 }
 
 //== Undo ========================================================================

@@ -1,9 +1,6 @@
-#include "ui/import/ImportRuns.h"
-
-#include "ui/import/ImportDialogControls.h"
+#include "engine/processor/ImportRuns.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace sorvane
 {
@@ -45,6 +42,20 @@ int indexOfChord (const std::vector<Chord>& chords, const juce::Uuid& id)
     return found == chords.end() ? -1 : (int) std::distance (chords.begin(), found);
 }
 
+/** A note-on and a note-off on channel 2 for each note, in the notes' order. */
+std::vector<PlaybackEngine::MelodyEvent> melodyEventsOf (const std::vector<HarmonizedNote>& notes)
+{
+    std::vector<PlaybackEngine::MelodyEvent> events;
+    events.reserve (notes.size() * 2);
+    for (const auto& note : notes)
+    {
+        const auto number = (juce::uint8) note.note;
+        events.push_back ({ note.startBeat, juce::MidiMessage (kMelodyChannelNoteOn, number, (juce::uint8) note.velocity) });
+        events.push_back ({ note.endBeat, juce::MidiMessage (kMelodyChannelNoteOff, number, 0) });
+    }
+    return events;
+}
+
 double totalBeats (const std::vector<Chord>& chords)
 {
     double beats = 0.0;
@@ -54,56 +65,20 @@ double totalBeats (const std::vector<Chord>& chords)
 }
 } // namespace
 
-std::vector<MidiSegmentation::DetectedNote> detectedNotesOf (const std::vector<ImportedNote>& notes)
-{
-    std::vector<MidiSegmentation::DetectedNote> detected;
-    detected.reserve (notes.size());
-    for (const auto& note : notes)
-        detected.push_back ({ note.note, note.start, note.end });
-    return detected;
-}
-
 //== Detect Chords ==============================================================
-
-MidiSegmentation::Params detectionParams (const DetectRunSettings& settings, int ticksPerQuarter, double endTick,
-                                          bool autoTrim)
-{
-    MidiSegmentation::Params params;
-    params.key = settings.key;
-    params.ticksPerQuarter = ticksPerQuarter;
-    params.endTick = endTick;
-    params.chordBeats = settings.chordBeats;
-    params.minNoteEighths = settings.minNoteEighths;
-    params.offsetBeats = settings.offsetBeats;
-    params.tsNum = settings.tsNum;
-    params.tsDen = settings.tsDen;
-    params.grouping = settings.grouping;
-    params.ignoreExtensions = settings.ignoreExtensions;
-    // Balanced stands for anything but the two other levels.
-    params.precision = settings.precision == 0 || settings.precision == 2 ? settings.precision : 1;
-    params.autoTrim = autoTrim;
-    return params;
-}
 
 bool runDetection (SorvaneAudioProcessor& processor, const DetectRunSettings& settings, bool append)
 {
     auto& state = processor.state;
 
-    const auto reading = readMidiForImport (settings.file, OpenNotesEnd::wholeFile);
-    if (! reading.parsed || reading.ticksPerQuarter <= 0)
+    auto detected = detectChords (readMidiForImport (settings.file, OpenNotesEnd::wholeFile), settings,
+                                  state.autoTrimImportSilence);
+    if (! detected.has_value())
     {
         fail (state, kNoChordsDetectedToast);
         return false;
     }
-
-    auto notes = detectedNotesOf (reading.notes);
-    const auto params = detectionParams (settings, reading.ticksPerQuarter, reading.endTick, state.autoTrimImportSilence);
-    auto chords = MidiSegmentation::segmentNotes (notes, params);
-    if (chords.empty())
-    {
-        fail (state, kNoChordsDetectedToast);
-        return false;
-    }
+    auto& chords = detected->chords;
 
     setTempoParameter (processor, settings.tempo);
 
@@ -122,7 +97,7 @@ bool runDetection (SorvaneAudioProcessor& processor, const DetectRunSettings& se
 
     applyMeter (state, settings.tsNum, settings.tsDen);
 
-    processor.retainedImport = { std::move (notes), params, settings.file.getFileName(), anchorId };
+    processor.retainedImport = { std::move (detected->notes), detected->params, settings.file.getFileName(), anchorId };
     return true;
 }
 
@@ -184,71 +159,6 @@ bool runReanalysis (SorvaneAudioProcessor& processor, const DetectRunSettings& s
 
 //== Harmonize Melody ===========================================================
 
-std::optional<HarmonizedMelody> harmonizeMelody (const MidiImportReading& reading, const HarmonizeRunSettings& settings,
-                                                 double shiftBeats)
-{
-    if (! reading.parsed || reading.ticksPerQuarter <= 0)
-        return std::nullopt;
-
-    auto notes = reading.notes;
-    std::stable_sort (notes.begin(), notes.end(), [] (const ImportedNote& a, const ImportedNote& b) { return a.start < b.start; });
-
-    const double ticksPerQuarter = reading.ticksPerQuarter;
-    const double first = notes.empty() ? 0.0 : notes.front().start;
-    const double origin = (double) settings.offsetBeats * ticksPerQuarter + first;
-    const double windowTicks = (double) settings.harmonicRhythmBeats * ticksPerQuarter;
-    const double tolerance = ticksPerQuarter / 8.0; // a thirty-second note
-
-    // Compared as a double: a crafted file can give a count no int holds.
-    const double windows = std::ceil (std::max (0.0, reading.endTick - origin) / windowTicks);
-    if (! (windows >= 1.0 && windows <= importDialog::kMaxChords))
-        return std::nullopt;
-
-    HarmonizedMelody result;
-    const bool flats = MusicTheory::keyUsesFlats (settings.key);
-    for (int k = 0; k < (int) windows; ++k)
-    {
-        const double windowStart = origin + k * windowTicks;
-        const double windowEnd = windowStart + windowTicks;
-
-        Chord placeholder;
-        placeholder.duration = settings.harmonicRhythmBeats;
-        // The earliest note still sounding a little after the window opens.
-        for (const auto& note : notes)
-        {
-            if (note.start >= windowEnd)
-                break;
-            if (note.end > windowStart + tolerance)
-            {
-                placeholder.melodyNote = MusicTheory::noteNameForPc (note.note % 12, flats);
-                break;
-            }
-        }
-        result.placeholders.push_back (std::move (placeholder));
-    }
-
-    for (const auto& note : notes)
-    {
-        const double endBeat = (note.end - origin) / ticksPerQuarter;
-        if (endBeat <= 0.0)
-            continue;
-        const double onBeat = std::max (0.0, (note.start - origin) / ticksPerQuarter) + shiftBeats;
-        const double offBeat = std::max (0.0, endBeat) + shiftBeats;
-        if (onBeat >= offBeat)
-            continue;
-
-        const auto number = (juce::uint8) (note.note & 0x7f);
-        const auto velocity = (juce::uint8) juce::jlimit (1, 127, note.velocity);
-        result.events.push_back ({ onBeat, juce::MidiMessage (kMelodyChannelNoteOn, number, velocity) });
-        result.events.push_back ({ offBeat, juce::MidiMessage (kMelodyChannelNoteOff, number, 0) });
-    }
-
-    // Placeholders without a melody are nothing to harmonize.
-    if (result.events.empty())
-        return std::nullopt;
-    return result;
-}
-
 bool runHarmonize (SorvaneAudioProcessor& processor, const HarmonizeRunSettings& settings, bool append)
 {
     auto& state = processor.state;
@@ -263,7 +173,7 @@ bool runHarmonize (SorvaneAudioProcessor& processor, const HarmonizeRunSettings&
 
     setTempoParameter (processor, settings.bpm);
 
-    auto melody = std::move (harmonized->events);
+    auto melody = melodyEventsOf (harmonized->notes);
     if (append)
     {
         state.appendProgression (std::move (harmonized->placeholders));
