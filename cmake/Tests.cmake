@@ -29,3 +29,7 @@ sorvane_test_executable(UiTests ui sorvane_ui)
 # Core code stays free of the interface and the processor.
 add_test(NAME layering.core_has_no_gui_or_audio
     COMMAND sh -c "! grep -rnE 'juce_(gui|audio|graphics|dsp)' '${CMAKE_SOURCE_DIR}/source/core'")
+
+# Includes run one way: no cycle between modules, no child component including its owner.
+add_test(NAME layering.no_include_cycles
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/check-includes" "${CMAKE_SOURCE_DIR}/source")
