@@ -33,3 +33,7 @@ add_test(NAME layering.core_has_no_gui_or_audio
 # Lower layers never include higher ones: core neither engine nor ui, engine not ui.
 add_test(NAME layering.lower_layers_never_include_higher
     COMMAND sh -c "! grep -rnE '#[[:space:]]*include[[:space:]]*[<\"](engine|ui)/' '${CMAKE_SOURCE_DIR}/source/core' && ! grep -rnE '#[[:space:]]*include[[:space:]]*[<\"]ui/' '${CMAKE_SOURCE_DIR}/source/engine'")
+
+# Includes run one way: no cycle between modules, no child component including its owner.
+add_test(NAME layering.no_include_cycles
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/check-includes" "${CMAKE_SOURCE_DIR}/source")

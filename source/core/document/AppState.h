@@ -166,18 +166,6 @@ public:
     static juce::File sharedFolder();
     /** The library file "saved_progressions.xml" in the shared folder. */
     static juce::File savedProgressionsFile();
-    /** The library as a "Saved" tree: the folders (when there are any), then
-        one node per entry, in list order. */
-    static juce::ValueTree savedLibraryToTree (const std::vector<SavedProgression>& entries,
-                                               const std::vector<SavedFolder>& folders);
-    /** The entries of a "Saved" tree, an empty list for any other tree.
-        Values that could hurt the engine are cleaned; no entry is rejected.
-        Folders are not read here. */
-    static std::vector<SavedProgression> parseSavedTree (const juce::ValueTree& tree);
-    /** The folder name to store in an entry: the name trimmed ("Default" when
-        empty), the stored spelling of a folder equal to it ignoring case, or
-        else a new folder appended with the next colour index. */
-    static juce::String ensureFolderIn (std::vector<SavedFolder>& folders, const juce::String& name);
     /** Merges the library lists into the file and adopts the merged lists.
         False when the file could not be written: the old file stays as it
         was, the lists keep the change, and the next write carries it.

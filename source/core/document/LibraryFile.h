@@ -42,6 +42,21 @@ ReadResult read (const juce::File& file);
     "Folder" child in order; a folder whose trimmed name is empty is skipped. */
 std::vector<SavedFolder> readFolders (const juce::ValueTree& savedTree);
 
+/** The library as a "Saved" tree: the folders (when there are any), then
+    one node per entry, in list order. */
+juce::ValueTree savedLibraryToTree (const std::vector<SavedProgression>& entries,
+                                   const std::vector<SavedFolder>& folders);
+
+/** The entries of a "Saved" tree, an empty list for any other tree.
+    Values that could hurt the engine are cleaned; no entry is rejected.
+    Folders are not read here. */
+std::vector<SavedProgression> parseSavedTree (const juce::ValueTree& tree);
+
+/** The folder name to store in an entry: the name trimmed ("Default" when
+    empty), the stored spelling of a folder equal to it ignoring case, or
+    else a new folder appended with the next colour index. */
+juce::String ensureFolderIn (std::vector<SavedFolder>& folders, const juce::String& name);
+
 /** Gives every entry with an empty id, or an id an earlier entry has, a fresh
     one; true when any changed. */
 bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries);

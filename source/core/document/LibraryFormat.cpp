@@ -5,8 +5,8 @@
 // that could hurt playback (non-finite, negative lengths, MIDI values out of
 // range) the way the state tree does.
 
-#include "core/document/AppState.h"
 #include "core/document/LibraryFile.h"
+
 #include "core/document/StateTree.h"
 
 #include <algorithm>
@@ -326,8 +326,8 @@ namespace
 } // namespace
 
 //==============================================================================
-juce::ValueTree AppState::savedLibraryToTree (const std::vector<SavedProgression>& entries,
-                                              const std::vector<SavedFolder>& folders)
+juce::ValueTree LibraryFile::savedLibraryToTree (const std::vector<SavedProgression>& entries,
+                                                 const std::vector<SavedFolder>& folders)
 {
     juce::ValueTree saved (IDs::Saved);
 
@@ -356,7 +356,7 @@ juce::ValueTree AppState::savedLibraryToTree (const std::vector<SavedProgression
     return saved;
 }
 
-std::vector<SavedProgression> AppState::parseSavedTree (const juce::ValueTree& tree)
+std::vector<SavedProgression> LibraryFile::parseSavedTree (const juce::ValueTree& tree)
 {
     std::vector<SavedProgression> entries;
 
@@ -370,13 +370,13 @@ std::vector<SavedProgression> AppState::parseSavedTree (const juce::ValueTree& t
     return entries;
 }
 
-juce::String AppState::ensureFolderIn (std::vector<SavedFolder>& folders, const juce::String& name)
+juce::String LibraryFile::ensureFolderIn (std::vector<SavedFolder>& folders, const juce::String& name)
 {
     auto wanted = name.trim();
     if (wanted.isEmpty())
         wanted = "Default";
 
-    if (const auto found = LibraryFile::findFolder (folders, wanted); found != folders.end())
+    if (const auto found = findFolder (folders, wanted); found != folders.end())
         return found->name;
 
     folders.push_back ({ wanted, (int) folders.size(), false });
@@ -411,7 +411,7 @@ namespace LibraryFile
 
     juce::String toText (const SavedLibrary& library)
     {
-        const auto xml = AppState::savedLibraryToTree (library.entries, library.folders).createXml();
+        const auto xml = savedLibraryToTree (library.entries, library.folders).createXml();
         return xml != nullptr ? xml->toString() : juce::String();
     }
 } // namespace LibraryFile

@@ -3,7 +3,6 @@
 // library it last read or wrote; everything else in the file belongs to other
 // instances and is kept as the file has it.
 
-#include "core/document/AppState.h"
 #include "core/document/LibraryFile.h"
 
 #include <algorithm>
@@ -84,7 +83,7 @@ SavedLibrary merge (const SavedLibrary& base, const SavedLibrary& mine, SavedLib
     mergeFolders (base.folders, mine.folders, onDisk.folders);
 
     for (auto& entry : onDisk.entries)
-        entry.folder = AppState::ensureFolderIn (onDisk.folders, entry.folder);
+        entry.folder = ensureFolderIn (onDisk.folders, entry.folder);
 
     return onDisk;
 }

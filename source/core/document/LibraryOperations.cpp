@@ -84,7 +84,7 @@ void AppState::saveCurrentAs (const juce::String& name, const juce::String& fold
 {
     SavedProgression entry;
     entry.id = juce::Uuid().toString();
-    entry.folder = ensureFolderIn (savedFolders, folder);
+    entry.folder = LibraryFile::ensureFolderIn (savedFolders, folder);
     captureInto (entry, name);
 
     // Names may repeat: a new entry never replaces one.

@@ -169,7 +169,8 @@ void SorvaneAudioProcessor::writeLayoutPreferences() const
 
 void SorvaneAudioProcessor::keepSession (SessionKeeper::Writer writer)
 {
-    sessionKeeper = std::make_unique<SessionKeeper> (*this, std::move (writer));
+    sessionKeeper = std::make_unique<SessionKeeper> (
+        state, parameters.state, [this] (juce::MemoryBlock& m) { getStateInformation (m); }, std::move (writer));
 }
 
 void SorvaneAudioProcessor::readGlobalPreferences()

@@ -1,24 +1,22 @@
 #include "engine/processor/SessionKeeper.h"
 
-#include "engine/processor/PluginProcessor.h"
-
 namespace sorvane
 {
 
-SessionKeeper::SessionKeeper (SorvaneAudioProcessor& p, Writer w, int delay)
-    : processor (p), writer (std::move (w)), delayMs (delay)
+SessionKeeper::SessionKeeper (juce::ChangeBroadcaster& doc, juce::ValueTree& params, StateTaker taker, Writer w, int delay)
+    : document (doc), parameters (params), takeState (std::move (taker)), writer (std::move (w)), delayMs (delay)
 {
-    processor.getStateInformation (lastWritten);
-    processor.state.addChangeListener (this);
+    takeState (lastWritten);
+    document.addChangeListener (this);
     // The parameter tree takes new values on the message thread, whichever
     // thread set the parameter.
-    processor.parameters.state.addListener (this);
+    parameters.addListener (this);
 }
 
 SessionKeeper::~SessionKeeper()
 {
-    processor.parameters.state.removeListener (this);
-    processor.state.removeChangeListener (this);
+    parameters.removeListener (this);
+    document.removeChangeListener (this);
 }
 
 void SessionKeeper::sessionChanged()
@@ -38,7 +36,7 @@ void SessionKeeper::timerCallback()
     stopTimer();
 
     juce::MemoryBlock now;
-    processor.getStateInformation (now);
+    takeState (now);
     if (now == lastWritten)
         return;
 

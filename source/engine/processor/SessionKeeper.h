@@ -7,8 +7,6 @@
 namespace sorvane
 {
 
-class SorvaneAudioProcessor;
-
 /** Keeps the program's session (the processor's state: document, parameters,
     melody and layout) on disk while the program runs, so that a program that
     is killed or crashes loses at most the last moments of work.
@@ -32,8 +30,15 @@ public:
         that a burst of edits is written once. */
     static constexpr int kDelayMs = 1000;
 
-    /** Counts the processor's state as it is now as written. */
-    SessionKeeper (SorvaneAudioProcessor& processor, Writer writer, int delayMs = kDelayMs);
+    /** Takes the processor's whole state, as the host would store it. */
+    using StateTaker = std::function<void (juce::MemoryBlock& state)>;
+
+    /** Watches the document's change messages and the parameter tree, and
+        counts the state as it is now as written. The tree is the
+        processor's own variable: restoring a state assigns it a new tree,
+        and a listener on that variable follows. */
+    SessionKeeper (juce::ChangeBroadcaster& document, juce::ValueTree& parameters, StateTaker takeState,
+                   Writer writer, int delayMs = kDelayMs);
     ~SessionKeeper() override;
 
     /** Something the document's change messages do not announce changed. */
@@ -50,7 +55,9 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void timerCallback() override;
 
-    SorvaneAudioProcessor& processor;
+    juce::ChangeBroadcaster& document;
+    juce::ValueTree& parameters;
+    StateTaker takeState;
     Writer writer;
     const int delayMs;
     juce::MemoryBlock lastWritten;

@@ -3,6 +3,7 @@
 // chord, how they are laid out and painted, and the theme.
 
 #include "ui/picker/ChordPickerComponent.h"
+#include "ui/picker/PickerTiles.h"
 
 #include "ui/look/Theme.h"
 
@@ -61,26 +62,6 @@ constexpr std::array<Combination, 4> kCombinations { {
     { "min6", "min", "6" }, { "minmaj7", "min", "maj7" }, { "augmaj7", "aug", "maj7" }, { "7b5", "7", "dim" },
 } };
 } // namespace
-
-ChordPickerComponent::TileLook ChordPickerComponent::toggleLook (bool selected)
-{
-    if (selected)
-        return { Theme::accentGreenFill, Theme::accentGreen, Theme::accentGreenText, 1.5f };
-    return { Theme::raisedFill, Theme::border, Theme::textPrimary, 0.5f };
-}
-
-void ChordPickerComponent::paintTile (juce::Graphics& g, juce::Rectangle<int> bounds, const TileLook& look, float corner,
-                                      const juce::Font& font, const juce::String& text)
-{
-    const auto area = bounds.toFloat();
-    g.setColour (look.fill);
-    g.fillRoundedRectangle (area, corner);
-    g.setColour (look.outline);
-    g.drawRoundedRectangle (area.reduced (look.line / 2.0f), corner, look.line);
-    g.setColour (look.text);
-    g.setFont (font);
-    g.drawText (text, bounds, juce::Justification::centred, true);
-}
 
 //== PlayIconButton ===========================================================
 

@@ -168,22 +168,6 @@ public:
         tension order (b9 9 #9 11 #11 13 b13, anything else last). */
     static juce::StringArray withExtensionToggled (const juce::StringArray& current, const juce::String& id);
 
-    /** The colours and outline width of a grid button in one state. */
-    struct TileLook
-    {
-        juce::Colour fill, outline, text;
-        float line;
-    };
-    /** How the picker's grid buttons (and the lower-structure pop-up's note
-        buttons) are drawn: `bounds` filled as a rounded rectangle, the
-        outline inset by half its width so it stays inside, the text centred
-        and shortened with an ellipsis when it does not fit. */
-    static void paintTile (juce::Graphics&, juce::Rectangle<int> bounds, const TileLook&, float corner,
-                           const juce::Font&, const juce::String& text);
-    /** The look of a grid button that is on (green) or off (plain); the
-        lower-structure pop-up's note buttons share it. */
-    static TileLook toggleLook (bool selected);
-
     /** The glow's intensity `elapsedMs` after it started: rises over 120 ms,
         holds until 620 ms, fades out by 1820 ms. */
     static float glowLevelAt (juce::uint32 elapsedMs);

@@ -1,7 +1,7 @@
 #include "ui/picker/LowerStructurePopup.h"
 
 #include "core/theory/MusicTheory.h"
-#include "ui/picker/ChordPickerComponent.h"
+#include "ui/picker/PickerTiles.h"
 #include "ui/look/Theme.h"
 
 namespace sorvane
@@ -108,8 +108,7 @@ void LowerStructurePopup::NoteButton::mouseUp (const juce::MouseEvent&)
 
 void LowerStructurePopup::NoteButton::paint (juce::Graphics& g)
 {
-    ChordPickerComponent::paintTile (g, getLocalBounds(), ChordPickerComponent::toggleLook (isSelected()), 6.0f,
-                                     Theme::mono (12.0f), label);
+    paintTile (g, getLocalBounds(), toggleLook (isSelected()), 6.0f, Theme::mono (12.0f), label);
 }
 
 } // namespace sorvane

@@ -1,7 +1,6 @@
 #include "ui/progression/ProgressionCard.h"
 
 #include "engine/playback/PlaybackEngine.h"
-#include "ui/progression/ProgressionStrip.h"
 #include "ui/progression/ProgressionStripEdits.h"
 #include "ui/look/Theme.h"
 
@@ -55,12 +54,12 @@ int extensionRank (const juce::String& id)
 }
 } // namespace
 
-using Card = ProgressionComponent::Card;
+using Card = ProgressionCard;
 
-Card::Card (AppState& s, int cardIndex, Chord cardChord, RomanResult cardRoman, KeyInfo cardKey,
-            std::function<void (const Chord&)> chordClicked,
-            DragCallback cardDragged,
-            std::function<void (const Chord&)> chordSelected)
+ProgressionCard::ProgressionCard (AppState& s, int cardIndex, Chord cardChord, RomanResult cardRoman, KeyInfo cardKey,
+                                  std::function<void (const Chord&)> chordClicked,
+                                  DragCallback cardDragged,
+                                  std::function<void (const Chord&)> chordSelected)
     : state (s),
       index (cardIndex),
       chord (std::move (cardChord)),
@@ -70,10 +69,10 @@ Card::Card (AppState& s, int cardIndex, Chord cardChord, RomanResult cardRoman, 
       onChordSelected (std::move (chordSelected)),
       onCardDragged (std::move (cardDragged))
 {
-    setSize (Strip::kCardWidth, Strip::kCardHeight);
+    setSize (kWidth, kHeight);
 }
 
-Card::~Card() = default;
+ProgressionCard::~ProgressionCard() = default;
 
 //== Controls ==================================================================
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ui/progression/ProgressionComponent.h"
+#include "core/document/AppState.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
@@ -17,8 +19,8 @@ namespace sorvane
     the strip replace the cards whose chord or key changed: a card never edits
     itself. Its chord, numeral and key are a snapshot taken when it was made;
     a card the strip keeps only moves to another index. Message thread only. */
-class ProgressionComponent::Card : public juce::Component,
-                                   public juce::SettableTooltipClient
+class ProgressionCard : public juce::Component,
+                        public juce::SettableTooltipClient
 {
 public:
     enum class HoverPart
@@ -38,11 +40,14 @@ public:
     /** A press must move further than this in x or y to start a card drag. */
     static constexpr int kDragThreshold = 4;
 
-    Card (AppState& state, int index, Chord chord, RomanResult roman, KeyInfo key,
-          std::function<void (const Chord&)> onChordClicked,
-          DragCallback onCardDragged,
-          std::function<void (const Chord&)> onChordSelected);
-    ~Card() override;
+    static constexpr int kWidth = 113;
+    static constexpr int kHeight = 90;
+
+    ProgressionCard (AppState& state, int index, Chord chord, RomanResult roman, KeyInfo key,
+                     std::function<void (const Chord&)> onChordClicked,
+                     DragCallback onCardDragged,
+                     std::function<void (const Chord&)> onChordSelected);
+    ~ProgressionCard() override;
 
     int getIndex() const noexcept { return index; }
     const Chord& getChord() const noexcept { return chord; }
@@ -139,7 +144,7 @@ private:
     juce::Point<int> dragStart; // the card's position in its parent at mouse-down
     HoverPart hoverPart = HoverPart::none;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Card)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressionCard)
 };
 
 } // namespace sorvane

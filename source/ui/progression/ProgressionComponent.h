@@ -14,6 +14,13 @@
 namespace sorvane
 {
 
+class ProgressionStrip;
+class ProgressionCard;
+class VoicingOptionsIconButton;
+class SaveIconButton;
+class MidiDragHandle;
+class ReanalyzeIconButton;
+
 /** The progression area of the editor: a header row (title, a one-line
     summary, the "Open Voicing" and "Voice Leading" toggles, the voicing-options
     cog, the save icon, the "MIDI" drag pill and the re-analyze icon) above the
@@ -29,22 +36,23 @@ namespace sorvane
     through the AppState and the callbacks the editor fills; any of them may
     be left empty.
 
-    The nested classes live in their own files: Strip in ProgressionStrip.h,
-    Card in ProgressionCard.h, the strip's duration indicator and pop-up in
-    ProgressionDurations.h, its connectors and insert pop-up in
-    ProgressionConnectors.h, the header's icon buttons and drag pill in
-    ProgressionHeaderButtons.h. Message thread only. */
+    Its parts live in their own files and know nothing of the panel: Strip
+    in ProgressionStrip.h, Card in ProgressionCard.h, the strip's duration
+    indicator and pop-up in ProgressionDurations.h, its connectors and insert
+    pop-up in ProgressionConnectors.h, the header's icon buttons and drag pill
+    in ProgressionHeaderButtons.h. Message thread only. */
 class ProgressionComponent : public juce::Component,
                              public juce::ChangeListener,
                              public juce::Timer
 {
 public:
-    class Strip;
-    class Card;
-    class VoicingOptionsIconButton;
-    class SaveIconButton;
-    class MidiDragHandle;
-    class ReanalyzeIconButton;
+    // Its parts, by the names they have within the panel.
+    using Strip = ProgressionStrip;
+    using Card = ProgressionCard;
+    using VoicingOptionsIconButton = sorvane::VoicingOptionsIconButton;
+    using SaveIconButton = sorvane::SaveIconButton;
+    using MidiDragHandle = sorvane::MidiDragHandle;
+    using ReanalyzeIconButton = sorvane::ReanalyzeIconButton;
 
     static constexpr int kPlayingPollMilliseconds = PollRate::kBusyMilliseconds;
     static constexpr int kRestPollMilliseconds = PollRate::kRestMilliseconds;

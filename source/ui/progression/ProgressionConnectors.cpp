@@ -41,9 +41,6 @@ constexpr int kWidestLabel = 224;       // longer labels are shortened with an e
 constexpr int kLabelPadding = 36;
 } // namespace
 
-using ArrowConnector = ProgressionComponent::Strip::ArrowConnector;
-using InsertChoicePopup = ProgressionComponent::Strip::InsertChoicePopup;
-
 //== ArrowConnector ============================================================
 
 ArrowConnector::ArrowConnector()

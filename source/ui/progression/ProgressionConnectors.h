@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ui/progression/ProgressionStrip.h"
+#include "core/theory/MusicTheory.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <optional>
@@ -14,7 +16,7 @@ namespace sorvane
     is anchored at the chord, a key badge under "MODULATE" with a "×" that
     removes it. Everywhere else it lets the mouse through to the cards and the
     strip. The strip creates it with the edit operations bound to its chord. */
-class ProgressionComponent::Strip::ArrowConnector : public juce::Component
+class ArrowConnector : public juce::Component
 {
 public:
     ArrowConnector();
@@ -87,7 +89,7 @@ private:
 /** The two choices after a chord: "Insert Rest" and "Duplicate <name>"
     (greyed out after a rest), shown in a call-out box; a choice calls
     onChoice (0 rest, 1 duplicate) and closes the box. */
-class ProgressionComponent::Strip::InsertChoicePopup : public juce::Component
+class InsertChoicePopup : public juce::Component
 {
 public:
     static constexpr int kHeight = 88;

@@ -155,8 +155,6 @@ size_t noteGlyphCacheSize()
 
 //== NoteValueIndicator ========================================================
 
-using NoteValueIndicator = ProgressionComponent::Strip::NoteValueIndicator;
-
 NoteValueIndicator::NoteValueIndicator()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -212,8 +210,6 @@ void NoteValueIndicator::paint (juce::Graphics& g)
 }
 
 //== NoteValuePopup ============================================================
-
-using NoteValuePopup = ProgressionComponent::Strip::NoteValuePopup;
 
 const std::array<NoteValuePopup::Row, 8> NoteValuePopup::kRows { {
     { 8.0f, "Double Whole", "8 beats" },

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/progression/ProgressionStrip.h"
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
@@ -11,7 +11,7 @@ namespace sorvane
 /** The duration above a card: a note glyph for the chord's length in beats
     and, beside it, the chord's melody annotation. A click opens the
     note-value pop-up for its chord (the strip's launcher). */
-class ProgressionComponent::Strip::NoteValueIndicator : public juce::Component
+class NoteValueIndicator : public juce::Component
 {
 public:
     NoteValueIndicator();
@@ -38,7 +38,7 @@ private:
 
 /** The list of eight note values from double whole to eighth, shown in a
     call-out box; a choice calls onChoose and closes the box. */
-class ProgressionComponent::Strip::NoteValuePopup : public juce::Component
+class NoteValuePopup : public juce::Component
 {
 public:
     struct Row

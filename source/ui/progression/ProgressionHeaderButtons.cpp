@@ -60,15 +60,15 @@ juce::Colour withScaledChannels (juce::Colour colour, float factor)
 
 //== VoicingOptionsIconButton =================================================
 
-ProgressionComponent::VoicingOptionsIconButton::VoicingOptionsIconButton() : juce::Button ("voicingOptions")
+VoicingOptionsIconButton::VoicingOptionsIconButton() : juce::Button ("voicingOptions")
 {
     setTooltip ("Voicing Options");
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-ProgressionComponent::VoicingOptionsIconButton::~VoicingOptionsIconButton() = default;
+VoicingOptionsIconButton::~VoicingOptionsIconButton() = default;
 
-void ProgressionComponent::VoicingOptionsIconButton::paintButton (juce::Graphics& g, bool over, bool down)
+void VoicingOptionsIconButton::paintButton (juce::Graphics& g, bool over, bool down)
 {
     const float w = static_cast<float> (getWidth());
     const float h = static_cast<float> (getHeight());
@@ -110,13 +110,13 @@ juce::Image invertedSaveIcon (const juce::Image& icon)
     if (auto cached = juce::ImageCache::getFromHashCode (kInvertedSaveIconHash); cached.isValid())
         return cached;
 
-    auto inverted = ProgressionComponent::SaveIconButton::invertColours (icon);
+    auto inverted = SaveIconButton::invertColours (icon);
     juce::ImageCache::addImageToCache (inverted, kInvertedSaveIconHash);
     return inverted;
 }
 } // namespace
 
-ProgressionComponent::SaveIconButton::SaveIconButton()
+SaveIconButton::SaveIconButton()
     : juce::Button ("save"),
       icon (juce::ImageCache::getFromMemory (BinaryData::save_icon_png, BinaryData::save_icon_pngSize)),
       invertedIcon (invertedSaveIcon (icon))
@@ -125,9 +125,9 @@ ProgressionComponent::SaveIconButton::SaveIconButton()
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-ProgressionComponent::SaveIconButton::~SaveIconButton() = default;
+SaveIconButton::~SaveIconButton() = default;
 
-juce::Image ProgressionComponent::SaveIconButton::invertColours (const juce::Image& image)
+juce::Image SaveIconButton::invertColours (const juce::Image& image)
 {
     if (! image.isValid())
         return {};
@@ -149,7 +149,7 @@ juce::Image ProgressionComponent::SaveIconButton::invertColours (const juce::Ima
     return inverted;
 }
 
-void ProgressionComponent::SaveIconButton::paintButton (juce::Graphics& g, bool over, bool down)
+void SaveIconButton::paintButton (juce::Graphics& g, bool over, bool down)
 {
     paintHoverBackground (g, *this, over, down);
 
@@ -166,15 +166,15 @@ const juce::Drawable* getCycleDrawable (juce::Colour colour)
     return tintedSvgDrawable (BinaryData::cycle_svg, BinaryData::cycle_svgSize, colour);
 }
 
-ProgressionComponent::ReanalyzeIconButton::ReanalyzeIconButton() : juce::Button ("reanalyze")
+ReanalyzeIconButton::ReanalyzeIconButton() : juce::Button ("reanalyze")
 {
     setTooltip ("Re-analyze MIDI");
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-ProgressionComponent::ReanalyzeIconButton::~ReanalyzeIconButton() = default;
+ReanalyzeIconButton::~ReanalyzeIconButton() = default;
 
-void ProgressionComponent::ReanalyzeIconButton::paintButton (juce::Graphics& g, bool over, bool down)
+void ReanalyzeIconButton::paintButton (juce::Graphics& g, bool over, bool down)
 {
     paintHoverBackground (g, *this, over, down);
 
@@ -191,34 +191,34 @@ void ProgressionComponent::ReanalyzeIconButton::paintButton (juce::Graphics& g, 
 
 //== MidiDragHandle ===========================================================
 
-ProgressionComponent::MidiDragHandle::MidiDragHandle()
+MidiDragHandle::MidiDragHandle()
 {
     setTooltip ("MIDI Drag Export");
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
 }
 
-ProgressionComponent::MidiDragHandle::~MidiDragHandle() = default;
+MidiDragHandle::~MidiDragHandle() = default;
 
-void ProgressionComponent::MidiDragHandle::mouseEnter (const juce::MouseEvent&)
+void MidiDragHandle::mouseEnter (const juce::MouseEvent&)
 {
     hovered = true;
     repaint();
 }
 
-void ProgressionComponent::MidiDragHandle::mouseExit (const juce::MouseEvent&)
+void MidiDragHandle::mouseExit (const juce::MouseEvent&)
 {
     hovered = false;
     repaint();
 }
 
-void ProgressionComponent::MidiDragHandle::mouseDown (const juce::MouseEvent&)
+void MidiDragHandle::mouseDown (const juce::MouseEvent&)
 {
     // A new gesture: a release that went to the platform's drag instead of
     // the pill must not keep the pill from dragging again.
     dragInProgress = false;
 }
 
-void ProgressionComponent::MidiDragHandle::mouseDrag (const juce::MouseEvent& e)
+void MidiDragHandle::mouseDrag (const juce::MouseEvent& e)
 {
     if (onDragOut == nullptr || ! e.mouseWasDraggedSinceMouseDown() || dragInProgress)
         return;
@@ -229,12 +229,12 @@ void ProgressionComponent::MidiDragHandle::mouseDrag (const juce::MouseEvent& e)
     onDragOut();
 }
 
-void ProgressionComponent::MidiDragHandle::mouseUp (const juce::MouseEvent&)
+void MidiDragHandle::mouseUp (const juce::MouseEvent&)
 {
     dragInProgress = false;
 }
 
-void ProgressionComponent::MidiDragHandle::paint (juce::Graphics& g)
+void MidiDragHandle::paint (juce::Graphics& g)
 {
     const int w = getWidth();
     const int h = getHeight();

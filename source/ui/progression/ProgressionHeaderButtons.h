@@ -4,7 +4,7 @@
 // toggles: the voicing-options cog, the save icon, the "MIDI" drag pill and
 // the re-analyze icon. The panel creates, places and wires them.
 
-#include "ui/progression/ProgressionComponent.h"
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
@@ -18,7 +18,7 @@ juce::Colour withScaledChannels (juce::Colour colour, float factor);
 /** The cog at the right end of the voicing toggles: rounded on its right side
     only, so that it joins the "Voice Leading" toggle on its left. Purple with
     a white cog while `isHighlighted` says a voicing option is on. */
-class ProgressionComponent::VoicingOptionsIconButton : public juce::Button
+class VoicingOptionsIconButton : public juce::Button
 {
 public:
     VoicingOptionsIconButton();
@@ -34,7 +34,7 @@ private:
 };
 
 /** The save icon: the embedded picture, colour-inverted in the dark theme. */
-class ProgressionComponent::SaveIconButton : public juce::Button
+class SaveIconButton : public juce::Button
 {
 public:
     SaveIconButton();
@@ -60,7 +60,7 @@ private:
 
 /** The re-analyze icon: two circular arrows. Shown only while the last MIDI
     import can be analysed again. */
-class ProgressionComponent::ReanalyzeIconButton : public juce::Button
+class ReanalyzeIconButton : public juce::Button
 {
 public:
     ReanalyzeIconButton();
@@ -82,8 +82,8 @@ const juce::Drawable* getCycleDrawable (juce::Colour colour);
     file drag starts asynchronously on X11, so the drags that follow within
     the same gesture are ignored until the button is released (or pressed
     again, should the release go to the drag instead of the pill). */
-class ProgressionComponent::MidiDragHandle : public juce::Component,
-                                             public juce::SettableTooltipClient
+class MidiDragHandle : public juce::Component,
+                       public juce::SettableTooltipClient
 {
 public:
     MidiDragHandle();

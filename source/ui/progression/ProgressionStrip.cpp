@@ -77,8 +77,8 @@ void strokeDashedRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> are
 }
 } // namespace
 
-using Strip = ProgressionComponent::Strip;
-using Card = ProgressionComponent::Card;
+using Strip = ProgressionStrip;
+using Card = ProgressionCard;
 
 //==============================================================================
 bool Strip::Inputs::matches (const AppState& state) const
@@ -99,16 +99,16 @@ bool Strip::Inputs::matches (const AppState& state) const
 }
 
 //==============================================================================
-Strip::Strip (AppState& s,
-              std::function<void (const Chord&)> chordClicked,
-              std::function<void (const Chord&)> chordSelected)
+ProgressionStrip::ProgressionStrip (AppState& s,
+                                    std::function<void (const Chord&)> chordClicked,
+                                    std::function<void (const Chord&)> chordSelected)
     : state (s),
       onChordClicked (std::move (chordClicked)),
       onChordSelected (std::move (chordSelected))
 {
 }
 
-Strip::~Strip() = default;
+ProgressionStrip::~ProgressionStrip() = default;
 
 Strip::Inputs Strip::currentInputs() const
 {

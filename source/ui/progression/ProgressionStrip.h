@@ -1,7 +1,12 @@
 #pragma once
 
-#include "ui/progression/ProgressionComponent.h"
+#include "core/document/AppState.h"
+#include "ui/progression/ProgressionCard.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -9,6 +14,10 @@ namespace sorvane
 {
 
 class KeyChangePopup;
+class ArrowConnector;     // ProgressionConnectors.h
+class InsertChoicePopup;  // ProgressionConnectors.h
+class NoteValueIndicator; // ProgressionDurations.h
+class NoteValuePopup;     // ProgressionDurations.h
 
 /** The content of the progression panel's viewport: per chord of the
     progression one duration indicator, one chord card and one connector,
@@ -25,14 +34,16 @@ class KeyChangePopup;
     everything (a load, a transposition, voice leading or open voicing
     switched) recreates every child. Either way the strip shows exactly what
     a strip built afresh would. Message thread only. */
-class ProgressionComponent::Strip : public juce::Component,
-                                    public juce::DragAndDropTarget
+class ProgressionStrip : public juce::Component,
+                         public juce::DragAndDropTarget
 {
 public:
-    class ArrowConnector;     // ProgressionConnectors.h
-    class InsertChoicePopup;  // ProgressionConnectors.h
-    class NoteValueIndicator; // ProgressionDurations.h
-    class NoteValuePopup;     // ProgressionDurations.h
+    // Its parts, by the names they have within the strip.
+    using Card = ProgressionCard;
+    using ArrowConnector = sorvane::ArrowConnector;
+    using InsertChoicePopup = sorvane::InsertChoicePopup;
+    using NoteValueIndicator = sorvane::NoteValueIndicator;
+    using NoteValuePopup = sorvane::NoteValuePopup;
 
     /** One stretch of a bar within one row. */
     struct MeterSegment
@@ -46,8 +57,8 @@ public:
         int topInset = 0;        // height of the bracket band
     };
 
-    static constexpr int kCardWidth = 113;
-    static constexpr int kCardHeight = 90;
+    static constexpr int kCardWidth = Card::kWidth;
+    static constexpr int kCardHeight = Card::kHeight;
     static constexpr int kIndicatorHeight = 20;
     static constexpr int kConnectorHeight = 98;
     static constexpr int kMeterBand = 16;          // bracket band above each row when a meter is set
@@ -55,10 +66,10 @@ public:
     static constexpr int kKeyChangeGap = 99;       // room for a key-change badge between two cards
     static constexpr juce::uint32 kDropMarkColour = 0xffec8a2e; // the same in both themes
 
-    Strip (AppState& state,
-           std::function<void (const Chord&)> onChordClicked,
-           std::function<void (const Chord&)> onChordSelected);
-    ~Strip() override;
+    ProgressionStrip (AppState& state,
+                      std::function<void (const Chord&)> onChordClicked,
+                      std::function<void (const Chord&)> onChordSelected);
+    ~ProgressionStrip() override;
 
     /** Updates the cards, connectors and indicators from the AppState when
         what the strip shows changed since the last rebuild (the progression,
@@ -186,7 +197,7 @@ private:
     std::optional<Inputs> builtFrom; // empty until the first rebuild
     KeyInfo startingKey;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Strip)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressionStrip)
 };
 
 } // namespace sorvane

@@ -2,7 +2,7 @@
 // the drag onto the progression strip and the drawing. Committing is in
 // SuggestionCommit.cpp.
 
-#include "ui/suggestions/SuggestionsComponent.h"
+#include "ui/suggestions/SuggestionCard.h"
 
 #include "core/document/CurrentSuggestions.h"
 #include "ui/look/ProcessWide.h"
@@ -16,7 +16,7 @@ namespace sorvane
 
 namespace
 {
-using Item = SuggestionsComponent::Item;
+using Item = SuggestionCard;
 
 constexpr int kRow = Item::kRowHeight;
 constexpr float kCorner = 17.0f;         // a pill: half the row height
@@ -188,7 +188,7 @@ void paintFace (juce::Graphics& g, const ChordSuggestion& s, const Face& face)
 
 //==============================================================================
 /** The arrow with a "+" that shows over a card's add zone; one for all cards. */
-struct SuggestionsComponent::Item::AddCursor
+struct SuggestionCard::AddCursor
 {
     AddCursor() : cursor (makeImage(), 1, 1, 2.0f) {}
 
@@ -229,10 +229,10 @@ struct SuggestionsComponent::Item::AddCursor
 };
 
 //==============================================================================
-SuggestionsComponent::Item::Item (AppState& state, ChordSuggestion s,
-                                  std::function<void (const Chord&)> previewCallback,
-                                  std::function<void (const ChordSuggestion&)> editCallback,
-                                  std::function<void (const Chord&)> commitOverride)
+SuggestionCard::SuggestionCard (AppState& state, ChordSuggestion s,
+                                std::function<void (const Chord&)> previewCallback,
+                                std::function<void (const ChordSuggestion&)> editCallback,
+                                std::function<void (const Chord&)> commitOverride)
     : appState (state),
       suggestion (std::move (s)),
       onPreview (std::move (previewCallback)),
@@ -241,25 +241,25 @@ SuggestionsComponent::Item::Item (AppState& state, ChordSuggestion s,
 {
 }
 
-SuggestionsComponent::Item::~Item() = default;
+SuggestionCard::~SuggestionCard() = default;
 
-juce::Font SuggestionsComponent::Item::nameFont()
+juce::Font SuggestionCard::nameFont()
 {
     return Theme::mono (15.0f, juce::Font::bold);
 }
 
-juce::Font SuggestionsComponent::Item::numeralFontFor (const ChordSuggestion& s)
+juce::Font SuggestionCard::numeralFontFor (const ChordSuggestion& s)
 {
     // A polychord's numeral names both triads and needs the narrower face.
     return s.upperRoot.isNotEmpty() ? Theme::mono (11.0f) : Theme::serif (14.0f);
 }
 
-juce::Font SuggestionsComponent::Item::variantNumeralFont()
+juce::Font SuggestionCard::variantNumeralFont()
 {
     return Theme::serif (14.0f);
 }
 
-SuggestionsComponent::Item::BandColours SuggestionsComponent::Item::bandColoursFor (double score)
+SuggestionCard::BandColours SuggestionCard::bandColoursFor (double score)
 {
     static constexpr ColourPair strongAccent { 0xff62d286, 0xff438c60 }, strongFill { 0xff1e3528, 0xffe6f4e7 };
     static constexpr ColourPair mediumAccent { 0xff48bbd9, 0xff318ea2 }, mediumFill { 0xff1d2b33, 0xffeef8f9 };
@@ -273,13 +273,13 @@ SuggestionsComponent::Item::BandColours SuggestionsComponent::Item::bandColoursF
     return { distantAccent, distantFill };
 }
 
-const juce::MouseCursor& SuggestionsComponent::Item::getAddCursor() const
+const juce::MouseCursor& SuggestionCard::getAddCursor() const
 {
     return addCursor->cursor;
 }
 
 //==============================================================================
-std::vector<int> SuggestionsComponent::Item::menuRows() const
+std::vector<int> SuggestionCard::menuRows() const
 {
     std::vector<int> rows;
     for (size_t i = 0; i < suggestion.variants.size(); ++i)
@@ -288,7 +288,7 @@ std::vector<int> SuggestionsComponent::Item::menuRows() const
     return rows;
 }
 
-ChordSuggestion SuggestionsComponent::Item::variantSuggestion (int index) const
+ChordSuggestion SuggestionCard::variantSuggestion (int index) const
 {
     auto s = suggestion;
     if (index >= 0 && index < (int) s.variants.size())
@@ -302,7 +302,7 @@ ChordSuggestion SuggestionsComponent::Item::variantSuggestion (int index) const
     return s;
 }
 
-Chord SuggestionsComponent::Item::buildChord (const ChordSuggestion& s) const
+Chord SuggestionCard::buildChord (const ChordSuggestion& s) const
 {
     // A pivot's numeral reads "<old key> → <new key>"; the chord lives in the new key.
     static const juce::String arrow (juce::CharPointer_UTF8 (" \xe2\x86\x92 "));
@@ -317,17 +317,17 @@ Chord SuggestionsComponent::Item::buildChord (const ChordSuggestion& s) const
     return chord;
 }
 
-int SuggestionsComponent::Item::editZoneEnd() const
+int SuggestionCard::editZoneEnd() const
 {
     return menuRows().empty() ? getWidth() : getWidth() - kChevronWidth;
 }
 
-juce::Rectangle<int> SuggestionsComponent::Item::chevronBounds() const
+juce::Rectangle<int> SuggestionCard::chevronBounds() const
 {
     return menuRows().empty() ? juce::Rectangle<int>() : juce::Rectangle<int> (getWidth() - kChevronWidth, 0, kChevronWidth, kRow);
 }
 
-bool SuggestionsComponent::Item::isAddZoneAt (juce::Point<int> p) const
+bool SuggestionCard::isAddZoneAt (juce::Point<int> p) const
 {
     const auto rows = menuRows();
     const int w = getWidth();
@@ -351,13 +351,13 @@ bool SuggestionsComponent::Item::isAddZoneAt (juce::Point<int> p) const
 }
 
 //==============================================================================
-void SuggestionsComponent::Item::setMenuOpen (bool open)
+void SuggestionCard::setMenuOpen (bool open)
 {
     menuOpen = open;
     repaint();
 }
 
-void SuggestionsComponent::Item::updateHoveredRow (juce::Point<int> p)
+void SuggestionCard::updateHoveredRow (juce::Point<int> p)
 {
     int row = -1;
     if (menuOpen)
@@ -373,18 +373,18 @@ void SuggestionsComponent::Item::updateHoveredRow (juce::Point<int> p)
     }
 }
 
-void SuggestionsComponent::Item::updateCursor (juce::Point<int> p)
+void SuggestionCard::updateCursor (juce::Point<int> p)
 {
     setMouseCursor (isAddZoneAt (p) ? addCursor->cursor : juce::MouseCursor (juce::MouseCursor::NormalCursor));
 }
 
-void SuggestionsComponent::Item::mouseMove (const juce::MouseEvent& e)
+void SuggestionCard::mouseMove (const juce::MouseEvent& e)
 {
     updateHoveredRow (e.getPosition());
     updateCursor (e.getPosition());
 }
 
-void SuggestionsComponent::Item::mouseEnter (const juce::MouseEvent& e)
+void SuggestionCard::mouseEnter (const juce::MouseEvent& e)
 {
     hovered = true;
     updateHoveredRow (e.getPosition());
@@ -392,7 +392,7 @@ void SuggestionsComponent::Item::mouseEnter (const juce::MouseEvent& e)
     repaint();
 }
 
-void SuggestionsComponent::Item::mouseExit (const juce::MouseEvent&)
+void SuggestionCard::mouseExit (const juce::MouseEvent&)
 {
     hovered = false;
     hoveredRow = -1;
@@ -400,14 +400,14 @@ void SuggestionsComponent::Item::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
-void SuggestionsComponent::Item::mouseDown (const juce::MouseEvent&)
+void SuggestionCard::mouseDown (const juce::MouseEvent&)
 {
     dragStarted = false;
     if (onPressed)
         onPressed();
 }
 
-void SuggestionsComponent::Item::mouseUp (const juce::MouseEvent& e)
+void SuggestionCard::mouseUp (const juce::MouseEvent& e)
 {
     if (dragStarted)
     {
@@ -479,7 +479,7 @@ void SuggestionsComponent::Item::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-ChordSuggestion SuggestionsComponent::Item::dragSourceFor (juce::Point<float> pressPosition) const
+ChordSuggestion SuggestionCard::dragSourceFor (juce::Point<float> pressPosition) const
 {
     const int y = juce::roundToInt (pressPosition.y);
     if (menuOpen && y >= kRow)
@@ -492,7 +492,7 @@ ChordSuggestion SuggestionsComponent::Item::dragSourceFor (juce::Point<float> pr
     return suggestion;
 }
 
-juce::var SuggestionsComponent::Item::dragDescription (const Chord& chord)
+juce::var SuggestionCard::dragDescription (const Chord& chord)
 {
     auto* object = new juce::DynamicObject();
     object->setProperty ("sorvaneSuggestion", true);
@@ -508,7 +508,7 @@ juce::var SuggestionsComponent::Item::dragDescription (const Chord& chord)
     return juce::var (object);
 }
 
-juce::Image SuggestionsComponent::Item::dragImageFor (const ChordSuggestion& s)
+juce::Image SuggestionCard::dragImageFor (const ChordSuggestion& s)
 {
     juce::Image card;
     if (! menuOpen)
@@ -533,7 +533,7 @@ juce::Image SuggestionsComponent::Item::dragImageFor (const ChordSuggestion& s)
     return image;
 }
 
-void SuggestionsComponent::Item::mouseDrag (const juce::MouseEvent& e)
+void SuggestionCard::mouseDrag (const juce::MouseEvent& e)
 {
     if (dragStarted)
         return;
@@ -552,7 +552,7 @@ void SuggestionsComponent::Item::mouseDrag (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-void SuggestionsComponent::Item::paint (juce::Graphics& g)
+void SuggestionCard::paint (juce::Graphics& g)
 {
     Face face;
     face.width = getWidth();

@@ -2,7 +2,7 @@
 // then a pivot card's own commit, then by the kind of suggestion. Two cases
 // ask first; their answers arrive later and never touch the card.
 
-#include "ui/suggestions/SuggestionsComponent.h"
+#include "ui/suggestions/SuggestionCard.h"
 
 #include "ui/controls/SorvaneDialogOverlay.h"
 
@@ -37,20 +37,21 @@ void replaceKeepingTime (AppState& state, int index, Chord chord)
 }
 } // namespace
 
-SuggestionsComponent::Item::DocumentWatch SuggestionsComponent::Item::watchDocument()
+SuggestionCard::DocumentWatch SuggestionCard::watchDocument()
 {
-    // The panel holds the document for as long as it exists. The card never
-    // counts: a rebuild of the list deletes it while the question waits.
+    // The holder (the panel) keeps the document for as long as it exists.
+    // The card never counts: a rebuild of the list deletes it while the
+    // question waits.
     DocumentWatch watch;
-    if (auto* panel = findParentComponentOfClass<SuggestionsComponent>())
+    if (auto* holder = findParentComponentOfClass<DocumentHolder>())
     {
-        watch.panel = panel;
+        watch.panel = dynamic_cast<juce::Component*> (holder);
         watch.inPanel = true;
     }
     return watch;
 }
 
-void SuggestionsComponent::Item::commit (const ChordSuggestion& s)
+void SuggestionCard::commit (const ChordSuggestion& s)
 {
     auto chord = buildChord (s);
     const int n = (int) appState.progression.size();
@@ -102,7 +103,7 @@ void SuggestionsComponent::Item::commit (const ChordSuggestion& s)
     }
 }
 
-void SuggestionsComponent::Item::promptReplaceOrAdd (Chord chord, int index)
+void SuggestionCard::promptReplaceOrAdd (Chord chord, int index)
 {
     auto& state = appState;
 
@@ -124,7 +125,7 @@ void SuggestionsComponent::Item::promptReplaceOrAdd (Chord chord, int index)
                                 });
 }
 
-void SuggestionsComponent::Item::promptReplaceOrInterpolate (Chord chord)
+void SuggestionCard::promptReplaceOrInterpolate (Chord chord)
 {
     auto& state = appState;
 

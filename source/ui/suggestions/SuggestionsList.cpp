@@ -1,7 +1,7 @@
 // The suggestion list: sections in their fixed (or modal) order, the flow
 // layout of the cards, and the coordination of the cards' variant menus.
 
-#include "ui/suggestions/SuggestionsComponent.h"
+#include "ui/suggestions/SuggestionsList.h"
 
 #include "ui/look/Theme.h"
 
@@ -32,7 +32,7 @@ int textWidth (const juce::Font& font, const juce::String& text)
 
 const juce::String* titleOf (const juce::String& key)
 {
-    for (const auto& row : SuggestionsComponent::List::sectionTable())
+    for (const auto& row : SuggestionsList::sectionTable())
         if (row.key == key)
             return &row.title;
     return nullptr;
@@ -48,7 +48,7 @@ bool isModeId (const juce::String& category)
 } // namespace
 
 //==============================================================================
-const std::vector<SuggestionsComponent::List::GroupMeta>& SuggestionsComponent::List::sectionTable()
+const std::vector<SuggestionsList::GroupMeta>& SuggestionsList::sectionTable()
 {
     // Section keys as the suggestion engine writes them in `category`. Two of
     // them are written with a blank, unlike the others.
@@ -85,15 +85,15 @@ const std::vector<SuggestionsComponent::List::GroupMeta>& SuggestionsComponent::
     return table;
 }
 
-SuggestionsComponent::List::List() = default;
+SuggestionsList::SuggestionsList() = default;
 
-SuggestionsComponent::List::~List()
+SuggestionsList::~SuggestionsList()
 {
     unregisterWatcher();
 }
 
 //==============================================================================
-void SuggestionsComponent::List::clear()
+void SuggestionsList::clear()
 {
     unregisterWatcher();
     items.clear(); // last first
@@ -101,11 +101,11 @@ void SuggestionsComponent::List::clear()
     sectionCounts.clear();
 }
 
-void SuggestionsComponent::List::addSection (AppState& state, const juce::String& title,
-                                             const std::vector<ChordSuggestion>& suggestions,
-                                             const std::function<void (const Chord&)>& onPreview,
-                                             const std::function<void (const ChordSuggestion&)>& onEdit,
-                                             const std::function<void (const Chord&)>& onCommitOverride)
+void SuggestionsList::addSection (AppState& state, const juce::String& title,
+                                  const std::vector<ChordSuggestion>& suggestions,
+                                  const std::function<void (const Chord&)>& onPreview,
+                                  const std::function<void (const ChordSuggestion&)>& onEdit,
+                                  const std::function<void (const Chord&)>& onCommitOverride)
 {
     if (suggestions.empty())
         return; // every shown section has a card
@@ -125,15 +125,15 @@ void SuggestionsComponent::List::addSection (AppState& state, const juce::String
     sectionCounts.push_back ((int) suggestions.size());
 }
 
-void SuggestionsComponent::List::rebuild (AppState& state, std::function<void (const Chord&)> onPreview,
-                                          std::function<void (const ChordSuggestion&)> onEdit)
+void SuggestionsList::rebuild (AppState& state, std::function<void (const Chord&)> onPreview,
+                               std::function<void (const ChordSuggestion&)> onEdit)
 {
     fill (state, state.currentSuggestions(), onPreview, onEdit);
 }
 
-void SuggestionsComponent::List::fill (AppState& state, const std::vector<ChordSuggestion>& suggestions,
-                                       const std::function<void (const Chord&)>& onPreview,
-                                       const std::function<void (const ChordSuggestion&)>& onEdit)
+void SuggestionsList::fill (AppState& state, const std::vector<ChordSuggestion>& suggestions,
+                            const std::function<void (const Chord&)>& onPreview,
+                            const std::function<void (const ChordSuggestion&)>& onEdit)
 {
     clear();
 
@@ -186,7 +186,7 @@ void SuggestionsComponent::List::fill (AppState& state, const std::vector<ChordS
 }
 
 //==============================================================================
-int SuggestionsComponent::List::naturalWidthOf (const Item& item)
+int SuggestionsList::naturalWidthOf (const Item& item)
 {
     const auto& s = item.getSuggestion();
     const auto name = Item::nameFont();
@@ -203,7 +203,7 @@ int SuggestionsComponent::List::naturalWidthOf (const Item& item)
     return width;
 }
 
-void SuggestionsComponent::List::resized()
+void SuggestionsList::resized()
 {
     const int width = getWidth();
     const int rowLimit = juce::jmax (width, 25) - 2 * kSideInset;
@@ -243,7 +243,7 @@ void SuggestionsComponent::List::resized()
     setBounds (getX(), getY(), width, juce::jmax (y, maxBottom) + kBottomMargin);
 }
 
-void SuggestionsComponent::List::paint (juce::Graphics& g)
+void SuggestionsList::paint (juce::Graphics& g)
 {
     g.setColour (Theme::border);
     const auto lineWidth = (float) (getWidth() - 2 * kSideInset);
@@ -253,7 +253,7 @@ void SuggestionsComponent::List::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-bool SuggestionsComponent::List::closeMenusExcept (const Item* keep)
+bool SuggestionsList::closeMenusExcept (const Item* keep)
 {
     bool anyClosed = false;
     for (auto* item : items)
@@ -265,7 +265,7 @@ bool SuggestionsComponent::List::closeMenusExcept (const Item* keep)
     return anyClosed;
 }
 
-void SuggestionsComponent::List::registerWatcher()
+void SuggestionsList::registerWatcher()
 {
     if (watcherRegistered)
         return;
@@ -273,7 +273,7 @@ void SuggestionsComponent::List::registerWatcher()
     watcherRegistered = true;
 }
 
-void SuggestionsComponent::List::unregisterWatcher()
+void SuggestionsList::unregisterWatcher()
 {
     if (! watcherRegistered)
         return;
@@ -281,7 +281,7 @@ void SuggestionsComponent::List::unregisterWatcher()
     watcherRegistered = false;
 }
 
-void SuggestionsComponent::List::wireItem (Item* item)
+void SuggestionsList::wireItem (Item* item)
 {
     item->onMenuToggled = [this, item] {
         if (item->menuOpen)
@@ -305,7 +305,7 @@ void SuggestionsComponent::List::wireItem (Item* item)
     };
 }
 
-void SuggestionsComponent::List::OutsideClickWatcher::mouseDown (const juce::MouseEvent& e)
+void SuggestionsList::OutsideClickWatcher::mouseDown (const juce::MouseEvent& e)
 {
     auto* const* open = std::find_if (list.items.begin(), list.items.end(), [] (const Item* item) { return item->menuOpen; });
     if (open == list.items.end())

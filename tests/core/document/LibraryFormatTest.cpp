@@ -92,7 +92,7 @@ void checkEntries (const EntryCase (&cases)[N])
 //==============================================================================
 TEST (LibraryFormat, WritesElementsAndAttributesInTheirOrder)
 {
-    const auto tree = AppState::savedLibraryToTree ({ fullEntry() }, { { "Jazz", 0, false }, { "Rock", 1, true } });
+    const auto tree = LibraryFile::savedLibraryToTree ({ fullEntry() }, { { "Jazz", 0, false }, { "Rock", 1, true } });
 
     EXPECT_EQ (tree.getType().toString(), "Saved");
     EXPECT_EQ (childTypes (tree), juce::StringArray ("Folders", "SavedProgression"));
@@ -164,7 +164,7 @@ TEST (LibraryFormat, LeavesOutWhatIsUnset)
         entry.name = "X";
         c.change (entry);
 
-        const auto tree = AppState::savedLibraryToTree ({ entry }, {});
+        const auto tree = LibraryFile::savedLibraryToTree ({ entry }, {});
         EXPECT_EQ (childTypes (tree), juce::StringArray ("SavedProgression")) << "no folders, no Folders element";
         EXPECT_EQ (propertyNames (tree.getChild (0)), c.attributes);
         EXPECT_EQ (childTypes (tree.getChild (0)), c.children);
@@ -173,7 +173,7 @@ TEST (LibraryFormat, LeavesOutWhatIsUnset)
     SavedProgression withPattern;
     withPattern.pattern.notes = { { 0.0, 1.0, 60, 100, 0, 0 } };
     withPattern.pattern.totalBeats = 4.0;
-    const auto pattern = AppState::savedLibraryToTree ({ withPattern }, {}).getChild (0).getChild (0);
+    const auto pattern = LibraryFile::savedLibraryToTree ({ withPattern }, {}).getChild (0).getChild (0);
     EXPECT_FALSE (pattern.hasProperty (IDs::PatternGrouping) || pattern.hasProperty (IDs::PatternStrict));
     EXPECT_EQ (childTypes (pattern), juce::StringArray ("Notes"));
 }
@@ -383,10 +383,10 @@ TEST (LibraryFormat, CleansNumbersThatCouldHurtPlayback)
 
 TEST (LibraryFormat, OnlyASavedTreeHasEntriesAndEveryEntryIsKept)
 {
-    EXPECT_TRUE (AppState::parseSavedTree ({}).empty());
+    EXPECT_TRUE (LibraryFile::parseSavedTree ({}).empty());
     juce::ValueTree foreign ("Presets");
     foreign.appendChild (juce::ValueTree (IDs::ProgNode), nullptr);
-    EXPECT_TRUE (AppState::parseSavedTree (foreign).empty());
+    EXPECT_TRUE (LibraryFile::parseSavedTree (foreign).empty());
 
     const auto library = parseLibraryText (R"(<Saved>
         <Folders><Folder name="A"/><Folder name="A" color="3"/></Folders>
@@ -419,7 +419,7 @@ TEST (LibraryFormat, EnsureFolderInFindsOrAddsAFolder)
     {
         SCOPED_TRACE (c.label);
         std::vector<SavedFolder> folders { { "Jazz", 0, false }, { "rock", 5, true } };
-        EXPECT_EQ (AppState::ensureFolderIn (folders, c.name), c.expected);
+        EXPECT_EQ (LibraryFile::ensureFolderIn (folders, c.name), c.expected);
         EXPECT_EQ (folderNames (folders), c.folders);
 
         // A new folder takes the number of folders before it as its colour and starts open.

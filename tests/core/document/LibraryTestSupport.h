@@ -132,7 +132,7 @@ inline SavedLibrary parseLibraryText (const juce::String& text)
 {
     const auto xml = juce::XmlDocument::parse (text);
     const auto tree = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
-    return { AppState::parseSavedTree (tree), LibraryFile::readFolders (tree) };
+    return { LibraryFile::parseSavedTree (tree), LibraryFile::readFolders (tree) };
 }
 
 } // namespace sorvane::test

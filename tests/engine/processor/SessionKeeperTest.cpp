@@ -46,6 +46,14 @@ void addChords (AppState& state, std::initializer_list<const char*> names)
     }
 }
 
+/** A keeper of the processor's session, wired as the processor wires its own. */
+std::unique_ptr<SessionKeeper> keeperOf (SorvaneAudioProcessor& p, SessionKeeper::Writer writer)
+{
+    return std::make_unique<SessionKeeper> (
+        p.state, p.parameters.state, [&p] (juce::MemoryBlock& m) { p.getStateInformation (m); }, std::move (writer),
+        kShortDelayMs);
+}
+
 /** The progression a state written by the keeper holds. */
 juce::StringArray chordsIn (const juce::MemoryBlock& state)
 {
@@ -59,7 +67,7 @@ TEST (SessionKeeper, ABurstOfEditsIsWrittenOnceAndHeldNotesAreNotWritten)
     const ScopedPreferences prefs;
     auto p = makeProcessor (Deliverable::program);
     std::vector<juce::MemoryBlock> writes;
-    SessionKeeper keeper (*p, [&] (const juce::MemoryBlock& state) { writes.push_back (state); return true; }, kShortDelayMs);
+    const auto keeper = keeperOf (*p, [&] (const juce::MemoryBlock& state) { writes.push_back (state); return true; });
 
     // Held notes post a change message each time, but the state stays the same.
     for (int i = 0; i < 50; ++i)
@@ -87,7 +95,7 @@ TEST (SessionKeeper, AFailedWriteIsTriedAgainAtTheNextChange)
     auto p = makeProcessor (Deliverable::program);
     int attempts = 0;
     bool works = false;
-    SessionKeeper keeper (*p, [&] (const juce::MemoryBlock&) { ++attempts; return works; }, kShortDelayMs);
+    const auto keeper = keeperOf (*p, [&] (const juce::MemoryBlock&) { ++attempts; return works; });
 
     addChords (p->state, { "F" });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return attempts == 1; }, kHangMs));

@@ -54,7 +54,7 @@ const Registration images { "resources", "images", []
     return std::make_unique<Painting> (820, 280, [] (juce::Graphics& g, Painting&)
     {
         const auto save = juce::ImageCache::getFromMemory (BinaryData::save_icon_png, BinaryData::save_icon_pngSize);
-        const auto shownSave = Theme::darkMode ? ProgressionComponent::SaveIconButton::invertColours (save) : save;
+        const auto shownSave = Theme::darkMode ? SaveIconButton::invertColours (save) : save;
         g.drawImage (shownSave, { 0.0f, 0.0f, 16.0f, 16.0f }, juce::RectanglePlacement::centred);
         g.drawImage (shownSave, { 24.0f, 0.0f, 64.0f, 64.0f }, juce::RectanglePlacement::centred);
 

@@ -198,7 +198,7 @@ TEST_F (EditorTest, everyControlStaysReachableInTheSmallestWindow)
         EXPECT_GE (p.getHeight(), p.minimumHeight());
         for (auto* card : p.getStrip().getChildren())
         {
-            if (dynamic_cast<ProgressionComponent::Card*> (card) != nullptr)
+            if (dynamic_cast<ProgressionCard*> (card) != nullptr)
             {
                 EXPECT_LE (card->getBottom(), p.getViewport().getMaximumVisibleHeight()) << card->getBounds().toString();
             }
@@ -375,7 +375,7 @@ TEST_F (EditorTest, aMeterRaisesTheStripSoItsRowStaysWholeAndClearingItLowersItA
     int cards = 0;
     for (auto* child : strip.getChildren())
     {
-        if (dynamic_cast<ProgressionComponent::Card*> (child) == nullptr)
+        if (dynamic_cast<ProgressionCard*> (child) == nullptr)
             continue;
         ++cards;
         EXPECT_LE (child->getBottom(), visibleBottom) << child->getBounds().toString();

@@ -12,7 +12,7 @@ namespace
 using test::chordOf;
 using test::keyOf;
 using test::restOf;
-using Card = ProgressionComponent::Card;
+using Card = ProgressionCard;
 
 class ProgressionCardTest : public test::ProgressionStripFixture
 {

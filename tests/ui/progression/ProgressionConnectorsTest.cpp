@@ -14,7 +14,7 @@ namespace
 using test::chordOf;
 using test::keyOf;
 using test::restOf;
-using Strip = ProgressionComponent::Strip;
+using Strip = ProgressionStrip;
 using Connector = Strip::ArrowConnector;
 
 class ProgressionConnectorsTest : public test::ProgressionStripFixture

@@ -11,7 +11,7 @@ namespace
 {
 
 using test::chordOf;
-using Strip = ProgressionComponent::Strip;
+using Strip = ProgressionStrip;
 
 class ProgressionDurationsTest : public test::ProgressionStripFixture
 {

@@ -62,7 +62,7 @@ TEST_F (HeaderButtonsTest, CogIsPurpleWhileAVoicingOptionIsOnAndDarkensWhenPress
     for (const bool dark : { false, true })
     {
         Theme::darkMode = dark;
-        ProgressionComponent::VoicingOptionsIconButton cog;
+        VoicingOptionsIconButton cog;
         cog.setSize (24, 22);
         bool highlighted = false;
         cog.isHighlighted = [&highlighted] { return highlighted; };
@@ -109,7 +109,7 @@ TEST_F (HeaderButtonsTest, InvertedIconKeepsAlphaAndInvertsColour)
     source.setPixelAt (1, 0, juce::Colour (0x80c86432));
     // pixel 2 stays fully transparent
 
-    const auto inverted = ProgressionComponent::SaveIconButton::invertColours (source);
+    const auto inverted = SaveIconButton::invertColours (source);
     EXPECT_EQ (inverted.getPixelAt (0, 0), juce::Colour (0xfff5ebe1));
     const auto half = inverted.getPixelAt (1, 0);
     EXPECT_EQ (half.getAlpha(), 128);
@@ -117,12 +117,12 @@ TEST_F (HeaderButtonsTest, InvertedIconKeepsAlphaAndInvertsColour)
     EXPECT_NEAR (half.getGreen(), 155, 2);
     EXPECT_NEAR (half.getBlue(), 205, 2);
     EXPECT_EQ (inverted.getPixelAt (2, 0).getARGB(), 0u);
-    EXPECT_FALSE (ProgressionComponent::SaveIconButton::invertColours ({}).isValid());
+    EXPECT_FALSE (SaveIconButton::invertColours ({}).isValid());
 }
 
 TEST_F (HeaderButtonsTest, SaveIconIsInvertedInTheDarkTheme)
 {
-    ProgressionComponent::SaveIconButton save;
+    SaveIconButton save;
     save.setSize (26, 26);
     ASSERT_EQ (save.getIcon().getWidth(), 512);
     EXPECT_EQ (save.getInvertedIcon().getBounds(), save.getIcon().getBounds());
@@ -148,7 +148,7 @@ TEST_F (HeaderButtonsTest, CycleIconIsMadeOncePerColourAndDrawnInTextPrimary)
     {
         SCOPED_TRACE (dark ? "dark" : "light");
         Theme::darkMode = dark;
-        ProgressionComponent::ReanalyzeIconButton reanalyze;
+        ReanalyzeIconButton reanalyze;
         reanalyze.setSize (26, 26);
         const auto image = snapshot (reanalyze);
         int inked = 0, maxAlpha = 0;
@@ -171,7 +171,7 @@ TEST_F (HeaderButtonsTest, CycleIconIsMadeOncePerColourAndDrawnInTextPrimary)
 
 TEST_F (HeaderButtonsTest, PillDragsOutOncePerGesture)
 {
-    ProgressionComponent::MidiDragHandle pill;
+    MidiDragHandle pill;
     pill.setSize (62, 22);
     int dragOuts = 0;
     pill.onDragOut = [&dragOuts] { ++dragOuts; };
@@ -216,7 +216,7 @@ TEST_F (HeaderButtonsTest, PillDragsOutOncePerGesture)
 
 TEST_F (HeaderButtonsTest, PillShowsItsHoverAndOutline)
 {
-    ProgressionComponent::MidiDragHandle pill;
+    MidiDragHandle pill;
     pill.setSize (62, 22);
     EXPECT_EQ (pill.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
     EXPECT_EQ (snapshot (pill).getPixelAt (31, 0), Theme::border.get());

@@ -400,9 +400,9 @@ TEST_F (SaveDialogTest, AFailedLibraryWriteShowsTheFailureToastAndKeepsTheEntry)
 TEST_F (SaveDialogTest, FolderMenuListsFoldersThatHoldProgressionsInLibraryOrder)
 {
     // Folders: Default (factory entries), Empty (none), Jazz (one), Ballads (one).
-    AppState::ensureFolderIn (state.savedFolders, "Empty");
-    AppState::ensureFolderIn (state.savedFolders, "Jazz");
-    AppState::ensureFolderIn (state.savedFolders, "Ballads");
+    LibraryFile::ensureFolderIn (state.savedFolders, "Empty");
+    LibraryFile::ensureFolderIn (state.savedFolders, "Jazz");
+    LibraryFile::ensureFolderIn (state.savedFolders, "Ballads");
     for (const auto* folder : { "Ballads", "Jazz" })
     {
         SavedProgression entry;

@@ -47,7 +47,7 @@ inline juce::Image paintOnce (juce::Component& component)
 class StripHarness
 {
 public:
-    using Strip = ProgressionComponent::Strip;
+    using Strip = ProgressionStrip;
 
     explicit StripHarness (int width = 1200, int height = 260)
     {
@@ -90,7 +90,7 @@ public:
         strip->resized();
     }
 
-    ProgressionComponent::Card& card (int i) { return *strip->getCard (i); }
+    ProgressionCard& card (int i) { return *strip->getCard (i); }
     Strip::ArrowConnector& connector (int i) { return *strip->getConnector (i); }
     Strip::NoteValueIndicator& indicator (int i) { return *strip->getIndicator (i); }
 
