@@ -80,6 +80,15 @@ KeyInfo AppState::effectiveKeyAfterIndex (int index) const
     return keyOverride.has_value() ? *keyOverride : MusicTheory::detectKey (progression);
 }
 
+std::vector<KeyInfo> AppState::keysInForce() const
+{
+    const auto start = effectiveKeyAfterIndex (-1);
+    std::vector<KeyInfo> keys;
+    for (const auto* key : keysFromAnchored (start, keyChangesAnchored (progression, keyChanges)))
+        keys.push_back (*key);
+    return keys;
+}
+
 void AppState::setFilter (const juce::String& newFilter)
 {
     if (filter == newFilter)

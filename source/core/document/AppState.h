@@ -111,6 +111,9 @@ public:
         detected key, replaced by the key changes anchored on chords 0..index.
         A negative index gives the starting key. */
     KeyInfo effectiveKeyAfterIndex (int index) const;
+    /** The key in force at every chord, in one pass: at chord 0 the starting
+        key; at chord i the key after chord i - 1 (effectiveKeyAfterIndex (i - 1)). */
+    std::vector<KeyInfo> keysInForce() const;
     void setFilter (const juce::String& newFilter);
     /** A new value also empties the chord-tone filter. */
     void setReplaceIndex (std::optional<int> index);

@@ -1,7 +1,5 @@
 #include "core/document/KeyChangeAnchors.h"
 
-#include "core/document/AppState.h"
-
 #include <unordered_map>
 
 namespace sorvane
@@ -59,15 +57,6 @@ std::vector<const KeyInfo*> keysFromAnchored (const KeyInfo& start, const std::v
         if (change != nullptr)
             key = change;
     }
-    return keys;
-}
-
-std::vector<KeyInfo> keysInForce (const AppState& state)
-{
-    const auto start = state.effectiveKeyAfterIndex (-1);
-    std::vector<KeyInfo> keys;
-    for (const auto* key : keysFromAnchored (start, keyChangesAnchored (state.progression, state.keyChanges)))
-        keys.push_back (*key);
     return keys;
 }
 

@@ -13,8 +13,6 @@
 namespace sorvane
 {
 
-class AppState;
-
 /** Hashes a juce::Uuid made at random by its first eight bytes, which are
     random already (juce::Uuid::hash reads all sixteen one by one). */
 struct RandomIdHash
@@ -37,10 +35,5 @@ std::vector<const KeyInfo*> keyChangesAnchored (const std::vector<Chord>& chords
     copying a key per chord would cost a long progression more than the rest
     of an edit. */
 std::vector<const KeyInfo*> keysFromAnchored (const KeyInfo& start, const std::vector<const KeyInfo*>& anchored);
-
-/** The key in force at every chord of the progression, in one pass: at chord
-    0 the key override or the detected key; at chord i the key after chord
-    i - 1 (AppState::effectiveKeyAfterIndex (i - 1)). */
-std::vector<KeyInfo> keysInForce (const AppState& state);
 
 } // namespace sorvane

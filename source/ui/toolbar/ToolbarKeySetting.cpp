@@ -1,6 +1,5 @@
 #include "ui/toolbar/ToolbarKeySetting.h"
 
-#include "core/document/KeyChangeAnchors.h"
 #include "ui/controls/KeyChangePopup.h"
 #include "ui/controls/ScaledPopupWrapper.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
@@ -148,7 +147,7 @@ void transposeProgression (AppState& state, const KeyInfo& key)
 
     // A stored numeral reads as the strip shows it: against the key in force
     // at its chord, which a key change may have replaced.
-    const auto keys = keysInForce (state);
+    const auto keys = state.keysInForce();
     for (size_t i = 0; i < state.progression.size(); ++i)
         rereadNumeral (state.progression[i], keys[i]);
 }

@@ -68,7 +68,7 @@ TEST (KeyChangeAnchors, KeysInForceAgreeWithTheDocumentsKeyAfterEachChord)
     {
         SCOPED_TRACE (overridden);
         state.keyOverride = overridden ? std::optional<KeyInfo> (KeyInfo { "D", "major", 1.0 }) : std::nullopt;
-        const auto keys = keysInForce (state);
+        const auto keys = state.keysInForce();
         ASSERT_EQ (keys.size(), state.progression.size());
         for (int i = 0; i < (int) keys.size(); ++i)
         {

@@ -1,7 +1,6 @@
 #include "ui/toolbar/ToolbarKeySetting.h"
 
 #include "ui/controls/KeyChangePopup.h"
-#include "core/document/KeyChangeAnchors.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/toolbar/ToolbarTestSupport.h"
 
@@ -193,7 +192,7 @@ TEST_F (ToolbarKeySettingTest, StoredNumeralsReadInTheKeyInForceAtTheirChord)
 
         transposeProgression (state, c.to);
 
-        const auto keys = keysInForce (state);
+        const auto keys = state.keysInForce();
         for (size_t i = 0; i < state.progression.size(); ++i)
         {
             SCOPED_TRACE (i);
