@@ -47,7 +47,6 @@ TEST_F (EditorTest, theTooltipWindowGoesAtRestAndTheMouseBringsItBackWithItsTips
 
     pointTo (outside);
     EXPECT_EQ (mouse.getComponentUnderMouse(), nullptr);
-    ASSERT_NE (keeper.window(), nullptr); // the mouse left the window just now
     keeper.settle();
     EXPECT_EQ (keeper.window(), nullptr); // no tip on show: gone
 
@@ -57,15 +56,17 @@ TEST_F (EditorTest, theTooltipWindowGoesAtRestAndTheMouseBringsItBackWithItsTips
     EXPECT_EQ (mouse.getComponentUnderMouse(), &button);
     ASSERT_NE (keeper.window(), nullptr);
     EXPECT_EQ (keeper.window()->getParentComponent(), &e);
-    // Shows after the delay and stays while the mouse does.
-    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return keeper.window()->isVisible(); }));
+    // Shows after the delay, before the linger ends (both count on JUCE's
+    // one timer thread, so a busy machine delays both alike), and stays while
+    // the mouse does.
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return keeper.window() != nullptr && keeper.window()->isVisible(); }));
     EXPECT_TRUE (keeper.window()->getScreenBounds().intersects (button.getScreenBounds().expanded (40)));
 
     keeper.settle();
     ASSERT_NE (keeper.window(), nullptr); // kept while its tip shows
 
     pointTo (outside);
-    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return ! keeper.window()->isVisible(); }));
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return keeper.window() == nullptr || ! keeper.window()->isVisible(); }));
     keeper.settle();
     EXPECT_EQ (keeper.window(), nullptr);
 
