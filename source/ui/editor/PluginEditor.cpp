@@ -117,8 +117,7 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
     progressionPanel.getReanalyzeButton().setVisible (importWorkflow.canReanalyze());
     progressionPanel.resized();
 
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, kTooltipDelayMs);
-    tooltipWindow->setOpaque (false);
+    tooltips = std::make_unique<TooltipKeeper> (*this, kTooltipDelayMs);
 
     for (auto* panel : std::initializer_list<juce::Component*> { &toolbar, &sidebar, &progressionPanel, &suggestionsPanel,
                                                                  &chordPicker, &suggestionsSplitter, &pickerSplitter })

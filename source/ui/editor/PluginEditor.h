@@ -13,6 +13,7 @@
 #include "ui/suggestions/SuggestionsComponent.h"
 #include "ui/controls/ToastOverlay.h"
 #include "ui/toolbar/ToolbarComponent.h"
+#include "ui/editor/TooltipKeeper.h"
 #include "ui/editor/TourOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -188,7 +189,7 @@ public:
     bool windowFittedOnScreen = false; // the program's window was fitted to the display once it showed
     bool adjustingWindow = false; // the program's window is being given its frame
     std::unique_ptr<juce::FileChooser> exportChooser, importChooser;
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<TooltipKeeper> tooltips;
     bool dragActive = false;   // a MIDI file is dragged over the window
     PatternWorkflow patternWorkflow; // the held pattern, its dialogs and its recording
     ImportWorkflow importWorkflow;   // MIDI files in: the import choice, Detect Chords, Harmonize Melody

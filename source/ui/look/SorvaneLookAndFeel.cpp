@@ -1,6 +1,7 @@
 #include "ui/look/SorvaneLookAndFeel.h"
 
 #include "ui/controls/ScaledPopupWrapper.h"
+#include "ui/look/FocusCaret.h"
 #include "ui/look/Theme.h"
 
 #include <cmath>
@@ -112,6 +113,11 @@ void SorvaneLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
 }
 
 //== Text editors =============================================================
+
+juce::CaretComponent* SorvaneLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new FocusCaret (keyFocusOwner);
+}
 
 void SorvaneLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {

@@ -34,6 +34,8 @@ public:
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
 
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    /** A caret that blinks only while its editor has the focus (see FocusCaret). */
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;

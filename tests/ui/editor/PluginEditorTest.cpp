@@ -75,8 +75,8 @@ TEST_F (EditorTest, bothProductsBuildTheWindowWithEveryPanelInItsOrder)
             EXPECT_EQ (e.content.getChildComponent (i), expected[(size_t) i]) << "child " << i;
 
         EXPECT_EQ (&e.getLookAndFeel(), &e.lookAndFeel);
-        ASSERT_NE (e.tooltipWindow, nullptr);
-        EXPECT_EQ (e.tooltipWindow->getParentComponent(), &e);
+        ASSERT_NE (e.tooltips->window(), nullptr);
+        EXPECT_EQ (e.tooltips->window()->getParentComponent(), &e);
         EXPECT_TRUE (e.uiStateReady);
     }
 }

@@ -1,0 +1,77 @@
+#include "ui/editor/PluginEditor.h"
+
+#include "ui/editor/EditorTestSupport.h"
+#include "ui/support/MessageLoop.h"
+#include "ui/support/OnDesktop.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+using test::EditorTest;
+using test::Product;
+
+// Through the real pointer: the tooltip window reads where the desktop's mouse is.
+TEST_F (EditorTest, theTooltipWindowGoesAtRestAndTheMouseBringsItBackWithItsTips)
+{
+    auto& e = openEditor (Product::program);
+
+    // As the program's wrapper holds the editor, on the screen's left.
+    test::OnDesktop::ignoreXErrors();
+    juce::DocumentWindow window ("Sorvane", juce::Colours::black, juce::DocumentWindow::closeButton);
+    window.setContentNonOwned (&e, true);
+    window.setTopLeftPosition (0, 0);
+    window.setVisible (true);
+    window.setWantsKeyboardFocus (true);
+    window.toFront (true);
+    // JUCE shows no tips while the program is not the active one.
+    ASSERT_TRUE (test::runMessageLoopUntil ([] { return juce::Process::isForegroundProcess(); }));
+
+    auto& keeper = *e.tooltips;
+    const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    // The pointer moves (the tooltip window reads where it is) and the window
+    // hears of it as from the display: waiting for the display's own report
+    // would wait on the order of the test executable's X queue.
+    const auto pointTo = [&window] (juce::Point<int> onScreen)
+    {
+        juce::Desktop::setMousePosition (onScreen);
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                            window.getLocalPoint (nullptr, onScreen).toFloat(), juce::ModifierKeys(),
+                                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                            juce::Time::currentTimeMillis());
+    };
+    const auto outside = juce::Desktop::getInstance().getDisplays().getTotalBounds (false).getBottomRight() - juce::Point<int> (4, 4);
+    ASSERT_FALSE (window.getScreenBounds().contains (outside));
+
+    pointTo (outside);
+    EXPECT_EQ (mouse.getComponentUnderMouse(), nullptr);
+    keeper.settle();
+    EXPECT_EQ (keeper.window(), nullptr); // no tip on show: gone
+
+    auto& button = e.toolbar.midiListenButton;
+    ASSERT_TRUE (button.getTooltip().isNotEmpty());
+    pointTo (button.getScreenBounds().getCentre());
+    EXPECT_EQ (mouse.getComponentUnderMouse(), &button);
+    ASSERT_NE (keeper.window(), nullptr);
+    EXPECT_EQ (keeper.window()->getParentComponent(), &e);
+    // Shows after the delay, before the linger ends (both count on JUCE's
+    // one timer thread, so a busy machine delays both alike), and stays while
+    // the mouse does.
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return keeper.window() != nullptr && keeper.window()->isVisible(); }));
+    EXPECT_TRUE (keeper.window()->getScreenBounds().intersects (button.getScreenBounds().expanded (40)));
+
+    keeper.settle();
+    ASSERT_NE (keeper.window(), nullptr); // kept while its tip shows
+
+    pointTo (outside);
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return keeper.window() == nullptr || ! keeper.window()->isVisible(); }));
+    keeper.settle();
+    EXPECT_EQ (keeper.window(), nullptr);
+
+    window.clearContentComponent();
+}
+
+} // namespace
+} // namespace sorvane
