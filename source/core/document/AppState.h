@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace sorvane
@@ -40,6 +41,16 @@ public:
 
     AppState();
     ~AppState() override;
+
+    /** Posts the change message and counts a new revision. Hides the
+        broadcaster's own, so that every post through the document counts. */
+    void sendChangeMessage();
+
+    /** Counts the change messages posted, but for those that change only the
+        held notes. Listeners that compare the document with what they show can
+        skip the comparison while it stays the revision they last compared at:
+        held notes come from a MIDI keyboard several times a second. */
+    juce::uint64 getRevision() const noexcept { return revision; }
 
     //==========================================================================
     // Hooks: the document's only way to reach the editor and the processor.
@@ -111,6 +122,10 @@ public:
         detected key, replaced by the key changes anchored on chords 0..index.
         A negative index gives the starting key. */
     KeyInfo effectiveKeyAfterIndex (int index) const;
+    /** The key detected from the chords, the override aside. Detection reads
+        every chord, and several panels ask on every change: the result is
+        kept until a root or a quality changes. */
+    KeyInfo detectedKey() const;
     void setFilter (const juce::String& newFilter);
     /** A new value also empties the chord-tone filter. */
     void setReplaceIndex (std::optional<int> index);
@@ -233,6 +248,12 @@ private:
     SavedLibrary libraryAsFiled;
 
     void restoreSnapshot (std::vector<ProgressionSnapshot>& from, std::vector<ProgressionSnapshot>& to);
+
+    juce::uint64 revision = 0;
+
+    /** The roots and qualities the kept detection read, and its result. */
+    mutable std::vector<std::pair<juce::String, juce::String>> detectedFrom;
+    mutable std::optional<KeyInfo> detected;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppState)
 };

@@ -29,4 +29,10 @@ struct RandomIdHash
     into `changes`. One pass over the chords and one over the changes. */
 std::vector<const KeyInfo*> keyChangesAnchored (const std::vector<Chord>& chords, const std::vector<KeyChange>& changes);
 
+/** The key of the change anchored (as keyChangesAnchored anchors them) at the
+    latest of chords 0..last, or null when there is none. Reads the chords
+    from `last` back only as far as that one: the key after the last chord
+    is asked on every edit. */
+const KeyInfo* latestKeyChangeUpTo (const std::vector<Chord>& chords, const std::vector<KeyChange>& changes, int last);
+
 } // namespace sorvane

@@ -310,11 +310,15 @@ void SuggestionsComponent::switchView (const juce::String& newViewMode)
 SuggestionsComponent::ShownInputs SuggestionsComponent::ShownInputs::of (const AppState& s)
 {
     return { s.progression, s.keyChanges, s.keyOverride, s.filter, s.viewMode, s.chordToneFilter, s.replaceIndex,
-             Theme::darkMode };
+             Theme::darkMode, s.getRevision() };
 }
 
 bool SuggestionsComponent::ShownInputs::matches (const AppState& s) const
 {
+    // Held notes post without a new revision, several times a second.
+    if (revision == s.getRevision() && darkMode == Theme::darkMode)
+        return true;
+
     if (filter != s.filter || viewMode != s.viewMode || replaceIndex != s.replaceIndex || darkMode != Theme::darkMode
         || chordToneFilter != s.chordToneFilter || chords.size() != s.progression.size()
         || keyChanges.size() != s.keyChanges.size() || keyOverride.has_value() != s.keyOverride.has_value())
@@ -337,7 +341,10 @@ bool SuggestionsComponent::ShownInputs::matches (const AppState& s) const
 void SuggestionsComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (shown.has_value() && shown->matches (state))
+    {
+        shown->revision = state.getRevision();
         return;
+    }
 
     refresh();
     // Taken after the refresh, so a withdrawn category's fallback is part of
