@@ -353,7 +353,7 @@ void ProgressionComponent::changeListenerCallback (juce::ChangeBroadcaster*)
         subtitleLabel.setText (subtitleFor ((int) state.progression.size(), strip->getStartingKey()),
                                juce::dontSendNotification);
         strip->resized();
-        repaint();
+        strip->repaint(); // the header repaints what of it changes
     }
 
     // A chord marked sounding with the message (a triggered chord): follow it closely.

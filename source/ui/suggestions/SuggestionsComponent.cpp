@@ -459,6 +459,7 @@ void SuggestionsComponent::refresh()
     (strength ? strengthTabs : typeTabs)->selectId (state.filter);
     groupTabs->selectId (state.viewMode);
 
+    const auto legendBefore = legendArea;
     resized();
 
     const int viewportWidth = viewport->getWidth();
@@ -479,7 +480,16 @@ void SuggestionsComponent::refresh()
     }
     ++rebuilds;
 
-    repaint();
+    // The list and the chord-tone button change; labels and tabs repaint
+    // themselves as they change or move. The panel's own face changes only
+    // where the legend moved: repainting all of it would repaint the header too.
+    viewport->repaint();
+    chordTonesButton->repaint();
+    if (legendArea != legendBefore)
+    {
+        repaint (legendBefore);
+        repaint (legendArea);
+    }
 }
 
 //==============================================================================
