@@ -294,6 +294,7 @@ void SuggestionsComponent::applyTheme()
     resized();
     shown.reset(); // fonts and colours of every card and header change
     changeListenerCallback (nullptr);
+    repaint(); // the panel's own face too
 }
 
 void SuggestionsComponent::switchView (const juce::String& newViewMode)
