@@ -9,6 +9,7 @@
 #include "LargeDocuments.h"
 #include "engine/support/ProcessorTestSupport.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/support/OnDesktop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +79,77 @@ struct WindowPainter
 
     SorvaneAudioProcessorEditor& editor;
     juce::Image image;
+};
+
+/** Collects what the window's components ask to repaint, as the window's
+    peer collects it, so that only that is painted: what a change costs on
+    screen, where nothing repaints the whole window. */
+class DirtyRegion : public juce::CachedComponentImage
+{
+public:
+    /** Puts itself on the window and makes it visible, so repaints reach it.
+        With a display the window goes on screen: only a showing component
+        asks to repaint when it moves or changes size. */
+    static DirtyRegion& watch (SorvaneAudioProcessorEditor& editor)
+    {
+        auto* region = new DirtyRegion (editor);
+        editor.setCachedComponentImage (region);
+        editor.setVisible (true);
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        {
+            test::OnDesktop::ignoreXErrors();
+            editor.addToDesktop (0);
+        }
+        return *region;
+    }
+
+    bool onScreen() const { return window.isShowing(); }
+
+    /** Paints what was asked since the last time into `image`, as the peer
+        paints it (the window clipped to the region), and forgets it. Returns
+        the share of the window painted. */
+    double paintInto (juce::Image& image)
+    {
+        const auto whole = window.getLocalBounds();
+        const auto painted = all ? juce::RectangleList<int> (whole) : asked;
+        asked.clear();
+        all = false;
+
+        if (! painted.isEmpty())
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (painted);
+            window.paintEntireComponent (g, true);
+        }
+
+        double pixels = 0.0;
+        for (const auto& r : painted)
+        {
+            const auto inside = r.getIntersection (whole);
+            pixels += (double) inside.getWidth() * (double) inside.getHeight();
+        }
+        return pixels / ((double) whole.getWidth() * (double) whole.getHeight());
+    }
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        all = true;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        asked.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+private:
+    explicit DirtyRegion (juce::Component& w) : window (w) {}
+
+    juce::Component& window;
+    juce::RectangleList<int> asked;
+    bool all = false;
 };
 
 /** A real edit, as the picker's Add makes it and undo takes it back, each
@@ -150,6 +222,32 @@ void editorChangeAndRepaint (benchmark::State& state)
     state.counters["height"] = window.editor->getHeight();
 }
 
+// The same edit and what it asks to repaint painted, as the window repaints
+// after it; "painted" is the share of the window that was.
+void editorChangeAndItsRepaint (benchmark::State& state)
+{
+    const auto chords = (int) state.range (0);
+    const auto zoom = (float) state.range (1) / 100.0f;
+    LargeWindow window (chords, zoom);
+    AddAndUndo edit (window.processor->state);
+    auto& dirty = DirtyRegion::watch (*window.editor);
+    juce::Image image (juce::Image::ARGB, window.editor->getWidth(), window.editor->getHeight(), true);
+    dirty.paintInto (image); // what opening the window asked
+
+    double painted = 0.0;
+    for (auto _ : state)
+    {
+        edit.step();
+        window.deliver();
+        painted += dirty.paintInto (image);
+    }
+
+    if (! edit.landed (chords))
+        state.SkipWithError ("the edits did not land in the document");
+    state.counters["painted"] = painted / (double) juce::jmax ((juce::int64) 1, (juce::int64) state.iterations());
+    state.counters["onScreen"] = dirty.onScreen() ? 1 : 0;
+}
+
 // A change message that changes nothing any panel shows: one held note,
 // another each time (a single note names no chord).
 void editorNoOpChange (benchmark::State& state)
@@ -214,6 +312,7 @@ void sizesAndZooms (benchmark::internal::Benchmark* b)
 
 BENCHMARK (editorDocumentChange)->Apply (progressionSizes)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorChangeAndRepaint)->Apply (sizesAndZooms)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorChangeAndItsRepaint)->Apply (sizesAndZooms)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorNoOpChange)->Apply (progressionSizes)->Unit (benchmark::kMicrosecond);
 BENCHMARK (editorConstruction)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorFullRepaint)->ArgName ("zoomPercent")->Arg (100)->Arg (150)->Arg (200)->Unit (benchmark::kMillisecond);

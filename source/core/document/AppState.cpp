@@ -16,6 +16,12 @@ AppState::AppState()
 
 AppState::~AppState() = default;
 
+void AppState::sendChangeMessage()
+{
+    ++revision;
+    juce::ChangeBroadcaster::sendChangeMessage();
+}
+
 //==============================================================================
 void AppState::pushUndoSnapshot()
 {
@@ -68,16 +74,30 @@ KeyInfo AppState::effectiveKeyAfterIndex (int index) const
 {
     // The latest chord up to `index` with a change anchored at it sets the key
     // (the first change anchored on a chord wins; one naming no chord never matches).
-    const int last = std::min (index, (int) progression.size() - 1);
-    if (last >= 0 && ! keyChanges.empty())
-    {
-        const auto anchored = keyChangesAnchored (progression, keyChanges);
-        for (int j = last; j >= 0; --j)
-            if (const auto* change = anchored[(size_t) j])
-                return *change;
-    }
+    if (const auto* change = latestKeyChangeUpTo (progression, keyChanges, index))
+        return *change;
 
-    return keyOverride.has_value() ? *keyOverride : MusicTheory::detectKey (progression);
+    return keyOverride.has_value() ? *keyOverride : detectedKey();
+}
+
+KeyInfo AppState::detectedKey() const
+{
+    const auto sameInputs = [this]
+    {
+        return std::equal (progression.begin(), progression.end(), detectedFrom.begin(), detectedFrom.end(),
+                           [] (const Chord& chord, const auto& read)
+                           { return chord.root == read.first && chord.quality == read.second; });
+    };
+
+    if (! detected.has_value() || ! sameInputs())
+    {
+        detected = MusicTheory::detectKey (progression);
+        detectedFrom.clear();
+        detectedFrom.reserve (progression.size());
+        for (const auto& chord : progression)
+            detectedFrom.emplace_back (chord.root, chord.quality);
+    }
+    return *detected;
 }
 
 std::vector<KeyInfo> AppState::keysInForce() const
@@ -114,7 +134,7 @@ void AppState::setHeldPitchClasses (const std::vector<int>& pitchClasses)
         return;
 
     heldPitchClasses = pitchClasses;
-    sendChangeMessage();
+    juce::ChangeBroadcaster::sendChangeMessage(); // no new revision: nothing but the held notes changed
 }
 
 //==============================================================================

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace sorvane
@@ -41,8 +42,17 @@ public:
     AppState();
     ~AppState() override;
 
-    //==========================================================================
-    // Hooks: the document's only way to reach the editor and the processor.
+    /** Posts the change message and counts a new revision. Hides the
+        broadcaster's own, so that every post through the document counts. */
+    void sendChangeMessage();
+
+    /** Counts the change messages posted, but for those that change only the
+        held notes. Listeners that compare the document with what they show can
+        skip the comparison while it stays the revision they last compared at:
+        held notes come from a MIDI keyboard several times a second. */
+    juce::uint64 getRevision() const noexcept { return revision; }
+
+    //===================================================================    // Hooks: the document's only way to reach the editor and the processor.
     // Every caller skips a hook that is empty.
     std::function<float()> getTempoHook;
     std::function<void (float)> setTempoHook;
@@ -52,8 +62,7 @@ public:
     std::function<void (const std::vector<SavedMelodyEvent>&)> setMelodyHook;
     std::function<void()> onSavedLoaded;
 
-    //==========================================================================
-    std::vector<Chord> progression;
+    //===================================================================    std::vector<Chord> progression;
     std::vector<KeyChange> keyChanges;  // in the order they were added
     std::vector<SavedProgression> savedProgressions;
     std::vector<SavedFolder> savedFolders;
@@ -87,8 +96,7 @@ public:
 
     static constexpr int kMaxUndoSnapshots = 10;
 
-    //==========================================================================
-    // Undo history and small settings
+    //===================================================================    // Undo history and small settings
 
     /** Records progression, key changes and key override for undo and
         empties the redo list. Posts nothing. */
@@ -114,6 +122,10 @@ public:
     /** The key in force at every chord, in one pass: at chord 0 the starting
         key; at chord i the key after chord i - 1 (effectiveKeyAfterIndex (i - 1)). */
     std::vector<KeyInfo> keysInForce() const;
+    /** The key detected from the chords, the override aside. Detection reads
+        every chord, and several panels ask on every change: the result is
+        kept until a root or a quality changes. */
+    KeyInfo detectedKey() const;
     void setFilter (const juce::String& newFilter);
     /** A new value also empties the chord-tone filter. */
     void setReplaceIndex (std::optional<int> index);
@@ -123,8 +135,7 @@ public:
         -1 when it does not parse or lies outside 0..127. */
     static int parseNoteToMidi (const juce::String& name);
 
-    //==========================================================================
-    // Progression edits: each takes an undo snapshot first and posts last.
+    //===================================================================    // Progression edits: each takes an undo snapshot first and posts last.
 
     void addChord (const Chord& chord);
     /** A negative index prepends, one past the end appends. */
@@ -138,28 +149,24 @@ public:
     /** The octave is clamped to -2..2. */
     void setChordOctave (int index, int octave);
 
-    //==========================================================================
-    /** Writes into every chord the name of the earliest melody note sounding
+    //===================================================================    /** Writes into every chord the name of the earliest melody note sounding
         during it. Without a melody hook nothing changes. Posts nothing. */
     void refreshMelodyAnnotations();
 
-    //==========================================================================
-    /** The suggestions the panel lists outside the pivot view: for the
+    //===================================================================    /** The suggestions the panel lists outside the pivot view: for the
         selected category ("type" view) or for the selected strength bucket
         over all seven categories ("strength" view), narrowed by the
         chord-tone filter. Reads the document only. */
     std::vector<ChordSuggestion> currentSuggestions() const;
 
-    //==========================================================================
-    // The document's form inside the plug-in state
+    //===================================================================    // The document's form inside the plug-in state
 
     juce::ValueTree toValueTree() const;
     /** Ignores a tree that is invalid or not a "SorvaneState"; otherwise
         replaces the stored part of the document and posts. */
     void fromValueTree (const juce::ValueTree& tree);
 
-    //==========================================================================
-    // The saved-progression library: one file shared by every instance on the
+    //===================================================================    // The saved-progression library: one file shared by every instance on the
     // machine. A write takes a lock across processes, merges this instance's
     // own additions, changes and deletions into what the file holds by then,
     // and adopts the merged library, so no instance drops another's work.
@@ -224,6 +231,12 @@ private:
     SavedLibrary libraryAsFiled;
 
     void restoreSnapshot (std::vector<ProgressionSnapshot>& from, std::vector<ProgressionSnapshot>& to);
+
+    juce::uint64 revision = 0;
+
+    /** The roots and qualities the kept detection read, and its result. */
+    mutable std::vector<std::pair<juce::String, juce::String>> detectedFrom;
+    mutable std::optional<KeyInfo> detected;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppState)
 };

@@ -35,5 +35,10 @@ std::vector<const KeyInfo*> keyChangesAnchored (const std::vector<Chord>& chords
     copying a key per chord would cost a long progression more than the rest
     of an edit. */
 std::vector<const KeyInfo*> keysFromAnchored (const KeyInfo& start, const std::vector<const KeyInfo*>& anchored);
+/** The key of the change anchored (as keyChangesAnchored anchors them) at the
+    latest of chords 0..last, or null when there is none. Reads the chords
+    from `last` back only as far as that one: the key after the last chord
+    is asked on every edit. */
+const KeyInfo* latestKeyChangeUpTo (const std::vector<Chord>& chords, const std::vector<KeyChange>& changes, int last);
 
 } // namespace sorvane

@@ -200,6 +200,7 @@ public:
     std::atomic<bool> keyTriggerEnabled { false };
     std::atomic<int> keyTriggerRootNote { -1 };
     std::vector<Chord> keyTriggerChords; // under keyTriggerLock
+    std::optional<juce::uint64> handedOverRevision; // the document's, when its chords were last handed to playback
     juce::SpinLock keyTriggerLock;
     std::atomic<int> triggeredChordIndex { -1 };
     int triggerHighlightIndex = -1; // message thread

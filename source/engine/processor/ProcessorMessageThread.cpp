@@ -110,8 +110,14 @@ void SorvaneAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sou
     if (source != &state)
         return;
 
-    handOverPlaybackEdits();
-    updateVoicingOptions();
+    // Held notes post without a new revision, several times a second: they
+    // change nothing that plays.
+    if (handedOverRevision != state.getRevision())
+    {
+        handedOverRevision = state.getRevision();
+        handOverPlaybackEdits();
+        updateVoicingOptions();
+    }
     dropPlayingIndexPastProgression (state);
 }
 

@@ -21,6 +21,12 @@ constexpr int kShadowRadius = 10;
 constexpr int kShadowOffsetY = 6;
 
 juce::Font toastFont() { return Theme::sans (kFontHeight); }
+
+/** What the pill and its shadow cover, with a pixel to spare. */
+juce::Rectangle<int> reachOfPill (juce::Rectangle<int> pill)
+{
+    return pill.getUnion (pill.translated (0, kShadowOffsetY)).expanded (kShadowRadius + 2);
+}
 } // namespace
 
 ToastOverlay::ToastOverlay (AppState& s) : state (s)
@@ -55,6 +61,7 @@ void ToastOverlay::changeListenerCallback (juce::ChangeBroadcaster*)
     if (taken.isEmpty())
         return;
 
+    repaintPill();
     text = taken;
     shownAt = juce::Time::getMillisecondCounter();
     shown.add (taken);
@@ -62,7 +69,14 @@ void ToastOverlay::changeListenerCallback (juce::ChangeBroadcaster*)
         shown.remove (0);
 
     startTimer (kShowMilliseconds);
-    repaint();
+    repaintPill();
+}
+
+void ToastOverlay::repaintPill()
+{
+    // The overlay spans the window: repainting all of it would repaint every panel.
+    if (text.isNotEmpty())
+        repaint (reachOfPill (pillBounds (text, getWidth(), getHeight())));
 }
 
 void ToastOverlay::timerCallback()
@@ -75,9 +89,9 @@ void ToastOverlay::timerCallback()
         return;
     }
 
+    repaintPill();
     text = {};
     stopTimer();
-    repaint();
 }
 
 void ToastOverlay::paint (juce::Graphics& g)
@@ -86,6 +100,10 @@ void ToastOverlay::paint (juce::Graphics& g)
         return;
 
     const auto pill = pillBounds (text, getWidth(), getHeight());
+
+    // The shadow is blended through a mask as large as the clip: a repaint of
+    // the whole window would pay for every pixel of it.
+    g.reduceClipRegion (reachOfPill (pill));
 
     juce::Path shape;
     shape.addRoundedRectangle (pill.toFloat(), kPillCorner);

@@ -49,6 +49,7 @@ public:
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
+    void repaintPill();
 
     AppState& state;
     juce::String text;

@@ -507,31 +507,7 @@ void ChordPickerComponent::detectHeldChord()
 
 void ChordPickerComponent::refreshKey()
 {
-    KeyInfo inForce;
-    if (appState.keyOverride.has_value())
-    {
-        inForce = *appState.keyOverride;
-        keyDetected = false;
-    }
-    else
-    {
-        // Key detection reads only roots and qualities; held notes and most
-        // other changes leave them alone, so the last result usually stands.
-        const auto& chords = appState.progression;
-        const bool sameChords = keyDetected && chords.size() == keyDetectedFrom.size()
-                                && std::equal (chords.begin(), chords.end(), keyDetectedFrom.begin(),
-                                               [] (const Chord& c, const auto& seen)
-                                               { return c.root == seen.first && c.quality == seen.second; });
-        if (sameChords)
-            return;
-
-        inForce = MusicTheory::detectKey (chords);
-        keyDetectedFrom.clear();
-        for (const auto& c : chords)
-            keyDetectedFrom.emplace_back (c.root, c.quality);
-        keyDetected = true;
-    }
-
+    const auto inForce = appState.keyOverride.has_value() ? *appState.keyOverride : appState.detectedKey();
     const bool changed = inForce.root != key.root || inForce.mode != key.mode;
     key = inForce;
 

@@ -211,11 +211,6 @@ private:
 
     KeyInfo key;
 
-    // What the key was last detected from (root and quality of each chord):
-    // detection runs again only when one of them changes.
-    std::vector<std::pair<juce::String, juce::String>> keyDetectedFrom;
-    bool keyDetected = false;
-
     // What live detection last looked at: re-detection runs only when the
     // held notes change, not on every change of the document.
     std::vector<int> lastDetectedPitchClasses;

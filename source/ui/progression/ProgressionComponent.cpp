@@ -338,14 +338,22 @@ void ProgressionComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 
     // The summary reads only what the strip shows (the chords and the key
     // override): it changes only when the strip does, and the key detection
-    // it needs stays off the messages that change nothing shown.
-    if (strip->rebuild())
+    // it needs stays off the messages that change nothing shown. Held notes
+    // post without a new revision, several times a second: the strip need not
+    // compare every chord for them.
+    const bool sameRevision = stripRevision == state.getRevision();
+    stripRevision = state.getRevision();
+    if (sameRevision)
+    {
+        strip->setPlayingIndex (state.playingIndex);
+    }
+    else if (strip->rebuild())
     {
         // Key changes later in the progression do not enter the summary.
         subtitleLabel.setText (subtitleFor ((int) state.progression.size(), strip->getStartingKey()),
                                juce::dontSendNotification);
         strip->resized();
-        repaint();
+        strip->repaint(); // the header repaints what of it changes
     }
 
     // A chord marked sounding with the message (a triggered chord): follow it closely.

@@ -168,6 +168,7 @@ private:
     std::vector<std::pair<int, int>> savedInversionOctaves;
     std::optional<int> lastPlayingIndex;
     bool rulerShown = false; // a meter was set at the last change message
+    std::optional<juce::uint64> stripRevision; // the document's revision the strip was last brought up to date at
     PollRate playingPoll;
 
     /** What the last voice-leading write-back worked from, voicings as

@@ -341,6 +341,11 @@ void SidebarComponent::applyCollapsedVisibility()
 
 void SidebarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    // Held notes post without a new revision, several times a second.
+    if (shownRevision == state.getRevision())
+        return;
+    shownRevision = state.getRevision();
+
     const bool unsaved = state.hasUnsavedLibraryChanges();
     const bool marksChanged = unsaved != showedUnsaved;
     showedUnsaved = unsaved;

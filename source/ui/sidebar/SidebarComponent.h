@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -309,6 +310,7 @@ public:
 
 private:
     bool showedUnsaved = false; // whether the rows were last painted with library changes unsaved
+    std::optional<juce::uint64> shownRevision; // the document's revision at the last change message
 
     /** Lays the rows, the link text and the counters out from `shown`. */
     void showLibrary();

@@ -294,6 +294,7 @@ void SuggestionsComponent::applyTheme()
     resized();
     shown.reset(); // fonts and colours of every card and header change
     changeListenerCallback (nullptr);
+    repaint(); // the panel's own face too
 }
 
 void SuggestionsComponent::switchView (const juce::String& newViewMode)
@@ -310,11 +311,15 @@ void SuggestionsComponent::switchView (const juce::String& newViewMode)
 SuggestionsComponent::ShownInputs SuggestionsComponent::ShownInputs::of (const AppState& s)
 {
     return { s.progression, s.keyChanges, s.keyOverride, s.filter, s.viewMode, s.chordToneFilter, s.replaceIndex,
-             Theme::darkMode };
+             Theme::darkMode, s.getRevision() };
 }
 
 bool SuggestionsComponent::ShownInputs::matches (const AppState& s) const
 {
+    // Held notes post without a new revision, several times a second.
+    if (revision == s.getRevision() && darkMode == Theme::darkMode)
+        return true;
+
     if (filter != s.filter || viewMode != s.viewMode || replaceIndex != s.replaceIndex || darkMode != Theme::darkMode
         || chordToneFilter != s.chordToneFilter || chords.size() != s.progression.size()
         || keyChanges.size() != s.keyChanges.size() || keyOverride.has_value() != s.keyOverride.has_value())
@@ -337,7 +342,10 @@ bool SuggestionsComponent::ShownInputs::matches (const AppState& s) const
 void SuggestionsComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (shown.has_value() && shown->matches (state))
+    {
+        shown->revision = state.getRevision();
         return;
+    }
 
     refresh();
     // Taken after the refresh, so a withdrawn category's fallback is part of
@@ -452,6 +460,7 @@ void SuggestionsComponent::refresh()
     (strength ? strengthTabs : typeTabs)->selectId (state.filter);
     groupTabs->selectId (state.viewMode);
 
+    const auto legendBefore = legendArea;
     resized();
 
     const int viewportWidth = viewport->getWidth();
@@ -472,7 +481,16 @@ void SuggestionsComponent::refresh()
     }
     ++rebuilds;
 
-    repaint();
+    // The list and the chord-tone button change; labels and tabs repaint
+    // themselves as they change or move. The panel's own face changes only
+    // where the legend moved: repainting all of it would repaint the header too.
+    viewport->repaint();
+    chordTonesButton->repaint();
+    if (legendArea != legendBefore)
+    {
+        repaint (legendBefore);
+        repaint (legendArea);
+    }
 }
 
 //==============================================================================

@@ -154,6 +154,7 @@ private:
         juce::StringArray chordToneFilter;
         std::optional<int> replaceIndex;
         bool darkMode = false;
+        juce::uint64 revision = 0; // the document's, when these were taken
 
         static ShownInputs of (const AppState& state);
         bool matches (const AppState& state) const;

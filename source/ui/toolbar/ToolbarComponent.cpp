@@ -37,16 +37,6 @@ bool runsAsProgram (const juce::AudioProcessor& processor)
     return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
 }
 
-bool sameChords (const std::vector<Chord>& a, const std::vector<Chord>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (! a[i].sameVoicingAs (b[i]))
-            return false;
-    return true;
-}
-
 std::unique_ptr<juce::ParameterAttachment> attachTo (juce::AudioProcessorValueTreeState& parameters, const juce::String& id,
                                                      std::function<void (float)> onChange)
 {
@@ -310,20 +300,9 @@ void ToolbarComponent::mouseDrag (const juce::MouseEvent& e)
 
 //== Refresh ==================================================================
 
-KeyInfo ToolbarComponent::startingKey()
+KeyInfo ToolbarComponent::startingKey() const
 {
-    if (state.keyOverride.has_value())
-        return *state.keyOverride;
-
-    // Detection runs over every chord; change messages also come from held
-    // MIDI notes, several a second, without any chord changing.
-    if (! detectionValid || ! sameChords (detectedFrom, state.progression))
-    {
-        detectedKey = MusicTheory::detectKey (state.progression);
-        detectedFrom = state.progression;
-        detectionValid = true;
-    }
-    return detectedKey;
+    return state.keyOverride.has_value() ? *state.keyOverride : state.detectedKey();
 }
 
 void ToolbarComponent::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -268,9 +268,8 @@ public:
     bool isProgram() const noexcept { return program; }
 
     /** The key the progression starts in, as the KEY chip shows it: the
-        override, else the key detected from the chords (detected again only
-        when the chords changed). */
-    KeyInfo startingKey();
+        override, else the key detected from the chords. */
+    KeyInfo startingKey() const;
 
     //== Menus, built apart from showing so their items can be checked ==========
     juce::PopupMenu buildMainMenu() const;
@@ -312,11 +311,6 @@ private:
 
     std::unique_ptr<juce::ParameterAttachment> tempoAttachment, outputModeAttachment, hostSyncAttachment;
     juce::ComponentDragger windowDragger;
-
-    // The chords the key was last detected from, and that key.
-    std::vector<Chord> detectedFrom;
-    KeyInfo detectedKey;
-    bool detectionValid = false;
 
     // The About card lives on the window, outside the toolbar; it goes with the toolbar.
     juce::Component::SafePointer<AboutOverlay> aboutCard;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace sorvane
 {
 namespace
@@ -302,6 +304,71 @@ TEST (AppStateSettings, SetKeyOverrideTakesEveryFieldAndNoSnapshot)
 
     state.setKeyOverride (std::nullopt);
     EXPECT_FALSE (state.keyOverride.has_value());
+}
+
+TEST (AppStateNotification, EveryPostButOneOfHeldNotesAloneCountsARevision)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void (AppState&)> act;
+        bool counts;
+    };
+    const Case cases[] = {
+        { "an edit", [] (AppState& s) { s.addChord (makeChord ("F", "maj")); }, true },
+        { "undo", [] (AppState& s) { s.undo(); }, true },
+        { "a setting", [] (AppState& s) { s.setFilter ("modal"); }, true },
+        { "a member written and posted", [] (AppState& s) { s.meterNum = 3; s.sendChangeMessage(); }, true },
+        { "held notes", [] (AppState& s) { s.setHeldPitchClasses ({ 0, 4, 7 }); }, false },
+        { "the same held notes", [] (AppState& s) { s.setHeldPitchClasses ({ 0, 4, 7 }); }, false },
+        { "a setting left as it was", [] (AppState& s) { s.setFilter (s.filter); }, false },
+        { "held notes and an edit", [] (AppState& s) { s.setHeldPitchClasses ({ 2 }); s.addChord (makeChord ("G", "maj")); }, true },
+    };
+
+    AppState state;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto before = state.getRevision();
+        c.act (state);
+        EXPECT_EQ (state.getRevision() != before, c.counts);
+        state.dispatchPendingMessages();
+    }
+}
+
+TEST (AppStateKey, TheKeptDetectionFollowsEveryRootAndQuality)
+{
+    AppState state;
+    state.progression = { makeChord ("C", "maj"), makeChord ("F", "maj"), makeChord ("G", "maj"), makeChord ("C", "maj") };
+
+    // Each writes the document directly, as panels do before they post: the
+    // detection must not wait for the change message.
+    struct Case
+    {
+        const char* label;
+        std::function<void (AppState&)> change;
+    };
+    const Case cases[] = {
+        { "nothing", [] (AppState&) {} },
+        { "a root", [] (AppState& s) { s.progression[0].root = "A"; } },
+        { "a quality", [] (AppState& s) { s.progression[0].quality = "min"; } },
+        { "a chord added", [] (AppState& s) { s.progression.push_back (makeChord ("E", "maj")); } },
+        { "a chord made a rest", [] (AppState& s) { s.progression[1].root = {}; } },
+        { "a chord removed", [] (AppState& s) { s.progression.erase (s.progression.begin()); } },
+        { "a voicing only", [] (AppState& s) { s.progression[0].voicing = { 45, 52, 57 }; } },
+        { "every chord", [] (AppState& s) { s.progression = { makeChord ("D", "min"), makeChord ("A", "maj") }; } },
+        { "no chord", [] (AppState& s) { s.progression.clear(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        c.change (state);
+        const auto expected = MusicTheory::detectKey (state.progression);
+        const auto kept = state.detectedKey();
+        EXPECT_EQ (kept.displayName(), expected.displayName());
+        EXPECT_DOUBLE_EQ (kept.confidence, expected.confidence);
+    }
 }
 
 //==============================================================================

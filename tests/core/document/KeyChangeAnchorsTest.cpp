@@ -41,6 +41,15 @@ TEST (KeyChangeAnchors, EachChordGetsTheFirstChangeSpeltAsItsId)
 
     EXPECT_EQ (keyChangesAnchored ({}, changes).size(), 0u);
     EXPECT_EQ (keyChangesAnchored (chords, {}), std::vector<const KeyInfo*> (chords.size(), nullptr));
+
+    // The latest change up to a chord, past either end included.
+    const std::vector<std::pair<int, const KeyInfo*>> latest { { -1, nullptr }, { 0, nullptr }, { 1, &changes[1].key },
+                                                              { 2, &changes[3].key }, { 3, &changes[3].key },
+                                                              { 9, &changes[3].key } };
+    for (const auto& [last, expected] : latest)
+        EXPECT_EQ (latestKeyChangeUpTo (chords, changes, last), expected) << "up to chord " << last;
+    EXPECT_EQ (latestKeyChangeUpTo (chords, {}, 3), nullptr);
+    EXPECT_EQ (latestKeyChangeUpTo ({}, changes, 3), nullptr);
 }
 
 TEST (KeyChangeAnchors, ChordsSharingAnIdShareItsChange)

@@ -170,6 +170,43 @@ TEST_F (EditorTest, playStartsAndStopsTheProgressionAndShowsIt)
     EXPECT_FALSE (e.toolbar.isPlaying);
 }
 
+TEST_F (EditorTest, anEditAmongHeldNotesReachesEveryPanel)
+{
+    makeProcessor();
+    auto& state = processor->state;
+    state.progression = { Chord ("C", qual::maj, {}, {}), Chord ("F", qual::maj, {}, {}), Chord ("G", qual::maj, {}, {}) };
+    auto& e = openEditor();
+    deliver();
+    const auto keyBefore = e.toolbar.keyChip.value;
+
+    // Held notes before the edit and with it, delivered in one message.
+    for (const int pitchClass : { 0, 4, 7 })
+    {
+        state.setHeldPitchClasses ({ pitchClass });
+        deliver();
+    }
+    state.setProgression ({ Chord ("A", qual::min, {}, {}), Chord ("D", qual::min, {}, {}), Chord ("E", qual::maj, {}, {}),
+                            Chord ("A", qual::min, {}, {}) });
+    state.setHeldPitchClasses ({ 9 });
+    deliver();
+
+    auto& strip = e.progressionPanel.getStrip();
+    ASSERT_EQ (strip.getNumCards(), 4);
+    EXPECT_EQ (strip.getCard (1)->getChord().root, "D");
+    EXPECT_EQ (e.toolbar.keyChip.value, MusicTheory::detectKey (state.progression).displayName());
+    EXPECT_NE (e.toolbar.keyChip.value, keyBefore);
+    EXPECT_EQ (e.suggestionsPanel.getSuffixLabel().getText(), state.progression.back().display);
+    EXPECT_TRUE (e.sidebar.statsLabel.getText().startsWith ("chords in session" + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + "4"));
+
+    // Held notes after it change nothing shown.
+    const int rebuilds = e.suggestionsPanel.getRebuildCount();
+    auto* card = strip.getCard (0);
+    state.setHeldPitchClasses ({ 2 });
+    deliver();
+    EXPECT_EQ (e.suggestionsPanel.getRebuildCount(), rebuilds);
+    EXPECT_EQ (strip.getCard (0), card);
+}
+
 TEST_F (EditorTest, playWithoutAnAudioOutputSaysOnceInTheProgramThatNothingCanSound)
 {
     enum Output { none, open, unknown }; // unknown: the program's wrapper offers no answer
