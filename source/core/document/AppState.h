@@ -52,7 +52,8 @@ public:
         held notes come from a MIDI keyboard several times a second. */
     juce::uint64 getRevision() const noexcept { return revision; }
 
-    //===================================================================    // Hooks: the document's only way to reach the editor and the processor.
+    //==========================================================================
+    // Hooks: the document's only way to reach the editor and the processor.
     // Every caller skips a hook that is empty.
     std::function<float()> getTempoHook;
     std::function<void (float)> setTempoHook;
@@ -62,7 +63,8 @@ public:
     std::function<void (const std::vector<SavedMelodyEvent>&)> setMelodyHook;
     std::function<void()> onSavedLoaded;
 
-    //===================================================================    std::vector<Chord> progression;
+    //==========================================================================
+    std::vector<Chord> progression;
     std::vector<KeyChange> keyChanges;  // in the order they were added
     std::vector<SavedProgression> savedProgressions;
     std::vector<SavedFolder> savedFolders;
@@ -96,7 +98,8 @@ public:
 
     static constexpr int kMaxUndoSnapshots = 10;
 
-    //===================================================================    // Undo history and small settings
+    //==========================================================================
+    // Undo history and small settings
 
     /** Records progression, key changes and key override for undo and
         empties the redo list. Posts nothing. */
@@ -135,7 +138,8 @@ public:
         -1 when it does not parse or lies outside 0..127. */
     static int parseNoteToMidi (const juce::String& name);
 
-    //===================================================================    // Progression edits: each takes an undo snapshot first and posts last.
+    //==========================================================================
+    // Progression edits: each takes an undo snapshot first and posts last.
 
     void addChord (const Chord& chord);
     /** A negative index prepends, one past the end appends. */
@@ -149,24 +153,28 @@ public:
     /** The octave is clamped to -2..2. */
     void setChordOctave (int index, int octave);
 
-    //===================================================================    /** Writes into every chord the name of the earliest melody note sounding
+    //==========================================================================
+    /** Writes into every chord the name of the earliest melody note sounding
         during it. Without a melody hook nothing changes. Posts nothing. */
     void refreshMelodyAnnotations();
 
-    //===================================================================    /** The suggestions the panel lists outside the pivot view: for the
+    //==========================================================================
+    /** The suggestions the panel lists outside the pivot view: for the
         selected category ("type" view) or for the selected strength bucket
         over all seven categories ("strength" view), narrowed by the
         chord-tone filter. Reads the document only. */
     std::vector<ChordSuggestion> currentSuggestions() const;
 
-    //===================================================================    // The document's form inside the plug-in state
+    //==========================================================================
+    // The document's form inside the plug-in state
 
     juce::ValueTree toValueTree() const;
     /** Ignores a tree that is invalid or not a "SorvaneState"; otherwise
         replaces the stored part of the document and posts. */
     void fromValueTree (const juce::ValueTree& tree);
 
-    //===================================================================    // The saved-progression library: one file shared by every instance on the
+    //==========================================================================
+    // The saved-progression library: one file shared by every instance on the
     // machine. A write takes a lock across processes, merges this instance's
     // own additions, changes and deletions into what the file holds by then,
     // and adopts the merged library, so no instance drops another's work.
