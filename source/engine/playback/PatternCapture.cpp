@@ -199,11 +199,6 @@ void assignVoices (std::vector<PatternNote>& notes, const std::vector<int>& chor
 }
 } // namespace
 
-double patternBeatsPerBar (int tsNum, int tsDen)
-{
-    return std::max (tsNum, 1) * 4.0 / std::max (tsDen, 1);
-}
-
 double patternTempo (float bpm)
 {
     return std::max (static_cast<double> (bpm), kSlowestTempo);
@@ -246,7 +241,7 @@ CapturedPattern processPatternCapture (const std::vector<SorvaneAudioProcessor::
     if (sampleRate <= 0.0 || events.empty())
         return result;
 
-    const double beatsPerBar = patternBeatsPerBar (settings.tsNum, settings.tsDen);
+    const double beatsPerBar = quarterNotesPerBar (settings.tsNum, settings.tsDen);
     const double beatsPerSample = patternTempo (settings.bpm) / 60.0 / sampleRate;
     const double offset = settings.preCount ? -kPreCountBars * beatsPerBar : 0.0;
 
