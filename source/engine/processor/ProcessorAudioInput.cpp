@@ -284,7 +284,7 @@ void SorvaneAudioProcessor::buildKeyTriggerPreview (const Chord& chord, int keyV
     if (octaves > 0)
         PlaybackEngine::addBassDoubleInPlace (request.notes, octaves);
 
-    request.velocity = juce::jlimit (1, 127, keyVelocity);
+    request.velocity = clampVelocity (keyVelocity);
     request.events.clear();
     request.lengthBeats = 0.0;
 
