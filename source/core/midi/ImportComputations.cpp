@@ -1,5 +1,7 @@
 #include "core/midi/ImportComputations.h"
 
+#include "core/midi/Velocity.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -107,7 +109,7 @@ std::optional<HarmonizedMelody> harmonizeMelody (const MidiImportReading& readin
         if (onBeat >= offBeat)
             continue;
 
-        result.notes.push_back ({ onBeat, offBeat, note.note & 0x7f, juce::jlimit (1, 127, note.velocity) });
+        result.notes.push_back ({ onBeat, offBeat, note.note & 0x7f, clampVelocity (note.velocity) });
     }
 
     // Placeholders without a melody are nothing to harmonize.

@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <initializer_list>
 
+namespace sorvane
+{
+double quarterNotesPerBar (int numerator, int denominator) noexcept
+{
+    return std::max (numerator, 1) * 4.0 / std::max (denominator, 1);
+}
+} // namespace sorvane
+
 namespace sorvane::MeterGroupings
 {
 namespace

@@ -1,7 +1,8 @@
 #pragma once
 
-// The meters the meter menu offers and the beat groupings of each meter.
-// Pure data: the segmentation's bar model and the menus read the same tables.
+// The meters the meter menu offers, the beat groupings of each meter and the
+// length of a bar. Pure data: the segmentation's bar model and the menus read
+// the same tables.
 
 #include "core/document/PatternRecords.h"
 
@@ -16,6 +17,11 @@ struct TimeSignature
     int numerator = 4;
     int denominator = 4;
 };
+
+/** The length of a bar of numerator/denominator in quarter notes, the
+    beats every duration is counted in (3 in 3/4, 1.5 in 3/8). A numerator or
+    denominator below 1 counts as 1. */
+double quarterNotesPerBar (int numerator, int denominator) noexcept;
 
 /** The meters of the meter menu, in menu order. */
 inline constexpr std::array<TimeSignature, 14> kTimeSigChoices { {

@@ -1,5 +1,6 @@
 #include "core/midi/MidiSegmentation.h"
 
+#include "core/midi/MeterGroupings.h"
 #include "core/midi/SegmentationRun.h"
 #include "core/theory/TheoryInternal.h"
 
@@ -23,7 +24,7 @@ double MidiSegmentation::originTick (double firstNoteTick, const Params& params)
     double first = firstNoteTick;
     if (! params.autoTrim)
     {
-        const double barTicks = std::max (1, params.tsNum) * 4.0 / std::max (1, params.tsDen) * ticksPerQuarter;
+        const double barTicks = quarterNotesPerBar (params.tsNum, params.tsDen) * ticksPerQuarter;
         first = std::floor (first / barTicks) * barTicks;
     }
     return first + (double) params.offsetBeats * ticksPerQuarter;

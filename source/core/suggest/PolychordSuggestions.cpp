@@ -93,7 +93,7 @@ ChordSuggestion addPolychord (const juce::String& lowerRoot, const juce::String&
     auto s = makeSuggestion (lowerRoot, lowerQuality, numeral, "polychord", "polychord", 0.85);
     s.upperRoot = upperRoot;
     s.upperQuality = upperQuality;
-    s.display = formatChord (upperRoot, upperQuality, {}) + " | " + formatChord (lowerRoot, lowerQuality, {});
+    s.display = polychordName (upperRoot, upperQuality, lowerRoot, lowerQuality, {});
     return s;
 }
 

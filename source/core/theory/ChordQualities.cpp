@@ -129,5 +129,12 @@ juce::String formatChord (const juce::String& root, const juce::String& quality,
     return root + symbol + "(" + symbols.joinIntoString (",") + ")";
 }
 
+juce::String polychordName (const juce::String& upperRoot, const juce::String& upperQuality,
+                            const juce::String& lowerRoot, const juce::String& lowerQuality,
+                            const juce::StringArray& lowerExtensions)
+{
+    return formatChord (upperRoot, upperQuality, {}) + " | " + formatChord (lowerRoot, lowerQuality, lowerExtensions);
+}
+
 } // namespace MusicTheory
 } // namespace sorvane

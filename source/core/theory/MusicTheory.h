@@ -119,6 +119,12 @@ namespace MusicTheory
     juce::String formatChord (const juce::String& root, const juce::String& quality,
                               const juce::StringArray& extensions);
 
+    /** A polychord's name: the upper triad's name, " | ", then the lower
+        chord's name ("G | Cmaj7"). The upper triad carries no tensions. */
+    juce::String polychordName (const juce::String& upperRoot, const juce::String& upperQuality,
+                                const juce::String& lowerRoot, const juce::String& lowerQuality,
+                                const juce::StringArray& lowerExtensions);
+
     //-- Spelling ---------------------------------------------------------------
 
     /** Whether a key is written with flats (F major, D minor, ...). */

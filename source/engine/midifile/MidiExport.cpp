@@ -24,7 +24,6 @@ constexpr int kChordChannel = 1;
 constexpr int kMelodyChannel = 2;
 
 int clampNote (int note) noexcept { return juce::jlimit (0, 127, note); }
-int clampVelocity (int velocity) noexcept { return juce::jlimit (1, 127, velocity); }
 
 juce::MidiMessage tempoEvent (float bpm)
 {

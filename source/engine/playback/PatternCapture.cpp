@@ -60,7 +60,7 @@ RawCapture readEvents (const std::vector<SorvaneAudioProcessor::CapturedMidiEven
 
     const auto noteFrom = [] (int midi, const Pending& p, double duration)
     {
-        return PatternNote { p.start, duration, midi, juce::jlimit (1, 127, p.velocity), 0, 0 };
+        return PatternNote { p.start, duration, midi, clampVelocity (p.velocity), 0, 0 };
     };
 
     for (const auto& e : events)
@@ -199,11 +199,6 @@ void assignVoices (std::vector<PatternNote>& notes, const std::vector<int>& chor
 }
 } // namespace
 
-double patternBeatsPerBar (int tsNum, int tsDen)
-{
-    return std::max (tsNum, 1) * 4.0 / std::max (tsDen, 1);
-}
-
 double patternTempo (float bpm)
 {
     return std::max (static_cast<double> (bpm), kSlowestTempo);
@@ -246,7 +241,7 @@ CapturedPattern processPatternCapture (const std::vector<SorvaneAudioProcessor::
     if (sampleRate <= 0.0 || events.empty())
         return result;
 
-    const double beatsPerBar = patternBeatsPerBar (settings.tsNum, settings.tsDen);
+    const double beatsPerBar = quarterNotesPerBar (settings.tsNum, settings.tsDen);
     const double beatsPerSample = patternTempo (settings.bpm) / 60.0 / sampleRate;
     const double offset = settings.preCount ? -kPreCountBars * beatsPerBar : 0.0;
 
@@ -316,7 +311,7 @@ PatternPreview patternPreviewFor (const CapturedPattern& pattern, double sampleR
     using Event = SorvaneAudioProcessor::PreviewEvent;
 
     const double samplesPerBeat = std::max (sampleRate, 1.0) * 60.0 / patternTempo (pattern.settings.bpm);
-    const float velocityScale = static_cast<float> (juce::jlimit (1, 127, chordVelocity)) / 100.0f;
+    const float velocityScale = static_cast<float> (clampVelocity (chordVelocity)) / 100.0f;
     const auto at = [samplesPerBeat] (double beat) { return static_cast<juce::int64> (std::llround (beat * samplesPerBeat)); };
     const auto byte = [] (int value) { return static_cast<juce::uint8> (juce::jlimit (0, 127, value)); };
 
@@ -324,7 +319,7 @@ PatternPreview patternPreviewFor (const CapturedPattern& pattern, double sampleR
     auto& events = preview.events;
     for (const auto& n : pattern.notes)
     {
-        const int velocity = juce::jlimit (1, 127, static_cast<int> (std::lround (static_cast<float> (n.velocity) * velocityScale)));
+        const int velocity = clampVelocity (static_cast<int> (std::lround (static_cast<float> (n.velocity) * velocityScale)));
         events.push_back ({ at (n.start), 0x90, byte (n.midi), byte (velocity) });
         events.push_back ({ at (n.start + n.duration), 0x80, byte (n.midi), 0 });
     }

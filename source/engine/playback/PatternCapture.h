@@ -13,9 +13,6 @@
 namespace sorvane
 {
 
-/** Quarter-note beats in one bar of num/den (each side at least 1). */
-double patternBeatsPerBar (int tsNum, int tsDen);
-
 /** The tempo a recording counts with: at least 20 beats per minute. */
 double patternTempo (float bpm);
 

@@ -6,6 +6,7 @@
 // state that the message thread hands to the audio thread.
 
 #include "core/document/PatternRecords.h"
+#include "core/midi/Velocity.h"
 #include "core/theory/MusicTheory.h"
 #include "engine/playback/HandOverSlot.h"
 
@@ -254,7 +255,7 @@ public:
         for (const auto& e : placed)
         {
             const int note = juce::jlimit (0, 127, e.note);
-            const int velocity = juce::jlimit (1, 127, (int) scaleVelocity (e.velocity));
+            const int velocity = clampVelocity ((int) scaleVelocity (e.velocity));
             out.push_back ({ e.start, juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity) });
             out.push_back ({ e.start + e.length, juce::MidiMessage::noteOff (1, note, (juce::uint8) 0) });
         }

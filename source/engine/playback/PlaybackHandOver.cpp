@@ -38,9 +38,9 @@ void PlaybackEngine::queueChordPreview (const Chord& chord, bool applyVoicingOpt
             for (const auto& n : notes)
                 sum += n.velocity;
 
-            const int average = juce::jlimit (1, 127, (int) (sum / (long) notes.size()));
-            const float scaled = (float) average * (float) juce::jlimit (1, 127, chordVel) / 100.0f;
-            velocity = juce::jlimit (1, 127, (int) std::round (scaled));
+            const int average = clampVelocity ((int) (sum / (long) notes.size()));
+            const float scaled = (float) average * (float) clampVelocity (chordVel) / 100.0f;
+            velocity = clampVelocity ((int) std::round (scaled));
             return true;
         });
     }

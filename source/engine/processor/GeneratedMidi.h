@@ -19,7 +19,7 @@ inline bool isSendable (int note) noexcept { return note >= 0 && note < 128; }
 inline void noteOn (juce::MidiBuffer& midi, int channel, int note, int velocity, int offset)
 {
     if (isSendable (note))
-        midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) juce::jlimit (1, 127, velocity)), offset);
+        midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) clampVelocity (velocity)), offset);
 }
 
 inline void noteOff (juce::MidiBuffer& midi, int channel, int note, int offset)

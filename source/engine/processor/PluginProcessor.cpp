@@ -16,9 +16,6 @@ namespace ParamIDs
 
 namespace
 {
-// Velocities are clamped to the playable range wherever notes are made.
-int clampVelocity (int v) noexcept { return juce::jlimit (1, 127, v); }
-
 // The interface layout in the global preferences: each key (after the
 // wrapper's prefix) with its field and the range a stored value is clamped
 // to when it is read back.

@@ -4,6 +4,7 @@
 
 #include "engine/processor/PluginProcessor.h"
 
+#include "core/midi/MeterGroupings.h"
 #include "engine/processor/GeneratedMidi.h"
 
 #include <cmath>
@@ -129,7 +130,7 @@ void SorvaneAudioProcessor::runBarSyncedCapture (int n)
     const double bpm = pos.bpm.value_or (kDefaultHostBpm);
     const int numerator = std::max (1, pos.meterNumerator.value_or (kDefaultMeter));
     const int denominator = std::max (1, pos.meterDenominator.value_or (kDefaultMeter));
-    const double beatsPerBar = numerator * 4.0 / denominator; // in quarter notes
+    const double beatsPerBar = quarterNotesPerBar (numerator, denominator);
     const double ppq = pos.ppq.value_or (0.0);
     const double spb = std::max (engine.sampleRate, 1.0) * 60.0 / std::max (bpm, kSlowestCaptureBpm);
     const double blockBeats = n / spb;
@@ -283,7 +284,7 @@ void SorvaneAudioProcessor::buildKeyTriggerPreview (const Chord& chord, int keyV
     if (octaves > 0)
         PlaybackEngine::addBassDoubleInPlace (request.notes, octaves);
 
-    request.velocity = juce::jlimit (1, 127, keyVelocity);
+    request.velocity = clampVelocity (keyVelocity);
     request.events.clear();
     request.lengthBeats = 0.0;
 

@@ -193,7 +193,7 @@ bool SorvaneAudioProcessor::runSlotBoundary (int pos, double spb, double restLen
 
         if (! scratch.result.empty())
         {
-            const float scale = (float) juce::jlimit (1, 127, chordVelocity) / 100.0f;
+            const float scale = (float) clampVelocity (chordVelocity) / 100.0f;
             PlaybackEngine::applyPatternCcsToSlotInto (playable.pattern, slotBeats, scratch.ccs);
             PlaybackEngine::appendPatternMessages (scratch.result, scratch.ccs,
                                                    [scale] (int v) { return std::round ((float) v * scale); },

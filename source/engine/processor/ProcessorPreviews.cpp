@@ -107,7 +107,7 @@ void SorvaneAudioProcessor::startPreview (const PlaybackEngine::PreviewRequest& 
     if (request.velocity > 0)
         velocity = std::min (request.velocity, 127);
     else if (const int chordVelocity = e.chordVelocity.load(); chordVelocity != 0)
-        velocity = juce::jlimit (1, 127, chordVelocity);
+        velocity = clampVelocity (chordVelocity);
 
     if (velocity > 0)
         for (int note : request.notes)

@@ -130,7 +130,7 @@ void SorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
             const int note = readInt (ev, "n", 60) & 0x7f;
             const int velocity = readInt (ev, "v", 100);
 
-            const auto message = on != 0 ? juce::MidiMessage::noteOn (2, note, (juce::uint8) juce::jlimit (1, 127, velocity))
+            const auto message = on != 0 ? juce::MidiMessage::noteOn (2, note, (juce::uint8) clampVelocity (velocity))
                                           : juce::MidiMessage::noteOff (2, note, (juce::uint8) 0);
             melody.push_back ({ beat, message });
         }

@@ -1,5 +1,6 @@
 #include "ui/controls/ChipButton.h"
 
+#include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
 #include <cmath>
@@ -18,11 +19,6 @@ constexpr int kSuffixGap = 6;       // from the value's end to the suffix
 constexpr int kChevronRoom = 21;    // the chevron starts this far from the right edge
 constexpr int kTextEndRoom = 27;    // texts end this far from the right edge
 constexpr juce::uint8 kChevronAlpha = 0x66;
-
-int roundedUpWidth (const juce::Font& font, const juce::String& text)
-{
-    return static_cast<int> (std::ceil (font.getStringWidthFloat (text)));
-}
 
 juce::Font valueFont() { return Theme::mono (kValueFontHeight, juce::Font::bold); }
 } // namespace

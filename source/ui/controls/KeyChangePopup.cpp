@@ -1,5 +1,6 @@
 #include "ui/controls/KeyChangePopup.h"
 
+#include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
 #include <cmath>
@@ -110,11 +111,6 @@ juce::Rectangle<float> labelSquare (int position)
 {
     const auto disc = discBounds (position);
     return disc.withPosition (std::round (disc.getX()), std::round (disc.getY()));
-}
-
-int ceilWidth (const juce::Font& font, const juce::String& text)
-{
-    return static_cast<int> (std::ceil (font.getStringWidthFloat (text)));
 }
 } // namespace
 
@@ -280,7 +276,7 @@ void KeyChangePopup::paint (juce::Graphics& g)
     g.setFont (caption);
     g.drawText (captionText, headerArea (kHeaderX), juce::Justification::centredLeft, true);
 
-    int keyX = kHeaderX + ceilWidth (caption, captionText) + kHeaderGap;
+    int keyX = kHeaderX + roundedUpWidth (caption, captionText) + kHeaderGap;
     if (! detectMode)
     {
         const auto fromFont = Theme::sans (15.0f);
@@ -288,7 +284,7 @@ void KeyChangePopup::paint (juce::Graphics& g)
         g.setColour (Theme::textSecondary);
         g.setFont (fromFont);
         g.drawText ("from ", headerArea (fromX), juce::Justification::centredLeft, true);
-        keyX = fromX + ceilWidth (fromFont, "from ");
+        keyX = fromX + roundedUpWidth (fromFont, "from ");
     }
     g.setColour (Theme::accentGold);
     g.setFont (keyFont);

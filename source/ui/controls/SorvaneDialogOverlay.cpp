@@ -1,6 +1,7 @@
 #include "ui/controls/SorvaneDialogOverlay.h"
 
 #include "ui/editor/EditorLayout.h"
+#include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
 #include <cmath>
@@ -271,8 +272,7 @@ void SorvaneDialogOverlay::resized()
         auto* button = buttons.getUnchecked (i);
         button->setScale (s);
         const auto& label = definitions[static_cast<size_t> (i)].label;
-        const int width = juce::jmax (layout.minButtonWidth,
-                                      static_cast<int> (std::ceil (font.getStringWidthFloat (label))) + 2 * layout.sideInset);
+        const int width = juce::jmax (layout.minButtonWidth, roundedUpWidth (font, label) + 2 * layout.sideInset);
         button->setBounds (right - width, top, width, layout.buttonHeight);
         right -= width + layout.buttonGap;
     }

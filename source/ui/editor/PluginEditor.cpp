@@ -18,8 +18,6 @@ namespace
 constexpr int kTooltipDelayMs = 1000;
 constexpr int kMinSidebarWidth = SidebarComponent::kMinWidth, kMaxSidebarWidth = SidebarComponent::kMaxWidth;
 
-int clampVelocity (int v) noexcept { return juce::jlimit (1, 127, v); }
-
 /** The look-and-feels of the open editors, oldest first: the process default
     is one of them while any is open, so that windows outside an editor
     (dialog overlays, the program's window) are drawn in the theme. */

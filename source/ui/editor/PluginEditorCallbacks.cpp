@@ -201,7 +201,7 @@ void SorvaneAudioProcessorEditor::restoreMelody (const std::vector<SavedMelodyEv
     for (const auto& e : melody)
     {
         const int note = e.note & 0x7f;
-        events.push_back ({ e.beat, e.on ? juce::MidiMessage::noteOn (kMelodyChannel, note, (juce::uint8) juce::jlimit (1, 127, e.velocity))
+        events.push_back ({ e.beat, e.on ? juce::MidiMessage::noteOn (kMelodyChannel, note, (juce::uint8) clampVelocity (e.velocity))
                                          : juce::MidiMessage::noteOff (kMelodyChannel, note, (juce::uint8) 0) });
     }
     // Sorted there by time, stably, with note-offs first at equal times: a

@@ -20,7 +20,7 @@ constexpr float kDropTextHeight = 20.0f;
 
 bool SorvaneAudioProcessorEditor::isStandalone() const noexcept
 {
-    return processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    return ! processorRef.isPlugin();
 }
 
 juce::Point<int> SorvaneAudioProcessorEditor::smallestLogicalSize()

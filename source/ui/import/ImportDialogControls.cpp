@@ -4,6 +4,7 @@
 #include "core/midi/MidiImportReading.h"
 #include "ui/progression/ProgressionDurations.h"
 #include "ui/controls/ScaledPopupWrapper.h"
+#include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
 #include <cmath>
@@ -91,8 +92,8 @@ void paintNoteCells (juce::Graphics& g, int top, int rowWidth, float selected, i
 
 juce::Rectangle<int> keyChipBounds (const KeyInfo& key, int x)
 {
-    const float textWidth = Theme::sans (kChipMeasureHeight).getStringWidthFloat (key.root + " " + key.mode);
-    return { x, 0, juce::jmax (kChipMinTextWidth, (int) std::ceil (textWidth)) + kChipPadding, kChipHeight };
+    const int textWidth = roundedUpWidth (Theme::sans (kChipMeasureHeight), key.root + " " + key.mode);
+    return { x, 0, juce::jmax (kChipMinTextWidth, textWidth) + kChipPadding, kChipHeight };
 }
 
 void paintKeyChip (juce::Graphics& g, juce::Rectangle<int> chip, const KeyInfo& key, bool hovered)

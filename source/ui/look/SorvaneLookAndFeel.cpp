@@ -2,6 +2,7 @@
 
 #include "ui/controls/ScaledPopupWrapper.h"
 #include "ui/look/FocusCaret.h"
+#include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
 #include <cmath>
@@ -231,7 +232,7 @@ void SorvaneLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bo
         return;
     }
 
-    idealWidth = static_cast<int> (std::ceil (getPopupMenuFont().getStringWidthFloat (text))) + 52;
+    idealWidth = roundedUpWidth (getPopupMenuFont(), text) + 52;
     idealHeight = kPopupMenuItemHeight;
 }
 
@@ -274,7 +275,7 @@ juce::Rectangle<int> SorvaneLookAndFeel::getTooltipBounds (const juce::String& t
 
     int widest = 0;
     for (const auto& line : lines)
-        widest = juce::jmax (widest, static_cast<int> (std::ceil (font.getStringWidthFloat (line))));
+        widest = juce::jmax (widest, roundedUpWidth (font, line));
 
     const int width = widest + 2 * kTooltipPadding;
     const int height = lines.size() * tooltipLineHeight (font) + 2 * kTooltipTopPadding;

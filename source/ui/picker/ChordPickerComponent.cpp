@@ -278,8 +278,8 @@ void ChordPickerComponent::toggleEnharmonic()
         if (respelled)
         {
             if (stacked.upperRoot.isNotEmpty())
-                stacked.display = MusicTheory::formatChord (stacked.upperRoot, stacked.upperQuality, {}) + " | "
-                                  + MusicTheory::formatChord (stacked.root, stacked.quality, {});
+                stacked.display = MusicTheory::polychordName (stacked.upperRoot, stacked.upperQuality,
+                                                              stacked.root, stacked.quality, {});
             else if (stacked.bass.isNotEmpty())
                 stacked.display = MusicTheory::formatChord (stacked.root, stacked.quality, stacked.extensions) + "/"
                                   + stacked.bass;

@@ -132,8 +132,7 @@ void ChordPickerComponent::applyLowerStructure (const juce::StringArray& selecti
             chord.quality = lower.quality;
             chord.upperRoot = upperRoot;
             chord.upperQuality = upperQuality;
-            chord.display = MusicTheory::formatChord (upperRoot, upperQuality, {}) + " | "
-                            + MusicTheory::formatChord (lowerRoot, lower.quality, {});
+            chord.display = MusicTheory::polychordName (upperRoot, upperQuality, lowerRoot, lower.quality, {});
             chord.type = "polychord";
         }
         else

@@ -2,6 +2,7 @@
 
 #include "engine/playback/PlaybackEngine.h"
 #include "ui/progression/ProgressionStripEdits.h"
+#include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
 #include <cmath>
@@ -32,11 +33,6 @@ constexpr juce::uint8 kStackedBracketAlpha = 0xbf;
 juce::String downArrow() { return juce::String (juce::CharPointer_UTF8 ("\xe2\x86\x93")); }   // ↓
 juce::String upArrow() { return juce::String (juce::CharPointer_UTF8 ("\xe2\x86\x91")); }     // ↑
 juce::String multiplySign() { return juce::String (juce::CharPointer_UTF8 ("\xc3\x97")); }  // ×
-
-int ceilWidth (const juce::Font& font, const juce::String& text)
-{
-    return (int) std::ceil (font.getStringWidthFloat (text));
-}
 
 juce::Colour controlOutlineColour (bool emphasised)
 {
@@ -467,11 +463,11 @@ void Card::paintStackedName (juce::Graphics& g) const
     const auto bracketFont = Theme::mono ((float) s);
     const auto labelFont = Theme::mono (10.0f);
 
-    const int bw = ceilWidth (baseFont, base);
-    const int pw = ceilWidth (bracketFont, "(");
+    const int bw = roundedUpWidth (baseFont, base);
+    const int pw = roundedUpWidth (bracketFont, "(");
     int ew = 0;
     for (const auto& label : labels)
-        ew = juce::jmax (ew, ceilWidth (labelFont, label));
+        ew = juce::jmax (ew, roundedUpWidth (labelFont, label));
 
     const int total = 3 + bw + pw + ew + 2 + pw;
     const int x0 = (w - total) / 2;

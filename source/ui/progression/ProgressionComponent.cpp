@@ -6,6 +6,7 @@
 #include "ui/progression/ProgressionHeaderButtons.h"
 #include "ui/progression/ProgressionSaveDialog.h"
 #include "ui/progression/ProgressionStrip.h"
+#include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
 #include <algorithm>
@@ -254,7 +255,7 @@ void ProgressionComponent::resized()
     if (reanalyzeButton->isVisible())
         place (*reanalyzeButton, kIconSide, kIconSide, kIconGap);
 
-    const int titleWidth = static_cast<int> (std::ceil (titleLabel.getFont().getStringWidthFloat (titleLabel.getText())));
+    const int titleWidth = roundedUpWidth (titleLabel.getFont(), titleLabel.getText());
     const int tw = juce::jmin (r, titleWidth + kTitlePadding);
     titleLabel.setBounds (kSideInset, kHeaderTop, tw, hh);
     r -= tw;

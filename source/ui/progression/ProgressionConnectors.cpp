@@ -1,5 +1,6 @@
 #include "ui/progression/ProgressionConnectors.h"
 
+#include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
 #include <cmath>
@@ -324,8 +325,7 @@ InsertChoicePopup::~InsertChoicePopup() = default;
 int InsertChoicePopup::widthFor (const juce::String& label)
 {
     const auto font = Theme::sans (14.0f);
-    const auto widthOf = [&font] (const juce::String& text) { return (int) std::ceil (font.getStringWidthFloat (text)); };
-    const int t = juce::jmax (widthOf ("Insert Rest"), widthOf (label));
+    const int t = juce::jmax (roundedUpWidth (font, "Insert Rest"), roundedUpWidth (font, label));
     return t < kNarrowLabelLimit ? kNarrowWidth : juce::jmin (t, kWidestLabel) + kLabelPadding;
 }
 

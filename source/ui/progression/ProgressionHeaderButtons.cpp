@@ -1,6 +1,7 @@
 #include "ui/progression/ProgressionHeaderButtons.h"
 
 #include "ui/progression/ProgressionDurations.h"
+#include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
 #include <BinaryData.h>
@@ -250,7 +251,7 @@ void MidiDragHandle::paint (juce::Graphics& g)
                             kCorner, 1.0f);
 
     const auto font = Theme::sans (kPillFontHeight, juce::Font::bold);
-    const int tw = static_cast<int> (std::ceil (font.getStringWidthFloat (kPillLabel)));
+    const int tw = roundedUpWidth (font, kPillLabel);
     const int gx = (w - tw - kGripWidth) / 2;
     const int gy = (h - kGripHeight) / 2;
 

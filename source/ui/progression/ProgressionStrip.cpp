@@ -1,6 +1,7 @@
 #include "ui/progression/ProgressionStrip.h"
 
 #include "core/document/KeyChangeAnchors.h"
+#include "core/midi/MeterGroupings.h"
 #include "ui/controls/KeyChangePopup.h"
 #include "ui/progression/ProgressionCard.h"
 #include "ui/progression/ProgressionConnectors.h"
@@ -548,7 +549,7 @@ void Strip::layoutMeterSegments (int top)
     if (top != kMeterBand || n != (int) chords.size())
         return;
 
-    const double barBeats = state.meterNum * 4.0 / state.meterDen;
+    const double barBeats = quarterNotesPerBar (state.meterNum, state.meterDen);
     if (barBeats <= 0.0)
         return;
 

@@ -6,6 +6,7 @@
 
 #include "core/document/CurrentSuggestions.h"
 #include "ui/look/ProcessWide.h"
+#include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 #include "ui/look/TintedIcon.h"
 
@@ -61,11 +62,6 @@ void drawPencilIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colou
     ProcessWide<CardArt>::get().pencil.paint (g, area.reduced (kPadding), colour);
 }
 
-int ceilWidth (const juce::Font& font, const juce::String& text)
-{
-    return (int) std::ceil (font.getStringWidthFloat (text));
-}
-
 bool hasDashedOutline (const ChordSuggestion& s)
 {
     // Chords that replace or precede another instead of simply following it.
@@ -87,7 +83,7 @@ void drawTexts (juce::Graphics& g, const juce::String& name, const juce::String&
                 const juce::Font& numeralFont, float top, int editEnd)
 {
     const auto nameFont = Item::nameFont();
-    const int nameWidth = ceilWidth (nameFont, name);
+    const int nameWidth = roundedUpWidth (nameFont, name);
 
     g.setColour (Theme::textPrimary);
     g.setFont (nameFont);
@@ -518,7 +514,7 @@ juce::Image SuggestionCard::dragImageFor (const ChordSuggestion& s)
     else
     {
         // The open menu would come along in a snapshot: draw the dragged chord as a card of its own.
-        const int width = ceilWidth (nameFont(), s.display) + ceilWidth (numeralFontFor (s), s.numeral) + Item::kTextlessWidth;
+        const int width = roundedUpWidth (nameFont(), s.display) + roundedUpWidth (numeralFontFor (s), s.numeral) + Item::kTextlessWidth;
         card = juce::Image (juce::Image::ARGB, juce::jmax (1, width), kRow, true);
         juce::Graphics g (card);
         Face face;

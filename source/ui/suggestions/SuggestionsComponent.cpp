@@ -5,6 +5,7 @@
 
 #include "ui/suggestions/SuggestionsComponent.h"
 
+#include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ const juce::String& arrow()
 
 int textWidth (const juce::Label& label)
 {
-    return (int) std::ceil (label.getFont().getStringWidthFloat (label.getText()));
+    return roundedUpWidth (label.getFont(), label.getText());
 }
 
 bool sameKey (const KeyInfo& a, const KeyInfo& b)
@@ -578,7 +579,7 @@ void SuggestionsComponent::paintLegend (juce::Graphics& g) const
     bool first = true;
     for (const auto& entry : entries)
     {
-        const int t = (int) std::ceil (font.getStringWidthFloat (entry.text));
+        const int t = roundedUpWidth (font, entry.text);
         dotX = first ? legendArea.getRight() - t - kLegendDotToText : dotX - t - kLegendEntryGap;
         first = false;
 

@@ -3,6 +3,7 @@
 
 #include "ui/suggestions/SuggestionsList.h"
 
+#include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
 #include <algorithm>
@@ -24,11 +25,6 @@ constexpr int kBottomMargin = 8;
 constexpr int kSeparatorAboveHeader = 7;
 constexpr float kSeparatorThickness = 0.5f;
 constexpr float kHeaderFontHeight = 16.0f;
-
-int textWidth (const juce::Font& font, const juce::String& text)
-{
-    return (int) std::ceil (font.getStringWidthFloat (text));
-}
 
 const juce::String* titleOf (const juce::String& key)
 {
@@ -191,14 +187,14 @@ int SuggestionsList::naturalWidthOf (const Item& item)
     const auto& s = item.getSuggestion();
     const auto name = Item::nameFont();
 
-    int width = textWidth (name, s.display) + textWidth (Item::numeralFontFor (s), s.numeral) + Item::kTextlessWidth;
+    int width = roundedUpWidth (name, s.display) + roundedUpWidth (Item::numeralFontFor (s), s.numeral) + Item::kTextlessWidth;
     if (! item.menuRows().empty())
         width += Item::kChevronWidth;
 
     // Every variant is measured, even those with the card's own quality.
     const auto variantNumeral = Item::variantNumeralFont();
     for (const auto& variant : s.variants)
-        width = juce::jmax (width, textWidth (name, variant.display) + textWidth (variantNumeral, variant.numeral)
+        width = juce::jmax (width, roundedUpWidth (name, variant.display) + roundedUpWidth (variantNumeral, variant.numeral)
                                        + Item::kTextlessWidth);
     return width;
 }

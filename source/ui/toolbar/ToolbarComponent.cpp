@@ -32,9 +32,8 @@ constexpr ColourPair kGradientBottom { 0xff22242e, 0xfff2ece2 };
 
 bool runsAsProgram (const juce::AudioProcessor& processor)
 {
-    if (auto* sorvane = dynamic_cast<const SorvaneAudioProcessor*> (&processor))
-        return ! sorvane->isPlugin();
-    return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    const auto* sorvane = dynamic_cast<const SorvaneAudioProcessor*> (&processor);
+    return sorvane != nullptr && ! sorvane->isPlugin();
 }
 
 std::unique_ptr<juce::ParameterAttachment> attachTo (juce::AudioProcessorValueTreeState& parameters, const juce::String& id,

@@ -28,12 +28,10 @@ juce::String movedNote (const juce::String& name, int semitones, bool flats)
 
 juce::String chordName (const Chord& c)
 {
-    const auto lower = MusicTheory::formatChord (c.root, c.quality, c.extensions);
     if (c.upperRoot.isNotEmpty())
-        return MusicTheory::formatChord (c.upperRoot, c.upperQuality, {}) + " | " + lower;
-    if (c.bass.isNotEmpty())
-        return lower + "/" + c.bass;
-    return lower;
+        return MusicTheory::polychordName (c.upperRoot, c.upperQuality, c.root, c.quality, c.extensions);
+    const auto name = MusicTheory::formatChord (c.root, c.quality, c.extensions);
+    return c.bass.isNotEmpty() ? name + "/" + c.bass : name;
 }
 
 void rereadNumeral (Chord& chord, const KeyInfo& key)

@@ -49,6 +49,26 @@ TEST (MeterGroupings, OptionsPerMeterWithTheDefaultFirst)
     }
 }
 
+TEST (MeterGroupings, QuarterNotesPerBar)
+{
+    struct Case
+    {
+        int numerator, denominator;
+        double quarters;
+    };
+    const Case cases[] = {
+        { 4, 4, 4.0 }, { 3, 4, 3.0 }, { 2, 2, 4.0 }, { 6, 8, 3.0 }, { 3, 8, 1.5 }, { 7, 16, 1.75 },
+        // A numerator or denominator below 1 counts as 1, so a bar never has no length.
+        { 0, 4, 1.0 }, { -3, 4, 1.0 }, { 4, 0, 16.0 }, { 0, 0, 4.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.numerator) + "/" + std::to_string (c.denominator));
+        EXPECT_DOUBLE_EQ (quarterNotesPerBar (c.numerator, c.denominator), c.quarters);
+    }
+}
+
 TEST (MeterGroupings, MenuMeters)
 {
     ASSERT_EQ (kTimeSigChoices.size(), 14u);

@@ -141,3 +141,25 @@ TEST (ChordQualities, FormatChord)
         EXPECT_EQ (utf8 (MusicTheory::formatChord (c.root, c.quality, extensions)), c.name);
     }
 }
+
+TEST (ChordQualities, PolychordName)
+{
+    struct Case { const char* upperRoot; const char* upperQuality; const char* lowerRoot; const char* lowerQuality;
+                  juce::StringArray lowerExtensions; const char* name; };
+    const Case cases[] = {
+        { "G", "maj", "C", "maj7", {}, "G | Cmaj7" },
+        { "D", "min", "C", "6", {}, "Dm | C6" },
+        { "F#", "dim", "C", "7", {}, "F#° | C7" },
+        { "Bb", "aug", "E", "min", {}, "Bb+ | Em" },
+        // The lower chord is named with its tensions, merged as a plain chord's are.
+        { "D", "maj", "C", "7", { "9" }, "D | C9" },
+        { "Eb", "min", "C", "maj", { "b9", "#11" }, "Ebm | C(♭9,♯11)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (utf8 (MusicTheory::polychordName (c.upperRoot, c.upperQuality, c.lowerRoot, c.lowerQuality, c.lowerExtensions)),
+                   c.name);
+    }
+}

@@ -1,5 +1,7 @@
 #include "engine/playback/PatternCapture.h"
 
+#include "core/midi/MeterGroupings.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,7 +45,7 @@ private:
     Take& add (double beat, int status, int data1, int data2)
     {
         const double samplesPerBeat = kRate * 60.0 / settings.bpm;
-        const double preCount = settings.preCount ? 2.0 * patternBeatsPerBar (settings.tsNum, settings.tsDen) : 0.0;
+        const double preCount = settings.preCount ? 2.0 * quarterNotesPerBar (settings.tsNum, settings.tsDen) : 0.0;
         events.push_back ({ static_cast<juce::int64> (std::llround ((beat + preCount) * samplesPerBeat)),
                             static_cast<juce::uint8> (status), static_cast<juce::uint8> (data1), static_cast<juce::uint8> (data2) });
         return *this;
