@@ -58,8 +58,24 @@ TEST_F (EditorTest, theTooltipWindowGoesAtRestAndTheMouseBringsItBackWithItsTips
     EXPECT_EQ (keeper.window()->getParentComponent(), &e);
     // Shows after the delay, before the linger ends (both count on JUCE's
     // one timer thread, so a busy machine delays both alike), and stays while
-    // the mouse does.
-    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return keeper.window() != nullptr && keeper.window()->isVisible(); }));
+    // the mouse does. Another test's window on the shared display can take
+    // the focus or come between the pointer and the button at any moment:
+    // then the window is raised and the pointer set again, now and then.
+    auto nextLook = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (test::runMessageLoopUntil ([&]
+    {
+        if (keeper.window() != nullptr && keeper.window()->isVisible())
+            return true;
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now >= nextLook && (! juce::Process::isForegroundProcess() || mouse.getComponentUnderMouse() != &button))
+        {
+            window.toFront (true);
+            pointTo (button.getScreenBounds().getCentre());
+        }
+        if (now >= nextLook)
+            nextLook = now + 500;
+        return false;
+    }));
     EXPECT_TRUE (keeper.window()->getScreenBounds().intersects (button.getScreenBounds().expanded (40)));
 
     keeper.settle();
