@@ -18,7 +18,7 @@ namespace sorvane::segmentation
 {
 namespace
 {
-    constexpr size_t kMaxChords = 60;
+    constexpr auto kMaxChords = static_cast<size_t> (MidiSegmentation::kMaxChords);
     constexpr std::array<int, 6> kAllSizes { 8, 6, 4, 3, 2, 1 };
     constexpr int kLastStrongPosition = 63;
 

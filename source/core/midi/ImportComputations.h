@@ -17,7 +17,7 @@ namespace sorvane
 {
 
 /** The most chords an import makes. */
-constexpr int kMaxImportChords = 60;
+constexpr int kMaxImportChords = MidiSegmentation::kMaxChords;
 
 /** What a Detect Chords run needs, copied out of the dialog when "Detect" is
     pressed: the run never touches the dialog, which is gone by then. */

@@ -49,7 +49,7 @@ namespace segmentation
 {
 namespace
 {
-    constexpr int kMaxChords = 60;
+    constexpr int kMaxChords = MidiSegmentation::kMaxChords;
     constexpr double kEighthQuarters = 0.5;
 
     // Anything else is not a note a MIDI source can hold.

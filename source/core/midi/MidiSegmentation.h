@@ -15,6 +15,9 @@ namespace sorvane
 class MidiSegmentation
 {
 public:
+    /** The most chords a run makes. */
+    static constexpr int kMaxChords = 60;
+
     /** One input note. Notes still open at the end of the source end there. */
     struct DetectedNote
     {

@@ -160,7 +160,7 @@ juce::String DetectChordsContent::statusText() const
             "The MIDI is monophonic \xe2\x80\x94 chord detection needs at least one moment with two or more notes playing together."));
     if (chordCount == dialog::kAutomaticCount)
         return juce::String (juce::CharPointer_UTF8 ("Auto \xe2\x80\x94 chord count determined by detection."));
-    if (chordCount > dialog::kMaxChords)
+    if (chordCount > kMaxImportChords)
         return dialog::tooManyChordsText (exactChordCount());
     if (chordCount >= 1)
         return dialog::willCreateText (chordCount);
@@ -169,7 +169,7 @@ juce::String DetectChordsContent::statusText() const
 
 bool DetectChordsContent::statusIsWarning() const
 {
-    return monophonic || chordCount > dialog::kMaxChords;
+    return monophonic || chordCount > kMaxImportChords;
 }
 
 //== Settings ===================================================================

@@ -92,14 +92,14 @@ juce::String HarmonizeMelodyContent::statusText() const
         return "The MIDI must be a monophonic melody. Multiple simultaneous notes detected.";
     if (chordCount < 1)
         return {};
-    if (chordCount > dialog::kMaxChords)
+    if (chordCount > kMaxImportChords)
         return dialog::tooManyChordsText (exactChordCount());
     return dialog::willCreateText (chordCount);
 }
 
 bool HarmonizeMelodyContent::statusIsWarning() const
 {
-    return polyphonic || chordCount > dialog::kMaxChords;
+    return polyphonic || chordCount > kMaxImportChords;
 }
 
 HarmonizeRunSettings HarmonizeMelodyContent::captureRunSettings() const

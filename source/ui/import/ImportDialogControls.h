@@ -21,8 +21,6 @@ namespace sorvane::importDialog
 /** Chord counts the dialogs report: the detection decides, or no data. */
 constexpr int kAutomaticCount = -2;
 constexpr int kNoCount = -1;
-/** The most chords an import makes. */
-constexpr int kMaxChords = kMaxImportChords;
 
 /** The note values of the cells, left to right, in beats. */
 constexpr std::array<float, 6> kNoteValues { 4.0f, 3.0f, 2.0f, 1.5f, 1.0f, 0.5f };

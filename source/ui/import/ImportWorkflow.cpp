@@ -25,7 +25,7 @@ std::function<void (int)> enableActionFor (SorvaneDialogOverlay* overlay, bool m
     {
         if (dialog == nullptr || dialog->getButton (kActionButton) == nullptr)
             return;
-        const bool countFits = (count >= 1 && count <= importDialog::kMaxChords)
+        const bool countFits = (count >= 1 && count <= kMaxImportChords)
                                || (automaticAllowed && count == importDialog::kAutomaticCount);
         dialog->setButtonEnabled (kActionButton, countFits && materialFits);
     };

@@ -507,7 +507,7 @@ void ChordPickerComponent::detectHeldChord()
 
 void ChordPickerComponent::refreshKey()
 {
-    const auto inForce = appState.keyOverride.has_value() ? *appState.keyOverride : appState.detectedKey();
+    const auto inForce = appState.effectiveKeyAfterIndex (-1);
     const bool changed = inForce.root != key.root || inForce.mode != key.mode;
     key = inForce;
 

@@ -161,7 +161,7 @@ void SuggestionsList::fill (AppState& state, const std::vector<ChordSuggestion>&
     {
         // The key the whole progression is in, not the key after the last
         // chord: the modes are borrowed from the piece's key.
-        const auto key = state.keyOverride.has_value() ? *state.keyOverride : state.detectedKey();
+        const auto key = state.effectiveKeyAfterIndex (-1);
         for (const auto& category : MusicTheory::orderModalSections (suggestions, key))
             if (const auto* title = titleOf (category))
                 sections.push_back ({ category, *title });

@@ -301,7 +301,7 @@ void ToolbarComponent::mouseDrag (const juce::MouseEvent& e)
 
 KeyInfo ToolbarComponent::startingKey() const
 {
-    return state.keyOverride.has_value() ? *state.keyOverride : state.detectedKey();
+    return state.effectiveKeyAfterIndex (-1);
 }
 
 void ToolbarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
