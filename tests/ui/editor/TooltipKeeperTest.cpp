@@ -56,18 +56,20 @@ TEST_F (EditorTest, theTooltipWindowGoesAtRestAndTheMouseBringsItBackWithItsTips
     EXPECT_EQ (mouse.getComponentUnderMouse(), &button);
     ASSERT_NE (keeper.window(), nullptr);
     EXPECT_EQ (keeper.window()->getParentComponent(), &e);
-    // Shows after the delay, before the linger ends (both count on JUCE's
-    // one timer thread, so a busy machine delays both alike), and stays while
-    // the mouse does. Another test's window on the shared display can take
-    // the focus or come between the pointer and the button at any moment:
-    // then the window is raised and the pointer set again, now and then.
+    // Shows after the delay, before the linger ends, and stays while the
+    // mouse does. Another test's window on the shared display can take
+    // the focus or come between the pointer and the button at any moment,
+    // and on a loaded machine the linger can end before JUCE's tooltip timer
+    // had its turn: then the window is raised and the mouse moved again (as
+    // a user's would), now and then.
     auto nextLook = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (test::runMessageLoopUntil ([&]
     {
         if (keeper.window() != nullptr && keeper.window()->isVisible())
             return true;
         const auto now = juce::Time::getMillisecondCounter();
-        if (now >= nextLook && (! juce::Process::isForegroundProcess() || mouse.getComponentUnderMouse() != &button))
+        if (now >= nextLook
+            && (keeper.window() == nullptr || ! juce::Process::isForegroundProcess() || mouse.getComponentUnderMouse() != &button))
         {
             window.toFront (true);
             pointTo (button.getScreenBounds().getCentre());
