@@ -6,14 +6,36 @@
 # shared registry holds eight server names, and it frees the entry of a
 # server that died only for a server of the same name.
 #
-# The sourcing script sets `work` (a temporary folder, removed at the end),
-# defines `fail`, adds the processes it starts to `pids`, and calls
-# `jack_take_turn` before starting the server.
+# The sourcing script checks its tools with `need_tools`, sets `work` (a
+# temporary folder, removed at the end, whose *.log files a failure prints),
+# adds the processes it starts to `pids`, and calls `jack_take_turn` before
+# starting the server.
 export JACK_DEFAULT_SERVER="sorvane-test"
 # No client may start a server of its own behind the test's back.
 export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 pids=()
 jackd_pid=
+
+# need_tools <what installs them> <tool...>: exits 77 (a skip for CTest) when one is missing.
+need_tools() {
+    local packages="$1" tool
+    shift
+    for tool in "$@"; do
+        if ! command -v "$tool" > /dev/null; then
+            echo "SKIPPED: $tool is not installed ($packages)"
+            exit 77
+        fi
+    done
+}
+
+fail() {
+    echo "FAILED: $*"
+    for log in "$work"/*.log; do
+        echo "--- $(basename "$log")"
+        tail -n 40 "$log"
+    done
+    exit 1
+}
 
 any_alive() {
     local pid

@@ -19,12 +19,9 @@ shot="$3"
 width=1280
 height=860
 
-for tool in jalv.gtk3 jackd jack_wait jack_lsp jack_connect jack_midiseq jack_midi_dump xwininfo xwd convert; do
-    if ! command -v "$tool" > /dev/null; then
-        echo "SKIPPED: $tool is not installed (packages jalv, jackd2, x11-utils, x11-apps, imagemagick)"
-        exit 77
-    fi
-done
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/jack_dummy_server.sh"
+need_tools "packages jalv, jackd2, x11-utils, x11-apps, imagemagick" jalv.gtk3 jackd jack_wait jack_lsp jack_connect jack_midiseq jack_midi_dump xwininfo xwd convert
 
 # Its own virtual display, even on a desktop, so no window pops up there.
 if [ -z "${SORVANE_INNER_XVFB:-}" ]; then
@@ -33,8 +30,6 @@ if [ -z "${SORVANE_INNER_XVFB:-}" ]; then
 fi
 
 work=$(mktemp -d)
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/jack_dummy_server.sh"
 jack_take_turn
 
 # A home of its own: the plug-in reads and writes its library and preferences
@@ -46,14 +41,6 @@ printf '1' > "$HOME/.config/Sorvane/.tour"
 printf '1' > "$HOME/.config/Sorvane/.patternintro"
 export LV2_PATH="$bundles"
 
-fail() {
-    echo "FAILED: $*"
-    for log in "$work"/*.log; do
-        echo "--- $(basename "$log")"
-        tail -n 40 "$log"
-    done
-    exit 1
-}
 
 start_jack_server
 

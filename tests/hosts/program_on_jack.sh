@@ -12,12 +12,9 @@ set -u
 program="$1"
 session="$2"
 
-for tool in jackd jack_wait jack_lsp jack_connect jack_midiseq jack_midi_dump; do
-    if ! command -v "$tool" > /dev/null; then
-        echo "SKIPPED: $tool is not installed (package jackd2)"
-        exit 77
-    fi
-done
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/jack_dummy_server.sh"
+need_tools "package jackd2" jackd jack_wait jack_lsp jack_connect jack_midiseq jack_midi_dump
 
 # Its own virtual display, even on a desktop, so no window pops up there.
 if [ -z "${SORVANE_INNER_XVFB:-}" ]; then
@@ -26,18 +23,7 @@ if [ -z "${SORVANE_INNER_XVFB:-}" ]; then
 fi
 
 work=$(mktemp -d)
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/jack_dummy_server.sh"
 jack_take_turn
-
-fail() {
-    echo "FAILED: $*"
-    for log in "$work"/*.log; do
-        echo "--- $(basename "$log")"
-        tail -n 40 "$log"
-    done
-    exit 1
-}
 
 # The settings the program keeps between runs: JACK's audio through the
 # server's playback ports ("system"), and the session to restore.
