@@ -87,11 +87,13 @@ struct MidiEvent
 /** The URI of one of the plug-in's parameters ("tempo", "outputMode", "hostSync"). */
 std::string parameterUri (const std::string& id) { return std::string (kPluginUri) + ":" + id; }
 
-/** A parameter value as a host's control writes it (patch:Set). */
+/** A parameter value as a host's control writes it (patch:Set), as an atom
+    of the parameter's declared value type. */
 struct ParameterWrite
 {
     std::string id;
     float value;
+    std::string type = LV2_ATOM__Float;
 };
 
 /** One lilv world with the bundle loaded and the features a host offers. */
@@ -212,7 +214,12 @@ public:
             lv2_atom_forge_key (&forge, urids.idFor (LV2_PATCH__property));
             lv2_atom_forge_urid (&forge, urids.idFor (parameterUri (w.id).c_str()));
             lv2_atom_forge_key (&forge, urids.idFor (LV2_PATCH__value));
-            lv2_atom_forge_float (&forge, w.value);
+            if (w.type == LV2_ATOM__Int)
+                lv2_atom_forge_int (&forge, (int32_t) w.value);
+            else if (w.type == LV2_ATOM__Bool)
+                lv2_atom_forge_bool (&forge, w.value != 0.0f);
+            else
+                lv2_atom_forge_float (&forge, w.value);
             lv2_atom_forge_pop (&forge, &object);
         }
         if (hostBpm > 0.0f)
@@ -887,12 +894,13 @@ TEST (Lv2Host, aChoiceAHostsMenuOffersIsTheValueThePluginTakes)
         EXPECT_EQ (d.points.back().first, d.maximum);
         EXPECT_EQ (d.defaultValue, c.defaultValue);
 
-        // Each point written as a host's menu writes it is the value the
-        // plug-in keeps: its saved state, restored, reports it back.
+        // Each point written as a host's menu writes it (an atom of the
+        // declared type) is the value the plug-in keeps: its saved state,
+        // restored, reports it back.
         for (const auto& [value, text] : d.points)
         {
             SCOPED_TRACE (text);
-            instance.run ({}, { { c.id, value } });
+            instance.run ({}, { { c.id, value, d.range } });
             LilvState* state = instance.saveState();
             ASSERT_NE (state, nullptr);
             instance.takeReported();
