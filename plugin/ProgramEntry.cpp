@@ -1,3 +1,4 @@
+#include "engine/jack/JackMidiPorts.h"
 #include "engine/processor/PluginProcessor.h"
 #include "engine/processor/Preferences.h"
 #include "ui/editor/PluginEditor.h"
@@ -87,6 +88,45 @@ public:
     }
 };
 
+// While the program plays through JACK, its MIDI joins the same graph: the
+// ports open with a JACK device and close when another kind is chosen.
+class JackMidiFollower : private juce::ChangeListener
+{
+public:
+    explicit JackMidiFollower (juce::StandalonePluginHolder& h)
+        : holder (h),
+          ports ([&player = h.player] (const juce::MidiMessage& m) { player.handleIncomingMidiMessage (nullptr, m); })
+    {
+        if (auto* processor = dynamic_cast<sorvane::SorvaneAudioProcessor*> (holder.processor.get()))
+            processor->midiOutputTap = &ports;
+        holder.deviceManager.addChangeListener (this);
+        follow();
+    }
+
+    ~JackMidiFollower() override
+    {
+        holder.deviceManager.removeChangeListener (this);
+        ports.close();
+        if (auto* processor = dynamic_cast<sorvane::SorvaneAudioProcessor*> (holder.processor.get()))
+            processor->midiOutputTap = nullptr;
+    }
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { follow(); }
+
+    void follow()
+    {
+        auto& devices = holder.deviceManager;
+        if (devices.getCurrentAudioDeviceType() == "JACK" && devices.getCurrentAudioDevice() != nullptr)
+            ports.open ("Sorvane MIDI");
+        else
+            ports.close();
+    }
+
+    juce::StandalonePluginHolder& holder;
+    sorvane::JackMidiPorts ports;
+};
+
 // JUCE's standalone application as the wrapper builds it, with the window above.
 class ProgramApplication : public juce::JUCEApplication
 {
@@ -115,10 +155,13 @@ public:
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         mainWindow = std::make_unique<ProgramWindow> (getApplicationName(), background, appProperties.getUserSettings(), false);
         mainWindow->setVisible (true);
+        if (mainWindow->pluginHolder != nullptr)
+            jackMidi = std::make_unique<JackMidiFollower> (*mainWindow->pluginHolder);
     }
 
     void shutdown() override
     {
+        jackMidi = nullptr;
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
     }
@@ -145,6 +188,7 @@ public:
 private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<ProgramWindow> mainWindow;
+    std::unique_ptr<JackMidiFollower> jackMidi;
 };
 } // namespace
 

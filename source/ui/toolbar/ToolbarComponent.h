@@ -275,6 +275,7 @@ public:
     juce::PopupMenu buildMainMenu() const;
     void mainMenuChosen (int result);
     juce::PopupMenu buildOutputMenu() const;
+    int numOutputModeChoices() const noexcept; // the OUTPUT texts this product offers, from the first
     void outputMenuChosen (int result);
     juce::PopupMenu buildMeterMenu() const;
     void meterMenuChosen (int result);

@@ -149,9 +149,9 @@ void ToolbarComponent::addFoldedControls (juce::PopupMenu& menu) const
     if (isFolded (outputChip))
     {
         juce::PopupMenu output;
-        for (size_t i = 0; i < kOutputModeLabels.size(); ++i)
-            output.addItem (kFoldedOutputBase + static_cast<int> (i), kOutputModeLabels[i], true,
-                            outputChip.value == kOutputModeLabels[i]);
+        for (int i = 0; i < numOutputModeChoices(); ++i)
+            output.addItem (kFoldedOutputBase + i, kOutputModeLabels[static_cast<size_t> (i)], true,
+                            outputChip.value == kOutputModeLabels[static_cast<size_t> (i)]);
         menu.addSubMenu ("Output", output);
     }
     if (menu.getNumItems() != before)
@@ -237,14 +237,22 @@ void ToolbarComponent::mainMenuChosen (int result)
 juce::PopupMenu ToolbarComponent::buildOutputMenu() const
 {
     juce::PopupMenu menu;
-    for (size_t i = 0; i < kOutputModeLabels.size(); ++i)
-        menu.addItem (static_cast<int> (i) + 1, kOutputModeLabels[i]);
+    for (int i = 0; i < numOutputModeChoices(); ++i)
+        menu.addItem (i + 1, kOutputModeLabels[static_cast<size_t> (i)]);
     return menu;
+}
+
+int ToolbarComponent::numOutputModeChoices() const noexcept
+{
+    // The plug-in has no synthesizer and writes MIDI whatever "outputMode"
+    // holds: it offers that alone. The parameter stays, so the value a
+    // host's session stored loads as before.
+    return program ? static_cast<int> (kOutputModeLabels.size()) : 1;
 }
 
 void ToolbarComponent::outputMenuChosen (int result)
 {
-    if (result < 1 || result > static_cast<int> (kOutputModeLabels.size()) || outputModeAttachment == nullptr)
+    if (result < 1 || result > numOutputModeChoices() || outputModeAttachment == nullptr || ! program)
         return;
     // The chip's text follows through the parameter's attachment.
     outputModeAttachment->setValueAsCompleteGesture (static_cast<float> (result - 1));
