@@ -175,16 +175,15 @@ void ImportWorkflow::showImportDialog (const juce::String& title, std::unique_pt
 
 //== Detect Chords ==============================================================
 
-void ImportWorkflow::openDetectChords (const Road& road)
+std::unique_ptr<DetectChordsContent> ImportWorkflow::makeDetectChordsContent (const AppState& state,
+                                                                               const MidiImportReading& reading)
 {
-    const auto& state = processor.state;
     auto content = std::make_unique<DetectChordsContent>();
     content->key = content->initialKey = startingImportKey (state);
     const auto meter = startingImportMeter (state);
     content->tsNum = meter.numerator;
     content->tsDen = meter.denominator;
 
-    const auto reading = readMidiForImport (road.file, OpenNotesEnd::tracksReadSoFar);
     content->ticksPerQuarter = reading.ticksPerQuarter;
     content->endTick = reading.endTick;
     content->firstNoteOn = reading.firstNoteOn;
@@ -197,7 +196,12 @@ void ImportWorkflow::openDetectChords (const Road& road)
     content->monophonic = ! DetectChordsContent::anyOverlap (intervalsOf (reading.notes), reading.ticksPerQuarter);
     content->initSharedControls (reading.tempo, 0.0f);
     content->autoTrim = state.autoTrimImportSilence;
+    return content;
+}
 
+void ImportWorkflow::openDetectChords (const Road& road)
+{
+    auto content = makeDetectChordsContent (processor.state, readMidiForImport (road.file, OpenNotesEnd::tracksReadSoFar));
     const bool fits = ! content->monophonic;
     showImportDialog ("Detect Chords", std::move (content), { "Detect", true, false }, fits, true,
                       [road] (ImportWorkflow& self, DetectChordsContent& shown)

@@ -19,6 +19,8 @@ namespace sorvane
 {
 
 struct OwnedFile;
+class DetectChordsContent;
+struct MidiImportReading;
 
 class ImportWorkflow
 {
@@ -70,6 +72,11 @@ public:
 
     /** The two workflow dialogs, as the import choice opens them. */
     void openDetectChords (const Road& road);
+    /** The Detect Chords dialog's content as it opens on `reading` over the
+        document `state`, before it is shown: its proposals are what a run
+        with the dialog's defaults takes. */
+    static std::unique_ptr<DetectChordsContent> makeDetectChordsContent (const AppState& state,
+                                                                         const MidiImportReading& reading);
     void openHarmonizeMelody (const Road& road);
 
 private:
