@@ -206,6 +206,35 @@ TEST_F (HarmonizeMelodyContentTest, CellsSetTheHarmonicRhythmAndHoverFollowsTheM
     EXPECT_FALSE (content->keyChipHovered);
 }
 
+TEST_F (HarmonizeMelodyContentTest, DrumsOnChannelTenAreNoMelodyUnlessIncluded)
+{
+    // A tune of four beats over a kick and a hi-hat that sound with it.
+    SmfFile smf;
+    auto& track = smf.track();
+    track.timeSignature (0, 4, 2);
+    for (juce::uint32 beat = 0; beat < 4; ++beat)
+    {
+        track.note (beat * 480, beat * 480 + 400, 67 + (int) beat);
+        track.note (beat * 480, beat * 480 + 240, 36, 100, 10).note (beat * 480, beat * 480 + 240, 42, 80, 10);
+    }
+    auto content = open (smf);
+    EXPECT_EQ (content->drumNoteCount(), 8);
+    EXPECT_EQ (content->notes.size(), 4u);
+    EXPECT_FALSE (content->polyphonic);
+    EXPECT_EQ (content->getHeight(), HarmonizeMelodyContent::kHeight + HarmonizeMelodyContent::kDrumsRowHeight);
+    EXPECT_EQ (content->statusText(), "Will create 1 chord.");
+
+    mouse.click (*content, { 60.0f, 297.0f }); // "Include drums"
+    EXPECT_TRUE (content->includeDrums);
+    EXPECT_EQ (content->notes.size(), 12u);
+    EXPECT_TRUE (content->polyphonic);
+    EXPECT_TRUE (content->captureRunSettings().includeDrums);
+
+    mouse.click (*content, { 60.0f, 297.0f });
+    EXPECT_FALSE (content->includeDrums);
+    EXPECT_FALSE (content->polyphonic);
+}
+
 TEST_F (HarmonizeMelodyContentTest, TheRunSettingsAreCopiedFromTheControls)
 {
     auto content = open (melody (0, 8), { "F", "major", 1.0 });
