@@ -37,3 +37,8 @@ add_test(NAME layering.lower_layers_never_include_higher
 # Includes run one way: no cycle between modules, no child component including its owner.
 add_test(NAME layering.no_include_cycles
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/check-includes" "${CMAKE_SOURCE_DIR}/source")
+
+# The import of real pieces, measured against published analyses (scripts/import-eval).
+add_executable(SorvaneImportEval "${CMAKE_SOURCE_DIR}/tests/tools/ImportEval.cpp")
+target_link_libraries(SorvaneImportEval PRIVATE sorvane_ui)
+sorvane_warnings(SorvaneImportEval)
