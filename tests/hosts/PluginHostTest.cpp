@@ -245,6 +245,11 @@ TEST (Vst3Host, theEditorOpensAndClosesInTheHostsWindow)
         editor.reset();
     }
 
+    // The closed editor's layout is kept under the VST3's own keys in the preferences.
+    const auto settings = juce::File ("~/.config/Sorvane.settings");
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return settings.loadFileAsString().contains ("uiVST3_sidebarWidth"); }))
+        << settings.loadFileAsString();
+
     // The plug-in keeps running, and opens again, after its editor closed.
     juce::AudioBuffer<float> audio (1, kBlock);
     juce::MidiBuffer midi;
