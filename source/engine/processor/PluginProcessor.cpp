@@ -226,8 +226,12 @@ void SorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     wasPlaying = false;
     prepareAudioCallback();
 
-    // The LV2 wrapper prepares once, when instantiated and listening.
-    if (isPlugin())
+    // The LV2 wrapper prepares once, when instantiated and listening. A VST3
+    // host reads the values from the plug-in's controller instead: reported
+    // from here (off the message thread, as Ardour prepares), they would
+    // reach it in a later block, after a session's values were restored,
+    // and put a fresh instance's values back.
+    if (wrapperType == wrapperType_LV2)
         reportParameterValues();
 }
 

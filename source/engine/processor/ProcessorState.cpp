@@ -154,8 +154,10 @@ void SorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
         editorUi.logicalHeight = readInt (ui, "logicalHeight", 0);
     }
 
-    // Values equal to the ones before the restore raise no change of their own.
-    if (isPlugin())
+    // Values equal to the ones before the restore raise no change of their
+    // own. A VST3 host takes the restored values from the controller, which
+    // JUCE's wrapper updates from the processor right after the state.
+    if (wrapperType == wrapperType_LV2)
         reportParameterValues();
 }
 
