@@ -1,8 +1,8 @@
-#include "ui/import/ImportDialogControls.h"
+#include "ui/controls/ImportDialogControls.h"
 
 #include "ui/controls/KeyChangePopup.h"
 #include "core/midi/MidiImportReading.h"
-#include "ui/progression/ProgressionDurations.h"
+#include "ui/look/NoteGlyphs.h"
 #include "ui/controls/ScaledPopupWrapper.h"
 #include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"

@@ -2,7 +2,7 @@
 
 #include "ui/import/DetectChordsContent.h"
 #include "ui/import/HarmonizeMelodyContent.h"
-#include "ui/import/ImportDialogControls.h"
+#include "ui/controls/ImportDialogControls.h"
 #include "engine/processor/ImportRuns.h"
 #include "core/midi/MidiImportReading.h"
 

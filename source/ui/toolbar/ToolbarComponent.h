@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/document/AppState.h"
-#include "ui/toolbar/BpmChip.h"
+#include "ui/controls/BpmChip.h"
 #include "ui/controls/ChipButton.h"
 #include "ui/controls/LabeledFieldChip.h"
 #include "ui/look/TintedIcon.h"

@@ -1,4 +1,4 @@
-#include "ui/toolbar/BpmChip.h"
+#include "ui/controls/BpmChip.h"
 #include "ui/look/Theme.h"
 
 #include <gtest/gtest.h>
