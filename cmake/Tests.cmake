@@ -37,3 +37,10 @@ add_test(NAME layering.lower_layers_never_include_higher
 # Includes run one way: no cycle between modules, no child component including its owner.
 add_test(NAME layering.no_include_cycles
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/check-includes" "${CMAKE_SOURCE_DIR}/source")
+
+# The interface folders include downwards only: look, then controls, then the panels, the editor on top.
+add_test(NAME layering.ui_folders_in_order
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/check-includes" --ui-order "${CMAKE_SOURCE_DIR}/source")
+# ... and the check does refuse an include that runs up the order.
+add_test(NAME layering.ui_order_check_refuses_an_upward_include
+    COMMAND sh -c "! '${CMAKE_SOURCE_DIR}/scripts/check-includes' --ui-order '${CMAKE_SOURCE_DIR}/tests/data/ui-order-upward'")

@@ -7,7 +7,7 @@
 #include "ui/look/NativeWindowRounding.h"
 #include "ui/progression/ProgressionDragOut.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
-#include "ui/editor/StandaloneServices.h"
+#include "ui/controls/StandaloneServices.h"
 #include "ui/look/Theme.h"
 
 namespace sorvane

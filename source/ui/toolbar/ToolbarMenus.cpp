@@ -7,9 +7,9 @@
 #include "ui/controls/MeterMenus.h"
 #include "ui/controls/ScaledPopupWrapper.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
-#include "ui/editor/StandaloneServices.h"
+#include "ui/controls/StandaloneServices.h"
+#include "ui/controls/UnsavedWork.h"
 #include "ui/look/Theme.h"
-#include "ui/editor/UnsavedWork.h"
 
 #include <BinaryData.h>
 

@@ -1,7 +1,7 @@
 #include "ui/toolbar/ToolbarComponent.h"
 
 #include "engine/synth/SynthPresets.h"
-#include "ui/editor/StandaloneServices.h"
+#include "ui/controls/StandaloneServices.h"
 #include "ui/toolbar/ToolbarTestSupport.h"
 
 #include "ui/support/FakeMouse.h"
