@@ -70,6 +70,7 @@ void SorvaneAudioProcessorEditor::tellOnceIfNothingCanSound()
     toldNothingCanSound = true;
     auto& state = processorRef.state;
     state.pendingToast = kNothingCanSoundToast;
+    state.pendingToastIsError = true;
     state.sendChangeMessage();
 }
 
@@ -178,6 +179,7 @@ void SorvaneAudioProcessorEditor::writeProgressionMidi (const juce::File& file)
     auto& state = processorRef.state;
     const bool written = writeProgressionFile (state, file, currentTempo(), patternWorkflow.keeper().patternOrNull());
     state.pendingToast = written ? "Saved " + file.getFileName() : kExportFailedToast;
+    state.pendingToastIsError = ! written;
     state.sendChangeMessage();
 }
 

@@ -87,6 +87,7 @@ void ImportWorkflow::showChoice (const Road& road)
     {
         auto& state = processor.state;
         state.pendingToast = road.file.getFileName() + (reading.parsed ? kHoldsNoNotesToast : kNotAMidiFileToast);
+        state.pendingToastIsError = true;
         state.sendChangeMessage();
         return;
     }

@@ -529,6 +529,7 @@ void ToolbarComponent::openManual()
     if (manual == juce::File() || address.toString (false).containsChar ('$'))
     {
         state.pendingToast = "The manual could not be opened";
+        state.pendingToastIsError = true;
         state.sendChangeMessage();
         return;
     }
