@@ -205,6 +205,7 @@ void setUpOffsetField (juce::TextEditor& field, float offsetBeats, std::function
     field.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     field.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
     field.setInputRestrictions (kOffsetMaxLength, "0123456789.");
+    field.setSelectAllWhenFocused (true); // typing replaces the offset shown
     field.setText (offsetText (offsetBeats), false);
     field.applyColourToAllText (Theme::textPrimary);
 

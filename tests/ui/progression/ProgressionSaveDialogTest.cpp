@@ -508,5 +508,21 @@ TEST_F (SaveDialogTest, TheNameFieldTakesTheFocusOnceShowing)
     EXPECT_TRUE (test::runMessageLoopUntil ([this] { return content->getNameEditor().hasKeyboardFocus (false); }));
 }
 
+TEST_F (SaveDialogTest, APreFilledFieldIsSelectedWholeSoTypingReplacesIt)
+{
+    loadFirstEntry();
+    open();
+    for (auto* field : { &content->getFolderEditor(), &content->getNameEditor() })
+    {
+        const auto before = field->getText();
+        SCOPED_TRACE (before);
+        ASSERT_TRUE (before.isNotEmpty());
+        field->focusGained (juce::Component::focusChangedByTabKey);
+        EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, before.length()));
+        field->insertTextAtCaret ("Folder 12");
+        EXPECT_EQ (field->getText(), "Folder 12");
+    }
+}
+
 } // namespace
 } // namespace sorvane
