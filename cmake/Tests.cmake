@@ -42,3 +42,9 @@ add_test(NAME layering.no_include_cycles
 add_executable(SorvaneImportEval "${CMAKE_SOURCE_DIR}/tests/tools/ImportEval.cpp")
 target_link_libraries(SorvaneImportEval PRIVATE sorvane_ui)
 sorvane_warnings(SorvaneImportEval)
+# The interface folders include downwards only: look, then controls, then the panels, the editor on top.
+add_test(NAME layering.ui_folders_in_order
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/check-includes" --ui-order "${CMAKE_SOURCE_DIR}/source")
+# ... and the check does refuse an include that runs up the order.
+add_test(NAME layering.ui_order_check_refuses_an_upward_include
+    COMMAND sh -c "! '${CMAKE_SOURCE_DIR}/scripts/check-includes' --ui-order '${CMAKE_SOURCE_DIR}/tests/data/ui-order-upward'")

@@ -2,8 +2,8 @@
 #include "engine/processor/PluginProcessor.h"
 #include "engine/processor/Preferences.h"
 #include "ui/editor/PluginEditor.h"
-#include "ui/editor/StandaloneServices.h"
-#include "ui/editor/UnsavedWork.h"
+#include "ui/controls/StandaloneServices.h"
+#include "ui/controls/UnsavedWork.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>

@@ -77,6 +77,7 @@ public:
     std::optional<int> playingIndex;
     std::optional<int> replaceIndex;    // chord the next chosen suggestion replaces
     juce::String pendingToast;          // one-slot mailbox, emptied by the toast overlay
+    bool pendingToastIsError = false;   // the notice reports a failure: it stays until clicked
     bool openVoicingEnabled = false;
     bool equalVoices = false;
     bool dupBass = false;

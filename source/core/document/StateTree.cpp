@@ -157,6 +157,11 @@ namespace TreeValues
                      extensions,
                      extensions == stored ? readString (node, IDs::Display, {}) : juce::String());
 
+        // Earlier versions named an add9 chord by its root alone ("C", "C/E"):
+        // the name gets its quality back, the rest (a bass, extensions) stays.
+        if (chord.quality == qual::add9 && ! chord.display.contains ("add9") && chord.display.startsWith (chord.root))
+            chord.display = chord.root + "add9" + chord.display.substring (chord.root.length());
+
         const auto storedId = readString (node, IDs::ChordId, {});
         if (isStoredUuid (storedId))
         {

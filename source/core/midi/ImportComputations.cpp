@@ -193,6 +193,7 @@ std::optional<HarmonizedMelody> harmonizeMelody (const MidiImportReading& readin
         const double windowEnd = windowStart + windowTicks;
 
         Chord placeholder;
+        placeholder.type = kPlaceholderType;
         placeholder.duration = settings.harmonicRhythmBeats;
         // The earliest note still sounding a little after the window opens.
         for (const auto& note : notes)

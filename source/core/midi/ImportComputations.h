@@ -113,6 +113,13 @@ struct HarmonizedNote
     int velocity = 1;       // 1..127
 };
 
+/** The type of the placeholders Harmonize Melody lays under a melody: rests
+    (no root) that stand for chords still to be chosen. */
+inline constexpr const char* kPlaceholderType = "placeholder";
+
+/** Whether `chord` is such a placeholder; a chord given to it is not. */
+inline bool isPlaceholder (const Chord& chord) { return chord.isRest() && chord.type == kPlaceholderType; }
+
 /** The placeholder chords and the melody of a harmonized file. */
 struct HarmonizedMelody
 {

@@ -13,6 +13,7 @@ constexpr int kMelodyChannelNoteOff = 0x81;
 void fail (AppState& state, const char* toast)
 {
     state.pendingToast = toast;
+    state.pendingToastIsError = true;
     state.sendChangeMessage();
 }
 

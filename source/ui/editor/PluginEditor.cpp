@@ -7,7 +7,7 @@
 #include "ui/progression/ProgressionHeaderButtons.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/look/Theme.h"
-#include "ui/editor/UnsavedWork.h"
+#include "ui/controls/UnsavedWork.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "ui/import/HarmonizeMelodyContent.h"
 
 #include "ui/import/DetectChordsContent.h"
-#include "ui/import/ImportDialogControls.h"
+#include "ui/controls/ImportDialogControls.h"
 #include "ui/pattern/CreatePatternContent.h"
 #include "core/midi/MidiImportReading.h"
 #include "ui/look/Theme.h"

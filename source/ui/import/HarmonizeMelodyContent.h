@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/midi/ImportComputations.h"
-#include "ui/toolbar/BpmChip.h"
+#include "ui/controls/BpmChip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 
 #include "ui/import/DetectChordsContent.h"
 #include "ui/import/HarmonizeMelodyContent.h"
-#include "ui/import/ImportDialogControls.h"
+#include "ui/controls/ImportDialogControls.h"
 #include "engine/processor/ImportRuns.h"
 #include "core/midi/MidiImportReading.h"
 
@@ -70,6 +70,7 @@ void ImportWorkflow::showChoice (const Road& road)
     {
         auto& state = processor.state;
         state.pendingToast = road.file.getFileName() + (reading.parsed ? kHoldsNoNotesToast : kNotAMidiFileToast);
+        state.pendingToastIsError = true;
         state.sendChangeMessage();
         return;
     }

@@ -68,6 +68,9 @@ TEST (ImportComputations, HarmonizeWindowsFollowTheOffsetAndTheThirtySecondNoteT
         ASSERT_TRUE (result.has_value());
         EXPECT_EQ (melodyNotesOf (result->placeholders).joinIntoString (" "), c.notes);
         EXPECT_EQ (result->notes.front().startBeat, c.firstOnBeat);
+        // Silent chords still to be chosen, told apart from rests.
+        for (const auto& placeholder : result->placeholders)
+            EXPECT_TRUE (placeholder.isRest() && isPlaceholder (placeholder));
     }
 
     // A note that ends at or before the origin is left out of the melody.

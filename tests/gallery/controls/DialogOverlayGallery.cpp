@@ -6,7 +6,7 @@
 #include "gallery/MockWindow.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/look/Theme.h"
-#include "ui/editor/UnsavedWork.h"
+#include "ui/controls/UnsavedWork.h"
 
 namespace sorvane::gallery
 {

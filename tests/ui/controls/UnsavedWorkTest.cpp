@@ -3,8 +3,8 @@
 
 #include "ui/editor/EditorTestSupport.h"
 #include "core/document/LibraryTestSupport.h"
-#include "ui/editor/StandaloneServices.h"
-#include "ui/editor/UnsavedWork.h"
+#include "ui/controls/StandaloneServices.h"
+#include "ui/controls/UnsavedWork.h"
 #include "ui/support/DialogButtons.h"
 #include "ui/support/FindChild.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/midi/ImportComputations.h"
 #include "core/theory/MusicTheory.h"
-#include "ui/toolbar/BpmChip.h"
+#include "ui/controls/BpmChip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,8 +1,8 @@
-#include "ui/import/ImportDialogControls.h"
+#include "ui/controls/ImportDialogControls.h"
 
 #include "ui/controls/KeyChangePopup.h"
 #include "core/midi/MidiImportReading.h"
-#include "ui/progression/ProgressionDurations.h"
+#include "ui/look/NoteGlyphs.h"
 #include "ui/controls/ScaledPopupWrapper.h"
 #include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
@@ -220,6 +220,7 @@ void setUpOffsetField (juce::TextEditor& field, float offsetBeats, std::function
     field.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     field.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
     field.setInputRestrictions (kOffsetMaxLength, "0123456789.");
+    field.setSelectAllWhenFocused (true); // typing replaces the offset shown
     field.setText (offsetText (offsetBeats), false);
     field.applyColourToAllText (Theme::textPrimary);
 

@@ -1,4 +1,4 @@
-#include "ui/editor/UnsavedWork.h"
+#include "ui/controls/UnsavedWork.h"
 
 #include "ui/controls/SorvaneDialogOverlay.h"
 
