@@ -26,6 +26,23 @@ sorvane_test_executable(CoreTests core sorvane_core)
 sorvane_test_executable(EngineTests engine sorvane_engine)
 sorvane_test_executable(UiTests ui sorvane_ui)
 
+# Tests of read-only folders and files skip as root, whom permissions do not
+# bind, and CI runs as root: each also runs as an unprivileged user, so the
+# paths a musician meets on a locked folder are tested on every run. A skip
+# there is a failure.
+function(sorvane_unprivileged_test target folder test)
+    add_test(NAME ${folder}.${test}.unprivileged
+        COMMAND "${CMAKE_SOURCE_DIR}/tests/support/run-unprivileged" $<TARGET_FILE:${target}> --gtest_filter=${test})
+    set_tests_properties(${folder}.${test}.unprivileged PROPERTIES
+        TIMEOUT 300
+        FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\];\\[  PASSED  \\] 0 tests")
+endfunction()
+
+sorvane_unprivileged_test(CoreTests core LibraryWrite.AReadOnlyFolderFailsTheWriteAndKeepsTheOldFile)
+sorvane_unprivileged_test(EngineTests engine MidiExport.ReadOnlyTargetIsNotReplaced)
+sorvane_unprivileged_test(EngineTests engine UnwritablePreferences.AReadOnlyFolderIsToldOfOnceAtStartUp)
+sorvane_unprivileged_test(EngineTests engine UnwritablePreferences.AReadOnlyFileInAWritableFolderIsReplacedSoNothingIsToldOf)
+
 # Core code stays free of the interface and the processor.
 add_test(NAME layering.core_has_no_gui_or_audio
     COMMAND sh -c "! grep -rnE 'juce_(gui|audio|graphics|dsp)' '${CMAKE_SOURCE_DIR}/source/core'")

@@ -152,6 +152,10 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // The window's settings object reads the file first: bytes that are
+        // not UTF-8 are mended, and a file that cannot be read is kept, before it does.
+        sorvane::GlobalPreferences::keepUnreadableFile();
+
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         mainWindow = std::make_unique<ProgramWindow> (getApplicationName(), background, appProperties.getUserSettings(), false);
         mainWindow->setVisible (true);

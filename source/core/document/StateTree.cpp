@@ -3,6 +3,8 @@
 
 #include "core/document/StateTree.h"
 
+#include "core/document/TextRepair.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -15,7 +17,8 @@ namespace TreeValues
 {
     juce::String readString (const juce::ValueTree& node, const juce::Identifier& name, const juce::String& fallback)
     {
-        return node.hasProperty (name) ? node[name].toString() : fallback;
+        // Text from outside may not be UTF-8; nothing downstream copes with that.
+        return node.hasProperty (name) ? TextRepair::repaired (node[name].toString()) : fallback;
     }
 
     int readInt (const juce::ValueTree& node, const juce::Identifier& name, int fallback)

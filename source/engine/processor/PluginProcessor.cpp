@@ -60,6 +60,11 @@ SorvaneAudioProcessor::BusesProperties SorvaneAudioProcessor::busesFor (Delivera
 
 juce::AudioProcessorValueTreeState::ParameterLayout SorvaneAudioProcessor::createParameterLayout()
 {
+    // Before anything of this instance reads or writes the preferences file:
+    // this is the first read.
+    GlobalPreferences::keepUnreadableFile();
+    GlobalPreferences::checkWritable();
+
     bool hostSyncDefault = false;
     GlobalPreferences::read ([&] (const juce::PropertySet& prefs)
     {
@@ -93,9 +98,6 @@ SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
 
     chordBus.setup (16);
     melodyBus.setup (8);
-
-    // Before anything of this instance writes the preferences file.
-    GlobalPreferences::keepUnreadableFile();
 
     state.addChangeListener (this);
     updateVoicingOptions();

@@ -48,7 +48,10 @@ void SorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     // copyState flushes every parameter's value into the tree under its lock.
     root.appendChild (parameters.copyState(), nullptr);
-    root.appendChild (state.toValueTree(), nullptr);
+    // The program keeps its session in its settings file, rewritten a second
+    // after every edit; the library has its own file, so no copy goes there.
+    // A host's project keeps the copy it always had.
+    root.appendChild (state.toValueTree (isPlugin() ? AppState::LibraryCopy::included : AppState::LibraryCopy::leftOut), nullptr);
 
     juce::ValueTree melodyTree (melodyType);
     for (const auto& e : engine.getMelodyEvents())

@@ -402,7 +402,7 @@ TEST (MidiExport, FailureLeavesTheOldFileUntouched)
 TEST (MidiExport, ReadOnlyTargetIsNotReplaced)
 {
     if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the superuser";
+        GTEST_SKIP() << "file permissions do not bind the superuser; CTest runs this as an unprivileged user too";
 
     const auto file = freshFolder().getChildFile ("locked.mid");
     ASSERT_TRUE (file.replaceWithText ("previous export"));
