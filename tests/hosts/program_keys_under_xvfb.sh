@@ -12,17 +12,9 @@ set -u
 program="$1"
 shot="${2:-}"
 
-# Its own virtual display, even on a desktop, so no window pops up there.
-if [ -z "${SORVANE_INNER_XVFB:-}" ]; then
-    export SORVANE_INNER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
-fi
+. "$(dirname "$0")/own_display_and_home.sh"
 
 here=$(cd "$(dirname "$0")" && pwd)
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export HOME="$home" TMPDIR="$home" XDG_CONFIG_HOME="$home/.config"
-mkdir -p "$home/.config/Sorvane"
 # A first start: the tour comes; only the pattern introduction is not wanted here.
 printf '1' > "$home/.config/Sorvane/.patternintro"
 settings="$home/.config/Sorvane.settings"
