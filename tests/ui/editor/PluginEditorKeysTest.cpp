@@ -33,6 +33,9 @@ protected:
         makeProcessor (product);
         auto& e = openEditor();
         auto& state = processor->state;
+        state.progression.clear(); // a new document starts with chords of its own
+        state.undoStack.clear();
+        state.redoStack.clear();
         for (const auto& [root, quality] : { std::pair { "C", qual::maj }, { "A", qual::min }, { "F", qual::maj } })
             state.addChord (Chord (root, quality, {}, {}));
         if (undone)
@@ -100,7 +103,7 @@ TEST_F (EditorKeysTest, eachKeyNamesItsCommandAndActsOnTheDocument)
 
             EXPECT_EQ (e.keyPressed (c.key), c.taken);
             deliver();
-            EXPECT_EQ (chords(), c.chordsAfter);
+            EXPECT_EQ (chords(), juce::String (c.chordsAfter));
             EXPECT_EQ (processor->state.replaceIndex, c.selectedAfter);
         }
     }
@@ -151,7 +154,8 @@ TEST_F (EditorKeysTest, theMainMenuItemIsTheCommandAndTheTooltipsNameTheKeys)
         auto& e = openEditor();
 
         bool found = false;
-        for (juce::PopupMenu::MenuItemIterator it (e.toolbar.buildMainMenu()); it.next();)
+        const auto menu = e.toolbar.buildMainMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         {
             const auto& item = it.getItem();
             if (item.text != "Import MIDI")
