@@ -45,6 +45,10 @@ struct Registration
     }
 };
 
+/** A pop-up menu drawn row by row as the look-and-feel draws it when shown
+    (keys included), in columns where the menu breaks. */
+std::unique_ptr<juce::Component> menuPicture (const juce::PopupMenu& menu);
+
 /** A component that paints with a function: for pictures of drawing code
     (look-and-feel calls, icon painters) that is not a component itself. */
 class Painting : public juce::Component

@@ -2,7 +2,7 @@
 # A killed program keeps its session: started on a virtual display with a
 # temporary home folder, a chord is added with the mouse as a user adds one
 # ("+ Add to progression", found on the screen by its colour once the window
-# has settled), the settings file is watched until it holds the new chord,
+# has settled, and released once it shows itself pressed), the settings file is watched until it holds the new chord,
 # and the program is killed (kill -9). Started again, it must restore what
 # the file held at the kill: quitting it cleanly then stores what it
 # restored, which must still be that.
@@ -10,23 +10,16 @@
 set -u
 program="$1"
 
-# Its own virtual display, even on a desktop, so no window pops up there.
-if [ -z "${SORVANE_INNER_XVFB:-}" ]; then
-    export SORVANE_INNER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
-fi
+. "$(dirname "$0")/own_display_and_home.sh"
 
 here=$(cd "$(dirname "$0")" && pwd)
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export HOME="$home" TMPDIR="$home" XDG_CONFIG_HOME="$home/.config"
-mkdir -p "$home/.config/Sorvane"
 # Nothing shown once covers the window.
 printf '1' > "$home/.config/Sorvane/.tour"
 printf '1' > "$home/.config/Sorvane/.patternintro"
 settings="$home/.config/Sorvane.settings"
 background="#faf6ee" # the light theme's panels
 addButton="#519160"  # the light theme's green: the picker's add button in the lower right
+addButtonDown="#4b8658" # the same button drawn pressed (it has no colour of its own under the pointer)
 
 chords() { python3 "$here/session_chords.py" "$settings"; }
 
@@ -38,31 +31,24 @@ start() {
     fi
 }
 
-click() {
-    python3 - "$1" "$2" <<'PY'
-import ctypes, sys, time
-x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-display = ctypes.c_void_p(x11.XOpenDisplay(None))
-xtst.XTestFakeMotionEvent(display, -1, int(sys.argv[1]), int(sys.argv[2]), 0)
-x11.XFlush(display); time.sleep(0.3)
-for down in (1, 0):
-    xtst.XTestFakeButtonEvent(display, 1, down, 0)
-    x11.XFlush(display); time.sleep(0.1)
-x11.XCloseDisplay(display)
-PY
-}
-
-# The add button's centre "x y": the green in the lower right quarter of
-# the screen; nothing when it is not there.
+# The add button's box "x y w h": the green in the lower right quarter of
+# the screen, at rest or drawn pressed (a press whose release the window
+# has not seen yet); nothing when it is not there.
 find_add_button() {
     local box
-    box=$(xwd -root -silent | convert xwd:- -crop 800x500+800+500 +repage \
+    box=$(xwd -root -silent | convert xwd:- -crop 800x500+800+500 +repage -fill "$addButton" -opaque "$addButtonDown" \
               -fill black +opaque "$addButton" -fill white -opaque "$addButton" -format "%@" info:)
     if [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -ge 40 ]; then
-        echo "$((800 + BASH_REMATCH[3] + BASH_REMATCH[1] / 2)) $((500 + BASH_REMATCH[4] + BASH_REMATCH[2] / 2))"
+        echo "$((800 + BASH_REMATCH[3])) $((500 + BASH_REMATCH[4])) ${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
     fi
+}
+
+# A click on the button whose box is given: the button is released only
+# once it drew itself pressed (a press the window has taken), and the
+# pointer then leaves it, so that the next look finds it at rest. Fails
+# when the press showed nothing within a limit only a hang reaches.
+click() {
+    python3 "$here/xinput.py" press-and-release $(($1 + $3 / 2)) $(($2 + $4 / 2)) $(($1 + 3)) $(($2 + $4 / 2)) "$addButton" 20
 }
 
 # The add button once the window has settled: found at the same place on
@@ -97,14 +83,13 @@ fail() {
 }
 
 start first
-# The picker's chord (C) follows the starting progression. A click the
-# window did not take (it was still being laid out on a loaded machine) is
-# made again; should a slow first click count after all, the progression
-# has one more chord, which the comparison below allows.
+# The picker's chord (C) follows the starting progression. A press the
+# window did not take is made again; should a slow first click count after
+# all, the progression has one more chord, which the comparison below allows.
 added=0
 for _ in 1 2 3; do
     button=$(settled_add_button) || fail "no add button on the screen"
-    click $button
+    if ! click $button; then echo "the add button did not take the press; pressing again"; continue; fi
     if wait_for_added_chord 60; then added=1; break; fi
 done
 [ "$added" = 1 ] || fail "the settings file holds \"$(chords)\", not the added chord"

@@ -11,15 +11,7 @@ set -u
 program="$1"
 shot="$2"
 
-# Its own virtual display, even on a desktop, so no window pops up there.
-if [ -z "${SORVANE_INNER_XVFB:-}" ]; then
-    export SORVANE_INNER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
-fi
-
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export HOME="$home" TMPDIR="$home" XDG_CONFIG_HOME="$home/.config"
+. "$(dirname "$0")/own_display_and_home.sh"
 
 # A fresh home for each run: the theme comes from the preferences file, and
 # the things shown once (tour, pattern introduction) count as shown so that

@@ -139,6 +139,8 @@ SorvaneDialogOverlay::SorvaneDialogOverlay (const juce::String& titleText, const
 {
     liveOverlays().add (this);
     setWantsKeyboardFocus (true);
+    // Tab stays among the dialog's own fields: the window under it waits.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     // What a screen reader announces.
     setTitle (title);
     setDescription (message);

@@ -140,6 +140,7 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
     patternWorkflow.keeper().restoreFromEngine();
 
     installHooks();
+    registerCommands();
 
     uiStateReady = true;
 

@@ -43,7 +43,8 @@ namespace sorvane
     first-run tour). Message thread only. */
 class SorvaneAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::DragAndDropContainer,
-                                    public juce::FileDragAndDropTarget
+                                    public juce::FileDragAndDropTarget,
+                                    public juce::ApplicationCommandTarget
 {
 public:
     /** The bar between two stacked panels: a drag reports vertical deltas in
@@ -144,8 +145,34 @@ public:
     void showTourStep (int index);
     /** Closes the tour, which then counts as shown. */
     void endTour();
-    /** Escape ends a running tour, wherever in the window the focus sits. */
+
+    //== Keys ==================================================================
+    /** The keys of the window, while the keyboard focus is in it: a text
+        field keeps every key it is given; Space (program only) and Return
+        press a focused button; Tab and Shift+Tab move the focus and show its
+        ring; every other key goes to the commands (CommandIds), which act on
+        the document through the same code as the controls they name. */
     bool keyPressed (const juce::KeyPress& key) override;
+    /** A click anywhere in the window hides the focus ring again. */
+    void mouseDown (const juce::MouseEvent&) override;
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID command, juce::ApplicationCommandInfo& info) override;
+    bool perform (const InvocationInfo& info) override;
+
+    /** Escape: ends the tour, else closes the window's top dialog or the
+        About card, else ends the chord selection. False when there was
+        nothing to end; with `onlyAsk`, only says whether there is. */
+    bool dismissTopmost (bool onlyAsk = false);
+    /** Left and Right: selects the chord `step` places from the selected
+        one, as a click on its card would; with none selected, Right takes
+        the first and Left the last. */
+    void moveSelection (int step);
+
+    /** Each editor's own commands and keys; the main menu's items and the
+        tooltips name their keys from here. */
+    juce::ApplicationCommandManager commandManager;
 
     /** The tour counts as shown once this marker file or preference says so. */
     static constexpr const char* kTourMarker = ".tour";
@@ -218,10 +245,35 @@ private:
     void placeWindowInsideDisplay();
     const juce::Component* tourTarget (int target);
     juce::Rectangle<int> tourTargetArea (int target);
+    void registerCommands();
+    /** Shows or hides the focused control's ring (Tab shows it, a click hides it). */
+    void showFocusRing (bool shown);
+    /** Names each keyed button's key in its tooltip. */
+    void nameKeysInTooltips();
     /** In the program, the first "Play" without an audio output says that nothing can sound. */
     void tellOnceIfNothingCanSound();
 
     bool toldNothingCanSound = false;
+
+    /** In the program: asks the display for the focus until the window has
+        it, and brings the focus back into the editor whenever it lands on
+        the window itself (JUCE gives it to the window when the display's
+        focus arrives, and when a focused dialog goes). */
+    struct FocusKeeper : juce::Timer,
+                         juce::FocusChangeListener
+    {
+        explicit FocusKeeper (SorvaneAudioProcessorEditor& e) : editor (e) {}
+        ~FocusKeeper() override;
+        void start();
+        void timerCallback() override;
+        void globalFocusChanged (juce::Component* focused) override;
+        /** Gives the focus to the tour when it runs, else to the editor. */
+        void focusEditor();
+        SorvaneAudioProcessorEditor& editor;
+        int tries = 0;
+        bool listening = false;
+    };
+    FocusKeeper focusKeeper { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneAudioProcessorEditor)
 };

@@ -44,6 +44,7 @@ void SorvaneAudioProcessorEditor::startTour()
                 showTourStep (tourStepIndex - 1);
         };
         tourOverlay->onSkip = [this] { endTour(); };
+        SorvaneLookAndFeel::ringFocusableControls (*tourOverlay);
         addAndMakeVisible (*tourOverlay);
     }
 
@@ -72,18 +73,6 @@ void SorvaneAudioProcessorEditor::endTour()
         tourOverlay.reset();
     }
     markShownOnce (kTourMarker, kTourPreference);
-}
-
-bool SorvaneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
-{
-    // The tour takes the focus when it starts; a key from anything focused
-    // since then still reaches it here.
-    if (tourOverlay != nullptr && key.isKeyCode (juce::KeyPress::escapeKey))
-    {
-        endTour();
-        return true;
-    }
-    return false;
 }
 
 const juce::Component* SorvaneAudioProcessorEditor::tourTarget (int target)

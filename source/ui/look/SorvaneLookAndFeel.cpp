@@ -158,7 +158,7 @@ juce::Font SorvaneLookAndFeel::getPopupMenuFont()
 // The tick column is reserved on every row, so ticked and unticked labels line up.
 void SorvaneLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
                                             bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                                            const juce::String& text, const juce::String&,
+                                            const juce::String& text, const juce::String& shortcutKeyText,
                                             const juce::Drawable*, const juce::Colour*)
 {
     const int h = juce::jmax (area.getHeight(), 0);
@@ -218,7 +218,16 @@ void SorvaneLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
         g.setColour (colour);
     }
 
-    g.drawFittedText (text, x0 + tickWidth, area.getY(), w - tickWidth - arrowWidth, h,
+    int keyWidth = 0;
+    if (shortcutKeyText.isNotEmpty() && ! hasSubMenu)
+    {
+        keyWidth = juce::jmin (w - tickWidth, roundedUpWidth (getPopupMenuFont(), shortcutKeyText));
+        g.setColour (isActive ? Theme::textMuted.get() : colour);
+        g.drawFittedText (shortcutKeyText, x0 + w - keyWidth, area.getY(), keyWidth, h, juce::Justification::centredRight, 1);
+        g.setColour (colour);
+    }
+
+    g.drawFittedText (text, x0 + tickWidth, area.getY(), w - tickWidth - arrowWidth - keyWidth, h,
                       juce::Justification::centredLeft, 1);
 }
 
@@ -234,6 +243,48 @@ void SorvaneLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bo
 
     idealWidth = roundedUpWidth (getPopupMenuFont(), text) + 52;
     idealHeight = kPopupMenuItemHeight;
+}
+
+//== Focus ring ===============================================================
+
+void SorvaneLookAndFeel::drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.setColour (Theme::accentBlue);
+    g.drawRoundedRectangle (area.reduced (kFocusRingThickness / 2.0f), kCornerSize + 2.0f, kFocusRingThickness);
+}
+
+std::unique_ptr<juce::FocusOutline> SorvaneLookAndFeel::createFocusOutlineForComponent (juce::Component&)
+{
+    // Made at every focus change; whether it shows is asked at each paint,
+    // so a click can hide it without moving the focus.
+    struct Ring : juce::FocusOutline::OutlineWindowProperties
+    {
+        explicit Ring (SorvaneLookAndFeel& l) : look (&l) {}
+
+        juce::Rectangle<int> getOutlineBounds (juce::Component& c) override
+        {
+            return c.getScreenBounds().expanded (kFocusRingGap);
+        }
+
+        void drawOutline (juce::Graphics& g, int width, int height) override
+        {
+            if (auto* l = dynamic_cast<SorvaneLookAndFeel*> (look.get()); l != nullptr && l->focusRingsShown)
+                drawFocusRing (g, juce::Rectangle<int> (width, height).toFloat());
+        }
+
+        juce::WeakReference<juce::LookAndFeel> look;
+    };
+    return std::make_unique<juce::FocusOutline> (std::make_unique<Ring> (*this));
+}
+
+void SorvaneLookAndFeel::ringFocusableControls (juce::Component& root)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (child->getWantsKeyboardFocus() && dynamic_cast<juce::TextEditor*> (child) == nullptr)
+            child->setHasFocusOutline (true);
+        ringFocusableControls (*child);
+    }
 }
 
 //== Combo boxes ==============================================================

@@ -17,11 +17,29 @@ namespace sorvane
     - "symbolFontSize" (double): when above 0, the label uses the Regular sans
       face at exactly this height;
     - "useMediumFont" (bool, false): the label uses the Medium face.
+    A pop-up menu item's key ("Ctrl+O") is drawn at the right of its row.
+
+    The control with the keyboard focus shows a ring in the theme while
+    focusRingsShown is set: the editor sets it when Tab moves the focus and
+    clears it on a click, so a mouse user never sees one.
     Message thread only. */
 class SorvaneLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
     SorvaneLookAndFeel() = default;
+
+    static constexpr int kFocusRingGap = 3;        // between the control and the ring's outer edge, in pixels
+    static constexpr float kFocusRingThickness = 2.0f;
+
+    bool focusRingsShown = false;
+
+    /** The ring around a focused control, drawn inside `area` (the control's
+        bounds grown by kFocusRingGap on every side). */
+    static void drawFocusRing (juce::Graphics&, juce::Rectangle<float> area);
+    std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component&) override;
+    /** Gives every control in `root` that takes the keyboard focus the ring
+        (text fields draw their own focused outline instead). */
+    static void ringFocusableControls (juce::Component& root);
 
     static constexpr float kCornerSize = 6.0f;
     static constexpr int kPopupMenuItemHeight = 28;

@@ -334,15 +334,7 @@ void Card::selectOrDeselect()
         return;
     }
 
-    state.setReplaceIndex (index);
-    if (onChordSelected)
-        onChordSelected (chord);
-
-    if (chord.melodyNote.isNotEmpty() && state.autoChordToneFilter)
-    {
-        state.chordToneFilter = juce::StringArray (chord.melodyNote);
-        state.sendChangeMessage();
-    }
+    StripEdits::selectChord (state, index, onChordSelected);
 }
 
 //== Painting ==================================================================

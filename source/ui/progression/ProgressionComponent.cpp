@@ -6,6 +6,7 @@
 #include "ui/progression/ProgressionHeaderButtons.h"
 #include "ui/progression/ProgressionSaveDialog.h"
 #include "ui/progression/ProgressionStrip.h"
+#include "ui/progression/ProgressionStripEdits.h"
 #include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
@@ -464,6 +465,11 @@ void ProgressionComponent::toggleVoiceLeading()
 void ProgressionComponent::openSaveDialog()
 {
     sorvane::openSaveDialog (state, *this);
+}
+
+void ProgressionComponent::selectChord (int index)
+{
+    StripEdits::selectChord (state, index, onChordSelected);
 }
 
 void ProgressionComponent::dragOutMidi()

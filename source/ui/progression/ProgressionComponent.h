@@ -100,6 +100,9 @@ public:
     /** The save icon's action: the "Save Progression" dialog. */
     void openSaveDialog();
 
+    /** Selects chord `index` as a click on its card does (the keys' way along the strip). */
+    void selectChord (int index);
+
     /** The drag pill's action: writes the progression as a MIDI file in the
         temporary folder and starts dragging it out of the window. Nothing for
         an empty progression or a file that could not be written. */

@@ -56,6 +56,23 @@ void removeChord (AppState& state, int index)
     state.sendChangeMessage();
 }
 
+void selectChord (AppState& state, int index, const std::function<void (const Chord&)>& onSelected)
+{
+    if (! validIndex (state, index))
+        return;
+
+    const auto chord = state.progression[(size_t) index];
+    state.setReplaceIndex (index);
+    if (onSelected)
+        onSelected (chord);
+
+    if (chord.melodyNote.isNotEmpty() && state.autoChordToneFilter)
+    {
+        state.chordToneFilter = juce::StringArray (chord.melodyNote);
+        state.sendChangeMessage();
+    }
+}
+
 bool moveChord (AppState& state, int from, int target)
 {
     const int n = (int) state.progression.size();

@@ -8,6 +8,7 @@
 
 #include "core/document/AppState.h"
 
+#include <functional>
 #include <optional>
 
 namespace sorvane::StripEdits
@@ -17,6 +18,13 @@ namespace sorvane::StripEdits
     filter, unties the chord that moves into its place and drops the key
     changes anchored at it. No notice. */
 void removeChord (AppState& state, int index);
+
+/** Selects chord `index` as a click on its card does: it becomes the one
+    the next chosen suggestion replaces, `onSelected` gets it (the picker
+    loads it for editing), and its melody note, when it has one and the
+    option is on, becomes the chord-tone filter. Not an edit: no undo
+    snapshot. Nothing for an index outside the progression. */
+void selectChord (AppState& state, int index, const std::function<void (const Chord&)>& onSelected);
 
 /** Moves chord `from` so that it ends up at `target` (an index of the list
     without it, clamped). Clears the replace index and the chord-tone filter

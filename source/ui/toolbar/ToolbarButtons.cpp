@@ -107,7 +107,20 @@ void ToolbarComponent::TitleLabel::mouseUp (const juce::MouseEvent& e)
 
 //== IconButton ===============================================================
 
-ToolbarComponent::IconButton::IconButton (bool redo) : isRedo (redo) {}
+ToolbarComponent::IconButton::IconButton (bool redo) : isRedo (redo)
+{
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false); // as the arrows never showed a focus before
+}
+
+bool ToolbarComponent::IconButton::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::returnKey))
+        return false;
+    if (enabled && onClick != nullptr)
+        onClick();
+    return true;
+}
 
 void ToolbarComponent::IconButton::mouseEnter (const juce::MouseEvent&)
 {
@@ -258,6 +271,21 @@ void ToolbarComponent::VolumeButton::paintGlyph (juce::Graphics& g)
 const char* const ToolbarComponent::VolumeButton::speakerSvg = kSpeakerSvg;
 
 //== KebabButton ==============================================================
+
+ToolbarComponent::KebabButton::KebabButton()
+{
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+}
+
+bool ToolbarComponent::KebabButton::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::returnKey))
+        return false;
+    if (onClick != nullptr)
+        onClick();
+    return true;
+}
 
 void ToolbarComponent::KebabButton::mouseEnter (const juce::MouseEvent&) { repaint(); }
 void ToolbarComponent::KebabButton::mouseExit (const juce::MouseEvent&) { repaint(); }

@@ -48,11 +48,14 @@ public:
         void mouseUp (const juce::MouseEvent&) override;
     };
 
-    /** The undo or redo arrow, drawn without a background. */
-    class IconButton : public juce::Component
+    /** The undo or redo arrow, drawn without a background. Takes the
+        keyboard focus by Tab; Space or Return press it. */
+    class IconButton : public juce::Component,
+                       public juce::SettableTooltipClient
     {
     public:
         explicit IconButton (bool redo);
+        bool keyPressed (const juce::KeyPress&) override;
 
         std::function<void()> onClick; // called only while enabled
         bool enabled = true;
@@ -140,11 +143,14 @@ public:
         void paintGlyph (juce::Graphics&) override;
     };
 
-    /** The three-dot main-menu button. */
+    /** The three-dot main-menu button. Takes the keyboard focus by Tab;
+        Space or Return open the menu. */
     class KebabButton : public juce::Component
     {
     public:
+        KebabButton();
         std::function<void()> onClick;
+        bool keyPressed (const juce::KeyPress&) override;
 
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
@@ -222,6 +228,9 @@ public:
     std::function<void()> onWatchTour;
     std::function<void()> onPlay;
     std::function<void (const juce::String&)> onExport; // called with "MIDI file"
+    /** The editor's commands: the main menu's items that have a key are
+        those commands and show it. Without them the items act alone. */
+    juce::ApplicationCommandManager* commands = nullptr;
 
     TitleLabel titleLabel;
     IconButton undoButton { false }, redoButton { true };
@@ -250,6 +259,9 @@ public:
     void applyTheme();
     /** Shows "Playing" or "Play". */
     void setIsPlaying (bool playing);
+    /** Whether the About card is open; closing it is Escape's too. */
+    bool hasAboutCard() const noexcept { return aboutCard != nullptr; }
+    void closeAboutCard();
     /** Lights the Pattern button while the pattern plays. */
     void setPatternActive (bool active);
     /** Colours the TRIGGER text red while it names no MIDI note. */

@@ -4,6 +4,7 @@
 #include "ui/toolbar/ToolbarComponent.h"
 
 #include "engine/synth/SynthPresets.h"
+#include "ui/controls/CommandKeys.h"
 #include "ui/controls/MeterMenus.h"
 #include "ui/controls/ScaledPopupWrapper.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
@@ -116,7 +117,16 @@ juce::PopupMenu ToolbarComponent::buildMainMenu() const
         menu.addItem (kCaptureMidi, "Capture MIDI");
         menu.addSeparator();
     }
-    menu.addItem (kImportMidi, "Import MIDI");
+    // An item that is one of the editor's commands runs through it and shows its key.
+    juce::PopupMenu::Item importItem ("Import MIDI");
+    importItem.itemID = kImportMidi;
+    if (commands != nullptr)
+    {
+        importItem.itemID = CommandIds::importMidi;
+        importItem.commandManager = commands;
+        importItem.shortcutKeyDescription = keyTextFor (commands, CommandIds::importMidi);
+    }
+    menu.addItem (std::move (importItem));
     menu.addItem (kExportMidi, "Export MIDI", ! state.progression.empty());
     menu.addSeparator();
 
@@ -456,6 +466,16 @@ void ToolbarComponent::showAboutWindow()
     host.addAndMakeVisible (card);
     card->toFront (false);
     aboutCard = card;
+}
+
+void ToolbarComponent::closeAboutCard()
+{
+    if (auto* card = aboutCard.getComponent())
+    {
+        if (auto* parent = card->getParentComponent())
+            parent->removeChildComponent (card);
+        delete card;
+    }
 }
 
 namespace

@@ -81,13 +81,24 @@ const Registration pluginDetected { "toolbar", "plugin-detected", []
     return picture;
 } };
 
+} // namespace
+
 //== Menus, drawn row by row as the look-and-feel draws a shown menu ===========
+
+namespace
+{
+/** What a shown menu measures a row by: its text and its key three spaces apart. */
+juce::String measured (const juce::String& text, const juce::String& key)
+{
+    return key.isEmpty() ? text : text + "   " + key;
+}
+} // namespace
 
 std::unique_ptr<juce::Component> menuPicture (const juce::PopupMenu& menu)
 {
     struct Row
     {
-        juce::String text;
+        juce::String text, key;
         bool separator, active, ticked, subMenu;
     };
     // An item that ends a column starts the next one, as a shown menu lays them out.
@@ -95,7 +106,7 @@ std::unique_ptr<juce::Component> menuPicture (const juce::PopupMenu& menu)
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto& item = it.getItem();
-        columns.back().push_back ({ item.text, item.isSeparator, item.isEnabled, item.isTicked, item.subMenu != nullptr });
+        columns.back().push_back ({ item.text, item.shortcutKeyDescription, item.isSeparator, item.isEnabled, item.isTicked, item.subMenu != nullptr });
         if (item.shouldBreakAfter)
             columns.emplace_back();
     }
@@ -110,7 +121,7 @@ std::unique_ptr<juce::Component> menuPicture (const juce::PopupMenu& menu)
         for (const auto& r : column)
         {
             int w = 0, h = 0;
-            lookAndFeel.getIdealPopupMenuItemSize (r.text, r.separator, 0, w, h);
+            lookAndFeel.getIdealPopupMenuItemSize (measured (r.text, r.key), r.separator, 0, w, h);
             width = juce::jmax (width, w);
             columnHeight += h;
         }
@@ -130,14 +141,17 @@ std::unique_ptr<juce::Component> menuPicture (const juce::PopupMenu& menu)
             for (const auto& r : columns[c])
             {
                 int w = 0, h = 0;
-                laf.getIdealPopupMenuItemSize (r.text, r.separator, 0, w, h);
-                laf.drawPopupMenuItem (g, { x, y, widths[c], h }, r.separator, r.active, false, r.ticked, r.subMenu, r.text, {}, nullptr, nullptr);
+                laf.getIdealPopupMenuItemSize (measured (r.text, r.key), r.separator, 0, w, h);
+                laf.drawPopupMenuItem (g, { x, y, widths[c], h }, r.separator, r.active, false, r.ticked, r.subMenu, r.text, r.key, nullptr, nullptr);
                 y += h;
             }
             x += widths[c];
         }
     });
 }
+
+namespace
+{
 
 juce::PopupMenu subMenuOf (const juce::PopupMenu& menu, const juce::String& name)
 {
