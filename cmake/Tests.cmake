@@ -42,3 +42,11 @@ add_test(NAME layering.no_include_cycles
 add_executable(SorvaneImportEval "${CMAKE_SOURCE_DIR}/tests/tools/ImportEval.cpp")
 target_link_libraries(SorvaneImportEval PRIVATE sorvane_ui)
 sorvane_warnings(SorvaneImportEval)
+
+# The import keeps reading real music as well as it does now: the overall root
+# agreement on the sonata excerpts (with and without drums) stays within two
+# points of what it reached.
+add_test(NAME import.sonata_excerpts_keep_their_root_agreement
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval" "${CMAKE_SOURCE_DIR}/tests/data/bps"
+            --build "${CMAKE_BINARY_DIR}" --min-roots 34.0 --min-drums 13.5)
+set_tests_properties(import.sonata_excerpts_keep_their_root_agreement PROPERTIES TIMEOUT 120)
