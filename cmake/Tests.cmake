@@ -48,5 +48,5 @@ sorvane_warnings(SorvaneImportEval)
 # points of what it reached.
 add_test(NAME import.sonata_excerpts_keep_their_root_agreement
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval" "${CMAKE_SOURCE_DIR}/tests/data/bps"
-            --build "${CMAKE_BINARY_DIR}" --min-roots 34.0 --min-drums 13.5)
+            --build "${CMAKE_BINARY_DIR}" --min-roots 66.8 --min-drums 66.8)
 set_tests_properties(import.sonata_excerpts_keep_their_root_agreement PROPERTIES TIMEOUT 120)

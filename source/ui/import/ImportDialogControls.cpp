@@ -137,6 +137,21 @@ void paintOffsetRow (juce::Graphics& g, int fieldX, int top, int rowWidth)
                 juce::Justification::centredLeft, true);
 }
 
+void paintDrumsRow (juce::Graphics& g, int noteY, int noteHeight, int bandY, int bandHeight, int rowWidth, int drumNotes,
+                    bool included, const CheckBoxPainter& drawCheckBox)
+{
+    const auto notes = groupedNumber (drumNotes) + (drumNotes == 1 ? " drum note" : " drum notes");
+    g.setColour (Theme::textSecondary);
+    g.setFont (Theme::sans (kLabelHeight));
+    g.drawText ("(" + notes + " on channel 10 " + (included ? "read as pitches)" : "left out)"),
+                juce::Rectangle<int> (0, noteY, rowWidth, noteHeight), juce::Justification::centredLeft, true);
+
+    constexpr float kBoxSize = 16.0f;
+    constexpr int kLabelX = 24;
+    drawCheckBox (g, { 0.0f, (float) bandY + ((float) bandHeight - kBoxSize) * 0.5f }, included);
+    paintRowLabel (g, "Include drums", { kLabelX, bandY, rowWidth - kLabelX, bandHeight });
+}
+
 //== Key picker =================================================================
 
 void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, KeyInfo& key, const KeyInfo& initialKey)

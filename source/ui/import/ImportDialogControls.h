@@ -45,6 +45,15 @@ void paintRowLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle
 /** The box behind the offset field, with its outline. */
 void paintFieldBox (juce::Graphics& g, juce::Rectangle<int> box);
 
+/** Paints a 16 x 16 check box with its top-left corner at the point. */
+using CheckBoxPainter = std::function<void (juce::Graphics&, juce::Point<float>, bool)>;
+
+/** The drums row of a file with drum notes: at `noteY` the line saying
+    what happens to the `drumNotes` notes on channel 10, and at `bandY` the
+    "Include drums" check box, drawn as the dialog draws its others. */
+void paintDrumsRow (juce::Graphics& g, int noteY, int noteHeight, int bandY, int bandHeight, int rowWidth, int drumNotes,
+                    bool included, const CheckBoxPainter& drawCheckBox);
+
 /** The offset field's width; the field is a row high. */
 constexpr int kOffsetFieldWidth = 60;
 /** The offset row around the field at (fieldX, top), in a row `rowWidth`
