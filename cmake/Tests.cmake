@@ -65,3 +65,11 @@ add_test(NAME layering.ui_folders_in_order
 # ... and the check does refuse an include that runs up the order.
 add_test(NAME layering.ui_order_check_refuses_an_upward_include
     COMMAND sh -c "! '${CMAKE_SOURCE_DIR}/scripts/check-includes' --ui-order '${CMAKE_SOURCE_DIR}/tests/data/ui-order-upward'")
+
+# The import keeps reading real music as well as it does now: the overall root
+# agreement on the sonata excerpts (with and without drums) stays within two
+# points of what it reached.
+add_test(NAME import.sonata_excerpts_keep_their_root_agreement
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval" "${CMAKE_SOURCE_DIR}/tests/data/bps"
+            --build "${CMAKE_BINARY_DIR}" --min-roots 66.8 --min-drums 66.8)
+set_tests_properties(import.sonata_excerpts_keep_their_root_agreement PROPERTIES TIMEOUT 120)

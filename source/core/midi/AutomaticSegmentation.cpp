@@ -27,6 +27,8 @@ namespace
     constexpr int kStrongCutBonus = 6;   // 0.3
     constexpr int kBeatCutBonus = 3;     // 0.15
     constexpr int kSingleGroupCutBonus = 6; // 0.3
+    constexpr double kFitWeight = 20.0;  // a slice the chord explains wholly = 1.0
+    constexpr int kRootChangeBonus = 0;
 
     // A duration in eighths, halves away from zero; -1 for durations no bar holds.
     long roundedEighths (double beats)
@@ -163,7 +165,13 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
 
     if (! chord.isRest())
     {
-        // Only when the chord explains every pitch class of the bar.
+        // Only when the chord explains every pitch class of the bar, from
+        // its first sounding slice on; otherwise the bar may hold a change.
+        int sounding = 0;
+        for (int c = start; c < end; ++c)
+            sounding += slices[(size_t) c].pcs.empty() ? 0 : 1;
+        if (fitOf (start, end, chord) < sounding - 1.0e-9)
+            return false;
         const auto heard = detect (pcs, -1);
         const auto& extensions = heard.root.isNotEmpty() ? heard.extensions : chord.extensions;
         const int root = MusicTheory::noteIndex (chord.root);
@@ -178,7 +186,22 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
         return true;
     }
 
-    if (pcs.size() < 2)
+    // A melody on the notes of the chord before continues that chord.
+    const int before = result.empty() ? 0 : toneMaskOf (result.back());
+    if (before != 0 && ! pcs.empty()
+        && std::all_of (pcs.begin(), pcs.end(), [before] (int pc) { return ((before >> pc) & 1) != 0; }))
+    {
+        auto continued = result.back();
+        continued.duration = length * 0.5f;
+        continued.tied = true;
+        continued.id = juce::Uuid();
+        result.push_back (std::move (continued));
+        return true;
+    }
+
+    // The key's chord for a bar of single notes; a bar where notes sound
+    // together is searched, as it may hold a change.
+    if (pcs.size() < 2 || anyTwoPcs)
         return false;
     auto fallback = keyFallbackChord (pcs, lowest);
     if (fallback.isRest())
@@ -199,9 +222,13 @@ bool SegmentationRun::monophonicBar (int start, int end, std::vector<Chord>& res
     int lowest = -1;
     bool anyTwoPcs = false;
     poolSlices (start, end, pcs, lowest, anyTwoPcs);
-    if (pcs.size() < 2)
+    // A melody on the notes of the chord before continues that chord.
+    const int before = result.empty() ? 0 : toneMaskOf (result.back());
+    const bool continues = before != 0 && ! pcs.empty()
+                        && std::all_of (pcs.begin(), pcs.end(), [before] (int pc) { return ((before >> pc) & 1) != 0; });
+    if (pcs.size() < 2 && ! continues)
         return false;
-    const auto chord = keyFallbackChord (pcs, lowest);
+    const auto chord = continues ? result.back() : keyFallbackChord (pcs, lowest);
     if (chord.isRest())
         return false;
 
@@ -221,7 +248,7 @@ bool SegmentationRun::monophonicBar (int start, int end, std::vector<Chord>& res
         auto piece = chord;
         piece.id = juce::Uuid();
         piece.duration = (float) pieces[i] * 0.5f;
-        piece.tied = i > 0;
+        piece.tied = i > 0 || continues;
         result.push_back (std::move (piece));
     }
     return true;
@@ -237,6 +264,8 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
     problem.sizes = pickupInside ? std::vector<int> (kAllSizes.begin(), kAllSizes.end()) : sizes;
     problem.pickupOffset = pickupInside ? pickupBin - start : -1;
     problem.segmentWeight = chordWeight;
+    // A new name is no merit of its own: a harmony changes where the notes change it.
+    problem.rootChangeBonus = kRootChangeBonus;
     problem.boundaryBonus = [this] (int offset)
     {
         const bool onBeat = offset % beatEighths == 0;
@@ -252,6 +281,7 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
         if (! chord.isRest())
             facts.rootId = rootIds.emplace (chord.root, (int) rootIds.size()).first->second;
         facts.extensionCount = chord.extensions.size();
+        facts.fit = (int) std::lround (kFitWeight * fitOf (start + offset, start + offset + size, chord));
         return facts;
     };
 
@@ -370,6 +400,20 @@ std::vector<Chord> SegmentationRun::runAutomatic()
     }
 
     const bool lastBarFull = ! ranges.empty() && ranges.back().fullBar;
+
+    // Where each chord lies, in slices: the chords of a bar fill it in order.
+    std::vector<std::pair<int, int>> spans (result.size());
+    for (size_t bar = 0; bar < ranges.size(); ++bar)
+    {
+        int at = (int) bar * barEighths;
+        for (size_t i = ranges[bar].startIndex; i < ranges[bar].endIndex; ++i)
+        {
+            const int length = (int) roundedEighths (result[i].duration);
+            spans[i] = { at, at + std::max (0, length) };
+            at += std::max (0, length);
+        }
+    }
+    fillSoundingRests (result, spans);
     ranges = absorbRests (result, ranges, pickupBin >= 0 ? pickupBin / barEighths : -1);
 
     // Full bars of rests go: at the back always, at the front only when

@@ -9,7 +9,6 @@ namespace sorvane::segmentation
 namespace
 {
     constexpr int kImpossible = std::numeric_limits<int>::min();
-    constexpr int kRootChange = 20;  // one root change = 1.0
     constexpr int kExtension = -2;   // one extension = -0.1
 
     bool coversPickup (const CompositionProblem& problem, int offset, int size)
@@ -115,8 +114,8 @@ std::vector<int> bestComposition (const CompositionProblem& problem)
         if (rest == kImpossible)
             return kImpossible;
         const bool rootChanges = f.rootId >= 0 && (state == 0 || stateOfRoot.at (f.rootId) != state);
-        return problem.segmentWeight
-             + (rootChanges ? kRootChange : 0)
+        return problem.segmentWeight + f.fit
+             + (rootChanges ? problem.rootChangeBonus : 0)
              + kExtension * f.extensionCount
              + (end < length && problem.boundaryBonus ? problem.boundaryBonus (end) : 0)
              + rest;

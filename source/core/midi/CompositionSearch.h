@@ -19,6 +19,7 @@ struct SegmentFacts
 {
     int rootId = -1;        // equal ids for equal root texts; -1 for a rest
     int extensionCount = 0;
+    int fit = 0;            // how well the chord explains the segment's notes (twentieths)
 };
 
 struct CompositionProblem
@@ -27,6 +28,7 @@ struct CompositionProblem
     std::vector<int> sizes;        // allowed segment sizes in search order
     int pickupOffset = -1;         // a slice no segment may cover without starting at it; -1 for none
     int segmentWeight = 0;         // added once per segment (twentieths, negative)
+    int rootChangeBonus = 20;      // for a chord whose root differs from the previous one (twentieths)
     std::function<int (int offset)> boundaryBonus;                // for a cut inside the bar (twentieths)
     std::function<SegmentFacts (int offset, int size)> segment;   // the chord of [offset, offset + size)
 };
@@ -35,9 +37,10 @@ struct CompositionProblem
     sizes adds up to the length the only candidate is the whole bar; the result
     is empty only when that single segment covers the pickup.
 
-    Score of a composition: segmentWeight per segment, 20 for the first chord
-    with a root and for every later one whose root differs from the previous
-    chord with a root, -2 per extension, and the bonus of every inner cut.
+    Score of a composition: segmentWeight per segment, its fit,
+    rootChangeBonus for the first chord with a root and for every later one
+    whose root differs from the previous chord with a root, -2 per extension,
+    and the bonus of every inner cut.
     The search is exact and runs in time linear in the length. */
 std::vector<int> bestComposition (const CompositionProblem& problem);
 

@@ -469,6 +469,41 @@ KeyInfo startingImportKey (const AppState& state)
     return state.effectiveKeyAfterIndex (-1);
 }
 
+std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int ticksPerQuarter)
+{
+    if (notes.empty() || ticksPerQuarter <= 0)
+        return std::nullopt;
+
+    constexpr double halfLifeQuarters = 24.0;
+    const double halfLife = halfLifeQuarters * ticksPerQuarter;
+    const double first = std::min_element (notes.begin(), notes.end(),
+                                           [] (const ImportedNote& a, const ImportedNote& b) { return a.start < b.start; })->start;
+
+    // Each note adds its duration, fading with its distance from the opening:
+    // the integral of 2^(-t / halfLife) over the time it sounds.
+    std::array<double, 12> weights {};
+    bool anyWeight = false;
+    for (const auto& note : notes)
+    {
+        if (isDrumNote (note))
+            continue; // drums have no key
+        const double start = std::max (0.0, note.start - first), end = std::max (start, note.end - first);
+        const double weight = halfLife / std::log (2.0) * (std::exp2 (-start / halfLife) - std::exp2 (-end / halfLife));
+        if (! (weight > 0.0) || ! std::isfinite (weight))
+            continue;
+        weights[(size_t) (note.note % 12 + 12) % 12] += weight;
+        anyWeight = true;
+    }
+    if (! anyWeight)
+        return std::nullopt;
+    return MusicTheory::detectKeyFromPitchClassWeights (weights);
+}
+
+KeyInfo startingDetectKey (const AppState& state, const MidiImportReading& reading)
+{
+    return keyOfNotes (reading.notes, reading.ticksPerQuarter).value_or (startingImportKey (state));
+}
+
 TimeSignature startingImportMeter (const AppState& state)
 {
     if (state.meterNum >= 1 && state.meterDen >= 1)

@@ -88,6 +88,16 @@ bool approximatelyEqualFloat (float a, float b) noexcept;
     detected from the progression. */
 KeyInfo startingImportKey (const AppState& state);
 
+/** The key of a file's own notes, from how long each pitch class sounds.
+    The opening weighs most (a note's weight halves every 24 quarter notes
+    after the first note): a piece establishes its home key first, whatever
+    it modulates to later. None without notes or resolution. */
+std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int ticksPerQuarter);
+
+/** The key the Detect Chords dialog proposes for a reading: the music's,
+    else (no notes) the one any import dialog starts from. */
+KeyInfo startingDetectKey (const AppState& state, const MidiImportReading& reading);
+
 /** The meter the Detect Chords dialog starts from before the file's own:
     the document's when both numbers are at least 1, else 4/4. */
 TimeSignature startingImportMeter (const AppState& state);

@@ -293,6 +293,17 @@ Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int l
     if (chord.root.isEmpty())
         return chord;
 
+    // A diminished seventh divides the octave evenly, so any of its tones can
+    // be named its root; in a key whose leading tone it holds, it is the
+    // leading-tone chord (B°7 in C minor, not D°7 or F°7).
+    if (chord.quality == "dim7" && chord.extensions.isEmpty())
+    {
+        const int leadingTone = wrapPc (MusicTheory::noteIndex (params.key.root) + 11);
+        const int shift = wrapPc (leadingTone - MusicTheory::noteIndex (chord.root));
+        if (shift == 3 || shift == 6 || shift == 9)
+            chord = MusicTheory::respellForKey (Chord (MusicTheory::notes()[leadingTone], "dim7", {}, {}), params.key);
+    }
+
     if (lowest >= 0)
     {
         chord.pitchClasses.push_back (bass);
@@ -305,6 +316,12 @@ Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int l
         chord.pitchClasses = pcs;
     }
 
+    finishChord (chord, lowest);
+    return chord;
+}
+
+void SegmentationRun::finishChord (Chord& chord, int lowest) const
+{
     if (params.ignoreExtensions)
     {
         chord.extensions.clear();
@@ -313,8 +330,7 @@ Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int l
 
     if (lowest >= 0)
         chord.inversion = inversionForBass (MusicTheory::noteIndex (chord.root),
-                                            MusicTheory::intervalsFor (chord.quality, {}), bass);
-    return chord;
+                                            MusicTheory::intervalsFor (chord.quality, {}), lowest % 12);
 }
 
 int inversionForBass (int rootPc, const std::vector<int>& intervals, int bass)
@@ -335,8 +351,14 @@ std::vector<Chord> SegmentationRun::runFixed()
         chords.push_back (std::move (chord));
     }
 
-    // Only whole bars of silence are trimmed: a slice with notes that give no
-    // chord stays as a rest, and the chords after it keep their beat in the bar.
+    // A slice in which notes sound is no rest, whatever chord they make.
+    std::vector<std::pair<int, int>> spans;
+    for (int i = 0; i < (int) chords.size(); ++i)
+        spans.emplace_back (i, i + 1);
+    fillSoundingRests (chords, spans);
+
+    // Only whole bars of silence are trimmed, and the chords after a silent
+    // slice keep their beat in the bar.
     if (params.autoTrim)
     {
         size_t silent = 0;

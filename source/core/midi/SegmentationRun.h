@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -74,6 +75,10 @@ public:
     double originTick() const noexcept { return origin; }
     const BinData& slice (int index) const { return slices[(size_t) index]; }
 
+    /** Drops the extensions when asked to and sets the inversion for the
+        lowest note (a MIDI note or -1). */
+    void finishChord (Chord& chord, int lowest) const;
+
     /** After run(): the whole bars the chords cover, and the bars from the
         first kept to the last in which a note sounds (equal unless the
         chord limit cut the music short; 0 outside automatic mode). */
@@ -86,8 +91,24 @@ public:
     Chord spanChord (int a, int b);
     /** The best chord of the key holding every given pitch class. */
     Chord keyFallbackChord (const std::vector<int>& pcs, int lowest) const;
+    /** The same without the two-note minimum: a single pitch class gets the key's chord on it. */
+    Chord keyChordHolding (const std::vector<int>& pcs, int lowest) const;
     /** Whether the slices a..b-1, reduced to the pitch classes used, agree with the root. */
     bool rootConsistent (int a, int b, const std::vector<int>& usedPcs, const juce::String& root);
+
+    /** How well `chord` explains the slices a..b-1, in slices: each sounding
+        slice adds the share of its pitch classes that are chord tones less
+        the share that are not; the slices heard before the chord's root first
+        sounds count half against it; a rest counts every sounding slice
+        against it. */
+    double fitOf (int a, int b, const Chord& chord) const;
+
+    /** Gives every rest of `chords` in which notes sound (chord i covers the
+        slices spans[i].first .. spans[i].second - 1) the chord those notes
+        fit best in context: the chord before it when they belong to it (as
+        its tied continuation), else the chord after it, else the chord they
+        make, else the key's chord that holds them. */
+    void fillSoundingRests (std::vector<Chord>& chords, const std::vector<std::pair<int, int>>& spans);
 
     /** Forgets the span chords of the previous bar. */
     void startBar() { spanCache.clear(); }
@@ -149,6 +170,9 @@ private:
 /** The inversion that puts `bass` lowest: the first tone after the root
     whose pitch class it is; 0 when it is the root or no tone. */
 int inversionForBass (int rootPc, const std::vector<int>& intervals, int bass);
+
+/** The pitch classes of a chord's own tones (extensions aside), as bits; 0 for a rest. */
+int toneMaskOf (const Chord& chord);
 
 /** Rebuilds the chords of automatic mode range by range: inside a bar, a run
     of rests followed by a chord becomes that chord, lengthened by the rests,

@@ -10,6 +10,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace sorvane::segmentation
 {
@@ -101,6 +102,13 @@ namespace
 Chord SegmentationRun::keyFallbackChord (const std::vector<int>& pcs, int lowest) const
 {
     if (pcs.size() < 2)
+        return {};
+    return keyChordHolding (pcs, lowest);
+}
+
+Chord SegmentationRun::keyChordHolding (const std::vector<int>& pcs, int lowest) const
+{
+    if (pcs.empty())
         return {};
 
     const int tonic = MusicTheory::noteIndex (params.key.root);
@@ -325,6 +333,122 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     if (fallback.root.isNotEmpty() && rootConsistent (a, b, pcs, fallback.root))
         return fallback;
     return {};
+}
+
+int toneMaskOf (const Chord& chord)
+{
+    if (chord.isRest())
+        return 0;
+    const int root = MusicTheory::noteIndex (chord.root);
+    int mask = 0;
+    for (const int interval : MusicTheory::intervalsFor (chord.quality, {}))
+        mask |= 1 << wrapPc (root + interval);
+    return mask;
+}
+
+namespace
+{
+    // The time before a chord's root is heard is only half its own.
+    constexpr double kBeforeRootWeight = 0.5;
+} // namespace
+
+double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
+{
+    const int tones = toneMaskOf (chord);
+    const int root = chord.isRest() ? -1 : MusicTheory::noteIndex (chord.root);
+    double fit = 0.0;
+    bool rootHeard = false;
+    for (int c = a; c < b && c < sliceCount(); ++c)
+    {
+        const auto& pcs = slices[(size_t) c].pcs;
+        if (pcs.empty())
+            continue;
+        if (tones == 0)
+        {
+            fit -= 1.0;
+            continue;
+        }
+        int in = 0;
+        for (const int pc : pcs)
+        {
+            in += (tones >> pc) & 1;
+            rootHeard = rootHeard || pc == root;
+        }
+        fit += (double) (2 * in - (int) pcs.size()) / (double) pcs.size();
+        if (! rootHeard)
+            fit -= kBeforeRootWeight;
+    }
+    return fit;
+}
+
+void SegmentationRun::fillSoundingRests (std::vector<Chord>& chords, const std::vector<std::pair<int, int>>& spans)
+{
+    for (size_t i = 0; i < chords.size() && i < spans.size(); ++i)
+    {
+        if (! chords[i].isRest())
+            continue;
+
+        // What sounds in the rest, weighted by the slices each pitch class is heard in.
+        std::array<int, 12> heard {};
+        std::vector<int> pcs;
+        int lowest = -1;
+        for (int c = spans[i].first; c < spans[i].second && c < sliceCount(); ++c)
+        {
+            const auto& s = slices[(size_t) c];
+            for (const int pc : s.pcs)
+                if (heard[(size_t) pc]++ == 0)
+                    pcs.push_back (pc);
+            if (s.lowest >= 0 && (lowest < 0 || s.lowest < lowest))
+                lowest = s.lowest;
+        }
+        if (pcs.empty())
+            continue; // silence stays a rest
+
+        const auto fit = [&heard] (const Chord& chord)
+        {
+            const int tones = toneMaskOf (chord);
+            int score = 0;
+            for (int pc = 0; pc < 12; ++pc)
+                score += ((tones >> pc) & 1) != 0 ? heard[(size_t) pc] : -heard[(size_t) pc];
+            return tones == 0 ? std::numeric_limits<int>::min() : score;
+        };
+
+        const Chord* before = i > 0 && ! chords[i - 1].isRest() ? &chords[i - 1] : nullptr;
+        const auto after = std::find_if (chords.begin() + (std::ptrdiff_t) i + 1, chords.end(),
+                                         [] (const Chord& c) { return ! c.isRest(); });
+        const int bass = lowest >= 0 ? lowest % 12 : -1;
+        const Chord made = pcs.size() >= 2 ? MusicTheory::respellForKey (detect (pcs, bass), params.key) : Chord();
+        const Chord ofKey = keyChordHolding (pcs, lowest);
+
+        // In order of preference (the context, then the key): a later
+        // candidate must fit strictly better.
+        const Chord* candidates[] = { before, after != chords.end() ? &*after : nullptr, &ofKey, &made };
+        const Chord* best = nullptr;
+        int bestFit = std::numeric_limits<int>::min();
+        for (const auto* candidate : candidates)
+        {
+            if (candidate == nullptr || candidate->isRest())
+                continue;
+            const int f = fit (*candidate);
+            if (best == nullptr || f > bestFit)
+            {
+                best = candidate;
+                bestFit = f;
+            }
+        }
+        if (best == nullptr)
+            continue;
+
+        auto chord = *best;
+        chord.id = juce::Uuid();
+        chord.duration = chords[i].duration;
+        chord.tied = best == before;
+        chord.type = {};
+        chord.numeral = {};
+        if (best == &made || best == &ofKey)
+            finishChord (chord, lowest);
+        chords[i] = std::move (chord);
+    }
 }
 
 Chord SegmentationRun::spanChord (int a, int b)

@@ -1,7 +1,10 @@
-// Key detection: scores every major and minor key by how many chords sit on
-// one of its degrees with that degree's own triad.
+// Key detection: from chords, scores every major and minor key by how many
+// chords sit on one of its degrees with that degree's own triad; from notes,
+// compares how long each pitch class sounds with every key's tonal profile.
 
 #include "core/theory/TheoryInternal.h"
+
+#include <cmath>
 
 namespace sorvane::MusicTheory
 {
@@ -111,6 +114,67 @@ KeyInfo detectKey (const std::vector<Chord>& chords)
 
     const double confidence = bestScore / (bestPointsPerChord * (double) facts.size());
     return { notes()[bestTonic], bestMajor ? "major" : "minor", juce::jlimit (0.0, 1.0, confidence) };
+}
+
+//== From notes ===================================================================
+
+namespace
+{
+    // How strongly each degree belongs to a major or a minor key, from the
+    // tonic up (Temperley's profiles, counted in a corpus of tonal music).
+    constexpr std::array<double, 12> majorProfile { 0.748, 0.060, 0.488, 0.082, 0.670, 0.460,
+                                                    0.096, 0.715, 0.104, 0.366, 0.057, 0.400 };
+    constexpr std::array<double, 12> minorProfile { 0.712, 0.084, 0.474, 0.618, 0.049, 0.460,
+                                                    0.105, 0.747, 0.404, 0.067, 0.133, 0.330 };
+
+    // Tonics as key signatures are written: Db and Ab major, C# and G# minor.
+    constexpr std::array<const char*, 12> majorTonics { "C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" };
+    constexpr std::array<const char*, 12> minorTonics { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "G#", "A", "Bb", "B" };
+
+    double correlation (const std::array<double, 12>& weights, const std::array<double, 12>& profile, int tonic)
+    {
+        double meanW = 0.0, meanP = 0.0;
+        for (int i = 0; i < 12; ++i)
+        {
+            meanW += weights[(size_t) i] / 12.0;
+            meanP += profile[(size_t) i] / 12.0;
+        }
+        double product = 0.0, varW = 0.0, varP = 0.0;
+        for (int pc = 0; pc < 12; ++pc)
+        {
+            const double w = weights[(size_t) pc] - meanW;
+            const double p = profile[(size_t) wrapPc (pc - tonic)] - meanP;
+            product += w * p;
+            varW += w * w;
+            varP += p * p;
+        }
+        return varW > 0.0 && varP > 0.0 ? product / std::sqrt (varW * varP) : 0.0;
+    }
+} // namespace
+
+KeyInfo detectKeyFromPitchClassWeights (const std::array<double, 12>& weights)
+{
+    int bestTonic = 0;
+    bool bestMajor = true;
+    double best = -2.0;
+    for (int tonic = 0; tonic < 12; ++tonic)
+    {
+        for (const bool majorKey : { true, false })
+        {
+            const double r = correlation (weights, majorKey ? majorProfile : minorProfile, tonic);
+            if (r > best)
+            {
+                best = r;
+                bestTonic = tonic;
+                bestMajor = majorKey;
+            }
+        }
+    }
+
+    if (best <= 0.0)
+        return { "C", "major", 0.0 };
+    return { bestMajor ? majorTonics[(size_t) bestTonic] : minorTonics[(size_t) bestTonic], bestMajor ? "major" : "minor",
+             juce::jlimit (0.0, 1.0, best) };
 }
 
 } // namespace sorvane::MusicTheory

@@ -166,6 +166,13 @@ namespace MusicTheory
         with confidence 0. */
     KeyInfo detectKey (const std::vector<Chord>& chords);
 
+    /** The major or minor key of music in which each pitch class sounds for
+        `weights[pc]` (any unit, e.g. summed durations): the key whose tonal
+        profile correlates best with them. The tonic is spelled as key
+        signatures are written (Db major, C# minor); the confidence is the
+        correlation. No weight at all gives C major with confidence 0. */
+    KeyInfo detectKeyFromPitchClassWeights (const std::array<double, 12>& weights);
+
     //-- Roman numerals ---------------------------------------------------------
 
     /** One row of a diatonic Roman table: a degree of the key and its triad. */

@@ -166,7 +166,7 @@ std::unique_ptr<DetectChordsContent> ImportWorkflow::makeDetectChordsContent (co
                                                                                const MidiImportReading& reading)
 {
     auto content = std::make_unique<DetectChordsContent>();
-    content->key = content->initialKey = startingImportKey (state);
+    content->key = content->initialKey = startingDetectKey (state, reading);
     const auto meter = startingImportMeter (state);
     content->tsNum = meter.numerator;
     content->tsDen = meter.denominator;

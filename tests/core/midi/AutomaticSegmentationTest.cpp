@@ -50,13 +50,14 @@ TEST (AutomaticSegmentation, WholeBarsAndSilence)
         { "12/8, a silent bar is two rests (12 eighths is no merge length)",
           notesOf ({ { cMajor, 0, 6 }, { fMajor, 12, 18 } }), 12, 8, 18.0,
           "C:maj 3 | C:maj 3~ | rest 3 | rest 3 | F:maj 3 | F:maj 3~" },
-        { "a bar of single notes sounds: it stays as a rest, so the chord keeps its bar",
-          notesOf ({ { { 48 }, 0, 4 }, { cMajor, 4, 8 } }), 4, 4, 16.0, "rest 4 | C:maj 4" },
+        { "a bar of one sounding note takes the chord after it, which holds the note; each keeps its bar",
+          notesOf ({ { { 48 }, 0, 4 }, { cMajor, 4, 8 } }), 4, 4, 16.0, "C:maj 4 | C:maj 4" },
         { "a bar in which nothing sounds longer than a thirty-second is trimmed",
           notesOf ({ { { 48 }, 0, 0.1 }, { cMajor, 4, 8 } }), 4, 4, 16.0, "C:maj 4" },
         { "without trimming only the silent bars at the back go",
-          notesOf ({ { { 48 }, 0, 4 }, { cMajor, 4, 8 } }), 4, 4, 16.0, "rest 4 | C:maj 4", 1, 1, false },
-        { "all bars silent", notesOf ({ { { 48 }, 0, 4 }, { { 50 }, 4, 8 } }), 4, 4, 8.0, "" },
+          notesOf ({ { { 48 }, 0, 4 }, { cMajor, 4, 8 } }), 4, 4, 16.0, "C:maj 4 | C:maj 4", 1, 1, false },
+        { "single notes alone take the key's chords on them", notesOf ({ { { 48 }, 0, 4 }, { { 50 }, 4, 8 } }), 4, 4, 8.0,
+          "C:maj 4 | D:min 4" },
         { "zero length", notesOf ({ { cMajor, 0, 4 } }), 4, 4, 0.0, "" },
     });
 }
@@ -70,8 +71,8 @@ TEST (AutomaticSegmentation, MonophonicBarsFollowTheBeatGroups)
         { "12/8 (3+3+3+3)", eighthNotes ({ 60, 64, 67, 72, 64, 67, 60, 64, 67, 72, 64, 67 }), 12, 8, 6.0,
           "C:maj 3 | C:maj 3~" },
         { "5/4 (3+2)", eighthNotes ({ 60, 64, 67, 72, 64, 67, 60, 64, 67, 72 }), 5, 4, 5.0, "C:maj 3 | C:maj 2~" },
-        { "a line no chord of the key holds is searched instead",
-          eighthNotes ({ 60, 61, 62, 63, 64, 65, 66 }), 7, 8, 3.5, "" },
+        { "a line no chord of the key holds is searched instead, and still gets the chords its notes make",
+          eighthNotes ({ 60, 61, 62, 63, 64, 65, 66 }), 7, 8, 3.5, "C:min(b9,9) 2 | E:sus2(b9) 1.5" },
     });
 }
 
@@ -110,8 +111,8 @@ TEST (AutomaticSegmentation, MinimumNoteLength)
     runCases ({
         { "sizes 8 only: a partial bar is one segment", notesOf ({ { cMajor, 0, 4 }, { fMajor, 4, 6.5 } }), 4, 4, 6.5,
           "C:maj 4 | F:maj 2.5", 1, 9 },
-        { "sizes down to 3: a 7/8 bar is cut 4+3, so the C of 2 eighths cannot stand alone",
-          notesOf ({ { cMajor, 0, 1 }, { gMajor, 1, 3.5 } }), 7, 8, 3.5, "rest 2 | G:maj 1.5", 1, 3 },
+        { "sizes down to 3: the C of 2 eighths cannot stand alone and joins the G's first eighth",
+          notesOf ({ { cMajor, 0, 1 }, { gMajor, 1, 3.5 } }), 7, 8, 3.5, "G:6(11) 1.5 | G:maj 2", 1, 3 },
         { "sizes down to 3: one chord in 7/8 is cut 4+3, not 3+4", notesOf ({ { cMajor, 0, 3.5 } }), 7, 8, 3.5,
           "C:maj 2 | C:maj 1.5~", 1, 3 },
     });

@@ -97,12 +97,12 @@ TEST (MidiSegmentation, FixedModeSlicesTheNotes)
         { "a bass outside the chord's tones leaves the inversion at 0", notesOf ({ { { 53, 60, 64, 67 }, 0, 4 } }), 4.0f, 4.0,
           "C:maj(11) 4" },
         { "extensions are kept", notesOf ({ { { 60, 64, 67, 74 }, 0, 4 } }), 4.0f, 4.0, "C:maj(9) 4" },
-        { "single pitch classes are rests; trailing rests go, a sounding leading one stays in its slice",
-          notesOf ({ { { 48 }, 0, 1 }, { cMajor, 1, 2 }, { { 72, 84 }, 2, 3 } }), 1.0f, 4.0, "rest 1 | C:maj 1" },
+        { "a single pitch class sounding takes the chord beside it that holds it (continued when it is the one before)",
+          notesOf ({ { { 48 }, 0, 1 }, { cMajor, 1, 2 }, { { 72, 84 }, 2, 3 } }), 1.0f, 4.0, "C:maj 1 | C:maj 1 | C:maj 1~" },
         { "a leading slice in which nothing sounds keeps its beat: only whole bars of silence go",
           notesOf ({ { { 48 }, 0, 0.1 }, { cMajor, 1, 2 } }), 1.0f, 2.0, "rest 1 | C:maj 1" },
-        { "without trimming leading rests stay, trailing ones go",
-          notesOf ({ { { 48 }, 0, 1 }, { cMajor, 1, 2 }, { { 72, 84 }, 2, 3 } }), 1.0f, 4.0, "rest 1 | C:maj 1", false },
+        { "without trimming as well; silent trailing slices go",
+          notesOf ({ { { 48 }, 0, 1 }, { cMajor, 1, 2 }, { { 72, 84 }, 2, 3 } }), 1.0f, 4.0, "C:maj 1 | C:maj 1 | C:maj 1~", false },
         { "without trimming the slices start at the bar line", notesOf ({ { cMajor, 2, 4 } }), 1.0f, 4.0,
           "rest 1 | rest 1 | C:maj 1 | C:maj 1", false },
         { "with trimming too: the chords keep their beats", notesOf ({ { cMajor, 2, 4 } }), 1.0f, 4.0,
@@ -158,7 +158,8 @@ TEST (MidiSegmentation, AMonophonicOpeningBarKeepsEveryChordInItsBar)
         std::string expected;
     };
     const Case cases[] = {
-        { "automatic: the bar stays as a rest", 0.0f, "rest@0 | F:min@4 | A#:min@8 | C:7@12 | F:min@16" },
+        { "automatic: the bar takes the chord after it, which holds its notes", 0.0f,
+          "F:min@0 | F:min@4 | A#:min@8 | C:7@12 | F:min@16" },
         { "fixed, a chord per bar: the bar's notes pooled", 4.0f, "F:min@0 | F:min@4 | A#:min@8 | C:7@12 | F:min@16" },
     };
 

@@ -197,7 +197,7 @@ TEST_F (ImportRunsTest, DetectionWithoutAUsableMeterLeavesAFreeMeter)
     EXPECT_EQ (state.meterDen, 0);
 }
 
-TEST_F (ImportRunsTest, AMonophonicFirstBarOutsideTheKeyStaysAsARestSoEveryChordKeepsItsBar)
+TEST_F (ImportRunsTest, AMonophonicFirstBarOutsideTheKeyTakesTheChordAfterItAndEveryChordKeepsItsBar)
 {
     // F, A-flat, C, F one after another, then F minor, B-flat minor, C7 and
     // F minor a bar each; detected in D major with the starting silence trimmed.
@@ -224,7 +224,7 @@ TEST_F (ImportRunsTest, AMonophonicFirstBarOutsideTheKeyStaysAsARestSoEveryChord
         placed.add ((chord.isRest() ? juce::String ("-") : chord.root + ":" + chord.quality) + "@" + juce::String (beat));
         beat += chord.duration;
     }
-    EXPECT_EQ (placed.joinIntoString (" "), "-@0 F:min@4 A#:min@8 C:7@12 F:min@16");
+    EXPECT_EQ (placed.joinIntoString (" "), "F:min@0 F:min@4 A#:min@8 C:7@12 F:min@16");
 }
 
 TEST_F (ImportRunsTest, AFailedDetectionLeavesEverythingAsItWasAndSaysSo)

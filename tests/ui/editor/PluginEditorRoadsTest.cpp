@@ -565,20 +565,25 @@ TEST_F (EditorRoadsTest, aProgressionSavedIntoANewFolderLoadsBackFromTheSidebar)
     }
 }
 
+/** A 4/4 file at `bpm` with one chord struck per bar, each held almost to the next bar line. */
+juce::File chordPerBarFile (const juce::String& name, double bpm, const std::vector<std::vector<int>>& bars)
+{
+    test::SmfFile smf (480);
+    auto& track = smf.track();
+    track.tempoBpm (0, bpm);
+    track.timeSignature (0, 4, 2);
+    for (juce::uint32 bar = 0; bar < bars.size(); ++bar)
+        for (const int note : bars[bar])
+            track.note (bar * 1920, bar * 1920 + 1900, note);
+    return smf.write (name);
+}
+
 //== Road 3: a MIDI file dropped, its chords detected, the strip replaced, exported
 
 TEST_F (EditorRoadsTest, chordsDetectedInADroppedFileReplaceTheStripAndLeaveInTheExport)
 {
     // Four bars of C, Am, F and G triads at 100 BPM.
-    test::SmfFile smf (480);
-    auto& track = smf.track();
-    track.tempoBpm (0, 100);
-    track.timeSignature (0, 4, 2);
-    const int triads[][3] { { 60, 64, 67 }, { 57, 60, 64 }, { 53, 57, 60 }, { 55, 59, 62 } };
-    for (juce::uint32 bar = 0; bar < 4; ++bar)
-        for (const int note : triads[bar])
-            track.note (bar * 1920, bar * 1920 + 1900, note);
-    const auto dropped = smf.write ("road-four-bars.mid");
+    const auto dropped = chordPerBarFile ("road-four-bars.mid", 100, { { 60, 64, 67 }, { 57, 60, 64 }, { 53, 57, 60 }, { 55, 59, 62 } });
 
     for (const auto product : kProducts)
     {
@@ -604,6 +609,40 @@ TEST_F (EditorRoadsTest, chordsDetectedInADroppedFileReplaceTheStripAndLeaveInTh
         ASSERT_EQ (chords.size(), state().progression.size());
         for (size_t i = 0; i < chords.size(); ++i)
             EXPECT_EQ (chords[i], noteSet (PlaybackEngine::chordToMidiNotes (state().progression[i], false))) << "chord " << i;
+    }
+}
+
+//== A file in C# minor detected in a new document ==============================
+
+TEST_F (EditorRoadsTest, chordsDetectedInACSharpMinorFileAreSpelledAndNumberedInItsKey)
+{
+    // C#m G#7 C#m F#m, a bar each, in a new document whose key is C major.
+    const auto dropped = chordPerBarFile ("road-c-sharp-minor.mid", 90,
+                                          { { 49, 56, 61, 64 }, { 44, 56, 60, 63, 66 }, { 49, 56, 61, 64 }, { 42, 57, 61, 66 } });
+
+    for (const auto product : kProducts)
+    {
+        SCOPED_TRACE (nameOf (product));
+        auto& e = open (product);
+        state().progression.clear();
+        state().sendChangeMessage();
+        test::runMessageLoopFor (5);
+
+        e.filesDropped ({ dropped.getFullPathName() }, 400, 300);
+        press (1); // "Detect Chords"
+        auto* content = contentOf<DetectChordsContent> (e.importWorkflow.importDialog());
+        ASSERT_NE (content, nullptr);
+        EXPECT_EQ (content->key.displayName(), juce::String ("C# minor")); // proposed from the notes
+        press (1); // "Detect"
+        test::runMessageLoopUntil ([this] { return stripNames().size() == 4; });
+
+        EXPECT_EQ (stripNames(), juce::StringArray ("C#m", "G#7", "C#m", "F#m"));
+        EXPECT_EQ (e.toolbar.keyChip.value, juce::String ("C# minor"));
+        juce::StringArray numerals;
+        auto& strip = e.progressionPanel.getStrip();
+        for (int i = 0; i < strip.getNumCards(); ++i)
+            numerals.add (strip.getCard (i)->getRoman().numeral);
+        EXPECT_EQ (numerals, juce::StringArray ("i", "V7", "i", "iv"));
     }
 }
 

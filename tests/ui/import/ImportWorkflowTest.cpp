@@ -246,9 +246,11 @@ TEST_F (ImportWorkflowTest, TheDetectDialogOpensOnWhatTheFileHolds)
     auto* dialog = chooseFor (chords().write ("detect.mid"), 1);
     auto* content = contentOf<DetectChordsContent> (dialog);
     ASSERT_NE (content, nullptr);
-    EXPECT_EQ (content->key.displayName(), "E minor");
-    EXPECT_EQ (content->initialKey.displayName(), "E minor");
-    EXPECT_EQ (content->tsNum, 6); // the file's meter replaces the document's
+    // The file's own notes (C major triads) give the key, as its meter
+    // replaces the document's.
+    EXPECT_EQ (content->key.displayName(), "C major");
+    EXPECT_EQ (content->initialKey.displayName(), "C major");
+    EXPECT_EQ (content->tsNum, 6);
     EXPECT_EQ (content->tsDen, 8);
     EXPECT_EQ (content->ticksPerQuarter, kTicks);
     EXPECT_EQ (content->endTick, 16.0 * kTicks);

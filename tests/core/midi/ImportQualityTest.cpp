@@ -1,0 +1,163 @@
+// What a musician gets from Detect Chords with the dialog's defaults, for
+// small pieces that show what real music brings: a key other than C, a bar
+// where only a melody or an octave sounds, broken-chord accompaniment.
+
+#include "core/midi/ImportComputations.h"
+
+#include "support/MidiFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace
+{
+
+using test::SmfFile;
+
+constexpr int kTicks = 480;
+
+/** Notes struck together and held, in beats. */
+struct Block
+{
+    std::vector<int> notes;
+    double from, to;
+};
+
+/** One block per bar of 4/4, each held for the whole bar. */
+std::vector<Block> barsOf (std::initializer_list<std::vector<int>> bars)
+{
+    std::vector<Block> blocks;
+    double at = 0.0;
+    for (const auto& notes : bars)
+    {
+        blocks.push_back ({ notes, at, at + 4.0 });
+        at += 4.0;
+    }
+    return blocks;
+}
+
+/** Single notes one eighth each from `from`. */
+std::vector<Block> eighths (std::initializer_list<int> notes, double from)
+{
+    std::vector<Block> blocks;
+    for (const int note : notes)
+    {
+        blocks.push_back ({ { note }, from, from + 0.5 });
+        from += 0.5;
+    }
+    return blocks;
+}
+
+std::vector<Block> operator+ (std::vector<Block> a, const std::vector<Block>& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
+}
+
+/** A 4/4 file as a notation program writes it: tempo and meter, then the notes. */
+MidiImportReading readingOf (const std::vector<Block>& blocks)
+{
+    SmfFile smf (kTicks);
+    auto& track = smf.track();
+    track.tempoBpm (0, 96);
+    track.timeSignature (0, 4, 2);
+    for (const auto& block : blocks)
+        for (const int note : block.notes)
+            track.note ((juce::uint32) (block.from * kTicks), (juce::uint32) (block.to * kTicks), note);
+    return readMidiForImport (smf.bytes(), OpenNotesEnd::wholeFile);
+}
+
+struct Imported
+{
+    juce::String key;
+    juce::StringArray chords; // display names; "~" marks a tied continuation
+};
+
+/** The dialog's defaults: the key it proposes, Auto, the shortest chord an eighth, Balanced. */
+Imported import (const std::vector<Block>& blocks)
+{
+    const auto reading = readingOf (blocks);
+    DetectRunSettings settings;
+    settings.key = keyOfNotes (reading.notes, reading.ticksPerQuarter).value_or (KeyInfo {});
+    const auto detected = detectChords (reading, settings, true);
+
+    Imported imported { settings.key.displayName(), {} };
+    if (detected.has_value())
+        for (const auto& chord : detected->chords)
+            imported.chords.add (chord.isRest() ? juce::String ("rest") : chord.display + (chord.tied ? "~" : ""));
+    return imported;
+}
+
+struct Case
+{
+    const char* label;
+    std::vector<Block> piece;
+    const char* key;     // empty: not checked
+    const char* chords;  // space-separated
+};
+
+void expectImports (const Case& c)
+{
+    SCOPED_TRACE (c.label);
+    const auto imported = import (c.piece);
+    if (juce::String (c.key).isNotEmpty())
+    {
+        EXPECT_EQ (imported.key, juce::String (c.key));
+    }
+    EXPECT_EQ (imported.chords.joinIntoString (" "), juce::String (c.chords));
+}
+
+TEST (ImportQuality, TheKeyComesFromTheNotesAndSpellsTheChords)
+{
+    const Case cases[] = {
+        { "C# minor", barsOf ({ { 49, 56, 61, 64 }, { 44, 56, 60, 63, 66 }, { 49, 56, 61, 64 }, { 42, 57, 61, 66 } }),
+          "C# minor", "C#m G#7 C#m F#m" },
+        { "Ab major", barsOf ({ { 44, 60, 63, 68 }, { 49, 61, 65, 68 }, { 51, 61, 63, 67, 70 }, { 44, 60, 63, 68 } }),
+          "Ab major", "Ab Db Eb7 Ab" },
+        { "E minor", barsOf ({ { 40, 55, 59, 64 }, { 45, 57, 60, 64 }, { 47, 57, 59, 63, 66 }, { 40, 55, 59, 64 } }),
+          "E minor", "Em Am B7 Em" },
+        { "B major", barsOf ({ { 47, 63, 66, 71 }, { 40, 64, 68, 71 }, { 42, 61, 64, 66, 70 }, { 47, 63, 66, 71 } }),
+          "B major", "B E F#7 B" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
+TEST (ImportQuality, NoRestWhereNotesSound)
+{
+    const Case cases[] = {
+        // An octave alone is no chord, but it is no silence either.
+        { "octave F between C and G", barsOf ({ { 48, 52, 55, 60 }, { 53, 65 }, { 43, 55, 59, 62 }, { 48, 52, 55, 60 } }),
+          "", "C F G C" },
+        { "a melody on the chord before", barsOf ({ { 48, 52, 55, 60 } }) + eighths ({ 64, 67, 72, 67, 64, 67, 72, 67 }, 4.0)
+              + std::vector<Block> { { { 43, 55, 59, 62 }, 8.0, 12.0 }, { { 48, 52, 55, 60 }, 12.0, 16.0 } },
+          "", "C C~ G C" },
+        { "silence stays a rest", std::vector<Block> { { { 48, 52, 55 }, 0.0, 4.0 }, { { 43, 55, 59, 62 }, 8.0, 12.0 } },
+          "", "C rest G" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
+TEST (ImportQuality, OneHarmonyIsOneChordAndAChangeIsAChange)
+{
+    const Case cases[] = {
+        // A held bass under a broken chord: one harmony for the bar (B C# E
+        // G#, named with B as its fifth rather than as a seventh).
+        { "broken C#m over B", std::vector<Block> { { { 47 }, 0.0, 4.0 } } + eighths ({ 61, 64, 68, 64, 61, 64, 68, 64 }, 0.0),
+          "", "E6" },
+        { "Alberti bass in C", eighths ({ 48, 55, 52, 55, 48, 55, 52, 55 }, 0.0) + eighths ({ 72, 76 }, 0.0)
+              + std::vector<Block> { { { 79 }, 1.0, 4.0 } },
+          "", "C" },
+        { "C then Am in one bar", std::vector<Block> { { { 48, 52, 55, 60 }, 0.0, 2.0 }, { { 45, 52, 57, 60 }, 2.0, 4.0 } },
+          "", "C Am" },
+        { "C then G in one bar", std::vector<Block> { { { 48, 52, 55, 60 }, 0.0, 2.0 }, { { 43, 55, 59, 62 }, 2.0, 4.0 } },
+          "", "C G" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
+} // namespace
+} // namespace sorvane
