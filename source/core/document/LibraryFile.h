@@ -82,6 +82,25 @@ bool writeAtomically (const juce::File& target, const juce::String& text);
     "\r\n" line ends. */
 juce::String toText (const SavedLibrary& library);
 
+/** Each entry's text as the last toText given this cache wrote it: a save of
+    a large library changes one entry, and writing the others again is most
+    of its cost. Any thread; one toText at a time. */
+class TextCache
+{
+public:
+    TextCache();
+    ~TextCache();
+
+    /** The same text as toText (library). */
+    juce::String toText (const SavedLibrary& library);
+
+private:
+    struct Kept;
+    std::unique_ptr<Kept> kept;
+
+    JUCE_DECLARE_NON_COPYABLE (TextCache)
+};
+
 /** Whether two entries would be written identically: what a write compares
     to tell an entry this instance changed. */
 bool sameWhenWritten (const SavedProgression& a, const SavedProgression& b);
@@ -95,6 +114,13 @@ juce::String factoryText();
     instance wrote and this one did not touch stay as the file has them.
     Every entry's folder is then resolved against the merged folder list. */
 SavedLibrary merge (const SavedLibrary& base, const SavedLibrary& mine, SavedLibrary onDisk);
+
+/** merge with only the folders changed here: their flags, and folders new here. */
+SavedLibrary mergeFolderFlags (const std::vector<SavedFolder>& base, const std::vector<SavedFolder>& mine, SavedLibrary onDisk);
+
+/** Gives every entry the stored spelling of its folder, adding the folders
+    no entry's name matches (as ensureFolderIn does for each). */
+void resolveFolders (SavedLibrary& library);
 
 /** The first entry with this id, or the end of the list. */
 template <typename Entries> // const or not

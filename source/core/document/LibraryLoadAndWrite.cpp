@@ -4,6 +4,9 @@
 #include "core/document/AppState.h"
 
 #include "core/document/LibraryFile.h"
+#include "core/document/LibraryHub.h"
+
+#include <unordered_map>
 
 namespace sorvane
 {
@@ -30,8 +33,30 @@ void AppState::loadLibraryAtStartUp()
     savedFolders.clear();
 
     const auto file = savedProgressionsFile();
+    if (libraryHub == nullptr)
+    {
+        libraryHub = LibraryHub::forFile (file);
+        libraryHub->attach ({ this,
+                              [this] (FiledLibrary library) { adoptFiledLibrary (std::move (library)); },
+                              [this] { reportBackgroundWriteFailed(); } });
+    }
+
+    // Another document of this process read or wrote the file as it is now:
+    // its library is taken as it stands, with nothing read.
+    if (const auto [known, stamp] = libraryHub->current();
+        known != nullptr && ! known->entries.empty() && FileStamp::of (file) == stamp)
+    {
+        libraryAsFiled = known;
+        savedProgressions = known->entries;
+        savedFolders = known->folders;
+        libraryTroubleAtStartUp = {};
+        libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (file.getParentDirectory());
+        noteUnsavedEntries();
+        return;
+    }
+
     const Lock lock (file);
-    const auto onDisk = read (file);
+    auto onDisk = read (file);
 
     // No other instance writes while this one holds the lock: a temporary
     // file there now is what a write cut off by a crash left.
@@ -44,12 +69,16 @@ void AppState::loadLibraryAtStartUp()
         libraryTroubleAtStartUp.backup = backUp (file);
     const bool mayWrite = lock.isHeld() && (onDisk.state != FileState::unusable || libraryTroubleAtStartUp.backup != juce::File());
 
-    savedProgressions = onDisk.library.entries;
-    savedFolders = onDisk.library.folders;
-    for (auto& entry : savedProgressions)
-        entry.folder = ensureFolderIn (savedFolders, entry.folder);
+    auto filed = std::move (onDisk.library);
+    resolveFolders (filed);
+    savedProgressions = filed.entries;
+    savedFolders = filed.folders;
+    libraryAsFiled = std::make_shared<const SavedLibrary> (std::move (filed));
 
-    libraryAsFiled = { savedProgressions, savedFolders };
+    // Later documents of the process start from this read; a file that
+    // could not be used is left for the next write to back up and replace.
+    if (lock.isHeld() && onDisk.state != FileState::unusable)
+        libraryHub->setCurrent (libraryAsFiled, FileStamp::of (file));
 
     const bool seeded = savedProgressions.empty();
     if (seeded)
@@ -63,7 +92,7 @@ void AppState::loadLibraryAtStartUp()
     // Seeded entries and repaired ids are written at once so that ids, the
     // chords' included, stay the same from this start on.
     if (mayWrite && (seeded || onDisk.idsRepaired))
-        writeMergedLibrary (file, onDisk.library);
+        writeMergedLibrary (file, *libraryAsFiled);
 
     libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (file.getParentDirectory());
     noteUnsavedEntries();
@@ -79,21 +108,27 @@ bool AppState::canCreateFileIn (const juce::File& folder)
 
 void AppState::noteUnsavedEntries()
 {
+    const auto& filed = libraryAsFiled->entries;
+    std::unordered_map<juce::String, size_t> filedById;
+    filedById.reserve (filed.size());
+    for (size_t i = 0; i < filed.size(); ++i)
+        filedById.emplace (filed[i].id, i);
+
     unsavedEntryIds.clear();
     for (const auto& entry : savedProgressions)
     {
-        const auto filed = LibraryFile::findEntry (libraryAsFiled.entries, entry.id);
-        if (filed == libraryAsFiled.entries.end() || ! LibraryFile::sameWhenWritten (*filed, entry))
-            unsavedEntryIds.add (entry.id);
+        const auto found = filedById.find (entry.id);
+        if (found == filedById.end() || ! LibraryFile::sameWhenWritten (filed[found->second], entry))
+            unsavedEntryIds.insert (entry.id);
     }
 
     // A deletion or a folder change that did not reach the file is unsaved work too.
-    unsavedLibraryChanges = ! unsavedEntryIds.isEmpty()
-                         || savedProgressions.size() != libraryAsFiled.entries.size()
-                         || LibraryFile::toText ({ {}, savedFolders }) != LibraryFile::toText ({ {}, libraryAsFiled.folders });
+    unsavedLibraryChanges = ! unsavedEntryIds.empty()
+                         || savedProgressions.size() != filed.size()
+                         || LibraryFile::toText ({ {}, savedFolders }) != LibraryFile::toText ({ {}, libraryAsFiled->folders });
 }
 
-bool AppState::isEntryUnsaved (const juce::String& id) const { return unsavedEntryIds.contains (id); }
+bool AppState::isEntryUnsaved (const juce::String& id) const { return unsavedEntryIds.count (id) > 0; }
 
 bool AppState::hasUnsavedLibraryChanges() const { return unsavedLibraryChanges; }
 
@@ -104,7 +139,7 @@ bool AppState::writeSavedToDisk()
     return written;
 }
 
-bool AppState::writeLibraryFile()
+bool AppState::writeLibraryFile (const BeforeMerge& beforeMerge)
 {
     using namespace LibraryFile;
 
@@ -113,33 +148,67 @@ bool AppState::writeLibraryFile()
     if (! lock.isHeld())
         return false;
 
+    // The file as this process last filed it needs no reading back.
+    if (const auto [known, stamp] = libraryHub->current(); known != nullptr && FileStamp::of (file) == stamp)
+        return writeMergedLibrary (file, *known, beforeMerge);
+
     // What other instances wrote since this one last looked is merged, not overwritten.
-    const auto onDisk = read (file);
+    auto onDisk = read (file);
     if (onDisk.state == FileState::usable)
-        return writeMergedLibrary (file, onDisk.library);
+        return writeMergedLibrary (file, std::move (onDisk.library), beforeMerge);
 
     if (onDisk.state == FileState::unusable && backUp (file) == juce::File())
         return false;
 
     // Nothing usable is there any more: what this instance last filed is the
     // best account of the library, so every entry it knows is written back.
-    const auto lastFiled = libraryAsFiled;
-    return writeMergedLibrary (file, lastFiled);
+    return writeMergedLibrary (file, *libraryAsFiled, beforeMerge);
 }
 
-bool AppState::writeMergedLibrary (const juce::File& file, const SavedLibrary& onDisk)
+bool AppState::writeMergedLibrary (const juce::File& file, SavedLibrary onDisk, const BeforeMerge& beforeMerge)
 {
     // An entry a panel added without a usable id is told apart before merging by id.
     LibraryFile::giveEntriesUniqueIds (savedProgressions);
 
-    auto merged = LibraryFile::merge (libraryAsFiled, { savedProgressions, savedFolders }, onDisk);
-    if (! LibraryFile::writeAtomically (file, LibraryFile::toText (merged)))
+    if (beforeMerge)
+        beforeMerge (onDisk);
+
+    auto merged = LibraryFile::merge (*libraryAsFiled, { savedProgressions, savedFolders }, std::move (onDisk));
+    if (! LibraryFile::writeAtomically (file, libraryHub->texts.toText (merged)))
         return false;
 
+    const auto stamp = FileStamp::of (file);
     savedProgressions = merged.entries;
     savedFolders = merged.folders;
-    libraryAsFiled = std::move (merged);
+    libraryAsFiled = std::make_shared<const SavedLibrary> (std::move (merged));
+    libraryHub->publish (libraryAsFiled, stamp, this);
     return true;
+}
+
+void AppState::adoptFiledLibrary (std::shared_ptr<const SavedLibrary> library)
+{
+    if (library == nullptr || library == libraryAsFiled)
+        return;
+
+    // This instance's own changes not yet in the file stay on top, as a write would merge them.
+    auto merged = LibraryFile::merge (*libraryAsFiled, { savedProgressions, savedFolders }, *library);
+    savedProgressions = std::move (merged.entries);
+    savedFolders = std::move (merged.folders);
+    libraryAsFiled = std::move (library);
+    noteUnsavedEntries();
+    sendChangeMessage();
+}
+
+void AppState::reportBackgroundWriteFailed()
+{
+    reportLibraryWrite (false, {});
+    noteUnsavedEntries();
+    sendChangeMessage();
+}
+
+void AppState::finishLibraryWork()
+{
+    libraryHub->finishBackgroundWork();
 }
 
 } // namespace sorvane

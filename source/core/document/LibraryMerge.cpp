@@ -6,6 +6,8 @@
 #include "core/document/LibraryFile.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace sorvane::LibraryFile
 {
@@ -31,24 +33,49 @@ namespace
         }
     }
 
+    /** Each id's first position in the list. */
+    std::unordered_map<juce::String, size_t> indexById (const std::vector<SavedProgression>& entries)
+    {
+        std::unordered_map<juce::String, size_t> index;
+        index.reserve (entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            index.emplace (entries[i].id, i);
+        return index;
+    }
+
     void mergeEntries (const std::vector<SavedProgression>& base,
                        const std::vector<SavedProgression>& mine,
                        std::vector<SavedProgression>& onDisk)
     {
-        removeDeletedHere (base, mine, onDisk, [] (const SavedProgression& a, const SavedProgression& b) { return a.id == b.id; });
+        const auto mineById = indexById (mine);
+        std::unordered_set<juce::String> deletedHere;
+        for (const auto& old : base)
+            if (mineById.count (old.id) == 0)
+                deletedHere.insert (old.id);
+
+        if (! deletedHere.empty())
+            onDisk.erase (std::remove_if (onDisk.begin(), onDisk.end(),
+                                          [&] (const SavedProgression& e) { return deletedHere.count (e.id) > 0; }),
+                          onDisk.end());
+
+        const auto baseById = indexById (base);
+        auto diskById = indexById (onDisk);
 
         for (const auto& entry : mine)
         {
-            const auto before = findEntry (base, entry.id);
-            if (before != base.end() && sameWhenWritten (*before, entry))
+            const auto before = baseById.find (entry.id);
+            if (before != baseById.end() && sameWhenWritten (base[before->second], entry))
                 continue;
 
             // An entry changed here that another instance deleted comes back:
             // the newer work is the one to keep.
-            if (auto there = findEntry (onDisk, entry.id); there != onDisk.end())
-                *there = entry;
+            if (const auto there = diskById.find (entry.id); there != diskById.end())
+                onDisk[there->second] = entry;
             else
+            {
+                diskById.emplace (entry.id, onDisk.size());
                 onDisk.push_back (entry);
+            }
         }
     }
 
@@ -77,14 +104,31 @@ namespace
     }
 } // namespace
 
+void resolveFolders (SavedLibrary& library)
+{
+    // Entries share a few folder names: each spelling is looked up once.
+    std::unordered_map<juce::String, juce::String> resolvedName;
+    for (auto& entry : library.entries)
+    {
+        auto found = resolvedName.find (entry.folder);
+        if (found == resolvedName.end())
+            found = resolvedName.emplace (entry.folder, ensureFolderIn (library.folders, entry.folder)).first;
+        entry.folder = found->second;
+    }
+}
+
 SavedLibrary merge (const SavedLibrary& base, const SavedLibrary& mine, SavedLibrary onDisk)
 {
     mergeEntries (base.entries, mine.entries, onDisk.entries);
     mergeFolders (base.folders, mine.folders, onDisk.folders);
+    resolveFolders (onDisk);
+    return onDisk;
+}
 
-    for (auto& entry : onDisk.entries)
-        entry.folder = ensureFolderIn (onDisk.folders, entry.folder);
-
+SavedLibrary mergeFolderFlags (const std::vector<SavedFolder>& base, const std::vector<SavedFolder>& mine, SavedLibrary onDisk)
+{
+    mergeFolders (base, mine, onDisk.folders);
+    resolveFolders (onDisk);
     return onDisk;
 }
 
