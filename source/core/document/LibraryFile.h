@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 namespace sorvane::LibraryFile
 {
@@ -128,6 +129,45 @@ auto findEntry (Entries& entries, const juce::String& id)
 {
     return std::find_if (entries.begin(), entries.end(), [&] (const SavedProgression& e) { return e.id == id; });
 }
+
+/** Finds entries of a list whose ids are unique by id: first at the
+    position the caller expects (lists compared side by side mostly hold the
+    same ids in the same order), else through an index built at the first
+    miss. The list may grow; tell the index of each entry appended. */
+class IdIndex
+{
+public:
+    explicit IdIndex (const std::vector<SavedProgression>& list) : entries (list) {}
+
+    /** The position of the entry with this id, or -1. */
+    std::ptrdiff_t find (const juce::String& id, size_t expectedAt)
+    {
+        if (expectedAt < entries.size() && entries[expectedAt].id == id)
+            return (std::ptrdiff_t) expectedAt;
+
+        if (! built)
+        {
+            byId.reserve (entries.size());
+            for (size_t i = 0; i < entries.size(); ++i)
+                byId.emplace (entries[i].id, i);
+            built = true;
+        }
+
+        const auto found = byId.find (id);
+        return found != byId.end() ? (std::ptrdiff_t) found->second : -1;
+    }
+
+    void appended()
+    {
+        if (built)
+            byId.emplace (entries.back().id, entries.size() - 1);
+    }
+
+private:
+    const std::vector<SavedProgression>& entries;
+    std::unordered_map<juce::String, size_t> byId;
+    bool built = false;
+};
 
 /** The first folder with this name ignoring letter case, or the end of the
     list: folders are one folder whatever the case. */

@@ -502,7 +502,8 @@ namespace LibraryFile
     struct TextCache::Kept
     {
         std::mutex mutex;
-        std::unordered_map<juce::String, std::pair<SavedProgression, juce::String>> byId;
+        std::vector<SavedProgression> entries; // as last written, in that order
+        std::vector<juce::String> texts;       // their texts
     };
 
     TextCache::TextCache() : kept (std::make_unique<Kept>()) {}
@@ -514,8 +515,11 @@ namespace LibraryFile
             return LibraryFile::toText (library);
 
         const std::lock_guard<std::mutex> hold (kept->mutex);
-        decltype (kept->byId) nowKept;
-        nowKept.reserve (library.entries.size());
+        std::vector<SavedProgression> nowEntries;
+        std::vector<juce::String> nowTexts;
+        nowEntries.reserve (library.entries.size());
+        nowTexts.reserve (library.entries.size());
+        IdIndex before (kept->entries);
 
         juce::MemoryOutputStream out;
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << kNewLine << kNewLine << "<Saved>";
@@ -523,17 +527,20 @@ namespace LibraryFile
         if (! library.folders.empty())
             out << kNewLine << childText (savedLibraryToTree ({}, library.folders).getChildWithName (IDs::FoldersNode));
 
-        for (const auto& entry : library.entries)
+        for (size_t i = 0; i < library.entries.size(); ++i)
         {
-            auto found = kept->byId.find (entry.id);
-            if (found == kept->byId.end() || ! sameFields (found->second.first, entry))
-                out << kNewLine << nowKept.insert_or_assign (entry.id, std::make_pair (entry, childText (writeEntry (entry)))).first->second.second;
-            else
-                out << kNewLine << nowKept.insert_or_assign (entry.id, std::move (found->second)).first->second.second;
+            const auto& entry = library.entries[i];
+            const auto at = before.find (entry.id, i);
+            const bool same = at >= 0 && sameFields (kept->entries[(size_t) at], entry);
+
+            nowEntries.push_back (entry);
+            nowTexts.push_back (same ? kept->texts[(size_t) at] : childText (writeEntry (entry)));
+            out << kNewLine << nowTexts.back();
         }
 
         out << kNewLine << "</Saved>" << kNewLine;
-        kept->byId = std::move (nowKept);
+        kept->entries = std::move (nowEntries);
+        kept->texts = std::move (nowTexts);
         return out.toUTF8();
     }
 } // namespace LibraryFile

@@ -6,7 +6,7 @@
 #include "core/document/LibraryFile.h"
 #include "core/document/LibraryHub.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 namespace sorvane
 {
@@ -109,16 +109,14 @@ bool AppState::canCreateFileIn (const juce::File& folder)
 void AppState::noteUnsavedEntries()
 {
     const auto& filed = libraryAsFiled->entries;
-    std::unordered_map<juce::String, size_t> filedById;
-    filedById.reserve (filed.size());
-    for (size_t i = 0; i < filed.size(); ++i)
-        filedById.emplace (filed[i].id, i);
+    LibraryFile::IdIndex inFiled (filed);
 
     unsavedEntryIds.clear();
-    for (const auto& entry : savedProgressions)
+    for (size_t i = 0; i < savedProgressions.size(); ++i)
     {
-        const auto found = filedById.find (entry.id);
-        if (found == filedById.end() || ! LibraryFile::sameWhenWritten (filed[found->second], entry))
+        const auto& entry = savedProgressions[i];
+        const auto found = inFiled.find (entry.id, i);
+        if (found < 0 || ! LibraryFile::sameWhenWritten (filed[(size_t) found], entry))
             unsavedEntryIds.insert (entry.id);
     }
 
@@ -167,8 +165,14 @@ bool AppState::writeLibraryFile (const BeforeMerge& beforeMerge)
 
 bool AppState::writeMergedLibrary (const juce::File& file, SavedLibrary onDisk, const BeforeMerge& beforeMerge)
 {
-    // An entry a panel added without a usable id is told apart before merging by id.
-    LibraryFile::giveEntriesUniqueIds (savedProgressions);
+    // An entry a panel added without a usable id is told apart before merging
+    // by id. The filed ids are unique: the same ids in the same order need no check.
+    const auto& filed = libraryAsFiled->entries;
+    const bool sameIdsAsFiled = savedProgressions.size() == filed.size()
+        && std::equal (filed.begin(), filed.end(), savedProgressions.begin(),
+                       [] (const SavedProgression& a, const SavedProgression& b) { return a.id == b.id; });
+    if (! sameIdsAsFiled)
+        LibraryFile::giveEntriesUniqueIds (savedProgressions);
 
     if (beforeMerge)
         beforeMerge (onDisk);

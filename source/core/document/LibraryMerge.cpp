@@ -6,7 +6,6 @@
 #include "core/document/LibraryFile.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace sorvane::LibraryFile
@@ -33,48 +32,40 @@ namespace
         }
     }
 
-    /** Each id's first position in the list. */
-    std::unordered_map<juce::String, size_t> indexById (const std::vector<SavedProgression>& entries)
-    {
-        std::unordered_map<juce::String, size_t> index;
-        index.reserve (entries.size());
-        for (size_t i = 0; i < entries.size(); ++i)
-            index.emplace (entries[i].id, i);
-        return index;
-    }
-
     void mergeEntries (const std::vector<SavedProgression>& base,
                        const std::vector<SavedProgression>& mine,
                        std::vector<SavedProgression>& onDisk)
     {
-        const auto mineById = indexById (mine);
+        // Ids are unique in each list: the file's are repaired when read, and a
+        // write gives this instance's entries unique ids before it merges.
+        IdIndex inMine (mine);
         std::unordered_set<juce::String> deletedHere;
-        for (const auto& old : base)
-            if (mineById.count (old.id) == 0)
-                deletedHere.insert (old.id);
+        for (size_t i = 0; i < base.size(); ++i)
+            if (inMine.find (base[i].id, i) < 0)
+                deletedHere.insert (base[i].id);
 
         if (! deletedHere.empty())
             onDisk.erase (std::remove_if (onDisk.begin(), onDisk.end(),
                                           [&] (const SavedProgression& e) { return deletedHere.count (e.id) > 0; }),
                           onDisk.end());
 
-        const auto baseById = indexById (base);
-        auto diskById = indexById (onDisk);
+        IdIndex inBase (base);
+        IdIndex onDiskIndex (onDisk);
 
-        for (const auto& entry : mine)
+        for (size_t i = 0; i < mine.size(); ++i)
         {
-            const auto before = baseById.find (entry.id);
-            if (before != baseById.end() && sameWhenWritten (base[before->second], entry))
+            const auto& entry = mine[i];
+            if (const auto before = inBase.find (entry.id, i); before >= 0 && sameWhenWritten (base[(size_t) before], entry))
                 continue;
 
             // An entry changed here that another instance deleted comes back:
             // the newer work is the one to keep.
-            if (const auto there = diskById.find (entry.id); there != diskById.end())
-                onDisk[there->second] = entry;
+            if (const auto there = onDiskIndex.find (entry.id, i); there >= 0)
+                onDisk[(size_t) there] = entry;
             else
             {
-                diskById.emplace (entry.id, onDisk.size());
                 onDisk.push_back (entry);
+                onDiskIndex.appended();
             }
         }
     }
