@@ -99,15 +99,22 @@ void LibraryHub::publish (FiledLibrary library, FileStamp newStamp, const void* 
 {
     setCurrent (library, newStamp);
 
-    // A document may detach while another adopts (a panel closing a window):
-    // each is looked up again before it is told.
-    std::vector<const void*> owners;
-    for (const auto& document : documents)
-        owners.push_back (document.owner);
-
-    for (const auto* owner : owners)
+    for (const auto* owner : owners())
         if (const auto* document = find (owner); document != nullptr && owner != from)
-            document->adopt (library);
+        {
+            const auto adopt = document->adopt; // the list may change while it runs
+            adopt (library);
+        }
+}
+
+std::vector<const void*> LibraryHub::owners() const
+{
+    // A document may detach while another adopts (a panel closing a window):
+    // callers look each one up again before telling it.
+    std::vector<const void*> result;
+    for (const auto& document : documents)
+        result.push_back (document.owner);
+    return result;
 }
 
 const LibraryHub::Document* LibraryHub::find (const void* owner) const
@@ -279,17 +286,19 @@ void LibraryHub::deliver()
         failed.swap (failedFor);
     }
 
-    std::vector<const void*> owners;
-    for (const auto& document : documents)
-        owners.push_back (document.owner);
-
-    for (const auto* owner : owners)
+    for (const auto* owner : owners())
     {
         if (const auto* document = find (owner); document != nullptr && library != nullptr)
-            document->adopt (library);
+        {
+            const auto adopt = document->adopt;
+            adopt (library);
+        }
 
         if (const auto* document = find (owner); document != nullptr && std::find (failed.begin(), failed.end(), owner) != failed.end())
-            document->writeFailed();
+        {
+            const auto writeFailed = document->writeFailed;
+            writeFailed();
+        }
     }
 }
 

@@ -112,8 +112,9 @@ private:
     FileStamp lastSeen; // what the timer last saw; a file it could not use is not read again until it changes
     std::vector<Document> documents;
     std::vector<const void*> failedFor;
-    /** Whether the document is still attached. */
+    /** The attached document of this owner; null once it detached. */
     const Document* find (const void* owner) const;
+    std::vector<const void*> owners() const;
 
     std::vector<FolderJob> pendingFolders;
     bool pendingReload = false;
