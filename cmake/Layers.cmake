@@ -1,3 +1,15 @@
+# The layers go into the plug-in libraries, of which a host may load two (the
+# LV2 and the VST3) into one process: with default visibility every symbol,
+# inline variables included (GNU unique symbols), would bind across both, and
+# one plug-in would run on the other's copy of its code and data. Hidden, each
+# library keeps its own, and exports its entry points only.
+function(sorvane_hidden_symbols target)
+    set_target_properties(${target} PROPERTIES
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN TRUE)
+endfunction()
+
 # One static library per layer, globbed from its folder: the folder is the layer.
 # Dependencies point one way: ui -> engine -> core.
 function(sorvane_layer target folder dependency)
@@ -12,6 +24,7 @@ function(sorvane_layer target folder dependency)
         add_library(${target} STATIC ${sources} ${headers})
         target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/source")
         target_link_libraries(${target} PUBLIC ${dependency})
+        sorvane_hidden_symbols(${target})
         sorvane_warnings(${target})
     else()
         # A layer with no code yet still passes its dependency on.

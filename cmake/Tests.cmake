@@ -26,6 +26,23 @@ sorvane_test_executable(CoreTests core sorvane_core)
 sorvane_test_executable(EngineTests engine sorvane_engine)
 sorvane_test_executable(UiTests ui sorvane_ui)
 
+# Tests of read-only folders and files skip as root, whom permissions do not
+# bind, and CI runs as root: each also runs as an unprivileged user, so the
+# paths a musician meets on a locked folder are tested on every run. A skip
+# there is a failure.
+function(sorvane_unprivileged_test target folder test)
+    add_test(NAME ${folder}.${test}.unprivileged
+        COMMAND "${CMAKE_SOURCE_DIR}/tests/support/run-unprivileged" $<TARGET_FILE:${target}> --gtest_filter=${test})
+    set_tests_properties(${folder}.${test}.unprivileged PROPERTIES
+        TIMEOUT 300
+        FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\];\\[  PASSED  \\] 0 tests")
+endfunction()
+
+sorvane_unprivileged_test(CoreTests core LibraryWrite.AReadOnlyFolderFailsTheWriteAndKeepsTheOldFile)
+sorvane_unprivileged_test(EngineTests engine MidiExport.ReadOnlyTargetIsNotReplaced)
+sorvane_unprivileged_test(EngineTests engine UnwritablePreferences.AReadOnlyFolderIsToldOfOnceAtStartUp)
+sorvane_unprivileged_test(EngineTests engine UnwritablePreferences.AReadOnlyFileInAWritableFolderIsReplacedSoNothingIsToldOf)
+
 # Core code stays free of the interface and the processor.
 add_test(NAME layering.core_has_no_gui_or_audio
     COMMAND sh -c "! grep -rnE 'juce_(gui|audio|graphics|dsp)' '${CMAKE_SOURCE_DIR}/source/core'")
@@ -37,3 +54,14 @@ add_test(NAME layering.lower_layers_never_include_higher
 # Includes run one way: no cycle between modules, no child component including its owner.
 add_test(NAME layering.no_include_cycles
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/check-includes" "${CMAKE_SOURCE_DIR}/source")
+
+# The import of real pieces, measured against published analyses (scripts/import-eval).
+add_executable(SorvaneImportEval "${CMAKE_SOURCE_DIR}/tests/tools/ImportEval.cpp")
+target_link_libraries(SorvaneImportEval PRIVATE sorvane_ui)
+sorvane_warnings(SorvaneImportEval)
+# The interface folders include downwards only: look, then controls, then the panels, the editor on top.
+add_test(NAME layering.ui_folders_in_order
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/check-includes" --ui-order "${CMAKE_SOURCE_DIR}/source")
+# ... and the check does refuse an include that runs up the order.
+add_test(NAME layering.ui_order_check_refuses_an_upward_include
+    COMMAND sh -c "! '${CMAKE_SOURCE_DIR}/scripts/check-includes' --ui-order '${CMAKE_SOURCE_DIR}/tests/data/ui-order-upward'")

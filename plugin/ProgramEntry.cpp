@@ -1,8 +1,9 @@
+#include "engine/jack/JackMidiPorts.h"
 #include "engine/processor/PluginProcessor.h"
 #include "engine/processor/Preferences.h"
 #include "ui/editor/PluginEditor.h"
-#include "ui/editor/StandaloneServices.h"
-#include "ui/editor/UnsavedWork.h"
+#include "ui/controls/StandaloneServices.h"
+#include "ui/controls/UnsavedWork.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -87,6 +88,45 @@ public:
     }
 };
 
+// While the program plays through JACK, its MIDI joins the same graph: the
+// ports open with a JACK device and close when another kind is chosen.
+class JackMidiFollower : private juce::ChangeListener
+{
+public:
+    explicit JackMidiFollower (juce::StandalonePluginHolder& h)
+        : holder (h),
+          ports ([&player = h.player] (const juce::MidiMessage& m) { player.handleIncomingMidiMessage (nullptr, m); })
+    {
+        if (auto* processor = dynamic_cast<sorvane::SorvaneAudioProcessor*> (holder.processor.get()))
+            processor->midiOutputTap = &ports;
+        holder.deviceManager.addChangeListener (this);
+        follow();
+    }
+
+    ~JackMidiFollower() override
+    {
+        holder.deviceManager.removeChangeListener (this);
+        ports.close();
+        if (auto* processor = dynamic_cast<sorvane::SorvaneAudioProcessor*> (holder.processor.get()))
+            processor->midiOutputTap = nullptr;
+    }
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { follow(); }
+
+    void follow()
+    {
+        auto& devices = holder.deviceManager;
+        if (devices.getCurrentAudioDeviceType() == "JACK" && devices.getCurrentAudioDevice() != nullptr)
+            ports.open ("Sorvane MIDI");
+        else
+            ports.close();
+    }
+
+    juce::StandalonePluginHolder& holder;
+    sorvane::JackMidiPorts ports;
+};
+
 // JUCE's standalone application as the wrapper builds it, with the window above.
 class ProgramApplication : public juce::JUCEApplication
 {
@@ -112,13 +152,20 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // The window's settings object reads the file first: bytes that are
+        // not UTF-8 are mended, and a file that cannot be read is kept, before it does.
+        sorvane::GlobalPreferences::keepUnreadableFile();
+
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         mainWindow = std::make_unique<ProgramWindow> (getApplicationName(), background, appProperties.getUserSettings(), false);
         mainWindow->setVisible (true);
+        if (mainWindow->pluginHolder != nullptr)
+            jackMidi = std::make_unique<JackMidiFollower> (*mainWindow->pluginHolder);
     }
 
     void shutdown() override
     {
+        jackMidi = nullptr;
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
     }
@@ -145,6 +192,7 @@ public:
 private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<ProgramWindow> mainWindow;
+    std::unique_ptr<JackMidiFollower> jackMidi;
 };
 } // namespace
 

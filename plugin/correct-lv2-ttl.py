@@ -28,9 +28,34 @@ def parameter_blocks(text):
         yield match.start(), match.end()
 
 
+def number(value, integer):
+    """A Turtle number literal of the parameter's own kind: a decimal (with its
+    point) for a float, an integer otherwise; the helper writes 96 for 96.0,
+    which a host that checks the literal against the range does not take."""
+    value = float(value)
+    if integer:
+        return "%d" % round(value)
+    return repr(value) if not value.is_integer() else "%.1f" % value
+
+
 def correct_parameter(block):
     # lv2:portProperty belongs to ports; on a patch parameter it is invalid.
-    block = re.sub(r"\tlv2:portProperty [^\n]*;\n", "", block)
+    # The helper marks a choice "enumeration" and a switch also "toggled":
+    # the value type the range names says both validly, and hosts read it
+    # (Ardour shows a boolean as a switch and steps an integer through whole
+    # values; a host that reads a parameter's scale points offers them as a
+    # menu).
+    properties = re.search(r"\tlv2:portProperty ([^\n]*);\n", block)
+    kind = "Float"
+    if properties:
+        kind = "Bool" if "lv2:toggled" in properties.group(1) else "Int"
+        block = block.replace(properties.group(0), "")
+    block = replace_once(block, r"\trdfs:range atom:Float ;", "\trdfs:range atom:%s ;" % kind,
+                         "a parameter's value type")
+    for key in ("default", "minimum", "maximum"):
+        block = replace_once(block, r"(\tlv2:%s )(\S+)" % key,
+                             lambda m: m.group(1) + number(m.group(2), kind != "Float"),
+                             "a parameter's lv2:%s" % key)
 
     # The helper writes the scale points as normalised values (0, 0.5, 1)
     # while the parameter's range is the plain one (0..2): a host's menu
@@ -42,8 +67,7 @@ def correct_parameter(block):
         lo, hi = float(low.group(1)), float(high.group(1))
 
         def plain(match):
-            value = lo + float(match.group(1)) * (hi - lo)
-            return "rdf:value %s ;" % ("%d" % value if value.is_integer() else repr(value))
+            return "rdf:value %s ;" % number(lo + float(match.group(1)) * (hi - lo), kind != "Float")
 
         block = re.sub(r"rdf:value (\S+) ;", plain, block)
     return block

@@ -1,6 +1,6 @@
 // Arbitrary bytes as the library file, as a damaged disk or another program
-// could leave it: reading must refuse or clean it, never crash, and what it
-// accepts must write out and read back the same.
+// could leave it: reading must refuse, salvage or clean it, never crash, and
+// what it accepts must write out and read back the same, undamaged.
 #include "core/document/LibraryFile.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (! LibraryFile::writeAtomically (again, LibraryFile::toText (result.library)))
             __builtin_trap();
         const auto reread = LibraryFile::read (again);
-        if (reread.state != LibraryFile::FileState::usable
+        if (reread.state != LibraryFile::FileState::usable || reread.damaged
             || reread.library.entries.size() != result.library.entries.size())
             __builtin_trap();
     }

@@ -44,12 +44,14 @@ void checkReading (const MidiImportReading& reading)
         check (reading.meter->numerator >= 1 && reading.meter->numerator <= 255);
         check (den >= 1 && (den & (den - 1)) == 0);
     }
+    check (finite (reading.barOriginTick) && reading.barOriginTick >= 0.0 && reading.barOriginTick <= reading.endTick);
 
     double first = -1.0, last = -1.0;
     for (const auto& note : reading.notes)
     {
         check (note.note >= 0 && note.note <= 127);
         check (note.velocity >= 1 && note.velocity <= 127);
+        check (note.channel >= 0 && note.channel <= 15);
         check (finite (note.start) && finite (note.end));
         check (note.start >= 0.0 && note.start <= note.end && note.end <= reading.endTick);
         first = first < 0.0 ? note.start : std::min (first, note.start);
@@ -151,12 +153,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     bits >>= 1;
 
     // Detect Chords, automatic and fixed; the automatic result is the one kept.
+    settings.includeDrums = (bits & 1) != 0;
+    bits >>= 1;
     if (const auto detected = detectChords (run, settings, autoTrim))
+    {
         checkChords (detected->chords);
-    const auto notes = detectedNotesOf (run.notes);
+        check (detected->barsKept <= detected->barsInMusic);
+        check ((int) detected->notes.size() <= (int) run.notes.size() - (settings.includeDrums ? 0 : drumNoteCount (run)));
+    }
+    const auto notes = detectedNotesOf (harmonyNotes (run, settings.includeDrums));
     auto fixed = settings;
     fixed.chordBeats = pick (kFixedBeats, bits);
-    checkChords (MidiSegmentation::segmentNotes (notes, detectionParams (fixed, run.ticksPerQuarter, run.endTick, autoTrim)));
+    checkChords (MidiSegmentation::segmentNotes (notes, detectionParams (fixed, run.ticksPerQuarter, run.endTick,
+                                                                         run.barOriginTick, autoTrim)));
 
     // Re-analysis: the kept notes again with other settings, never the file.
     auto again = settings;
@@ -164,13 +173,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     again.precision = (settings.precision + 1) % 3;
     again.chordBeats = (bits & 1) != 0 ? pick (kFixedBeats, bits) : 0.0f;
     again.ignoreExtensions = true;
-    checkChords (MidiSegmentation::segmentNotes (notes, detectionParams (again, run.ticksPerQuarter, run.endTick, ! autoTrim)));
+    checkChords (MidiSegmentation::segmentNotes (notes, detectionParams (again, run.ticksPerQuarter, run.endTick,
+                                                                         run.barOriginTick, ! autoTrim)));
 
     // Harmonize Melody, replacing and appending after some beats.
     HarmonizeRunSettings melody;
     melody.key = settings.key;
     melody.harmonicRhythmBeats = pick (kFixedBeats, bits);
     melody.offsetBeats = pick (kOffsets, bits);
+    melody.includeDrums = settings.includeDrums;
+    if (run.meter.has_value())
+        melody.meter = *run.meter;
     checkHarmonized (harmonizeMelody (run, melody, 0.0), melody.harmonicRhythmBeats);
     checkHarmonized (harmonizeMelody (run, melody, 12.0), melody.harmonicRhythmBeats);
     return 0;

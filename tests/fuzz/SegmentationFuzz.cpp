@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         notes.push_back (n);
     }
 
-    const auto chords = sorvane::MidiSegmentation::segmentNotes (notes, params);
-    if (chords.size() > 60)
+    const auto outcome = sorvane::MidiSegmentation::segment (notes, params);
+    if (outcome.chords.size() > (size_t) sorvane::MidiSegmentation::kMaxChords || outcome.barsKept > outcome.barsInMusic
+        || outcome.barsKept < 0)
         __builtin_trap();
     return 0;
 }

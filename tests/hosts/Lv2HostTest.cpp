@@ -87,11 +87,13 @@ struct MidiEvent
 /** The URI of one of the plug-in's parameters ("tempo", "outputMode", "hostSync"). */
 std::string parameterUri (const std::string& id) { return std::string (kPluginUri) + ":" + id; }
 
-/** A parameter value as a host's control writes it (patch:Set). */
+/** A parameter value as a host's control writes it (patch:Set), as an atom
+    of the parameter's declared value type. */
 struct ParameterWrite
 {
     std::string id;
     float value;
+    std::string type = LV2_ATOM__Float;
 };
 
 /** One lilv world with the bundle loaded and the features a host offers. */
@@ -212,7 +214,12 @@ public:
             lv2_atom_forge_key (&forge, urids.idFor (LV2_PATCH__property));
             lv2_atom_forge_urid (&forge, urids.idFor (parameterUri (w.id).c_str()));
             lv2_atom_forge_key (&forge, urids.idFor (LV2_PATCH__value));
-            lv2_atom_forge_float (&forge, w.value);
+            if (w.type == LV2_ATOM__Int)
+                lv2_atom_forge_int (&forge, (int32_t) w.value);
+            else if (w.type == LV2_ATOM__Bool)
+                lv2_atom_forge_bool (&forge, w.value != 0.0f);
+            else
+                lv2_atom_forge_float (&forge, w.value);
             lv2_atom_forge_pop (&forge, &object);
         }
         if (hostBpm > 0.0f)
@@ -732,10 +739,16 @@ TEST (Lv2Host, everyParameterValueIsReportedAfterARestore)
     lilv_state_free (saved);
 }
 
-/** A parameter's declared range and scale points, as a host reads them. */
+/** A parameter as a host reads it from the bundle: its value type, its
+    declared default and range, and its scale points. */
 struct Declared
 {
+    std::string range; // the URI of its value type
     float minimum = 0, maximum = 0, defaultValue = 0;
+    // Hosts read the default and the range only from numbers of the value
+    // type's kind: decimals for a float, integers for an integer or a boolean.
+    bool numbersOfItsKind = true;
+    bool portProperties = false; // invalid on a parameter
     std::vector<std::pair<float, std::string>> points; // sorted by value
 };
 
@@ -747,35 +760,107 @@ Declared declared (Host& host, const std::string& id)
     LilvNode* maximum = lilv_new_uri (world, LV2_CORE__maximum);
     LilvNode* defaultValue = lilv_new_uri (world, LV2_CORE__default);
     LilvNode* scalePoint = lilv_new_uri (world, LV2_CORE__scalePoint);
+    LilvNode* portProperty = lilv_new_uri (world, LV2_CORE__portProperty);
     LilvNode* rdfValue = lilv_new_uri (world, "http://www.w3.org/1999/02/22-rdf-syntax-ns#value");
     LilvNode* label = lilv_new_uri (world, "http://www.w3.org/2000/01/rdf-schema#label");
+    LilvNode* range = lilv_new_uri (world, "http://www.w3.org/2000/01/rdf-schema#range");
 
-    const auto number = [&] (LilvNode* subject, LilvNode* predicate)
+    Declared d;
+    LilvNode* type = lilv_world_get (world, parameter, range, nullptr);
+    d.range = type != nullptr && lilv_node_is_uri (type) ? lilv_node_as_uri (type) : "";
+    lilv_node_free (type);
+    const bool decimal = d.range == LV2_ATOM__Float;
+
+    const auto number = [&] (const LilvNode* subject, LilvNode* predicate, bool ofItsKind)
     {
         LilvNode* n = lilv_world_get (world, subject, predicate, nullptr);
         const float f = n != nullptr ? lilv_node_as_float (n) : -1.0e9f;
+        if (ofItsKind && (n == nullptr || ! (decimal ? lilv_node_is_float (n) : lilv_node_is_int (n))))
+            d.numbersOfItsKind = false;
         lilv_node_free (n);
         return f;
     };
 
-    Declared d;
-    d.minimum = number (parameter, minimum);
-    d.maximum = number (parameter, maximum);
-    d.defaultValue = number (parameter, defaultValue);
+    d.minimum = number (parameter, minimum, true);
+    d.maximum = number (parameter, maximum, true);
+    d.defaultValue = number (parameter, defaultValue, true);
+    d.portProperties = lilv_world_ask (world, parameter, portProperty, nullptr);
     LilvNodes* points = lilv_world_find_nodes (world, parameter, scalePoint, nullptr);
     LILV_FOREACH (nodes, i, points)
     {
         const LilvNode* point = lilv_nodes_get (points, i);
         LilvNode* text = lilv_world_get (world, point, label, nullptr);
-        d.points.emplace_back (number (const_cast<LilvNode*> (point), rdfValue), text != nullptr ? lilv_node_as_string (text) : "");
+        d.points.emplace_back (number (point, rdfValue, false), text != nullptr ? lilv_node_as_string (text) : "");
         lilv_node_free (text);
     }
     lilv_nodes_free (points);
     std::sort (d.points.begin(), d.points.end());
 
-    for (auto* n : { parameter, minimum, maximum, defaultValue, scalePoint, rdfValue, label })
+    for (auto* n : { parameter, minimum, maximum, defaultValue, scalePoint, portProperty, rdfValue, label, range })
         lilv_node_free (n);
     return d;
+}
+
+/** The URIs of the plug-in's properties under the given patch predicate, sorted. */
+std::vector<std::string> pluginProperties (Host& host, const char* predicateUri)
+{
+    LilvNode* predicate = lilv_new_uri (host.world, predicateUri);
+    LilvNodes* found = lilv_plugin_get_value (host.plugin, predicate); // loads the plug-in's data first
+    std::vector<std::string> uris;
+    LILV_FOREACH (nodes, i, found)
+        uris.emplace_back (lilv_node_as_uri (lilv_nodes_get (found, i)));
+    lilv_nodes_free (found);
+    lilv_node_free (predicate);
+    std::sort (uris.begin(), uris.end());
+    return uris;
+}
+
+// Ardour and Qtractor show a parameter from what the bundle declares and
+// never ask the plug-in: the declaration must be what a fresh instance uses,
+// of a kind these hosts show as the control it is (a number, a menu of
+// choices, a switch).
+TEST (Lv2Host, whatAHostReadsOfEachParameterIsWhatAFreshInstanceUses)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+
+    const std::vector<std::string> all { parameterUri ("hostSync"), parameterUri ("outputMode"), parameterUri ("tempo") };
+    EXPECT_EQ (pluginProperties (host, LV2_PATCH__writable), all);
+    EXPECT_EQ (pluginProperties (host, LV2_PATCH__readable), all);
+
+    // The values the processor starts with, as its instance reports them.
+    Instance instance (host);
+    ASSERT_TRUE (instance.valid());
+    instance.run ({});
+    const auto fresh = instance.takeReported();
+    ASSERT_EQ (fresh, kFreshValues) << describe (fresh);
+
+    struct Case
+    {
+        const char* id;
+        const char* range;
+        std::vector<std::pair<float, std::string>> points;
+    };
+    const Case cases[] {
+        { "tempo", LV2_ATOM__Float, {} },
+        // An integer with a labelled point for every value: a menu.
+        { "outputMode", LV2_ATOM__Int, { { 0.0f, "MIDI only" }, { 1.0f, "Synth only" }, { 2.0f, "Both" } } },
+        { "hostSync", LV2_ATOM__Bool, { { 0.0f, "Off" }, { 1.0f, "On" } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        const auto d = declared (host, c.id);
+        EXPECT_EQ (d.range, c.range);
+        EXPECT_TRUE (d.numbersOfItsKind);
+        EXPECT_FALSE (d.portProperties);
+        EXPECT_EQ (d.defaultValue, fresh.at (parameterUri (c.id)));
+        EXPECT_LE (d.minimum, d.defaultValue);
+        EXPECT_GE (d.maximum, d.defaultValue);
+        EXPECT_EQ (d.points, c.points);
+    }
+    EXPECT_EQ (declared (host, "tempo").minimum, 40.0f);
+    EXPECT_EQ (declared (host, "tempo").maximum, 240.0f);
 }
 
 TEST (Lv2Host, aChoiceAHostsMenuOffersIsTheValueThePluginTakes)
@@ -809,12 +894,13 @@ TEST (Lv2Host, aChoiceAHostsMenuOffersIsTheValueThePluginTakes)
         EXPECT_EQ (d.points.back().first, d.maximum);
         EXPECT_EQ (d.defaultValue, c.defaultValue);
 
-        // Each point written as a host's menu writes it is the value the
-        // plug-in keeps: its saved state, restored, reports it back.
+        // Each point written as a host's menu writes it (an atom of the
+        // declared type) is the value the plug-in keeps: its saved state,
+        // restored, reports it back.
         for (const auto& [value, text] : d.points)
         {
             SCOPED_TRACE (text);
-            instance.run ({}, { { c.id, value } });
+            instance.run ({}, { { c.id, value, d.range } });
             LilvState* state = instance.saveState();
             ASSERT_NE (state, nullptr);
             instance.takeReported();
@@ -874,6 +960,48 @@ TEST (Lv2Host, aTempoTheHostSetsBeforeTheHostTempoIsAdoptedStays)
     const auto reported = written.takeReported();
     ASSERT_EQ (reported.count (tempo), 1u) << describe (reported);
     EXPECT_EQ (reported.at (tempo), 150.0f);
+}
+
+// With "Sync to host" on the plug-in takes each tempo the host plays at as
+// its own: the host hears of every one, so its control and the saved state
+// never disagree.
+TEST (Lv2Host, withSyncToHostOnEveryHostTempoTakenIsReported)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    Instance instance (host);
+    ASSERT_TRUE (instance.valid());
+    instance.run ({}, { { "hostSync", 1.0f } }, 120.0f);
+
+    const auto tempo = parameterUri ("tempo");
+    // The plug-in's timer takes the host's tempo on its own message thread.
+    const auto reportedTempo = [&] (float hostBpm, float expected)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        while (std::chrono::steady_clock::now() < limit)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            instance.run ({}, {}, hostBpm);
+            const auto values = instance.takeReported();
+            const auto found = values.find (tempo);
+            if (found != values.end() && found->second == expected)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE (reportedTempo (120.0f, 120.0f));
+    EXPECT_TRUE (reportedTempo (132.0f, 132.0f));
+
+    LilvState* state = instance.saveState();
+    ASSERT_NE (state, nullptr);
+    instance.restoreState (state);
+    lilv_state_free (state);
+    instance.run ({});
+    const auto restored = instance.takeReported();
+    ASSERT_EQ (restored.count (tempo), 1u) << describe (restored);
+    EXPECT_EQ (restored.at (tempo), 132.0f);
+    // "Sync to host" is also a preference the next instance starts with.
+    instance.run ({}, { { "hostSync", 0.0f } });
 }
 } // namespace
 

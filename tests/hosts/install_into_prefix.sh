@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix as `cmake --install` would for a
 # user, then checks what landed there: the program, a desktop entry naming it
-# and its icon, and the LV2 bundle that an LV2 host (lv2ls) finds under
-# lib/lv2 and nowhere else.
+# and its icon, the LV2 bundle that an LV2 host (lv2ls) finds under lib/lv2
+# and nowhere else, and the VST3 bundle under lib/vst3.
 # Usage: install_into_prefix.sh <build folder> <plug-in URI>
 set -u
 build="$1"
@@ -33,6 +33,11 @@ bundle="$prefix/lib/lv2/Sorvane MIDI.lv2"
 [ -f "$bundle/manifest.ttl" ] || fail "no LV2 bundle at lib/lv2"
 [ -f "$bundle/libSorvane MIDI.so" ] || fail "the LV2 bundle has no plug-in library"
 [ ! -e "$home/.lv2" ] || fail "an install into another prefix linked the bundle into ~/.lv2"
+
+vst3="$prefix/lib/vst3/Sorvane MIDI.vst3"
+[ -f "$vst3/Contents/x86_64-linux/Sorvane MIDI.so" ] || [ -f "$vst3/Contents/$(uname -m)-linux/Sorvane MIDI.so" ] \
+    || fail "no VST3 bundle with its library at lib/vst3"
+[ ! -e "$home/.vst3" ] || fail "an install into another prefix linked the bundle into ~/.vst3"
 
 found=$(LV2_PATH="$prefix/lib/lv2" lv2ls) || fail "lv2ls failed"
 printf '%s\n' "$found" | grep -qxF "$uri" || { echo "lv2ls listed: $found"; fail "lv2ls does not list $uri"; }

@@ -19,12 +19,9 @@ shot="$3"
 width=1280
 height=860
 
-for tool in jalv.gtk3 jackd jack_wait jack_lsp jack_connect jack_midiseq jack_midi_dump xwininfo xwd convert; do
-    if ! command -v "$tool" > /dev/null; then
-        echo "SKIPPED: $tool is not installed (packages jalv, jackd2, x11-utils, x11-apps, imagemagick)"
-        exit 77
-    fi
-done
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/jack_dummy_server.sh"
+need_tools "packages jalv, jackd2, x11-utils, x11-apps, imagemagick" jalv.gtk3 jackd jack_wait jack_lsp jack_connect jack_midiseq jack_midi_dump xwininfo xwd convert
 
 # Its own virtual display, even on a desktop, so no window pops up there.
 if [ -z "${SORVANE_INNER_XVFB:-}" ]; then
@@ -33,51 +30,7 @@ if [ -z "${SORVANE_INNER_XVFB:-}" ]; then
 fi
 
 work=$(mktemp -d)
-pids=()   # the JACK clients this run started: the host, the sequencer, the monitor
-jackd_pid=
-
-any_alive() {
-    local pid
-    for pid in "$@"; do
-        kill -0 "$pid" 2> /dev/null && return 0
-    done
-    return 1
-}
-
-# stop <seconds> <pid...>: asks the processes to end, kills what is left after
-# the given time (the JACK example clients do not all end on SIGTERM).
-stop() {
-    local limit=$(( $1 * 5 )) pid i
-    shift
-    for pid in "$@"; do
-        kill "$pid" 2> /dev/null
-    done
-    for (( i = 0; i < limit; ++i )); do
-        any_alive "$@" || break
-        sleep 0.2
-    done
-    for pid in "$@"; do
-        kill -KILL "$pid" 2> /dev/null
-        wait "$pid" 2> /dev/null
-    done
-}
-
-# The clients go first; the server, given time, leaves JACK's shared registry
-# as it found it.
-cleanup() {
-    [ ${#pids[@]} -gt 0 ] && stop 1 "${pids[@]}"
-    [ -n "$jackd_pid" ] && stop 10 "$jackd_pid"
-    rm -f /dev/shm/jack_sem.*_"$JACK_DEFAULT_SERVER"_* 2> /dev/null
-    rm -rf "$work"
-}
-
-# One run at a time on the machine, always with the same server name: JACK's
-# shared registry holds eight server names, and it frees the entry of a
-# server that died only for a server of the same name.
-export JACK_DEFAULT_SERVER="sorvane-test"
-exec 9> /dev/shm/sorvane-jalv-test.lock
-flock -w 900 9 || { echo "FAILED: another run of this test kept the lock"; exit 1; }
-trap cleanup EXIT
+jack_take_turn
 
 # A home of its own: the plug-in reads and writes its library and preferences
 # there. The things shown once (tour, pattern introduction) count as shown so
@@ -86,53 +39,10 @@ export HOME="$work/home" TMPDIR="$work" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$HOME/.config/Sorvane"
 printf '1' > "$HOME/.config/Sorvane/.tour"
 printf '1' > "$HOME/.config/Sorvane/.patternintro"
-# No client may start a server of its own behind the test's back.
-export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 export LV2_PATH="$bundles"
 
-fail() {
-    echo "FAILED: $*"
-    for log in "$work"/*.log; do
-        echo "--- $(basename "$log")"
-        tail -n 40 "$log"
-    done
-    exit 1
-}
 
-# poll <seconds> <command...>: runs the command every 0.2 s until it succeeds.
-poll() {
-    local limit=$(( $1 * 5 )) i
-    shift
-    for (( i = 0; i < limit; ++i )); do
-        "$@" && return 0
-        sleep 0.2
-    done
-    return 1
-}
-
-# Starts the server; fails as soon as it exits, or when it is not up in a minute.
-start_jackd() {
-    local i
-    jackd --no-realtime -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
-    jackd_pid=$!
-    for (( i = 0; i < 300; ++i )); do
-        kill -0 "$jackd_pid" 2> /dev/null || return 1
-        jack_wait -c 2> /dev/null | grep -qx running && return 0
-        sleep 0.2
-    done
-    return 1
-}
-if ! start_jackd; then
-    # Servers killed before they could leave the registry fill it up; with no
-    # server running on the machine, JACK's shared state is stale and goes.
-    if grep -q "Too many servers already active" "$work/jackd.log" && ! pgrep -x jackd > /dev/null; then
-        stop 10 "$jackd_pid"
-        rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]* /dev/shm/jack_db-* /dev/shm/jack_sem.*
-        start_jackd || fail "the JACK server did not start"
-    else
-        fail "the JACK server did not start"
-    fi
-fi
+start_jack_server
 
 jalv.gtk3 "$uri" > "$work/jalv.log" 2>&1 &
 jalv=$!

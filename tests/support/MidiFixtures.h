@@ -47,6 +47,12 @@ public:
                               (juce::uint8) (microsecondsPerQuarter >> 8), (juce::uint8) microsecondsPerQuarter });
     }
 
+    /** A program change on `channel` (1..16). */
+    SmfTrack& program (juce::uint32 tick, int number, int channel = 1)
+    {
+        return event (tick, { (juce::uint8) (0xc0 | (channel - 1)), (juce::uint8) number });
+    }
+
     SmfTrack& tempoBpm (juce::uint32 tick, double bpm) { return tempoMicroseconds (tick, (juce::uint32) (60000000.0 / bpm)); }
 
     /** Denominator as the power of two the file stores (2 for quarters, 3 for eighths). */
@@ -121,7 +127,7 @@ public:
         juce::MemoryOutputStream out;
         out.write ("MThd", 4);
         out.writeIntBigEndian (6);
-        out.writeShortBigEndian (1);
+        out.writeShortBigEndian ((short) format);
         out.writeShortBigEndian ((short) tracks.size());
         out.writeShortBigEndian (timeFormat);
         for (const auto& t : tracks)
@@ -140,6 +146,7 @@ public:
     }
 
     short timeFormat;
+    int format = 1;              // 0: one track holds every channel, as many DAWs export
     std::deque<SmfTrack> tracks; // references to tracks stay valid as more are added
 };
 

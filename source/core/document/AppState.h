@@ -81,6 +81,7 @@ public:
     std::optional<int> playingIndex;
     std::optional<int> replaceIndex;    // chord the next chosen suggestion replaces
     juce::String pendingToast;          // one-slot mailbox, emptied by the toast overlay
+    bool pendingToastIsError = false;   // the notice reports a failure: it stays until clicked
     bool openVoicingEnabled = false;
     bool equalVoices = false;
     bool dupBass = false;
@@ -172,7 +173,10 @@ public:
     //==========================================================================
     // The document's form inside the plug-in state
 
-    juce::ValueTree toValueTree() const;
+    /** The library copy inside the tree is written for a host's project and
+        never read back: the program's kept session leaves it empty. */
+    enum class LibraryCopy { included, leftOut };
+    juce::ValueTree toValueTree (LibraryCopy libraryCopy = LibraryCopy::included) const;
     /** Ignores a tree that is invalid or not a "SorvaneState"; otherwise
         replaces the stored part of the document and posts. */
     void fromValueTree (const juce::ValueTree& tree);
@@ -224,8 +228,10 @@ public:
     /** What the start-up load of the library found that the user should hear of. */
     struct LibraryTrouble
     {
-        juce::File backup;        // the kept copy of a file that could not be read; null when none was replaced
+        juce::File backup;        // the kept copy of a file that could not be read, or of a damaged one; null when none was made
         bool notWritable = false; // the library folder takes no file, or the library's name is a folder
+        bool salvaged = false;    // the file was damaged: the entries below were read from it, the backup holds it whole
+        int entriesRecovered = 0, entriesUnreadable = 0;
     };
     LibraryTrouble libraryTroubleAtStartUp;
 

@@ -40,7 +40,7 @@ namespace
 } // namespace
 
 //==============================================================================
-juce::ValueTree AppState::toValueTree() const
+juce::ValueTree AppState::toValueTree (LibraryCopy libraryCopy) const
 {
     juce::ValueTree state (IDs::State);
     state.setProperty (IDs::Filter, filter, nullptr);
@@ -73,7 +73,8 @@ juce::ValueTree AppState::toValueTree() const
         chords.appendChild (TreeValues::writeChordNode (chord, TreeValues::ChordNodeForm::stateTree), nullptr);
 
     state.appendChild (chords, nullptr);
-    state.appendChild (libraryCopyToTree (savedProgressions), nullptr);
+    // The child stays, empty, so every reader finds the children it expects.
+    state.appendChild (libraryCopy == LibraryCopy::included ? libraryCopyToTree (savedProgressions) : juce::ValueTree (IDs::Saved), nullptr);
     state.appendChild (TreeValues::writeKeyChanges (keyChanges), nullptr);
     return state;
 }

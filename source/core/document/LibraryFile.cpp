@@ -5,9 +5,13 @@
 #include "core/document/LibraryFile.h"
 
 #include "core/document/StateTree.h"
+#include "core/document/TextRepair.h"
 
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 #if ! JUCE_WINDOWS
@@ -40,58 +44,68 @@ namespace LibraryFile
             }
         }
 
+        /** Where the start tag at `from` ends (one past its '>', outside
+            quoted values), or npos when the text ends first. */
+        size_t endOfStartTag (std::string_view text, size_t from)
+        {
+            char quote = 0;
+            for (auto i = from + 1; i < text.size(); ++i)
+            {
+                const char c = text[i];
+                if (quote != 0)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    return i + 1;
+            }
+            return std::string_view::npos;
+        }
+
         /** Whether elements nest deeper than any library file does (Saved,
             SavedProgression, Pattern, Notes, Note: five). The XML parser
             recurses once per level, so a hostile file could exhaust the
             stack. Markup characters are ASCII, so the UTF-8 bytes can be
             scanned directly. */
-        bool nestsTooDeep (const char* text)
+        bool nestsTooDeep (std::string_view text)
         {
             constexpr int kMaxDepth = 32;
+            constexpr auto npos = std::string_view::npos;
             int depth = 0;
 
-            auto skipPast = [] (const char* from, const char* end) -> const char*
+            auto skipPast = [text] (size_t from, std::string_view end)
             {
-                const auto* found = std::strstr (from, end);
-                return found != nullptr ? found + std::strlen (end) : nullptr;
+                const auto found = text.find (end, from);
+                return found != npos ? found + end.size() : npos;
             };
+            auto startsWith = [text] (size_t at, std::string_view prefix) { return text.compare (at, prefix.size(), prefix) == 0; };
 
-            for (auto* p = std::strchr (text, '<'); p != nullptr; p = std::strchr (p, '<'))
+            for (auto p = text.find ('<'); p != npos; p = text.find ('<', p))
             {
-                if (std::strncmp (p, "<!--", 4) == 0)
+                if (startsWith (p, "<!--"))
                     p = skipPast (p + 4, "-->");
-                else if (std::strncmp (p, "<![CDATA[", 9) == 0)
+                else if (startsWith (p, "<![CDATA["))
                     p = skipPast (p + 9, "]]>");
-                else if (p[1] == '?' || p[1] == '!')
+                else if (startsWith (p, "<?") || startsWith (p, "<!"))
                     p = skipPast (p + 2, ">");
-                else if (p[1] == '/')
+                else if (startsWith (p, "</"))
                 {
                     --depth;
                     p = skipPast (p + 2, ">");
                 }
                 else
                 {
-                    // A start tag ends at the first '>' outside quoted attribute values.
-                    char quote = 0;
-                    auto* q = p + 1;
-                    for (; *q != 0 && (quote != 0 || *q != '>'); ++q)
-                    {
-                        if (quote != 0 && *q == quote)
-                            quote = 0;
-                        else if (quote == 0 && (*q == '"' || *q == '\''))
-                            quote = *q;
-                    }
-
-                    if (*q == 0)
+                    const auto end = endOfStartTag (text, p);
+                    if (end == npos)
                         return false; // unterminated: the parser refuses it
 
-                    if (q[-1] != '/' && ++depth > kMaxDepth)
+                    if (text[end - 2] != '/' && ++depth > kMaxDepth)
                         return true;
 
-                    p = q + 1;
+                    p = end;
                 }
 
-                if (p == nullptr)
+                if (p == npos)
                     return false;
             }
 
@@ -127,6 +141,89 @@ namespace LibraryFile
         }
     } // namespace
 
+    namespace
+    {
+        /** The tree of one element's XML, or an invalid tree when it is not
+            well-formed, not safe to parse, or not of this type. */
+        juce::ValueTree parseElement (std::string_view xmlText, const juce::Identifier& type)
+        {
+            const auto text = juce::String::fromUTF8 (xmlText.data(), (int) xmlText.size());
+            if (! isSafeToParse (text))
+                return {};
+
+            const auto xml = juce::XmlDocument::parse (text);
+            if (xml == nullptr || ! xml->hasTagName (type.toString()))
+                return {};
+
+            dropTextElements (*xml);
+            return juce::ValueTree::fromXml (*xml);
+        }
+
+        /** Every start of an element of exactly this name ("<Folder", not "<Folders"). */
+        std::vector<size_t> startsOf (std::string_view text, std::string_view name)
+        {
+            const std::string open = "<" + std::string (name);
+            std::vector<size_t> starts;
+            for (auto at = text.find (open); at != std::string_view::npos; at = text.find (open, at + 1))
+            {
+                const auto after = at + open.size();
+                if (after < text.size() && std::strchr (" \t\r\n/>", text[after]) != nullptr)
+                    starts.push_back (at);
+            }
+            return starts;
+        }
+
+        /** The XML of the element starting at `start`, ending before `limit`:
+            up to its end tag, or its start tag when that closes itself; empty
+            when it is cut off before either. Library elements never nest in
+            one of their own name. */
+        std::string_view elementText (std::string_view text, size_t start, size_t limit, std::string_view name)
+        {
+            const auto area = text.substr (start, limit - start);
+            const auto tagEnd = endOfStartTag (area, 0);
+            if (tagEnd == std::string_view::npos)
+                return {};
+            if (area[tagEnd - 2] == '/')
+                return area.substr (0, tagEnd);
+
+            const auto close = "</" + std::string (name) + ">";
+            const auto closeAt = area.find (close, tagEnd);
+            return closeAt == std::string_view::npos ? std::string_view() : area.substr (0, closeAt + close.size());
+        }
+
+        /** The library read element by element from a file that does not
+            parse as a whole: every entry and folder that is whole and
+            well-formed on its own, and the count of entries begun that are
+            not. */
+        ReadResult salvage (std::string_view text)
+        {
+            ReadResult result;
+            juce::ValueTree saved (IDs::Saved);
+
+            juce::ValueTree folders (IDs::FoldersNode);
+            const auto folderStarts = startsOf (text, IDs::FolderNode.toString().toRawUTF8());
+            for (const auto start : folderStarts)
+                if (auto folder = parseElement (elementText (text, start, text.size(), IDs::FolderNode.toString().toRawUTF8()), IDs::FolderNode); folder.isValid())
+                    folders.appendChild (folder, nullptr);
+            saved.appendChild (folders, nullptr);
+
+            const std::string_view entryName = IDs::ProgNode.toString().toRawUTF8();
+            const auto entryStarts = startsOf (text, entryName);
+            for (size_t i = 0; i < entryStarts.size(); ++i)
+            {
+                const auto limit = i + 1 < entryStarts.size() ? entryStarts[i + 1] : text.size();
+                if (auto entry = parseElement (elementText (text, entryStarts[i], limit, entryName), IDs::ProgNode); entry.isValid())
+                    saved.appendChild (entry, nullptr);
+                else
+                    ++result.entriesUnreadable;
+            }
+
+            result.library.entries = parseSavedTree (saved);
+            result.library.folders = readFolders (saved);
+            return result;
+        }
+    } // namespace
+
     ReadResult read (const juce::File& file)
     {
         ReadResult result;
@@ -143,35 +240,66 @@ namespace LibraryFile
         // Read one byte past the limit, so a file that grew after any size check still counts as too large.
         juce::MemoryBlock bytes;
         in.readIntoMemoryBlock (bytes, (ssize_t) kMaxFileBytes + 1);
-        if ((juce::int64) bytes.getSize() > kMaxFileBytes)
+        if ((juce::int64) bytes.getSize() > kMaxFileBytes || bytes.isEmpty())
             return result;
 
-        // This program writes UTF-8 text only; JUCE's XML parser can loop for
-        // ever on bytes that are not, and on a NUL byte inside the text.
-        const auto* data = static_cast<const char*> (bytes.getData());
-        if (bytes.isEmpty()
-            || std::memchr (data, 0, bytes.getSize()) != nullptr
-            || ! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize()))
+        // This program writes UTF-8 text only; bytes that are not (a name an
+        // editor saved as Latin-1, a damaged disk) are read as Windows-1252,
+        // and a NUL byte as a replacement character. JUCE's XML parser is
+        // never given either: it can loop for ever on them.
+        bool repaired = false;
+        const auto text = TextRepair::decode (bytes.getData(), bytes.getSize(), &repaired);
+
+        if (isSafeToParse (text))
+        {
+            if (const auto xml = juce::XmlDocument::parse (text))
+            {
+                // Well-formed but not a library: another program's file, not a damaged one.
+                dropTextElements (*xml);
+                const auto tree = juce::ValueTree::fromXml (*xml);
+                if (! tree.hasType (IDs::Saved))
+                    return result;
+
+                result.state = FileState::usable;
+                result.damaged = repaired;
+                result.library.entries = parseSavedTree (tree);
+                result.library.folders = readFolders (tree);
+                result.idsRepaired = giveEntriesUniqueIds (result.library.entries);
+                return result;
+            }
+        }
+
+        // Declarations are no damage this program's files could suffer: such a
+        // file comes from elsewhere and is not read at all.
+        if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
             return result;
 
-        const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
-        if (! isSafeToParse (text))
+        // Damaged in some place (cut short, one entry broken): what can be read is kept.
+        auto salvaged = salvage ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
+        if (salvaged.library.entries.empty())
             return result;
 
-        const auto xml = juce::XmlDocument::parse (text);
-        if (xml == nullptr)
-            return result;
+        salvaged.state = FileState::usable;
+        salvaged.damaged = true;
+        salvaged.idsRepaired = giveEntriesUniqueIds (salvaged.library.entries);
+        return salvaged;
+    }
 
-        dropTextElements (*xml);
-        const auto tree = juce::ValueTree::fromXml (*xml);
-        if (! tree.hasType (IDs::Saved))
-            return result;
+    SavedLibrary completedFrom (SavedLibrary salvaged, const SavedLibrary& known)
+    {
+        std::set<juce::String> ids;
+        for (const auto& entry : salvaged.entries)
+            ids.insert (entry.id);
 
-        result.state = FileState::usable;
-        result.library.entries = parseSavedTree (tree);
-        result.library.folders = readFolders (tree);
-        result.idsRepaired = giveEntriesUniqueIds (result.library.entries);
-        return result;
+        for (const auto& entry : known.entries)
+            if (ids.count (entry.id) == 0)
+                salvaged.entries.push_back (entry);
+
+        for (const auto& folder : known.folders)
+            if (findFolder (salvaged.folders, folder.name) == salvaged.folders.end())
+                salvaged.folders.push_back (folder);
+
+        return salvaged;
     }
 
     bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries)
@@ -218,6 +346,14 @@ namespace LibraryFile
         }
 
         return {};
+    }
+
+    bool canCreateFileIn (const juce::File& folder)
+    {
+        // Asked of the file system itself: permission bits say nothing of a
+        // read-only mount, and nothing at all to root.
+        const juce::TemporaryFile probe (folder.getChildFile ("write-check"), juce::TemporaryFile::useHiddenFile);
+        return juce::FileOutputStream (probe.getFile()).openedOk();
     }
 
     void removeLeftoverTemporaryFiles (const juce::File& target)

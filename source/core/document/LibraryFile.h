@@ -20,7 +20,7 @@ namespace sorvane::LibraryFile
 enum class FileState
 {
     missing,  // no file, or something other than a plain file
-    usable,   // well-formed XML whose root is "Saved"
+    usable,   // a library: well-formed XML whose root is "Saved", or a damaged one with entries that could be read
     unusable, // anything else that exists there: it is backed up before being replaced
 };
 
@@ -29,14 +29,27 @@ struct ReadResult
     FileState state = FileState::missing;
     SavedLibrary library;     // empty unless usable; folders as stored (entries' folders not yet resolved)
     bool idsRepaired = false; // an entry's empty or repeated id was replaced by a fresh one
+
+    /** Usable, but damaged: cut short, with a broken entry or with bytes that
+        are not UTF-8. `library` holds every entry that could be read; the
+        file is backed up before anything replaces it. */
+    bool damaged = false;
+    int entriesUnreadable = 0; // entries of a damaged file that could not be read
+
+    /** Whether the file must be kept as a backup before a write replaces it. */
+    bool mustBeKeptBeforeWriting() const noexcept { return state == FileState::unusable || damaged; }
 };
 
 /** Larger files are not library files this program wrote: refused unread. */
 constexpr juce::int64 kMaxFileBytes = 32 * 1024 * 1024;
 
-/** Reads the file as text first: over kMaxFileBytes, not UTF-8 text (or with a NUL byte), a DOCTYPE
-    or entity declaration, elements nested deeper than any library file nests, or text
-    that is not well-formed XML make it unusable. */
+/** Reads the file as text first, bytes that are not UTF-8 read as Windows-1252.
+    Over kMaxFileBytes, empty, or well-formed XML of another root make it
+    unusable, and so does a DOCTYPE or entity declaration. Text that does not
+    parse as a whole (cut short, one entry broken, elements nested deeper than
+    any library file nests) is read element by element: every whole entry and folder that
+    parses on its own is kept, and the file is damaged; without any such entry
+    it is unusable. */
 ReadResult read (const juce::File& file);
 
 /** The folders of a "Saved" tree: from its first "Folders" child, every
@@ -67,6 +80,10 @@ bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries);
     file that cannot be read is not copied: no backup is made, and the
     result is a null file. */
 juce::File backUp (const juce::File& file);
+
+/** Whether a new file can be made in the folder: what replacing a file
+    beside it through a temporary file needs. */
+bool canCreateFileIn (const juce::File& folder);
 
 /** Removes the temporary files writeAtomically left beside the target when
     a write was cut off (a crash, a kill). Call only while holding the Lock,
@@ -122,6 +139,10 @@ SavedLibrary mergeFolderFlags (const std::vector<SavedFolder>& base, const std::
 /** Gives every entry the stored spelling of its folder, adding the folders
     no entry's name matches (as ensureFolderIn does for each). */
 void resolveFolders (SavedLibrary& library);
+
+/** What was read of a damaged file, completed by the entries and folders of
+    `known` (what this instance last filed) it lacks, appended in their order. */
+SavedLibrary completedFrom (SavedLibrary salvaged, const SavedLibrary& known);
 
 /** The first entry with this id, or the end of the list. */
 template <typename Entries> // const or not

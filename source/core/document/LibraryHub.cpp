@@ -227,7 +227,7 @@ void LibraryHub::writeFolders (const std::vector<FolderJob>& jobs)
     SavedLibrary onDisk;
     if (known != nullptr && FileStamp::of (file) == knownStamp)
         onDisk = *known;
-    else if (auto read = LibraryFile::read (file); read.state == FileState::usable)
+    else if (auto read = LibraryFile::read (file); read.state == FileState::usable && ! read.mustBeKeptBeforeWriting())
     {
         onDisk = std::move (read.library);
         resolveFolders (onDisk);
@@ -259,7 +259,7 @@ void LibraryHub::reloadChangedFile()
         return;
 
     auto read = LibraryFile::read (file);
-    if (read.state != FileState::usable)
+    if (read.state != FileState::usable || read.mustBeKeptBeforeWriting())
         return; // what a save does with a missing or damaged file is the save's business
 
     resolveFolders (read.library);

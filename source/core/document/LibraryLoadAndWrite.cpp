@@ -63,11 +63,17 @@ void AppState::loadLibraryAtStartUp()
     if (lock.isHeld())
         removeLeftoverTemporaryFiles (file);
 
-    // A file that cannot be used is replaced only once a copy of it is safe.
+    // A file that cannot be used, or a damaged one, is replaced only once a copy of it is safe.
     libraryTroubleAtStartUp = {};
-    if (lock.isHeld() && onDisk.state == FileState::unusable)
+    if (lock.isHeld() && onDisk.mustBeKeptBeforeWriting())
         libraryTroubleAtStartUp.backup = backUp (file);
-    const bool mayWrite = lock.isHeld() && (onDisk.state != FileState::unusable || libraryTroubleAtStartUp.backup != juce::File());
+    const bool mayWrite = lock.isHeld() && (! onDisk.mustBeKeptBeforeWriting() || libraryTroubleAtStartUp.backup != juce::File());
+    if (onDisk.damaged)
+    {
+        libraryTroubleAtStartUp.salvaged = true;
+        libraryTroubleAtStartUp.entriesRecovered = (int) onDisk.library.entries.size();
+        libraryTroubleAtStartUp.entriesUnreadable = onDisk.entriesUnreadable;
+    }
 
     auto filed = std::move (onDisk.library);
     resolveFolders (filed);
@@ -77,7 +83,7 @@ void AppState::loadLibraryAtStartUp()
 
     // Later documents of the process start from this read; a file that
     // could not be used is left for the next write to back up and replace.
-    if (lock.isHeld() && onDisk.state != FileState::unusable)
+    if (lock.isHeld() && ! onDisk.mustBeKeptBeforeWriting())
         libraryHub->setCurrent (libraryAsFiled, FileStamp::of (file));
 
     const bool seeded = savedProgressions.empty();
@@ -90,21 +96,16 @@ void AppState::loadLibraryAtStartUp()
     }
 
     // Seeded entries and repaired ids are written at once so that ids, the
-    // chords' included, stay the same from this start on.
-    if (mayWrite && (seeded || onDisk.idsRepaired))
+    // chords' included, stay the same from this start on; what was read of a
+    // damaged file replaces it, so the file holds what the sidebar shows.
+    if (mayWrite && (seeded || onDisk.idsRepaired || onDisk.damaged))
         writeMergedLibrary (file, *libraryAsFiled);
 
     libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (file.getParentDirectory());
     noteUnsavedEntries();
 }
 
-bool AppState::canCreateFileIn (const juce::File& folder)
-{
-    // Asked of the file system itself: permission bits say nothing of a
-    // read-only mount, and nothing at all to root.
-    const juce::TemporaryFile probe (folder.getChildFile ("write-check"), juce::TemporaryFile::useHiddenFile);
-    return juce::FileOutputStream (probe.getFile()).openedOk();
-}
+bool AppState::canCreateFileIn (const juce::File& folder) { return LibraryFile::canCreateFileIn (folder); }
 
 void AppState::noteUnsavedEntries()
 {
@@ -152,11 +153,15 @@ bool AppState::writeLibraryFile (const BeforeMerge& beforeMerge)
 
     // What other instances wrote since this one last looked is merged, not overwritten.
     auto onDisk = read (file);
-    if (onDisk.state == FileState::usable)
-        return writeMergedLibrary (file, std::move (onDisk.library), beforeMerge);
-
-    if (onDisk.state == FileState::unusable && backUp (file) == juce::File())
+    if (onDisk.mustBeKeptBeforeWriting() && backUp (file) == juce::File())
         return false;
+
+    // A damaged file lost what could not be read of it, not entries another
+    // instance deleted: what this instance last filed fills the gaps.
+    if (onDisk.state == FileState::usable)
+        return writeMergedLibrary (file, onDisk.damaged ? completedFrom (std::move (onDisk.library), *libraryAsFiled)
+                                                        : std::move (onDisk.library),
+                                   beforeMerge);
 
     // Nothing usable is there any more: what this instance last filed is the
     // best account of the library, so every entry it knows is written back.

@@ -221,9 +221,14 @@ void AppState::setAllFoldersCollapsed (bool collapsed)
 void AppState::reportLibraryWrite (bool written, const juce::String& successToast)
 {
     if (! written)
+    {
         pendingToast = "Couldn't save library";
+        pendingToastIsError = true;
+    }
     else if (successToast.isNotEmpty())
+    {
         pendingToast = successToast;
+    }
 }
 
 } // namespace sorvane

@@ -1,5 +1,7 @@
 #include "core/document/SafeValueTreeReader.h"
 
+#include "core/document/TextRepair.h"
+
 namespace sorvane
 {
 namespace
@@ -176,7 +178,10 @@ juce::ValueTree SafeValueTreeReader::read (const void* data, size_t numBytes, in
     if (! isWellFormed (data, numBytes, maxDepth, maxBytes))
         return {};
 
-    return juce::ValueTree::readFromData (data, numBytes);
+    // JUCE's reader copies text bytes as they are; its string operations assume UTF-8.
+    auto tree = juce::ValueTree::readFromData (data, numBytes);
+    TextRepair::repairTree (tree);
+    return tree;
 }
 
 } // namespace sorvane

@@ -13,7 +13,8 @@ namespace sorvane
     first, exactly as JUCE's reader would consume it, and refuses data whose
     nesting is deeper than `maxDepth`, whose counts exceed the bytes left,
     whose strings run past the end, or which is larger than `maxBytes`. Only
-    data that passes is handed to JUCE's reader.
+    data that passes is handed to JUCE's reader, and every text value in
+    the tree it gives that is not UTF-8 is repaired (TextRepair).
 
     Returns an invalid tree for anything refused or unreadable. */
 struct SafeValueTreeReader

@@ -3,6 +3,8 @@
 
 #include "core/document/StateTree.h"
 
+#include "core/document/TextRepair.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -15,7 +17,8 @@ namespace TreeValues
 {
     juce::String readString (const juce::ValueTree& node, const juce::Identifier& name, const juce::String& fallback)
     {
-        return node.hasProperty (name) ? node[name].toString() : fallback;
+        // Text from outside may not be UTF-8; nothing downstream copes with that.
+        return node.hasProperty (name) ? TextRepair::repaired (node[name].toString()) : fallback;
     }
 
     int readInt (const juce::ValueTree& node, const juce::Identifier& name, int fallback)
@@ -156,6 +159,11 @@ namespace TreeValues
                      readString (node, IDs::Quality, "maj"),
                      extensions,
                      extensions == stored ? readString (node, IDs::Display, {}) : juce::String());
+
+        // Earlier versions named an add9 chord by its root alone ("C", "C/E"):
+        // the name gets its quality back, the rest (a bass, extensions) stays.
+        if (chord.quality == qual::add9 && ! chord.display.contains ("add9") && chord.display.startsWith (chord.root))
+            chord.display = chord.root + "add9" + chord.display.substring (chord.root.length());
 
         const auto storedId = readString (node, IDs::ChordId, {});
         if (isStoredUuid (storedId))

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace sorvane::segmentation
@@ -88,9 +89,8 @@ void SegmentationRun::prepareBars()
     if (sizes.empty())
         sizes.push_back (8);
 
-    // Music that starts inside a bar (kept when not trimming) is a pickup.
+    // Music that starts inside a bar is a pickup: the run starts on a bar line.
     pickupBin = -1;
-    if (! params.autoTrim)
     {
         const auto first = std::find_if (slices.begin(), slices.end(), [] (const BinData& s) { return ! s.pcs.empty(); });
         const int index = (int) (first - slices.begin());
@@ -119,6 +119,18 @@ void SegmentationRun::prepareBars()
         for (int k = (int) first; k <= (int) last; ++k)
             barNotes[(size_t) k].push_back ((int) i);
     }
+}
+
+int SegmentationRun::lastSoundingBar() const
+{
+    // The bar in which the last note still sounds for more than the tolerance.
+    double lastEnd = 0.0;
+    for (const auto& note : notes)
+        if (! note.ignored)
+            lastEnd = std::max (lastEnd, note.end);
+    const double barTicks = barEighths * sliceTicks;
+    const double bar = std::ceil ((lastEnd - tolerance) / barTicks) - 1.0;
+    return (int) std::clamp (bar, 0.0, (double) std::numeric_limits<int>::max() / 2);
 }
 
 bool SegmentationRun::noteStartsNear (double tick) const
@@ -204,7 +216,7 @@ bool SegmentationRun::monophonicBar (int start, int end, std::vector<Chord>& res
             pieces.push_back (eighths);
     }
 
-    for (size_t i = 0; i < pieces.size() && result.size() < kMaxChords; ++i)
+    for (size_t i = 0; i < pieces.size(); ++i)
     {
         auto piece = chord;
         piece.id = juce::Uuid();
@@ -258,8 +270,6 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
         else
         {
             appendWithTieRule (std::move (chord), start + offset, result);
-            if (result.size() >= kMaxChords)
-                return;
         }
         offset += size;
     }
@@ -319,6 +329,7 @@ std::vector<Chord> SegmentationRun::runAutomatic()
 {
     std::vector<Chord> result;
     std::vector<AutoBarRange> ranges;
+    bool cut = sliceCount() < fullSlices;
 
     for (int bar = 0; bar < barCount; ++bar)
     {
@@ -342,10 +353,20 @@ std::vector<Chord> SegmentationRun::runAutomatic()
         if (! done)
             searchBar (start, end, range.startIndex, result);
 
+        // Only whole bars are kept, so the chords end on a bar line.
+        if (result.size() > kMaxChords)
+        {
+            result.resize (range.startIndex);
+            cut = true;
+            break;
+        }
         range.endIndex = result.size();
         ranges.push_back (range);
-        if (result.size() >= kMaxChords)
+        if (result.size() == kMaxChords)
+        {
+            cut = cut || bar + 1 < barCount;
             break;
+        }
     }
 
     const bool lastBarFull = ! ranges.empty() && ranges.back().fullBar;
@@ -374,8 +395,22 @@ std::vector<Chord> SegmentationRun::runAutomatic()
         --last;
     if (first >= last)
         return {};
-    result = std::vector<Chord> (result.begin() + (std::ptrdiff_t) ranges[first].startIndex,
-                                 result.begin() + (std::ptrdiff_t) ranges[last - 1].endIndex);
+    // Rests before a pickup are one rest: the pickup's bar stays whole.
+    const auto& opening = ranges[first];
+    size_t leadingRests = opening.startIndex;
+    while (leadingRests < opening.endIndex && result[leadingRests].isRest())
+        ++leadingRests;
+    for (size_t i = opening.startIndex + 1; i < leadingRests; ++i)
+        result[opening.startIndex].duration += result[i].duration;
+    const auto merged = (std::ptrdiff_t) (leadingRests > opening.startIndex ? leadingRests - opening.startIndex - 1 : 0);
+
+    result.erase (result.begin() + (std::ptrdiff_t) ranges[last - 1].endIndex, result.end());
+    result.erase (result.begin() + (std::ptrdiff_t) opening.startIndex + 1,
+                  result.begin() + (std::ptrdiff_t) opening.startIndex + 1 + merged);
+    result.erase (result.begin(), result.begin() + (std::ptrdiff_t) opening.startIndex);
+
+    keptBars = (int) (last - first);
+    musicBars = cut ? std::max (keptBars, lastSoundingBar() + 1 - (int) first) : keptBars;
 
     if (! lastBarFull)
         while (! result.empty() && result.back().isRest())

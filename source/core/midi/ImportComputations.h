@@ -33,6 +33,7 @@ struct DetectRunSettings
     TimeSigGrouping grouping = TimeSigGrouping::unset();
     int precision = 1;         // 0 Broad, 1 Balanced, 2 Detailed
     int minNoteEighths = 1;
+    bool includeDrums = false; // notes on channel 10 count as pitches
 };
 
 /** What a Harmonize Melody run needs, copied out of the dialog when
@@ -44,15 +45,48 @@ struct HarmonizeRunSettings
     float bpm = 120.0f;
     float harmonicRhythmBeats = 4.0f;
     float offsetBeats = 0.0f;
+    bool includeDrums = false; // notes on channel 10 join the melody
+    TimeSignature meter;       // the file's own, or the document's when it states none
 };
+
+/** Where a harmonized melody's first window opens: the bar line at or before
+    the first note (bars through `barOriginTick` in `meter`), plus the offset. */
+double harmonizeOriginTick (double firstNoteTick, int ticksPerQuarter, double barOriginTick, TimeSignature meter,
+                            float offsetBeats);
+
+/** The notes of a reading an import takes: drum notes (channel 10) only
+    when asked for. */
+std::vector<ImportedNote> importedNotes (const MidiImportReading& reading, bool includeDrums);
+
+/** The notes chords are detected from, as a musician hears the harmony of a
+    band: drum notes only when asked for, and without the tune. A part (the
+    notes of one channel of one track) that never sounds two notes together
+    and lies above the parts that play chords is a melody line, heard over
+    the harmony rather than as part of it; a bass line below them is the
+    harmony's bass and stays. Without a part that plays chords every part
+    stays. */
+std::vector<ImportedNote> harmonyNotes (const MidiImportReading& reading, bool includeDrums);
+
+/** How many notes of a reading are drum notes. */
+int drumNoteCount (const MidiImportReading& reading);
 
 /** The notes of a file as the segmentation takes them. */
 std::vector<MidiSegmentation::DetectedNote> detectedNotesOf (const std::vector<ImportedNote>& notes);
 
 /** The segmentation settings of a run on material of this resolution and
-    end; the trim is the document's setting at the time of the run. */
+    end, with bar lines through `barOriginTick`; the trim is the document's
+    setting at the time of the run. */
 MidiSegmentation::Params detectionParams (const DetectRunSettings& settings, int ticksPerQuarter, double endTick,
-                                          bool autoTrim);
+                                          double barOriginTick, bool autoTrim);
+
+/** The notice after a run, and the dialog's warning before it, when the
+    chord limit cuts the music short: "first 2,998 chords kept: bars
+    1–1,250 of 1,400". Empty when nothing is cut. */
+juce::String cutNotice (int chordsKept, int barsKept, int barsInMusic);
+
+/** A count with its thousands grouped, as the import's messages show bar
+    and chord numbers: 1,250. */
+juce::String groupedNumber (int n);
 
 /** The chords of a file, with the notes and settings they came from (kept
     for re-analysis). */
@@ -61,6 +95,8 @@ struct DetectedChords
     std::vector<MidiSegmentation::DetectedNote> notes;
     MidiSegmentation::Params params;
     std::vector<Chord> chords;
+    int barsKept = 0;
+    int barsInMusic = 0;   // more than barsKept when the chord limit cut the music
 };
 
 /** Detects the chords of a reading. None when the reading was not parsed,
@@ -77,6 +113,13 @@ struct HarmonizedNote
     int velocity = 1;       // 1..127
 };
 
+/** The type of the placeholders Harmonize Melody lays under a melody: rests
+    (no root) that stand for chords still to be chosen. */
+inline constexpr const char* kPlaceholderType = "placeholder";
+
+/** Whether `chord` is such a placeholder; a chord given to it is not. */
+inline bool isPlaceholder (const Chord& chord) { return chord.isRest() && chord.type == kPlaceholderType; }
+
 /** The placeholder chords and the melody of a harmonized file. */
 struct HarmonizedMelody
 {
@@ -84,8 +127,9 @@ struct HarmonizedMelody
     std::vector<HarmonizedNote> notes; // in the order of their starts
 };
 
-/** Lays one placeholder per window of the harmonic rhythm from the first
-    note plus the offset to the end of the file, each named after the
+/** Lays one placeholder per window of the harmonic rhythm from
+    harmonizeOriginTick to the end of the file (drum notes left out unless
+    asked for), each named after the
     earliest note sounding at its start, and turns the notes into a melody
     `shiftBeats` later. None when the reading has no resolution, the window
     count is outside 1..kMaxImportChords or no note falls after the origin. */

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -119,13 +118,19 @@ struct NoteEvent
     juce::uint8 channel, note, velocity;
 };
 
+struct TimeSignatureEvent
+{
+    double tick;
+    int numerator, power;
+};
+
 /** What the import uses of a track. */
 struct TrackContent
 {
     std::vector<NoteEvent> notes;               // by tick; at one tick note-offs come first
     double end = 0.0;                           // the last event's tick
     std::optional<juce::uint32> firstTempo;     // microseconds per quarter; 0 when too short to hold them
-    std::optional<std::pair<int, int>> firstTimeSignature; // numerator, denominator's power of two
+    std::vector<TimeSignatureEvent> timeSignatures; // numerator, denominator's power of two, by tick
 };
 
 struct SmfContent
@@ -166,12 +171,12 @@ std::optional<TrackContent> readTrack (ByteReader in)
                 juce::uint32 microseconds = 0;
                 content.firstTempo = length >= kTempoBytes && body.bigEndian ((int) kTempoBytes, microseconds) ? microseconds : 0;
             }
-            else if (type == kTimeSignatureMeta && length == kTimeSignatureBytes && ! content.firstTimeSignature.has_value())
+            else if (type == kTimeSignatureMeta && length == kTimeSignatureBytes)
             {
                 juce::uint8 numerator = 0, power = 0;
                 body.byte (numerator);
                 body.byte (power);
-                content.firstTimeSignature = std::pair<int, int> { numerator, power };
+                content.timeSignatures.push_back ({ tick, numerator, power });
             }
         }
         else if (status == kSysex || status == kSysexEscape)
@@ -284,80 +289,122 @@ float readTempo (const SmfContent& smf)
     return tempo;
 }
 
-/** Every track's first time signature; the last valid one wins. */
-std::optional<TimeSignature> readMeter (const SmfContent& smf)
+/** The valid time signatures of all tracks by tick; at one tick the last
+    track's wins. */
+std::vector<std::pair<double, TimeSignature>> meterMap (const SmfContent& smf)
 {
-    std::optional<TimeSignature> meter;
+    std::vector<std::pair<double, TimeSignature>> map;
     for (const auto& track : smf.tracks)
-    {
-        if (! track.firstTimeSignature.has_value())
-            continue;
+        for (const auto& event : track.timeSignatures)
+        {
+            // Shifted in 64 bits: a denominator of 2^31 is not a positive int and is refused.
+            const juce::int64 denominator = juce::int64 (1) << (event.power & kDenominatorShiftMask);
+            if (event.numerator != 0 && denominator <= std::numeric_limits<int>::max())
+                map.push_back ({ event.tick, TimeSignature { event.numerator, (int) denominator } });
+        }
 
-        const auto [numerator, power] = *track.firstTimeSignature;
-        // Shifted in 64 bits: a denominator of 2^31 is not a positive int and is refused.
-        const juce::int64 denominator = juce::int64 (1) << (power & kDenominatorShiftMask);
-        if (numerator != 0 && denominator <= std::numeric_limits<int>::max())
-            meter = TimeSignature { numerator, (int) denominator };
+    std::stable_sort (map.begin(), map.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<double, TimeSignature>> latest;
+    for (const auto& entry : map)
+    {
+        if (! latest.empty() && latest.back().first == entry.first)
+            latest.back() = entry;
+        else
+            latest.push_back (entry);
     }
-    return meter;
+    return latest;
 }
 
-/** Pairs the notes of one track. JUCE's note-off matching per channel
-    would insert a note-off where a note is struck again on its channel
-    before its release; that is followed here as the events come, which
-    keeps the reading linear in the file's size. */
+/** The meter in force from the first full bar, and where that bar begins.
+    Before the first time signature a file is in 4/4. A first meter that
+    lasts at most one bar and is shorter than the next one's bar is a
+    pickup: notation programs write an upbeat as its own short bar. */
+void readMeter (const SmfContent& smf, MidiImportReading& reading)
+{
+    const auto map = meterMap (smf);
+    if (map.empty() || smf.timeFormat <= 0)
+    {
+        if (! map.empty())
+            reading.meter = map.front().second;
+        return;
+    }
+
+    const double ticksPerQuarter = smf.timeFormat;
+    const auto barTicks = [ticksPerQuarter] (const TimeSignature& m)
+    { return quarterNotesPerBar (m.numerator, m.denominator) * ticksPerQuarter; };
+
+    const bool startsAtZero = map.front().first <= 0.0;
+    const TimeSignature first = startsAtZero ? map.front().second : TimeSignature {};
+    const size_t next = startsAtZero ? 1 : 0;
+
+    if (next < map.size())
+    {
+        const auto& [tick, following] = map[next];
+        if (tick > 0.0 && tick <= barTicks (first) && tick < barTicks (following))
+        {
+            reading.meter = following;
+            reading.barOriginTick = tick;
+            return;
+        }
+    }
+
+    reading.meter = startsAtZero ? first : map.front().second;
+    reading.barOriginTick = startsAtZero ? 0.0 : map.front().first;
+}
+
+/** Pairs the notes of one track, per channel: several instruments share
+    one track in a format 0 file. A note struck again on its channel before
+    its release ends the sounding one there first. */
 class TrackPairing
 {
 public:
-    TrackPairing (MidiImportReading& readingIn) : reading (readingIn) {}
+    TrackPairing (MidiImportReading& readingIn, int trackIndex) : reading (readingIn), track (trackIndex) {}
 
     void run (const std::vector<NoteEvent>& events, double closeTime)
     {
         for (const auto& event : events)
             take (event);
 
-        for (int n = 0; n < kNoteCount; ++n)
-            if (open[(size_t) n])
-                close (n, closeTime);
+        for (int channel = 0; channel < kChannelCount; ++channel)
+            for (int n = 0; n < kNoteCount; ++n)
+                if (keys[index (channel, n)].open)
+                    close (channel, n, closeTime);
     }
 
 private:
+    struct Key
+    {
+        bool open = false;
+        double start = 0.0;
+        int velocity = 0;
+    };
+
+    static size_t index (int channel, int note) noexcept { return (size_t) (channel * kNoteCount + note); }
+
     void take (const NoteEvent& event)
     {
-        const auto note = (size_t) event.note;
-        if (event.on)
-        {
-            auto& struck = struckOnChannel[note];
-            if (struck[event.channel] && open[note])
-                close (event.note, event.tick);
-            struck[event.channel] = true;
+        auto& key = keys[index (event.channel, event.note)];
+        if (key.open)
+            close (event.channel, event.note, event.tick);
+        if (! event.on)
+            return;
 
-            open[note] = true;
-            starts[note] = event.tick;
-            velocities[note] = event.velocity;
-            if (reading.firstNoteOn < 0.0 || reading.firstNoteOn > event.tick)
-                reading.firstNoteOn = event.tick;
-        }
-        else
-        {
-            struckOnChannel[note][event.channel] = false;
-            if (open[note])
-                close (event.note, event.tick);
-        }
+        key = { true, event.tick, event.velocity };
+        if (reading.firstNoteOn < 0.0 || reading.firstNoteOn > event.tick)
+            reading.firstNoteOn = event.tick;
     }
 
-    void close (int note, double time)
+    void close (int channel, int note, double time)
     {
-        reading.notes.push_back ({ note, starts[(size_t) note], time, velocities[(size_t) note] });
+        auto& key = keys[index (channel, note)];
+        reading.notes.push_back ({ note, key.start, time, key.velocity, channel, track });
         reading.lastNoteOff = juce::jmax (reading.lastNoteOff, time);
-        open[(size_t) note] = false;
+        key.open = false;
     }
 
     MidiImportReading& reading;
-    std::array<bool, kNoteCount> open {};
-    std::array<double, kNoteCount> starts {};
-    std::array<int, kNoteCount> velocities {};
-    std::array<std::bitset<kChannelCount>, kNoteCount> struckOnChannel {}; // note-on last seen, per channel
+    int track;
+    std::array<Key, kChannelCount * kNoteCount> keys {};
 };
 
 MidiImportReading readContent (const SmfContent& smf, OpenNotesEnd openNotesEnd)
@@ -370,13 +417,14 @@ MidiImportReading readContent (const SmfContent& smf, OpenNotesEnd openNotesEnd)
         reading.endTick = juce::jmax (reading.endTick, track.end);
 
     reading.tempo = readTempo (smf);
-    reading.meter = readMeter (smf);
+    readMeter (smf, reading);
 
     double endSoFar = 0.0;
-    for (const auto& track : smf.tracks)
+    for (size_t t = 0; t < smf.tracks.size(); ++t)
     {
+        const auto& track = smf.tracks[t];
         endSoFar = juce::jmax (endSoFar, track.end);
-        TrackPairing (reading).run (track.notes, openNotesEnd == OpenNotesEnd::wholeFile ? reading.endTick : endSoFar);
+        TrackPairing (reading, (int) t).run (track.notes, openNotesEnd == OpenNotesEnd::wholeFile ? reading.endTick : endSoFar);
     }
     return reading;
 }

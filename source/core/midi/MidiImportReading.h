@@ -23,7 +23,15 @@ struct ImportedNote
     double start = 0.0;  // ticks
     double end = 0.0;    // ticks
     int velocity = 0;    // of the note-on, 1..127
+    int channel = 0;     // 0..15; 9 is General MIDI percussion
+    int track = 0;       // index of the track it was read from
 };
+
+/** General MIDI's percussion channel (channel 10, counted from 0). */
+constexpr int kDrumChannel = 9;
+
+/** Drum sounds, not pitches: no harmony and no melody comes from them. */
+inline bool isDrumNote (const ImportedNote& note) noexcept { return note.channel == kDrumChannel; }
 
 /** What one reading found; a file that cannot be opened or parsed leaves
     every value as it starts. */
@@ -33,7 +41,8 @@ struct MidiImportReading
     int ticksPerQuarter = 0;       // the header's time format as a signed 16-bit value; <= 0 for time code
     double endTick = 0.0;          // the latest last-event time of all tracks
     float tempo = 120.0f;          // from the first usable tempo event, 20..300
-    std::optional<TimeSignature> meter; // the last track's first valid time signature
+    std::optional<TimeSignature> meter; // in force from the first full bar (see readMidiForImport)
+    double barOriginTick = 0.0;    // a bar line of that meter: the first full bar's downbeat
     std::vector<ImportedNote> notes;    // track by track, in pairing order
     double firstNoteOn = -1.0;     // earliest note start; -1 without notes
     double lastNoteOff = -1.0;     // latest note end; -1 without notes
@@ -54,12 +63,17 @@ constexpr juce::int64 kMaxImportFileBytes = 64 * 1024 * 1024;
     (a chunk or an event running past its end, a data byte with no status
     before it, a message no file may hold) is refused whole. Sysex and
     escape events are skipped by their length; data bytes are taken as
-    their low 7 bits. Each track is paired on its own, ignoring the channel: a
-    note-on opens its note number (a second note-on moves the start), a
-    note-off closes it; as JUCE's reader matches note-offs per channel, a
-    note-on struck again on the same channel before its release first ends
-    the sounding note there. Notes still open after a track's last event end
-    as `openNotesEnd` says, in ascending note order. */
+    their low 7 bits. Notes are paired per track and channel, so the
+    instruments of a single-track (format 0) file keep their own notes: a
+    note-on opens its note number, a note-off closes it, and a note-on
+    struck again before its release first ends the sounding one. Notes
+    still open after a track's last event end as `openNotesEnd` says, in
+    ascending order of channel and note.
+
+    The meter is read from the whole time-signature map: the one in force
+    from the first full bar. A first bar shorter than the meter that follows
+    it (a 3/8 bar before 12/8, a 1/4 bar before 4/4) is a pickup; the bar
+    line after it is the grid's origin. */
 MidiImportReading readMidiForImport (const juce::File& file, OpenNotesEnd openNotesEnd);
 
 /** The same, for a file already in memory. */

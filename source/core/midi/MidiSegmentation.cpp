@@ -15,18 +15,29 @@ namespace sorvane
 
 std::vector<Chord> MidiSegmentation::segmentNotes (const std::vector<DetectedNote>& notes, const Params& params)
 {
-    return segmentation::SegmentationRun (notes, params).run();
+    return segment (notes, params).chords;
+}
+
+MidiSegmentation::Outcome MidiSegmentation::segment (const std::vector<DetectedNote>& notes, const Params& params)
+{
+    segmentation::SegmentationRun run (notes, params);
+    Outcome outcome;
+    outcome.chords = run.run();
+    outcome.barsKept = run.barsKept();
+    outcome.barsInMusic = run.barsInMusic();
+    return outcome;
 }
 
 double MidiSegmentation::originTick (double firstNoteTick, const Params& params)
 {
     const double ticksPerQuarter = params.ticksPerQuarter;
-    double first = firstNoteTick;
-    if (! params.autoTrim)
-    {
-        const double barTicks = quarterNotesPerBar (params.tsNum, params.tsDen) * ticksPerQuarter;
-        first = std::floor (first / barTicks) * barTicks;
-    }
+    const double barTicks = quarterNotesPerBar (params.tsNum, params.tsDen) * ticksPerQuarter;
+    const double barOrigin = std::isfinite (params.barOriginTick) ? params.barOriginTick : 0.0;
+    // A note struck a thirty-second early still belongs to the bar it leads into.
+    const double from = params.autoTrim ? firstNoteTick + ticksPerQuarter * segmentation::kToleranceQuarters : 0.0;
+    double first = barOrigin + std::floor ((from - barOrigin) / barTicks) * barTicks;
+    if (! std::isfinite (first))
+        first = firstNoteTick;
     return first + (double) params.offsetBeats * ticksPerQuarter;
 }
 
@@ -51,6 +62,7 @@ namespace
 {
     constexpr int kMaxChords = MidiSegmentation::kMaxChords;
     constexpr double kEighthQuarters = 0.5;
+    constexpr int kMaxSlices = 1 << 20; // 3,000 bars of 255/2
 
     // Anything else is not a note a MIDI source can hold.
     bool isUsable (const MidiSegmentation::DetectedNote& note)
@@ -142,11 +154,13 @@ bool SegmentationRun::prepare()
         if (! (fullSliceCount > 0.0))
             return false;
 
-        // Every processed bar adds a chord and the run stops at 60 chords,
-        // so no slice after the 60th bar is ever read.
+        // Every processed bar adds a chord and the run stops at the chord
+        // limit, so no slice after that many bars is ever read; bars of
+        // meters no musician writes are bounded further.
         barEighths = barEighthsOf (params.tsNum, params.tsDen);
-        const double usefulSlices = (double) kMaxChords * barEighths;
+        const double usefulSlices = std::min ((double) kMaxChords * barEighths, (double) kMaxSlices);
         keptSlices = (int) std::min (fullSliceCount, usefulSlices);
+        fullSlices = fullSliceCount;
     }
     else
     {
@@ -321,13 +335,21 @@ std::vector<Chord> SegmentationRun::runFixed()
         chords.push_back (std::move (chord));
     }
 
-    // Only silence is trimmed: a slice with notes that give no chord stays as
-    // a rest, so the chords after it keep their place in time.
+    // Only whole bars of silence are trimmed: a slice with notes that give no
+    // chord stays as a rest, and the chords after it keep their beat in the bar.
     if (params.autoTrim)
     {
         size_t silent = 0;
         while (silent < chords.size() && chords[silent].isRest() && slices[silent].pcs.empty())
             ++silent;
+        const double barBeats = quarterNotesPerBar (params.tsNum, params.tsDen);
+        const auto wholeBars = [&] (size_t count)
+        {
+            const double bars = (double) count * params.chordBeats / barBeats;
+            return std::abs (bars - std::round (bars)) < 1.0e-6;
+        };
+        while (silent > 0 && ! wholeBars (silent))
+            --silent;
         chords.erase (chords.begin(), chords.begin() + (std::ptrdiff_t) silent);
     }
     while (! chords.empty() && chords.back().isRest())

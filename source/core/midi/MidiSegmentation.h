@@ -15,8 +15,8 @@ namespace sorvane
 class MidiSegmentation
 {
 public:
-    /** The most chords a run makes. */
-    static constexpr int kMaxChords = 60;
+    /** The most chords a run makes: as many as the editor handles. */
+    static constexpr int kMaxChords = 3000;
 
     /** One input note. Notes still open at the end of the source end there. */
     struct DetectedNote
@@ -40,7 +40,8 @@ public:
         TimeSigGrouping grouping = TimeSigGrouping::unset(); // count 0: the meter's default grouping
         bool ignoreExtensions = false;
         int precision = 1;           // automatic mode: 0 Broad, 1 Balanced, 2 Detailed
-        bool autoTrim = true;        // start at the first note and drop leading silence
+        bool autoTrim = true;        // drop the whole bars of silence before the music
+        double barOriginTick = 0.0;  // a bar line of the source's own bars (its first full bar)
     };
 
     /** The last import, kept so that it can be analysed again with other settings. */
@@ -52,13 +53,30 @@ public:
         juce::Uuid anchorChordId; // id of the first chord the import produced
     };
 
-    /** The chords of the notes: at most 60, in time order, each with a fresh id.
-        An empty result means nothing was detected. Stateless; message thread. */
+    /** A run's chords and how much of the music they cover, in bars counted
+        from the first bar kept. */
+    struct Outcome
+    {
+        std::vector<Chord> chords;
+        int barsKept = 0;     // whole bars the chords cover
+        int barsInMusic = 0;  // bars up to the last one in which a note sounds
+        bool cut() const noexcept { return barsKept < barsInMusic; }
+    };
+
+    /** The chords of the notes: at most kMaxChords, in time order, each with a
+        fresh id. An empty result means nothing was detected. Stateless;
+        message thread. */
     static std::vector<Chord> segmentNotes (const std::vector<DetectedNote>& notes, const Params& params);
 
+    /** The same with the extent kept. Automatic mode stops at the last whole
+        bar that fits within kMaxChords and says so in the outcome. */
+    static Outcome segment (const std::vector<DetectedNote>& notes, const Params& params);
+
     /** Where the first slice of a run on notes starting at `firstNoteTick`
-        begins: that tick (the bar line before it when not trimming) plus the
-        offset. */
+        begins: a bar line of the grid through `barOriginTick` (the one at or
+        before the first note when trimming, else the one at or before the
+        source's start), plus the offset. Chords so keep the beats on which
+        they sound in the source's bars. */
     static double originTick (double firstNoteTick, const Params& params);
 
     /** How many fixed-mode slices lie between the origin of notes starting

@@ -74,6 +74,12 @@ public:
     double originTick() const noexcept { return origin; }
     const BinData& slice (int index) const { return slices[(size_t) index]; }
 
+    /** After run(): the whole bars the chords cover, and the bars from the
+        first kept to the last in which a note sounds (equal unless the
+        chord limit cut the music short; 0 outside automatic mode). */
+    int barsKept() const noexcept { return keptBars; }
+    int barsInMusic() const noexcept { return musicBars; }
+
     /** The chord of one set of pitch classes (`lowest` a MIDI note or -1). */
     Chord chordFromPitchClasses (const std::vector<int>& pcs, int lowest);
     /** The chord of the eighth-note slices a..b-1 of one bar; cached per bar. */
@@ -99,6 +105,7 @@ private:
     bool monophonicBar (int start, int end, std::vector<Chord>& result);
     void searchBar (int start, int end, size_t startIndex, std::vector<Chord>& result);
     bool noteStartsNear (double tick) const;
+    int lastSoundingBar() const;
     void appendWithTieRule (Chord chord, int startSlice, std::vector<Chord>& result) const;
 
     // Span chords (SpanChord.cpp)
@@ -133,6 +140,9 @@ private:
     int chordWeight = -10;   // twentieths
     double coverageThreshold = 0.25;
     int pickupBin = -1;
+    double fullSlices = 0.0;   // the slices the whole material needs; more than are kept when cut
+    int keptBars = 0;
+    int musicBars = 0;
     std::vector<std::vector<int>> barNotes;           // indexes into notes, per processed bar
 };
 

@@ -86,6 +86,7 @@ namespace
         if (quality == qual::augmaj7)  return "+(maj7)";
         if (quality == qual::dom7b5)   return "7" + sym::flat + "5";
         if (quality == qual::min9 || quality == qual::m9) return "m9";
+        if (quality == qual::add9)     return "add9";
 
         return {};
     }

@@ -54,6 +54,7 @@ namespace
             { "dim7", "dim", utf8 ("°7") },
             { "min6", "min", "6" },
             { "6", "maj", "6" },
+            { "add9", "maj", "add9" },
         };
 
         for (const auto& row : rows)

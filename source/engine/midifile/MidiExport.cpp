@@ -43,7 +43,7 @@ juce::MidiMessage timeSignatureEvent (int numerator, int denominator)
         ++power;
 
     // Twenty-four MIDI clocks per metronome click, eight 32nd notes per quarter.
-    const juce::uint8 data[] { 0xff, 0x58, 0x04, (juce::uint8) (numerator & 0xff), (juce::uint8) power, 0x01, 0x60 };
+    const juce::uint8 data[] { 0xff, 0x58, 0x04, (juce::uint8) (numerator & 0xff), (juce::uint8) power, 0x18, 0x08 };
     return juce::MidiMessage (data, (int) sizeof (data), 0.0);
 }
 

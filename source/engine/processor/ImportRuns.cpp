@@ -13,6 +13,7 @@ constexpr int kMelodyChannelNoteOff = 0x81;
 void fail (AppState& state, const char* toast)
 {
     state.pendingToast = toast;
+    state.pendingToastIsError = true;
     state.sendChangeMessage();
 }
 
@@ -33,6 +34,17 @@ void applyMeter (AppState& state, int num, int den)
         return;
     state.meterNum = newNum;
     state.meterDen = newDen;
+    state.sendChangeMessage();
+}
+
+/** The chord limit cut the music: the notice says what was kept, after
+    the toast the edit itself set. */
+void sayWhatWasCut (AppState& state, int chordsKept, int barsKept, int barsInMusic)
+{
+    const auto notice = cutNotice (chordsKept, barsKept, barsInMusic);
+    if (notice.isEmpty())
+        return;
+    state.pendingToast = state.pendingToast + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 ")) + notice;
     state.sendChangeMessage();
 }
 
@@ -96,6 +108,8 @@ bool runDetection (SorvaneAudioProcessor& processor, const DetectRunSettings& se
     state.setKeyOverrideWithLastEdit (settings.key);
 
     applyMeter (state, settings.tsNum, settings.tsDen);
+    sayWhatWasCut (state, (int) state.progression.size() - indexOfChord (state.progression, anchorId), detected->barsKept,
+                   detected->barsInMusic);
 
     processor.retainedImport = { std::move (detected->notes), detected->params, settings.file.getFileName(), anchorId };
     return true;
@@ -118,8 +132,9 @@ bool runReanalysis (SorvaneAudioProcessor& processor, const DetectRunSettings& s
         return false;
 
     const auto params = detectionParams (settings, import.params.ticksPerQuarter, import.params.endTick,
-                                         state.autoTrimImportSilence);
-    auto chords = MidiSegmentation::segmentNotes (import.notes, params);
+                                         import.params.barOriginTick, state.autoTrimImportSilence);
+    auto outcome = MidiSegmentation::segment (import.notes, params);
+    auto& chords = outcome.chords;
 
     // The progression may have changed while the dialog was open; then the
     // chords have nowhere to go, and the import stays anchored where it was.
@@ -151,6 +166,7 @@ bool runReanalysis (SorvaneAudioProcessor& processor, const DetectRunSettings& s
     state.sendChangeMessage();
 
     applyMeter (state, params.tsNum, params.tsDen);
+    sayWhatWasCut (state, (int) (state.progression.size() - (size_t) anchor), outcome.barsKept, outcome.barsInMusic);
 
     import.params = params;
     import.anchorChordId = newAnchor;
@@ -190,6 +206,9 @@ bool runHarmonize (SorvaneAudioProcessor& processor, const HarmonizeRunSettings&
     }
     // Part of the same edit: an undo brings back the key of before as well.
     state.setKeyOverrideWithLastEdit (settings.key);
+
+    // The melody's bars are the file's: its meter, as Detect Chords reads it.
+    applyMeter (state, settings.meter.numerator, settings.meter.denominator);
     return true;
 }
 

@@ -60,6 +60,11 @@ SorvaneAudioProcessor::BusesProperties SorvaneAudioProcessor::busesFor (Delivera
 
 juce::AudioProcessorValueTreeState::ParameterLayout SorvaneAudioProcessor::createParameterLayout()
 {
+    // Before anything of this instance reads or writes the preferences file:
+    // this is the first read.
+    GlobalPreferences::keepUnreadableFile();
+    GlobalPreferences::checkWritable();
+
     bool hostSyncDefault = false;
     GlobalPreferences::read ([&] (const juce::PropertySet& prefs)
     {
@@ -93,9 +98,6 @@ SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
 
     chordBus.setup (16);
     melodyBus.setup (8);
-
-    // Before anything of this instance writes the preferences file.
-    GlobalPreferences::keepUnreadableFile();
 
     state.addChangeListener (this);
     updateVoicingOptions();
@@ -226,8 +228,12 @@ void SorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     wasPlaying = false;
     prepareAudioCallback();
 
-    // The LV2 wrapper prepares once, when instantiated and listening.
-    if (isPlugin())
+    // The LV2 wrapper prepares once, when instantiated and listening. A VST3
+    // host reads the values from the plug-in's controller instead: reported
+    // from here (off the message thread, as Ardour prepares), they would
+    // reach it in a later block, after a session's values were restored,
+    // and put a fresh instance's values back.
+    if (wrapperType == wrapperType_LV2)
         reportParameterValues();
 }
 

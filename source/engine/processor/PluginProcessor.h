@@ -4,6 +4,7 @@
 #include "core/midi/MidiSegmentation.h"
 #include "engine/processor/HostPosition.h"
 #include "engine/processor/MessageThreadAccess.h"
+#include "engine/processor/MidiOutputTap.h"
 #include "engine/playback/PlaybackEngine.h"
 #include "engine/processor/PollRate.h"
 #include "engine/processor/SessionKeeper.h"
@@ -187,6 +188,9 @@ public:
     SynthVoiceBus melodyBus;
     EditorUiState editorUi; // message thread
     std::unique_ptr<SessionKeeper> sessionKeeper; // message thread; the program's only
+    /** The program's own MIDI ports, which see every block's MIDI output; it
+        must outlive the processor (or be taken away before it goes). */
+    std::atomic<MidiOutputTap*> midiOutputTap { nullptr };
 
     //== Settings mirrored for the audio thread, and its reports ================
     std::atomic<int> outputModeValue { 2 };

@@ -1,6 +1,7 @@
 #include "engine/processor/Preferences.h"
 
 #include "core/document/LibraryFile.h"
+#include "core/document/TextRepair.h"
 
 namespace sorvane
 {
@@ -90,8 +91,31 @@ juce::File& keptUnreadableFile()
 
 } // namespace
 
+namespace
+{
+/** Bytes that are not UTF-8 (a value an editor saved as Latin-1, a damaged
+    disk) are read as Windows-1252 and written back as UTF-8 before JUCE's
+    XML parser sees them: it can loop for ever on them, and its strings
+    assume UTF-8. Nothing is lost: every byte keeps its meaning. */
+void repairText (const juce::File& file)
+{
+    constexpr juce::int64 kMaxRepairedBytes = 64 * 1024 * 1024; // beyond any settings file
+
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || file.getSize() > kMaxRepairedBytes || ! file.loadFileAsData (bytes))
+        return;
+
+    bool repaired = false;
+    const auto text = TextRepair::decode (bytes.getData(), bytes.getSize(), &repaired);
+    if (repaired)
+        LibraryFile::writeAtomically (file, text);
+}
+} // namespace
+
 juce::File GlobalPreferences::keepUnreadableFile()
 {
+    repairText (location());
+
     auto options = sorvanePrefsOptions();
     options.doNotSave = true;
     const juce::PropertiesFile probe (options);
@@ -118,6 +142,48 @@ juce::File GlobalPreferences::takeKeptUnreadableFile()
 {
     const juce::ScopedLock sl (providerLock);
     return std::exchange (keptUnreadableFile(), juce::File());
+}
+
+juce::File GlobalPreferences::location() { return sorvanePrefsOptions().getDefaultFile(); }
+
+namespace
+{
+struct NotWritable
+{
+    juce::File toldOf; // each place is told of once per process, however many instances start
+    bool pending = false;
+};
+
+NotWritable& notWritable()
+{
+    static NotWritable n;
+    return n;
+}
+} // namespace
+
+bool GlobalPreferences::checkWritable()
+{
+    const auto file = location();
+    const bool writable = ! file.isDirectory()
+                       && file.getParentDirectory().createDirectory().wasOk()
+                       && LibraryFile::canCreateFileIn (file.getParentDirectory());
+
+    const juce::ScopedLock sl (providerLock);
+    auto& n = notWritable();
+    if (writable)
+        n.toldOf = juce::File(); // mended: told again should it fail again
+    else if (n.toldOf != file)
+    {
+        n.toldOf = file;
+        n.pending = true;
+    }
+    return writable;
+}
+
+bool GlobalPreferences::takeNotWritable()
+{
+    const juce::ScopedLock sl (providerLock);
+    return std::exchange (notWritable().pending, false);
 }
 
 } // namespace sorvane

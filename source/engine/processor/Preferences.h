@@ -19,6 +19,9 @@ juce::PropertiesFile::Options sorvanePrefsOptions();
     go through the same settings object while it exists, else to the file. */
 struct GlobalPreferences
 {
+    /** The preferences file. */
+    static juce::File location();
+
     /** Returns the wrapper's settings store, or nullptr while there is none. */
     using StoreProvider = std::function<juce::PropertySet*()>;
 
@@ -34,7 +37,8 @@ struct GlobalPreferences
         the file: several values in one open and save. */
     static void update (const std::function<void (juce::PropertySet&)>& writer);
 
-    /** When the file is there but cannot be read, keeps it as a backup beside
+    /** Repairs bytes of the file that are not UTF-8 (read as Windows-1252).
+        When the file is there but cannot be read, keeps it as a backup beside
         it ("Sorvane.settings.bak", else ".bak2", ...), as the library keeps
         an unreadable library, and puts an empty preferences file in its
         place, so nothing later writes over it unkept. Returns the backup; a
@@ -46,6 +50,16 @@ struct GlobalPreferences
     /** The backup keepUnreadableFile last made in this process, handed out
         once: the window that tells the user takes it. */
     static juce::File takeKeptUnreadableFile();
+
+    /** Whether the file can be saved: false when a folder stands in its
+        place or its folder takes no new file (a save writes a file beside it
+        and renames it over the old one). When it cannot, notes that the user
+        should hear of it, once per place in this process. */
+    static bool checkWritable();
+
+    /** Whether a check found the file cannot be saved since the last call:
+        the window that tells the user takes it. */
+    static bool takeNotWritable();
 };
 
 } // namespace sorvane

@@ -361,6 +361,9 @@ void SorvaneAudioProcessor::writeMidiOutput (juce::MidiBuffer& midi, int n)
 
     // At equal positions the generated events follow the pass-through ones.
     midi.addEvents (generatedMidi, 0, n, 0);
+
+    if (auto* tap = midiOutputTap.load())
+        tap->take (midi, n);
 }
 
 } // namespace sorvane

@@ -48,7 +48,10 @@ void SorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     // copyState flushes every parameter's value into the tree under its lock.
     root.appendChild (parameters.copyState(), nullptr);
-    root.appendChild (state.toValueTree(), nullptr);
+    // The program keeps its session in its settings file, rewritten a second
+    // after every edit; the library has its own file, so no copy goes there.
+    // A host's project keeps the copy it always had.
+    root.appendChild (state.toValueTree (isPlugin() ? AppState::LibraryCopy::included : AppState::LibraryCopy::leftOut), nullptr);
 
     juce::ValueTree melodyTree (melodyType);
     for (const auto& e : engine.getMelodyEvents())
@@ -154,8 +157,10 @@ void SorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
         editorUi.logicalHeight = readInt (ui, "logicalHeight", 0);
     }
 
-    // Values equal to the ones before the restore raise no change of their own.
-    if (isPlugin())
+    // Values equal to the ones before the restore raise no change of their
+    // own. A VST3 host takes the restored values from the controller, which
+    // JUCE's wrapper updates from the processor right after the state.
+    if (wrapperType == wrapperType_LV2)
         reportParameterValues();
 }
 

@@ -15,6 +15,7 @@ constexpr int kEditorRightMargin = 12;
 
 LabeledFieldChip::LabeledFieldChip()
 {
+    editor.setSelectAllWhenFocused (true); // typing replaces the value shown
     addAndMakeVisible (editor);
 }
 

@@ -1,9 +1,5 @@
 #include "ui/controls/ScaledPopupWrapper.h"
 
-#include "ui/editor/EditorLayout.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
-
 namespace sorvane
 {
 
@@ -80,21 +76,6 @@ ScaledPopupWrapper::ScaledPopupWrapper (std::unique_ptr<juce::Component> content
 ScaledPopupWrapper::~ScaledPopupWrapper() = default;
 
 //== Editor and scale =========================================================
-
-juce::Component& popupHostOf (juce::Component& anyInEditor)
-{
-    if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (&anyInEditor))
-        return *editor;
-    if (auto* editor = anyInEditor.findParentComponentOfClass<juce::AudioProcessorEditor>())
-        return *editor;
-    return *anyInEditor.getTopLevelComponent();
-}
-
-float popupScaleOf (juce::Component& anyInEditor)
-{
-    const int width = popupHostOf (anyInEditor).getWidth();
-    return width > 0 ? static_cast<float> (width) / static_cast<float> (EditorLayout::kLogicalWidth) : 1.0f;
-}
 
 //== Deferred launches ========================================================
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look/PopupHost.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -26,15 +28,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScaledPopupWrapper)
 };
-
-/** The component pop-ups of `anyInEditor` belong to and scale with: the
-    nearest enclosing juce::AudioProcessorEditor (itself included), else its
-    top-level component. */
-juce::Component& popupHostOf (juce::Component& anyInEditor);
-
-/** The pop-up scale: the width of popupHostOf (anyInEditor) / 1280 (the
-    editor's width at zoom 1), or 1 when that width is not positive. */
-float popupScaleOf (juce::Component& anyInEditor);
 
 /** Runs `launch` on the message thread once no mouse button is down, so that
     the release of the click that asked for a pop-up does not land in it or

@@ -1,6 +1,6 @@
 #include "ui/controls/SorvaneDialogOverlay.h"
 
-#include "ui/editor/EditorLayout.h"
+#include "ui/look/EditorLayout.h"
 #include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 

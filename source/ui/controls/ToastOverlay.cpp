@@ -31,7 +31,8 @@ juce::Rectangle<int> reachOfPill (juce::Rectangle<int> pill)
 
 ToastOverlay::ToastOverlay (AppState& s) : state (s)
 {
-    setInterceptsMouseClicks (false, false);
+    setInterceptsMouseClicks (true, false);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
     state.addChangeListener (this);
 }
 
@@ -52,24 +53,79 @@ juce::Rectangle<int> ToastOverlay::pillBounds (const juce::String& notice, int w
     return { (width - pillWidth) / 2, height - kBottomOffset, pillWidth, kPillHeight };
 }
 
+int ToastOverlay::showMillisecondsFor (const juce::String& notice, bool isError)
+{
+    const int reading = kReadingMilliseconds + kReadingPerCharacter * notice.length();
+    return juce::jmax (reading, isError ? kErrorShowMilliseconds : kShowMilliseconds);
+}
+
+bool ToastOverlay::mayReplace (bool showingError, juce::uint32 shownFor) noexcept
+{
+    return ! showingError || shownFor >= static_cast<juce::uint32> (kErrorHoldMilliseconds);
+}
+
 void ToastOverlay::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    const auto taken = state.pendingToast;
+    const Notice taken { state.pendingToast, state.pendingToastIsError };
     state.pendingToast = {};
+    state.pendingToastIsError = false;
 
     // A change without a notice leaves the one on display and its time alone.
-    if (taken.isEmpty())
+    if (taken.text.isEmpty())
         return;
 
-    repaintPill();
-    text = taken;
-    shownAt = juce::Time::getMillisecondCounter();
-    shown.add (taken);
+    // Recorded as told, even while it waits behind an error.
+    shown.add (taken.text);
     if (shown.size() > kShownRecordSize)
         shown.remove (0);
 
-    startTimer (kShowMilliseconds);
+    waiting.push_back (taken);
+    refresh();
+}
+
+void ToastOverlay::put (const Notice& notice, juce::uint32 now)
+{
     repaintPill();
+    text = notice.text;
+    error = notice.error;
+    shownAt = now;
+    showFor = showMillisecondsFor (text, error);
+    repaintPill();
+}
+
+void ToastOverlay::takeDown()
+{
+    repaintPill();
+    text = {};
+    error = false;
+}
+
+void ToastOverlay::refresh()
+{
+    const auto now = clock();
+
+    // The time counts from when the notice went up; a timer that comes early waits out the rest.
+    if (text.isNotEmpty() && now - shownAt >= static_cast<juce::uint32> (showFor))
+        takeDown();
+
+    // Notices that came together replace each other at once, but none replaces an error before its first second.
+    while (! waiting.empty() && (text.isEmpty() || mayReplace (error, now - shownAt)))
+    {
+        put (waiting.front(), now);
+        waiting.pop_front();
+    }
+
+    if (text.isEmpty())
+    {
+        stopTimer();
+        return;
+    }
+
+    const auto elapsed = static_cast<int> (now - shownAt);
+    auto due = showFor - elapsed;
+    if (! waiting.empty())
+        due = juce::jmin (due, kErrorHoldMilliseconds - elapsed);
+    startTimer (juce::jmax (1, due));
 }
 
 void ToastOverlay::repaintPill()
@@ -81,17 +137,22 @@ void ToastOverlay::repaintPill()
 
 void ToastOverlay::timerCallback()
 {
-    // The time counts from when the notice went up; a timer that comes early waits out the rest.
-    const auto elapsed = juce::Time::getMillisecondCounter() - shownAt;
-    if (elapsed < static_cast<juce::uint32> (kShowMilliseconds))
-    {
-        startTimer (kShowMilliseconds - static_cast<int> (elapsed));
-        return;
-    }
+    refresh();
+}
 
-    repaintPill();
-    text = {};
-    stopTimer();
+bool ToastOverlay::hitTest (int x, int y)
+{
+    // Only an error's pill takes a click (which puts it away); everything else reaches the panels.
+    return error && text.isNotEmpty() && pillBounds (text, getWidth(), getHeight()).contains (x, y);
+}
+
+void ToastOverlay::mouseUp (const juce::MouseEvent& e)
+{
+    if (! error || ! hitTest (e.x, e.y))
+        return;
+
+    takeDown();
+    refresh();
 }
 
 void ToastOverlay::paint (juce::Graphics& g)

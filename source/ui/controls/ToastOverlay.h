@@ -4,20 +4,39 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <deque>
+#include <functional>
+
 namespace sorvane
 {
 
 /** Shows the document's short notices ("Progression saved", "Modulated to D
-    major") as a pill near the bottom of the editor for 1600 ms. Nobody calls
-    it: a notice is the AppState's pendingToast, which this overlay takes and
-    clears on every change message. It lies over every panel and lets every
-    click through to what is below. Message thread only. */
+    major") as a pill near the bottom of the editor, each as long as it takes
+    to read it. Nobody calls it: a notice is the AppState's pendingToast
+    (with pendingToastIsError for one that reports a failure), which this
+    overlay takes and clears on every change message. An error stays until
+    it is clicked or for kErrorShowMilliseconds, and a notice that comes
+    while an error has been up for less than kErrorHoldMilliseconds waits
+    until it has. The overlay lies over every panel and lets every click
+    through to what is below, except on an error's pill. Message thread only. */
 class ToastOverlay : public juce::Component,
                      private juce::ChangeListener,
                      private juce::Timer
 {
 public:
-    static constexpr int kShowMilliseconds = 1600;
+    static constexpr int kShowMilliseconds = 1600;        // the shortest time a notice shows
+    static constexpr int kReadingMilliseconds = 1000;     // reading time: this ...
+    static constexpr int kReadingPerCharacter = 60;       // ... plus this for each character
+    static constexpr int kErrorShowMilliseconds = 8000;   // an error, unless clicked away
+    static constexpr int kErrorHoldMilliseconds = 1000;   // no other notice replaces an error sooner
+
+    /** How long a notice of `text` stays up: the time it takes to read it,
+        at least kShowMilliseconds, an error at least kErrorShowMilliseconds. */
+    static int showMillisecondsFor (const juce::String& text, bool error);
+
+    /** Whether a new notice may take the place of the one on display, which
+        went up `shownFor` milliseconds ago. */
+    static bool mayReplace (bool showingError, juce::uint32 shownFor) noexcept;
 
     explicit ToastOverlay (AppState& state);
     ~ToastOverlay() override;
@@ -25,17 +44,32 @@ public:
     /** The notice on display; empty when none is. */
     const juce::String& getText() const noexcept { return text; }
 
-    /** The notices this overlay has put on display, oldest first: the last
-        kShownRecordSize of them. What the user has been told stays readable
+    /** The notices this overlay has been given to show (on display, gone, or
+        waiting behind an error), oldest first: the last kShownRecordSize of them. What the user has been told stays readable
         after its pill is gone (a busy machine can outrun the time a notice
         shows). */
     const juce::StringArray& getShownTexts() const noexcept { return shown; }
 
     static constexpr int kShownRecordSize = 32;
 
-    /** When the notice on display went up (Time::getMillisecondCounter); it
-        goes kShowMilliseconds after that. */
+    /** Whether the notice on display reports a failure. */
+    bool isShowingError() const noexcept { return error; }
+
+    /** When the notice on display went up (by `clock`); it goes
+        showMillisecondsFor its text after that. */
     juce::uint32 getShownAt() const noexcept { return shownAt; }
+
+    /** The notices waiting for an error's first second to pass. */
+    int getWaitingCount() const noexcept { return (int) waiting.size(); }
+
+    /** Takes down the notice whose time is over and puts up the next that
+        waits, when it may. The overlay's timer calls it; tests that set
+        `clock` call it themselves. */
+    void refresh();
+
+    /** Milliseconds from an arbitrary start; Time::getMillisecondCounter
+        unless a test sets its own. */
+    std::function<juce::uint32()> clock { [] { return juce::Time::getMillisecondCounter(); } };
 
     /** Pill width for a text `textWidth` pixels wide: at least 160, else the
         text plus 16 on each side. */
@@ -45,14 +79,27 @@ public:
     static juce::Rectangle<int> pillBounds (const juce::String& text, int width, int height);
 
     void paint (juce::Graphics&) override;
+    bool hitTest (int x, int y) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
 private:
+    struct Notice
+    {
+        juce::String text;
+        bool error = false;
+    };
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
+    void put (const Notice&, juce::uint32 now);
+    void takeDown();
     void repaintPill();
 
     AppState& state;
     juce::String text;
+    bool error = false;
+    int showFor = kShowMilliseconds;
+    std::deque<Notice> waiting;
     juce::StringArray shown;
     juce::uint32 shownAt = 0;
 

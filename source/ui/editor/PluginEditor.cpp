@@ -7,7 +7,7 @@
 #include "ui/progression/ProgressionHeaderButtons.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/look/Theme.h"
-#include "ui/editor/UnsavedWork.h"
+#include "ui/controls/UnsavedWork.h"
 
 #include <cmath>
 
@@ -157,7 +157,8 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
 void SorvaneAudioProcessorEditor::showStartUpNotices()
 {
     // Each is said once: the library's by this instance, the settings' by the process.
-    auto notices = startUpNotices (processorRef.state.libraryTroubleAtStartUp, GlobalPreferences::takeKeptUnreadableFile());
+    auto notices = startUpNotices (processorRef.state.libraryTroubleAtStartUp,
+                                   { GlobalPreferences::takeKeptUnreadableFile(), GlobalPreferences::takeNotWritable(), ! processorRef.isPlugin() });
     processorRef.state.libraryTroubleAtStartUp = {};
     showNotices (*this, std::move (notices));
 }

@@ -2,7 +2,7 @@
 
 #include "engine/processor/PluginProcessor.h"
 #include "ui/picker/ChordPickerComponent.h"
-#include "ui/editor/EditorLayout.h"
+#include "ui/look/EditorLayout.h"
 #include "ui/pattern/HostMidiCapture.h"
 #include "ui/import/ImportWorkflow.h"
 #include "ui/pattern/PatternWorkflow.h"

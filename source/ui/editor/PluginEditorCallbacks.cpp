@@ -7,7 +7,7 @@
 #include "ui/look/NativeWindowRounding.h"
 #include "ui/progression/ProgressionDragOut.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
-#include "ui/editor/StandaloneServices.h"
+#include "ui/controls/StandaloneServices.h"
 #include "ui/look/Theme.h"
 
 namespace sorvane
@@ -70,6 +70,7 @@ void SorvaneAudioProcessorEditor::tellOnceIfNothingCanSound()
     toldNothingCanSound = true;
     auto& state = processorRef.state;
     state.pendingToast = kNothingCanSoundToast;
+    state.pendingToastIsError = true;
     state.sendChangeMessage();
 }
 
@@ -178,6 +179,7 @@ void SorvaneAudioProcessorEditor::writeProgressionMidi (const juce::File& file)
     auto& state = processorRef.state;
     const bool written = writeProgressionFile (state, file, currentTempo(), patternWorkflow.keeper().patternOrNull());
     state.pendingToast = written ? "Saved " + file.getFileName() : kExportFailedToast;
+    state.pendingToastIsError = ! written;
     state.sendChangeMessage();
 }
 

@@ -123,6 +123,7 @@ void SorvaneAudioProcessorEditor::resized()
     content.setSize (logicalWidth, newLogicalHeight);
     content.setTransform (juce::AffineTransform::scale (scale));
     toolbar.uiScale = scale;
+    toolbar.askedScale = wantedScale;
 
     layoutContent();
 

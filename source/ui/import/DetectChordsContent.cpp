@@ -1,7 +1,7 @@
 #include "ui/import/DetectChordsContent.h"
 
 #include "ui/pattern/CreatePatternContent.h"
-#include "ui/import/ImportDialogControls.h"
+#include "ui/controls/ImportDialogControls.h"
 #include "ui/controls/MeterMenus.h"
 #include "ui/look/Theme.h"
 
@@ -39,6 +39,8 @@ constexpr int kTrimY = 428, kTrimHeight = 16;
 constexpr int kCheckBandY = 452, kCheckBandHeight = 22;
 const juce::Point<float> kCheckBoxTopLeft { 0.0f, 455.0f };
 constexpr int kCheckLabelX = 24;
+constexpr int kDrumsNoteY = 482, kDrumsNoteHeight = 16;
+constexpr int kDrumsBandY = 506;
 
 constexpr float kTextHeight = 15.0f;
 constexpr float kModeFontHeight = 13.0f;
@@ -89,6 +91,76 @@ DetectChordsContent::DetectChordsContent()
 
 DetectChordsContent::~DetectChordsContent() = default;
 
+//== Notes ======================================================================
+
+void DetectChordsContent::setNotes (std::vector<ImportedNote> notes)
+{
+    allNotes = std::move (notes);
+    drumNotes = (int) std::count_if (allNotes.begin(), allNotes.end(), isDrumNote);
+
+    const auto inUse = notesInUse();
+    firstNoteOn = lastNoteOff = -1.0;
+    std::vector<std::pair<double, double>> intervals;
+    intervals.reserve (inUse.size());
+    for (const auto& note : inUse)
+    {
+        firstNoteOn = firstNoteOn < 0.0 ? note.start : std::min (firstNoteOn, note.start);
+        lastNoteOff = std::max (lastNoteOff, note.end);
+        intervals.emplace_back (note.start, note.end);
+    }
+    monophonic = ! anyOverlap (intervals, ticksPerQuarter);
+    setSize (kWidth, kHeight + (drumNotes > 0 ? kDrumsRowHeight : 0));
+}
+
+std::vector<ImportedNote> DetectChordsContent::notesInUse() const
+{
+    MidiImportReading reading;
+    reading.ticksPerQuarter = ticksPerQuarter;
+    reading.notes = allNotes;
+    return harmonyNotes (reading, includeDrums);
+}
+
+void DetectChordsContent::toggleDrums()
+{
+    includeDrums = ! includeDrums;
+    previewParams.reset();
+    setNotes (std::move (allNotes));
+    updateChordCount();
+}
+
+juce::String DetectChordsContent::cutWarning() const
+{
+    if (! autoMode || ticksPerQuarter <= 0 || firstNoteOn < 0.0)
+        return {};
+
+    const auto params = detectionParams (captureRunSettings ({}), ticksPerQuarter, endTick, barOriginTick, autoTrim);
+    // Each chord lasts an eighth at least: material of fewer eighths always fits.
+    const double eighths = (endTick - MidiSegmentation::originTick (firstNoteOn, params)) / (ticksPerQuarter * 0.5);
+    if (! (eighths > MidiSegmentation::kMaxChords))
+        return {};
+
+    const auto same = [] (const MidiSegmentation::Params& a, const MidiSegmentation::Params& b)
+    {
+        return a.key.root == b.key.root && a.key.mode == b.key.mode && a.minNoteEighths == b.minNoteEighths
+            && a.offsetBeats == b.offsetBeats && a.tsNum == b.tsNum && a.tsDen == b.tsDen
+            && a.grouping.count == b.grouping.count
+            && std::equal (std::begin (a.grouping.groups), std::end (a.grouping.groups), std::begin (b.grouping.groups))
+            && a.ignoreExtensions == b.ignoreExtensions && a.precision == b.precision && a.autoTrim == b.autoTrim;
+    };
+    if (previewParams.has_value() && same (*previewParams, params))
+        return previewWarning;
+
+    // A long piece: run the detection now so the dialog can say exactly what stays out.
+    const auto outcome = MidiSegmentation::segment (detectedNotesOf (notesInUse()), params);
+    previewParams = params;
+    previewWarning = {};
+    if (outcome.cut())
+        previewWarning = "Bars " + groupedNumber (outcome.barsKept + 1) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93"))
+                       + groupedNumber (outcome.barsInMusic) + " will be left out: "
+                       + cutNotice ((int) outcome.chords.size(), outcome.barsKept, outcome.barsInMusic) + ".";
+    return previewWarning;
+}
+
 //== Counting ===================================================================
 
 bool DetectChordsContent::anyOverlap (const std::vector<std::pair<double, double>>& intervals, int ticksPerQuarter)
@@ -132,7 +204,8 @@ double DetectChordsContent::exactChordCount() const
     // Counted as the run will slice the notes, with the settings it will take.
     if (firstNoteOn >= 0.0 && lastNoteOff >= 0.0)
         return MidiSegmentation::fixedSliceCount (firstNoteOn, lastNoteOff,
-                                                  detectionParams (captureRunSettings ({}), ticksPerQuarter, endTick, autoTrim));
+                                                  detectionParams (captureRunSettings ({}), ticksPerQuarter, endTick,
+                                                                   barOriginTick, autoTrim));
 
     const double length = std::max (endTick - (double) offsetBeats() * ticksPerQuarter, 0.0);
     if (length <= 0.0)
@@ -159,7 +232,11 @@ juce::String DetectChordsContent::statusText() const
         return juce::String (juce::CharPointer_UTF8 (
             "The MIDI is monophonic \xe2\x80\x94 chord detection needs at least one moment with two or more notes playing together."));
     if (chordCount == dialog::kAutomaticCount)
+    {
+        if (const auto cut = cutWarning(); cut.isNotEmpty())
+            return cut;
         return juce::String (juce::CharPointer_UTF8 ("Auto \xe2\x80\x94 chord count determined by detection."));
+    }
     if (chordCount > kMaxImportChords)
         return dialog::tooManyChordsText (exactChordCount());
     if (chordCount >= 1)
@@ -169,7 +246,7 @@ juce::String DetectChordsContent::statusText() const
 
 bool DetectChordsContent::statusIsWarning() const
 {
-    return monophonic || chordCount > kMaxImportChords;
+    return monophonic || chordCount > kMaxImportChords || (chordCount == dialog::kAutomaticCount && cutWarning().isNotEmpty());
 }
 
 //== Settings ===================================================================
@@ -188,6 +265,7 @@ DetectRunSettings DetectChordsContent::captureRunSettings (const juce::File& fil
     settings.grouping = grouping;
     settings.precision = precision;
     settings.minNoteEighths = std::max (1, (int) std::lround (minNoteBeats * 2.0f));
+    settings.includeDrums = includeDrums;
     return settings;
 }
 
@@ -205,7 +283,7 @@ void DetectChordsContent::initSharedControls (float bpm, float offset)
 
     addAndMakeVisible (bpmChip);
     addAndMakeVisible (offsetEditor);
-    setSize (kWidth, kHeight);
+    setSize (kWidth, kHeight + (drumNotes > 0 ? kDrumsRowHeight : 0));
     resized();
 }
 
@@ -313,6 +391,11 @@ void DetectChordsContent::paint (juce::Graphics& g)
     // Ignore extensions
     CreatePatternContent::drawCheckBox (g, kCheckBoxTopLeft, ignoreExtensions);
     dialog::paintRowLabel (g, "Ignore extensions", { kCheckLabelX, kCheckBandY, w - kCheckLabelX, kCheckBandHeight });
+
+    // Drums, when the file has any
+    if (drumNotes > 0)
+        dialog::paintDrumsRow (g, kDrumsNoteY, kDrumsNoteHeight, kDrumsBandY, kCheckBandHeight, w, drumNotes, includeDrums,
+                               CreatePatternContent::drawCheckBox);
 }
 
 //== Pointer ====================================================================
@@ -352,7 +435,8 @@ void DetectChordsContent::mouseMove (const juce::MouseEvent& e)
         repaint();
 
     const bool pointing = keyChipHovered || hoveredMode >= 0 || meterChipHovered || groupingChipHovered
-                          || hoveredNoteCell >= 0 || hoveredPrecision >= 0 || inRows (y, kCheckBandY, kCheckBandHeight);
+                          || hoveredNoteCell >= 0 || hoveredPrecision >= 0 || inRows (y, kCheckBandY, kCheckBandHeight)
+                          || (drumNotes > 0 && inRows (y, kDrumsBandY, kCheckBandHeight));
     setMouseCursor (pointing ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }
 
@@ -422,7 +506,11 @@ void DetectChordsContent::mouseUp (const juce::MouseEvent& e)
     {
         ignoreExtensions = ! ignoreExtensions;
         repaint();
+        return;
     }
+
+    if (drumNotes > 0 && inRows (y, kDrumsBandY, kCheckBandHeight))
+        toggleDrums();
 }
 
 //== Pop-ups ====================================================================

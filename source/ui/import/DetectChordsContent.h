@@ -1,18 +1,20 @@
 #pragma once
 
 #include "core/midi/ImportComputations.h"
-#include "ui/toolbar/BpmChip.h"
+#include "ui/controls/BpmChip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace sorvane
 {
 
-/** The body of the Detect Chords and Re-analyze MIDI dialogs (412 x 474):
+/** The body of the Detect Chords and Re-analyze MIDI dialogs (412 x 474,
+    taller by the drums row when the file has drum notes):
     key, tempo, detection mode, meter and grouping, the note value that drives
     the segmentation, precision, offset and "Ignore extensions", with a status
     line announcing how many chords a fixed segmentation makes.
@@ -25,6 +27,7 @@ class DetectChordsContent : public juce::Component
 public:
     static constexpr int kWidth = 412;
     static constexpr int kHeight = 474;
+    static constexpr int kDrumsRowHeight = 58;
 
     DetectChordsContent();
     ~DetectChordsContent() override;
@@ -63,6 +66,20 @@ public:
     double lastNoteOff = -1.0;
     int chordCount = 0;                 // the last computeChordCount()
     bool monophonic = false;            // no two notes sound together
+    double barOriginTick = 0.0;         // a bar line of the file's own bars
+    bool includeDrums = false;          // "Include drums": channel 10 counts as pitches
+
+    /** Takes the notes the dialog works on (all of them, drums included)
+        and derives what it shows from those in use: the first note-on, the
+        last note-off and whether any two sound together. */
+    void setNotes (std::vector<ImportedNote> notes);
+    /** The notes a run takes with the settings as they stand (harmonyNotes). */
+    std::vector<ImportedNote> notesInUse() const;
+    /** How many notes are on the drum channel; the drums row shows when any are. */
+    int drumNoteCount() const noexcept { return drumNotes; }
+    /** The warning of a run the chord limit would cut short, with what it
+        leaves out; empty when the whole piece fits. Automatic mode only. */
+    juce::String cutWarning() const;
 
     /** -2 in Auto mode; -1 without resolution or end; else how many chords of
         harmonicRhythmBeats the run makes from its origin (the first note, or
@@ -102,6 +119,13 @@ private:
     void showGroupingPicker();
     double exactChordCount() const;
     float offsetBeats() const;
+    void toggleDrums();
+
+    std::vector<ImportedNote> allNotes;
+    int drumNotes = 0;
+    // The last preview of a long automatic run: its settings and its warning.
+    mutable std::optional<MidiSegmentation::Params> previewParams;
+    mutable juce::String previewWarning;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectChordsContent)
 };

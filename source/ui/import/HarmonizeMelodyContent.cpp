@@ -1,7 +1,8 @@
 #include "ui/import/HarmonizeMelodyContent.h"
 
 #include "ui/import/DetectChordsContent.h"
-#include "ui/import/ImportDialogControls.h"
+#include "ui/controls/ImportDialogControls.h"
+#include "ui/pattern/CreatePatternContent.h"
 #include "core/midi/MidiImportReading.h"
 #include "ui/look/Theme.h"
 
@@ -25,18 +26,22 @@ constexpr int kWholeAnchorOffset = 18, kAnchorOffset = 28; // symbol anchors bel
 constexpr int kStatusY = 168, kStatusHeight = 36, kStatusLines = 2;
 constexpr int kOffsetY = 208;
 constexpr float kTextHeight = 15.0f;
+constexpr int kDrumsNoteY = 262, kDrumsNoteHeight = 16;
+constexpr int kDrumsBandY = 286, kDrumsBandHeight = 22;
 } // namespace
 
-HarmonizeMelodyContent::HarmonizeMelodyContent (const juce::File& fileToRead, const KeyInfo& startKey)
+HarmonizeMelodyContent::HarmonizeMelodyContent (const juce::File& fileToRead, const KeyInfo& startKey,
+                                                TimeSignature documentMeter)
     : key (startKey), initialKey (startKey), file (fileToRead)
 {
     const auto reading = readMidiForImport (file, OpenNotesEnd::wholeFile);
     ticksPerQuarter = reading.ticksPerQuarter;
     endTick = reading.endTick;
-    notes.reserve (reading.notes.size());
-    for (const auto& note : reading.notes)
-        notes.push_back ({ note.note, note.start, note.end });
-    polyphonic = computeIsPolyphonic (notes, ticksPerQuarter);
+    meter = reading.meter.value_or (documentMeter);
+    barOriginTick = reading.barOriginTick;
+    allNotes = reading.notes;
+    drumNotes = sorvane::drumNoteCount (reading);
+    useNotes();
 
     dialog::setUpBpmField (bpmChip, reading.tempo);
     const juce::Component::SafePointer<HarmonizeMelodyContent> self (this);
@@ -47,11 +52,21 @@ HarmonizeMelodyContent::HarmonizeMelodyContent (const juce::File& fileToRead, co
     });
     addAndMakeVisible (bpmChip);
     addAndMakeVisible (offsetEditor);
-    setSize (kWidth, kHeight);
+    setSize (kWidth, kHeight + (drumNotes > 0 ? kDrumsRowHeight : 0));
     updateChordCount();
 }
 
 HarmonizeMelodyContent::~HarmonizeMelodyContent() = default;
+
+void HarmonizeMelodyContent::useNotes()
+{
+    MidiImportReading reading;
+    reading.notes = allNotes;
+    notes.clear();
+    for (const auto& note : importedNotes (reading, includeDrums))
+        notes.push_back ({ note.note, note.start, note.end });
+    polyphonic = computeIsPolyphonic (notes, ticksPerQuarter);
+}
 
 bool HarmonizeMelodyContent::computeIsPolyphonic (const std::vector<NoteInterval>& notesToTest, int resolution)
 {
@@ -71,7 +86,8 @@ double HarmonizeMelodyContent::exactChordCount() const
     if (! notes.empty())
         first = std::min_element (notes.begin(), notes.end(), [] (const auto& a, const auto& b) { return a.start < b.start; })->start;
 
-    const double origin = (double) dialog::offsetFromText (offsetEditor.getText()) * ticksPerQuarter + first;
+    const double origin = harmonizeOriginTick (first, ticksPerQuarter, barOriginTick, meter,
+                                               dialog::offsetFromText (offsetEditor.getText()));
     const double remaining = std::max (0.0, endTick - origin);
     if (remaining <= 0.0)
         return 0.0;
@@ -110,6 +126,8 @@ HarmonizeRunSettings HarmonizeMelodyContent::captureRunSettings() const
     settings.bpm = dialog::tempoForRun (bpmChip.editor.getText());
     settings.harmonicRhythmBeats = harmonicRhythmBeats;
     settings.offsetBeats = dialog::offsetFromText (offsetEditor.getText());
+    settings.includeDrums = includeDrums;
+    settings.meter = meter;
     return settings;
 }
 
@@ -153,6 +171,10 @@ void HarmonizeMelodyContent::paint (juce::Graphics& g)
     }
 
     dialog::paintOffsetRow (g, kControlX, kOffsetY, w);
+
+    if (drumNotes > 0)
+        dialog::paintDrumsRow (g, kDrumsNoteY, kDrumsNoteHeight, kDrumsBandY, kDrumsBandHeight, w, drumNotes, includeDrums,
+                               CreatePatternContent::drawCheckBox);
 }
 
 void HarmonizeMelodyContent::mouseMove (const juce::MouseEvent& e)
@@ -196,6 +218,14 @@ void HarmonizeMelodyContent::mouseUp (const juce::MouseEvent& e)
             harmonicRhythmBeats = dialog::kNoteValues[(size_t) cell];
             updateChordCount();
         }
+        return;
+    }
+
+    if (drumNotes > 0 && e.y >= kDrumsBandY && e.y < kDrumsBandY + kDrumsBandHeight)
+    {
+        includeDrums = ! includeDrums;
+        useNotes();
+        updateChordCount();
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/midi/ImportComputations.h"
-#include "ui/toolbar/BpmChip.h"
+#include "ui/controls/BpmChip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,7 +11,8 @@
 namespace sorvane
 {
 
-/** The body of the Harmonize Melody dialog (412 x 256): key, tempo, the
+/** The body of the Harmonize Melody dialog (412 x 256, taller by the drums
+    row when the file has drum notes): key, tempo, the
     harmonic rhythm (one placeholder chord per window of that length), the
     offset, and a status line announcing how many placeholders the run makes
     or why it cannot. The constructor reads the file. Message thread only. */
@@ -20,6 +21,7 @@ class HarmonizeMelodyContent : public juce::Component
 public:
     static constexpr int kWidth = 412;
     static constexpr int kHeight = 256;
+    static constexpr int kDrumsRowHeight = 58;
 
     /** One note of the file, in ticks. */
     struct NoteInterval
@@ -29,7 +31,8 @@ public:
         double end = 0.0;
     };
 
-    HarmonizeMelodyContent (const juce::File& file, const KeyInfo& key);
+    /** `documentMeter` is the meter taken when the file states none. */
+    HarmonizeMelodyContent (const juce::File& file, const KeyInfo& key, TimeSignature documentMeter = {});
     ~HarmonizeMelodyContent() override;
 
     void mouseMove (const juce::MouseEvent&) override;
@@ -49,10 +52,16 @@ public:
     bool polyphonic = false;            // notes of the file sound together
     BpmChip bpmChip;
     juce::TextEditor offsetEditor;      // in quarter-note beats
-    std::vector<NoteInterval> notes;
+    std::vector<NoteInterval> notes;    // those in use: drum notes only when included
     int ticksPerQuarter = 0;
     double endTick = 0.0;
     int chordCount = 0;                 // the last updateChordCount()
+    TimeSignature meter;                // the file's, else the document's
+    double barOriginTick = 0.0;         // a bar line of the file's own bars
+    bool includeDrums = false;          // "Include drums": channel 10 joins the melody
+
+    /** How many notes are on the drum channel; the drums row shows when any are. */
+    int drumNoteCount() const noexcept { return drumNotes; }
 
     /** Recomputes chordCount from the first note plus the offset to the end
         of the file, as the run lays out its windows; reports and repaints. */
@@ -76,8 +85,11 @@ public:
 
 private:
     double exactChordCount() const;
+    void useNotes();
 
     juce::File file;
+    std::vector<ImportedNote> allNotes;
+    int drumNotes = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HarmonizeMelodyContent)
 };

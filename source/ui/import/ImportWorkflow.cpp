@@ -2,7 +2,7 @@
 
 #include "ui/import/DetectChordsContent.h"
 #include "ui/import/HarmonizeMelodyContent.h"
-#include "ui/import/ImportDialogControls.h"
+#include "ui/controls/ImportDialogControls.h"
 #include "engine/processor/ImportRuns.h"
 #include "core/midi/MidiImportReading.h"
 
@@ -19,7 +19,8 @@ constexpr int kActionButton = 1;
 using Buttons = std::vector<SorvaneDialogOverlay::ButtonDef>;
 
 /** The action button of an import dialog follows the count it reports. */
-std::function<void (int)> enableActionFor (SorvaneDialogOverlay* overlay, bool materialFits, bool automaticAllowed)
+std::function<void (int)> enableActionFor (SorvaneDialogOverlay* overlay, std::function<bool()> materialFits,
+                                           bool automaticAllowed)
 {
     return [dialog = juce::Component::SafePointer<SorvaneDialogOverlay> (overlay), materialFits, automaticAllowed] (int count)
     {
@@ -27,26 +28,8 @@ std::function<void (int)> enableActionFor (SorvaneDialogOverlay* overlay, bool m
             return;
         const bool countFits = (count >= 1 && count <= kMaxImportChords)
                                || (automaticAllowed && count == importDialog::kAutomaticCount);
-        dialog->setButtonEnabled (kActionButton, countFits && materialFits);
+        dialog->setButtonEnabled (kActionButton, countFits && materialFits());
     };
-}
-
-std::vector<std::pair<double, double>> intervalsOf (const std::vector<MidiSegmentation::DetectedNote>& notes)
-{
-    std::vector<std::pair<double, double>> intervals;
-    intervals.reserve (notes.size());
-    for (const auto& note : notes)
-        intervals.emplace_back (note.startTick, note.endTick);
-    return intervals;
-}
-
-std::vector<std::pair<double, double>> intervalsOf (const std::vector<ImportedNote>& notes)
-{
-    std::vector<std::pair<double, double>> intervals;
-    intervals.reserve (notes.size());
-    for (const auto& note : notes)
-        intervals.emplace_back (note.start, note.end);
-    return intervals;
 }
 
 bool isMidiPath (const juce::String& path)
@@ -87,6 +70,7 @@ void ImportWorkflow::showChoice (const Road& road)
     {
         auto& state = processor.state;
         state.pendingToast = road.file.getFileName() + (reading.parsed ? kHoldsNoNotesToast : kNotAMidiFileToast);
+        state.pendingToastIsError = true;
         state.sendChangeMessage();
         return;
     }
@@ -153,7 +137,8 @@ void ImportWorkflow::closeImportDialog()
 
 template <typename Content, typename Action>
 void ImportWorkflow::showImportDialog (const juce::String& title, std::unique_ptr<Content> content,
-                                       SorvaneDialogOverlay::ButtonDef action, bool materialFits, bool automaticAllowed,
+                                       SorvaneDialogOverlay::ButtonDef action,
+                                       std::function<bool (const Content&)> materialFits, bool automaticAllowed,
                                        Action onAction)
 {
     auto* shown = content.get();
@@ -168,38 +153,43 @@ void ImportWorkflow::showImportDialog (const juce::String& title, std::unique_pt
     if (overlay == nullptr)
         return;
 
-    shown->onChordCountChanged = enableActionFor (overlay, materialFits, automaticAllowed);
+    // The content reports from its own callback, so it is alive whenever this is asked.
+    shown->onChordCountChanged = enableActionFor (overlay, [shown, materialFits] { return materialFits (*shown); },
+                                                  automaticAllowed);
     shown->updateChordCount();
     openDialog = overlay;
 }
 
 //== Detect Chords ==============================================================
 
-void ImportWorkflow::openDetectChords (const Road& road)
+std::unique_ptr<DetectChordsContent> ImportWorkflow::makeDetectChordsContent (const AppState& state,
+                                                                               const MidiImportReading& reading)
 {
-    const auto& state = processor.state;
     auto content = std::make_unique<DetectChordsContent>();
     content->key = content->initialKey = startingImportKey (state);
     const auto meter = startingImportMeter (state);
     content->tsNum = meter.numerator;
     content->tsDen = meter.denominator;
 
-    const auto reading = readMidiForImport (road.file, OpenNotesEnd::tracksReadSoFar);
     content->ticksPerQuarter = reading.ticksPerQuarter;
     content->endTick = reading.endTick;
-    content->firstNoteOn = reading.firstNoteOn;
-    content->lastNoteOff = reading.lastNoteOff;
     if (reading.meter.has_value())
     {
         content->tsNum = reading.meter->numerator;
         content->tsDen = reading.meter->denominator;
     }
-    content->monophonic = ! DetectChordsContent::anyOverlap (intervalsOf (reading.notes), reading.ticksPerQuarter);
+    content->barOriginTick = reading.barOriginTick;
+    content->setNotes (reading.notes);
     content->initSharedControls (reading.tempo, 0.0f);
     content->autoTrim = state.autoTrimImportSilence;
+    return content;
+}
 
-    const bool fits = ! content->monophonic;
-    showImportDialog ("Detect Chords", std::move (content), { "Detect", true, false }, fits, true,
+void ImportWorkflow::openDetectChords (const Road& road)
+{
+    auto content = makeDetectChordsContent (processor.state, readMidiForImport (road.file, OpenNotesEnd::tracksReadSoFar));
+    showImportDialog<DetectChordsContent> ("Detect Chords", std::move (content), { "Detect", true, false },
+                                           [] (const DetectChordsContent& shown) { return ! shown.monophonic; }, true,
                       [road] (ImportWorkflow& self, DetectChordsContent& shown)
                       {
                           self.confirmReplacing ("Add these chords to your progression, or overwrite it?", road,
@@ -240,18 +230,18 @@ void ImportWorkflow::reanalyzeLastImport()
         content->harmonicRhythmBeats = params.chordBeats;
     content->precision = params.precision == 0 || params.precision == 2 ? params.precision : 1;
 
-    const auto earliestStart = std::min_element (import.notes.begin(), import.notes.end(),
-                                                 [] (const auto& a, const auto& b) { return a.startTick < b.startTick; });
-    const auto latestEnd = std::max_element (import.notes.begin(), import.notes.end(),
-                                             [] (const auto& a, const auto& b) { return a.endTick < b.endTick; });
-    content->firstNoteOn = earliestStart->startTick;
-    content->lastNoteOff = latestEnd->endTick;
-    content->monophonic = ! DetectChordsContent::anyOverlap (intervalsOf (import.notes), params.ticksPerQuarter);
+    content->barOriginTick = params.barOriginTick;
+    // The retained notes are those the import used: drums are in them only if they were included.
+    std::vector<ImportedNote> notes;
+    notes.reserve (import.notes.size());
+    for (const auto& note : import.notes)
+        notes.push_back ({ note.note, note.startTick, note.endTick, 1, 0 });
+    content->setNotes (std::move (notes));
     content->initSharedControls (bpm, params.offsetBeats);
     content->autoTrim = processor.state.autoTrimImportSilence;
 
-    const bool fits = ! content->monophonic;
-    showImportDialog ("Re-analyze MIDI", std::move (content), { "Re-analyze", true, false }, fits, true,
+    showImportDialog<DetectChordsContent> ("Re-analyze MIDI", std::move (content), { "Re-analyze", true, false },
+                                           [] (const DetectChordsContent& shown) { return ! shown.monophonic; }, true,
                       [] (ImportWorkflow& self, DetectChordsContent& shown)
                       { runReanalysis (self.processor, shown.captureRunSettings ({})); });
 }
@@ -260,9 +250,10 @@ void ImportWorkflow::reanalyzeLastImport()
 
 void ImportWorkflow::openHarmonizeMelody (const Road& road)
 {
-    auto content = std::make_unique<HarmonizeMelodyContent> (road.file, startingImportKey (processor.state));
-    const bool fits = ! content->polyphonic;
-    showImportDialog ("Harmonize Melody", std::move (content), { "Harmonize", false, true }, fits, false,
+    auto content = std::make_unique<HarmonizeMelodyContent> (road.file, startingImportKey (processor.state),
+                                                             startingImportMeter (processor.state));
+    showImportDialog<HarmonizeMelodyContent> ("Harmonize Melody", std::move (content), { "Harmonize", false, true },
+                                              [] (const HarmonizeMelodyContent& shown) { return ! shown.polyphonic; }, false,
                       [road] (ImportWorkflow& self, HarmonizeMelodyContent& shown)
                       {
                           self.confirmReplacing ("Add these melody placeholders to your progression, or overwrite it?", road,

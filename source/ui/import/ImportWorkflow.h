@@ -19,6 +19,8 @@ namespace sorvane
 {
 
 struct OwnedFile;
+class DetectChordsContent;
+struct MidiImportReading;
 
 class ImportWorkflow
 {
@@ -70,17 +72,23 @@ public:
 
     /** The two workflow dialogs, as the import choice opens them. */
     void openDetectChords (const Road& road);
+    /** The Detect Chords dialog's content as it opens on `reading` over the
+        document `state`, before it is shown: its proposals are what a run
+        with the dialog's defaults takes. */
+    static std::unique_ptr<DetectChordsContent> makeDetectChordsContent (const AppState& state,
+                                                                         const MidiImportReading& reading);
     void openHarmonizeMelody (const Road& road);
 
 private:
     void showChoice (const Road& road);
     /** Shows `content` in an import dialog with Cancel and `action`, which
-        follows the chord count the content reports (and `materialFits`);
+        follows the chord count the content reports (and `materialFits` of
+        the content as it stands: the drums toggle changes what it holds);
         `onAction (workflow, content)` runs when it is pressed, while this
         workflow exists. The dialog becomes importDialog(). */
     template <typename Content, typename Action>
     void showImportDialog (const juce::String& title, std::unique_ptr<Content> content, SorvaneDialogOverlay::ButtonDef action,
-                           bool materialFits, bool automaticAllowed, Action onAction);
+                           std::function<bool (const Content&)> materialFits, bool automaticAllowed, Action onAction);
     /** Runs `run (append)` at once on an empty progression; otherwise asks
         first whether to add to it or overwrite it, and runs on the answer
         while this workflow exists. */

@@ -1,7 +1,7 @@
 #include "ui/look/SorvaneLookAndFeel.h"
 
-#include "ui/controls/ScaledPopupWrapper.h"
 #include "ui/look/FocusCaret.h"
+#include "ui/look/PopupHost.h"
 #include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 

@@ -1,7 +1,7 @@
 #include "ui/pattern/ConfirmPatternContent.h"
 
 #include "ui/pattern/CreatePatternContent.h"
-#include "ui/import/ImportDialogControls.h"
+#include "ui/controls/ImportDialogControls.h"
 #include "ui/look/Theme.h"
 
 #include "engine/playback/PlaybackEngine.h"

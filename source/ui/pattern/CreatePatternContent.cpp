@@ -1,6 +1,6 @@
 #include "ui/pattern/CreatePatternContent.h"
 
-#include "ui/import/ImportDialogControls.h"
+#include "ui/controls/ImportDialogControls.h"
 #include "ui/controls/MeterMenus.h"
 #include "ui/look/Theme.h"
 

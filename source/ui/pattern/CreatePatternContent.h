@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/toolbar/BpmChip.h"
+#include "ui/controls/BpmChip.h"
 
 #include "core/document/PatternRecords.h"
 

@@ -198,6 +198,7 @@ void HostMidiCapture::stop()
     if (std::none_of (captured.begin(), captured.end(), isNoteOn))
     {
         state.pendingToast = kNoMidiCapturedToast;
+        state.pendingToastIsError = true;
         state.sendChangeMessage();
         return;
     }
@@ -213,6 +214,7 @@ void HostMidiCapture::stop()
     if (! file.has_value())
     {
         state.pendingToast = kCaptureWriteFailedToast;
+        state.pendingToastIsError = true;
         state.sendChangeMessage();
         return;
     }
@@ -220,6 +222,7 @@ void HostMidiCapture::stop()
     if (truncated)
     {
         state.pendingToast = kCaptureTruncatedToast;
+        state.pendingToastIsError = true;
         state.sendChangeMessage();
     }
     importWorkflow.importCapturedFile (*file);

@@ -277,6 +277,7 @@ void PatternRecorder::finish (std::vector<SorvaneAudioProcessor::CapturedMidiEve
     if (recording.notes.empty())
     {
         state.pendingToast = "No chord-tone notes captured";
+        state.pendingToastIsError = true;
         state.sendChangeMessage();
         return;
     }

@@ -1,5 +1,6 @@
 #include "ui/progression/ProgressionCard.h"
 
+#include "core/midi/ImportComputations.h"
 #include "engine/playback/PlaybackEngine.h"
 #include "ui/progression/ProgressionStripEdits.h"
 #include "ui/look/TextWidth.h"
@@ -135,6 +136,11 @@ juce::String Card::octaveDownLabel() const
 juce::String Card::octaveUpLabel() const
 {
     return chord.octave > 0 ? "+" + juce::String (chord.octave) : upArrow();
+}
+
+juce::String Card::restText (const Chord& c)
+{
+    return isPlaceholder (c) ? "?" : "Rest";
 }
 
 juce::StringArray Card::stackedExtensionLabels (const juce::StringArray& extensions)
@@ -546,7 +552,7 @@ void Card::paint (juce::Graphics& g)
     {
         g.setColour (Theme::textMuted);
         g.setFont (Theme::mono (21.0f));
-        g.drawText ("Rest", 0, getHeight() / 2 - 10, getWidth(), 21, juce::Justification::centred, false);
+        g.drawText (restText (chord), 0, getHeight() / 2 - 10, getWidth(), 21, juce::Justification::centred, false);
     }
     else
     {

@@ -93,6 +93,10 @@ public:
         13, b13 (others after these, in their order), each as its symbol. */
     static juce::StringArray stackedExtensionLabels (const juce::StringArray& extensions);
 
+    /** What a card without a chord reads: "?" for a placeholder still to be
+        chosen, "Rest" for a rest. */
+    static juce::String restText (const Chord& chord);
+
     /** The chord's note names, one per line, highest first; empty for a rest
         and while a control is hovered. */
     juce::String getTooltip() override;

@@ -1,7 +1,7 @@
 #include "ui/progression/ProgressionComponent.h"
 
 #include "engine/playback/PlaybackEngine.h"
-#include "ui/editor/EditorLayout.h"
+#include "ui/look/EditorLayout.h"
 #include "ui/progression/ProgressionDragOut.h"
 #include "ui/progression/ProgressionHeaderButtons.h"
 #include "ui/progression/ProgressionSaveDialog.h"

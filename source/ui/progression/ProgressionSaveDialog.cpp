@@ -31,6 +31,8 @@ constexpr int kSaveExistingButton = 2; // only with an active entry
 void styleField (juce::TextEditor& field, const juce::String& placeholder)
 {
     field.setMultiLine (false);
+    // A pre-filled name or folder is replaced by what is typed, not added to.
+    field.setSelectAllWhenFocused (true);
     field.setJustification (juce::Justification::centredLeft);
     field.setColour (juce::TextEditor::backgroundColourId, Theme::buttonFill);
     field.setColour (juce::TextEditor::outlineColourId, Theme::border);

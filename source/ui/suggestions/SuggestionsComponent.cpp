@@ -5,6 +5,7 @@
 
 #include "ui/suggestions/SuggestionsComponent.h"
 
+#include "core/midi/ImportComputations.h"
 #include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
@@ -382,18 +383,28 @@ void SuggestionsComponent::refresh()
 
     const bool pivotView = ! pivots.empty() && state.filter == "pivot";
 
-    // Header texts.
+    // Header texts. The suggestions follow the last chord before the end
+    // (or the chord replaced): rests and placeholders are passed over.
     const auto& replace = state.replaceIndex;
     const bool validTarget = replace.has_value() && *replace >= 0 && *replace < n;
+    const auto lastChordBefore = [&progression] (int end) -> const Chord*
+    {
+        for (int i = end - 1; i >= 0; --i)
+            if (! progression[(size_t) i].isRest())
+                return &progression[(size_t) i];
+        return nullptr;
+    };
     juce::String subtitle, chordText, suffix;
     if (validTarget)
     {
         const auto& target = progression[(size_t) *replace];
-        const auto name = target.isRest() ? juce::String ("rest") : target.display;
-        if (*replace >= 1)
+        const auto name = isPlaceholder (target) ? juce::String ("placeholder")
+                        : target.isRest()        ? juce::String ("rest")
+                                                 : target.display;
+        if (const auto* before = lastChordBefore (*replace))
         {
             subtitle = "from ";
-            chordText = progression[(size_t) *replace - 1].display;
+            chordText = before->display;
             suffix = " (replacing " + name + ")";
         }
         else
@@ -406,10 +417,10 @@ void SuggestionsComponent::refresh()
     {
         subtitle = pivotFrom.displayName() + arrow() + pivotTo.displayName();
     }
-    else if (n > 0)
+    else if (const auto* last = lastChordBefore (n))
     {
         subtitle = "from ";
-        suffix = progression.back().display;
+        suffix = last->display;
     }
     else
     {

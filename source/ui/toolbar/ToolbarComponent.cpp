@@ -162,7 +162,7 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
 
     outputModeAttachment = attachTo (parameters, ParamIDs::outputMode, [this] (float value)
     {
-        const auto index = juce::jlimit (0, static_cast<int> (kOutputModeLabels.size()) - 1, juce::roundToInt (value));
+        const auto index = juce::jlimit (0, numOutputModeChoices() - 1, juce::roundToInt (value));
         outputChip.value = kOutputModeLabels[static_cast<size_t> (index)];
         outputChip.repaint();
     });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/document/AppState.h"
-#include "ui/toolbar/BpmChip.h"
+#include "ui/controls/BpmChip.h"
 #include "ui/controls/ChipButton.h"
 #include "ui/controls/LabeledFieldChip.h"
 #include "ui/look/TintedIcon.h"
@@ -240,7 +240,8 @@ public:
     KebabButton menuButton;
 
     bool isPlaying = false;
-    float uiScale = 1.0f;       // ticked in "Scale UI"; the editor copies its zoom here on every resize
+    float uiScale = 1.0f;       // the zoom in force; the editor copies its zoom here on every resize
+    float askedScale = 1.0f;    // ticked in "Scale UI": the zoom asked for, which the screen may cap to uiScale
     bool darkTheme = false;     // ticked in "Theme"
     int chordPresetIndex = 1;   // ticked in "Sound"
     int melodyPresetIndex = 1;
@@ -274,7 +275,13 @@ public:
     //== Menus, built apart from showing so their items can be checked ==========
     juce::PopupMenu buildMainMenu() const;
     void mainMenuChosen (int result);
+    /** "Scale UI": the steps from 50% to 150% (item id: the percent), the
+        zoom asked for ticked (an item of its own between the steps when it
+        is none of them), and said to be capped when the zoom in force is
+        smaller. */
+    static juce::PopupMenu buildScaleMenu (float inForce, float asked);
     juce::PopupMenu buildOutputMenu() const;
+    int numOutputModeChoices() const noexcept; // the OUTPUT texts this product offers, from the first
     void outputMenuChosen (int result);
     juce::PopupMenu buildMeterMenu() const;
     void meterMenuChosen (int result);

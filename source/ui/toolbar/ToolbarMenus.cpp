@@ -7,9 +7,9 @@
 #include "ui/controls/MeterMenus.h"
 #include "ui/controls/ScaledPopupWrapper.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
-#include "ui/editor/StandaloneServices.h"
+#include "ui/controls/StandaloneServices.h"
+#include "ui/controls/UnsavedWork.h"
 #include "ui/look/Theme.h"
-#include "ui/editor/UnsavedWork.h"
 
 #include <BinaryData.h>
 
@@ -75,6 +75,38 @@ void ToolbarComponent::showMeterPicker() { showMenu (buildMeterMenu(), meterChip
 
 //== Main menu ================================================================
 
+juce::PopupMenu ToolbarComponent::buildScaleMenu (float inForce, float asked)
+{
+    const int askedPercent = juce::roundToInt (asked * 100.0f);
+    const int inForcePercent = juce::roundToInt (inForce * 100.0f);
+    const auto askedText = juce::String (askedPercent) + "%"
+                         + (inForcePercent < askedPercent ? " (capped to " + juce::String (inForcePercent) + "%)" : juce::String());
+
+    juce::PopupMenu scale;
+    bool askedShown = false;
+    for (int percent = kMinScalePercent; percent <= kMaxScalePercent; percent += kScaleStepPercent)
+    {
+        // A zoom asked for between the steps (a stored one) still shows what is in force.
+        if (! askedShown && askedPercent < percent)
+        {
+            scale.addItem (askedPercent, askedText, true, true);
+            askedShown = true;
+        }
+        if (percent == askedPercent)
+        {
+            scale.addItem (percent, askedText, true, true);
+            askedShown = true;
+        }
+        else
+        {
+            scale.addItem (percent, juce::String (percent) + "%");
+        }
+    }
+    if (! askedShown)
+        scale.addItem (askedPercent, askedText, true, true);
+    return scale;
+}
+
 juce::PopupMenu ToolbarComponent::buildMainMenu() const
 {
     juce::PopupMenu menu;
@@ -88,11 +120,7 @@ juce::PopupMenu ToolbarComponent::buildMainMenu() const
     menu.addItem (kExportMidi, "Export MIDI", ! state.progression.empty());
     menu.addSeparator();
 
-    juce::PopupMenu scale;
-    const int scalePercent = juce::roundToInt (uiScale * 100.0f);
-    for (int percent = kMinScalePercent; percent <= kMaxScalePercent; percent += kScaleStepPercent)
-        scale.addItem (percent, juce::String (percent) + "%", true, percent == scalePercent);
-    menu.addSubMenu ("Scale UI", scale);
+    menu.addSubMenu ("Scale UI", buildScaleMenu (uiScale, askedScale));
 
     juce::PopupMenu theme;
     theme.addItem (kThemeLight, "Light", true, ! darkTheme);
@@ -149,9 +177,9 @@ void ToolbarComponent::addFoldedControls (juce::PopupMenu& menu) const
     if (isFolded (outputChip))
     {
         juce::PopupMenu output;
-        for (size_t i = 0; i < kOutputModeLabels.size(); ++i)
-            output.addItem (kFoldedOutputBase + static_cast<int> (i), kOutputModeLabels[i], true,
-                            outputChip.value == kOutputModeLabels[i]);
+        for (int i = 0; i < numOutputModeChoices(); ++i)
+            output.addItem (kFoldedOutputBase + i, kOutputModeLabels[static_cast<size_t> (i)], true,
+                            outputChip.value == kOutputModeLabels[static_cast<size_t> (i)]);
         menu.addSubMenu ("Output", output);
     }
     if (menu.getNumItems() != before)
@@ -168,7 +196,7 @@ void ToolbarComponent::mainMenuChosen (int result)
 
     if (result >= kMinScalePercent && result <= kMaxScalePercent)
     {
-        uiScale = static_cast<float> (result) / 100.0f;
+        uiScale = askedScale = static_cast<float> (result) / 100.0f;
         call (onScaleChanged, uiScale);
         return;
     }
@@ -237,14 +265,22 @@ void ToolbarComponent::mainMenuChosen (int result)
 juce::PopupMenu ToolbarComponent::buildOutputMenu() const
 {
     juce::PopupMenu menu;
-    for (size_t i = 0; i < kOutputModeLabels.size(); ++i)
-        menu.addItem (static_cast<int> (i) + 1, kOutputModeLabels[i]);
+    for (int i = 0; i < numOutputModeChoices(); ++i)
+        menu.addItem (i + 1, kOutputModeLabels[static_cast<size_t> (i)]);
     return menu;
+}
+
+int ToolbarComponent::numOutputModeChoices() const noexcept
+{
+    // The plug-in has no synthesizer and writes MIDI whatever "outputMode"
+    // holds: it offers that alone. The parameter stays, so the value a
+    // host's session stored loads as before.
+    return program ? static_cast<int> (kOutputModeLabels.size()) : 1;
 }
 
 void ToolbarComponent::outputMenuChosen (int result)
 {
-    if (result < 1 || result > static_cast<int> (kOutputModeLabels.size()) || outputModeAttachment == nullptr)
+    if (result < 1 || result > numOutputModeChoices() || outputModeAttachment == nullptr || ! program)
         return;
     // The chip's text follows through the parameter's attachment.
     outputModeAttachment->setValueAsCompleteGesture (static_cast<float> (result - 1));
@@ -529,6 +565,7 @@ void ToolbarComponent::openManual()
     if (manual == juce::File() || address.toString (false).containsChar ('$'))
     {
         state.pendingToast = "The manual could not be opened";
+        state.pendingToastIsError = true;
         state.sendChangeMessage();
         return;
     }

@@ -1,7 +1,7 @@
 #include "ui/toolbar/VoicingOptionsContent.h"
 
 #include "ui/pattern/CreatePatternContent.h"
-#include "ui/import/ImportDialogControls.h"
+#include "ui/controls/ImportDialogControls.h"
 #include "ui/look/Theme.h"
 
 namespace sorvane

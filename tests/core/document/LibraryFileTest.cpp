@@ -69,6 +69,14 @@ LibraryFile::ReadResult readLibrary()
     return LibraryFile::read (ScopedLibraryHome::libraryFile());
 }
 
+/** A fresh home whose library file holds these bytes. */
+struct HomeWithLibraryFile : ScopedLibraryHome
+{
+    explicit HomeWithLibraryFile (const juce::MemoryBlock& bytes) { writeBytes (file, bytes); }
+
+    const juce::File file = libraryFile();
+};
+
 class LibraryStartUp : public ::testing::Test
 {
 protected:
@@ -325,14 +333,111 @@ TEST_F (LibraryStartUp, AFileThatCannotBeUsedIsBackedUpBeforeTheFactoryLibraryRe
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        ScopedLibraryHome caseHome;
-        const auto caseFile = ScopedLibraryHome::libraryFile();
-        writeBytes (caseFile, c.bytes);
+        const HomeWithLibraryFile caseHome (c.bytes);
+        const auto& caseFile = caseHome.file;
 
         AppState state;
         EXPECT_EQ (entryNames (state.savedProgressions), factoryNames);
         EXPECT_TRUE (bytesOf (caseFile.getSiblingFile ("saved_progressions.xml.bak")) == c.bytes);
         EXPECT_EQ (entryNames (readLibrary().library.entries), factoryNames);
+    }
+}
+
+/** A library of named entries, each with a chord, in a folder "Jazz" that is folded. */
+SavedLibrary namedLibrary (const juce::StringArray& names)
+{
+    SavedLibrary library;
+    library.folders = { { "Jazz", 3, true } };
+    for (const auto& name : names)
+    {
+        SavedProgression entry;
+        entry.id = juce::Uuid().toString();
+        entry.name = name;
+        entry.folder = "Jazz";
+        entry.chords = { Chord ("C", "maj7", {}, {}), Chord ("A", "min7", {}, {}) };
+        library.entries.push_back (entry);
+    }
+    return library;
+}
+
+TEST_F (LibraryStartUp, ADamagedFileGivesEveryEntryThatCanBeReadAndIsKeptBeforeTheRepairedOneReplacesIt)
+{
+    juce::StringArray twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve.add ("Song " + juce::String (i));
+    const auto twelveText = textBytes (LibraryFile::toText (namedLibrary (twelve)));
+
+    // Cut at two thirds: the entries written whole before the cut are read, the one cut through is not.
+    juce::MemoryBlock cut (twelveText.getData(), twelveText.getSize() * 2 / 3);
+    const auto cutText = cut.toString();
+    int wholeBeforeCut = 0;
+    for (int at = cutText.indexOf ("</SavedProgression>"); at >= 0; at = cutText.indexOf (at + 1, "</SavedProgression>"))
+        ++wholeBeforeCut;
+    ASSERT_GT (wholeBeforeCut, 4);
+    ASSERT_LT (wholeBeforeCut, 12);
+    ASSERT_TRUE (cutText.fromLastOccurrenceOf ("</SavedProgression>", false, false).contains ("<SavedProgression"))
+        << "the cut goes through an entry";
+
+    // A name an editor saved as Latin-1: the é of Café as the one byte E9.
+    auto latin1 = textBytes (LibraryFile::toText (namedLibrary ({ "Blues", "Caf@ Noir", "Ballad" })));
+    for (size_t i = 0; i < latin1.getSize(); ++i)
+        if (latin1[i] == '@')
+            latin1[i] = '\xe9';
+
+    // One entry broken in the middle: an attribute without a value.
+    const auto oneBroken = textBytes (R"(<?xml version="1.0" encoding="UTF-8"?>
+<Saved>
+  <Folders><Folder name="Jazz" color="3" collapsed="1"/></Folders>
+  <SavedProgression id="a" name="First" folder="Jazz"><Chord root="C" quality="maj"/></SavedProgression>
+  <SavedProgression id="b" name="Broken" folder="Jazz"><Chord root="C" quality/></SavedProgression>
+  <SavedProgression id="c" name="Third" folder="Jazz"><Chord root="G" quality="7"/></SavedProgression>
+</Saved>)");
+
+    juce::StringArray firstOfTwelve;
+    for (int i = 0; i < wholeBeforeCut; ++i)
+        firstOfTwelve.add (twelve[i]);
+
+    struct Case
+    {
+        const char* label;
+        juce::MemoryBlock bytes;
+        juce::StringArray names;
+        int unreadable;
+    };
+    const Case cases[] = {
+        { "cut at two thirds", cut, firstOfTwelve, 1 },
+        { "a Latin-1 name", latin1, { "Blues", juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 Noir")), "Ballad" }, 0 },
+        { "one malformed entry", oneBroken, { "First", "Third" }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const HomeWithLibraryFile caseHome (c.bytes);
+        const auto& caseFile = caseHome.file;
+
+        AppState state;
+        EXPECT_EQ (entryNames (state.savedProgressions), c.names) << entryNames (state.savedProgressions).joinIntoString (" | ");
+        ASSERT_FALSE (state.savedFolders.empty());
+        EXPECT_EQ (state.savedFolders[0].name, "Jazz");
+        EXPECT_TRUE (state.savedFolders[0].collapsed) << "the folders are read too";
+
+        const auto& trouble = state.libraryTroubleAtStartUp;
+        EXPECT_TRUE (trouble.salvaged);
+        EXPECT_EQ (trouble.entriesRecovered, c.names.size());
+        EXPECT_EQ (trouble.entriesUnreadable, c.unreadable);
+        EXPECT_EQ (trouble.backup, caseFile.getSiblingFile ("saved_progressions.xml.bak"));
+        EXPECT_TRUE (bytesOf (trouble.backup) == c.bytes) << "the damaged file is kept whole";
+
+        // The file now holds what the sidebar shows, and reads cleanly.
+        const auto onDisk = readLibrary();
+        EXPECT_EQ (onDisk.state, LibraryFile::FileState::usable);
+        EXPECT_FALSE (onDisk.damaged);
+        EXPECT_EQ (entryNames (onDisk.library.entries), c.names);
+        EXPECT_FALSE (state.hasUnsavedLibraryChanges());
+
+        AppState next;
+        EXPECT_FALSE (next.libraryTroubleAtStartUp.salvaged) << "said once";
     }
 }
 
@@ -504,7 +609,7 @@ TEST_F (LibraryStartUp, RecordsWhatTheUserShouldHearOfAtStartUp)
 TEST_F (LibraryWrite, AReadOnlyFolderFailsTheWriteAndKeepsTheOldFile)
 {
     if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders; the file-size limit covers failed writes";
+        GTEST_SKIP() << "root writes into read-only folders; CTest runs this as an unprivileged user too";
 
     const auto before = bytesOf (file);
     const auto folder = ScopedLibraryHome::libraryFolder();
@@ -523,7 +628,7 @@ TEST_F (LibraryStartUp, AFileSpoiltOrRemovedSinceStartUpGetsEveryEntryThisInstan
         const char* label;
         bool removed;
     };
-    const Case cases[] = { { "spoilt, and backed up first", false }, { "removed", true } };
+    const Case cases[] = { { "spoilt, and backed up first", false }, { "removed", true }, { "damaged, and backed up first", false } };
 
     for (const auto& c : cases)
     {
@@ -532,10 +637,16 @@ TEST_F (LibraryStartUp, AFileSpoiltOrRemovedSinceStartUpGetsEveryEntryThisInstan
         const auto caseFile = ScopedLibraryHome::libraryFile();
         AppState caseState;
 
+        // Damaged: cut short inside the second entry, so only the first can be read.
+        const auto filed = bytesOf (caseFile).toString();
+        const auto spoilt = juce::String (c.label).startsWith ("damaged")
+                              ? filed.substring (0, filed.indexOf (filed.indexOf ("</SavedProgression>") + 1, "</SavedProgression>") - 10)
+                              : juce::String ("<Saved><oops");
+
         if (c.removed)
             caseFile.deleteFile();
         else
-            writeBytes (caseFile, textBytes ("<Saved><oops"));
+            writeBytes (caseFile, textBytes (spoilt));
 
         caseState.saveCurrentAs ("New", {});
 
@@ -543,7 +654,7 @@ TEST_F (LibraryStartUp, AFileSpoiltOrRemovedSinceStartUpGetsEveryEntryThisInstan
         EXPECT_EQ (entryNames (readLibrary().library.entries), juce::StringArray ("Jazzy C Maj", "Polychord Fun", "Prelude in A", "New"));
         if (! c.removed)
         {
-            EXPECT_EQ (bytesOf (caseFile.getSiblingFile ("saved_progressions.xml.bak")).toString(), "<Saved><oops");
+            EXPECT_EQ (bytesOf (caseFile.getSiblingFile ("saved_progressions.xml.bak")).toString(), spoilt);
         }
     }
 }

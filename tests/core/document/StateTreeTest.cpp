@@ -459,6 +459,30 @@ TEST (StateTreeReading, ComputesAMissingDisplayAndKeepsOnlyKnownExtensions)
     }
 }
 
+TEST (StateTreeReading, AnAdd9ChordStoredUnderItsRootAloneGetsItsNameBack)
+{
+    struct Case { const char* display; const char* bass; const char* extensions; const char* expected; };
+    const Case cases[] = {
+        { "C", "", "", "Cadd9" },           // as earlier versions wrote it
+        { "C/E", "E", "", "Cadd9/E" },      // the bass stays
+        { "Cadd9", "", "", "Cadd9" },       // a right name is left alone
+        { "", "", "", "Cadd9" },            // no name: built afresh
+        { "C(#11)", "", "#11", "Cadd9(#11)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.display);
+        const auto chords = readChords ({ chordNode ({ { "root", "C" }, { "quality", "add9" }, { "display", c.display },
+                                                       { "bass", c.bass }, { "extensions", c.extensions } }) });
+        EXPECT_EQ (chords[0].display, juce::String::fromUTF8 (c.expected));
+    }
+
+    // Other qualities keep their stored names.
+    const auto plain = readChords ({ chordNode ({ { "root", "C" }, { "quality", "maj" }, { "display", "C" } }) });
+    EXPECT_EQ (plain[0].display, "C");
+}
+
 TEST (StateTreeReading, CleansChordDurations)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

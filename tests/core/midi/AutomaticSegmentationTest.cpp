@@ -24,6 +24,7 @@ struct AutoCase
     int precision = 1;
     int minNoteEighths = 1;
     bool autoTrim = true;
+    double barOriginBeats = 0.0;
 };
 
 void runCases (const std::vector<AutoCase>& cases)
@@ -35,6 +36,7 @@ void runCases (const std::vector<AutoCase>& cases)
         params.precision = c.precision;
         params.minNoteEighths = c.minNoteEighths;
         params.autoTrim = c.autoTrim;
+        params.barOriginTick = ticks (c.barOriginBeats);
         EXPECT_EQ (describe (MidiSegmentation::segmentNotes (c.notes, params)), c.expected);
     }
 }
@@ -115,26 +117,84 @@ TEST (AutomaticSegmentation, MinimumNoteLength)
     });
 }
 
-TEST (AutomaticSegmentation, PickupBarKeepsItsRests)
+TEST (AutomaticSegmentation, ChordsKeepTheBeatsOnWhichTheySoundInTheSourcesBars)
 {
+    // A pickup is preceded by one rest that fills its bar, so the chord on
+    // the first downbeat starts a bar; trimming drops whole silent bars only.
     runCases ({
         { "music from the fourth eighth, not trimmed", notesOf ({ { cMajor, 1.5, 8 } }), 4, 4, 8.0,
           "rest 1.5 | C:maj 1.5 | C:maj 1~ | C:maj 4~", 1, 1, false },
-        { "trimmed, the same music starts at its first note", notesOf ({ { cMajor, 1.5, 8 } }), 4, 4, 8.0,
-          "C:maj 4 | C:maj 2~ | C:maj 0.5~" },
+        { "trimmed, the same music keeps its beats", notesOf ({ { cMajor, 1.5, 8 } }), 4, 4, 8.0,
+          "rest 1.5 | C:maj 1.5 | C:maj 1~ | C:maj 4~" },
+        { "a one-beat pickup, G then C on the downbeat", notesOf ({ { gMajor, 3, 4 }, { cMajor, 4, 8 } }), 4, 4, 8.0,
+          "rest 3 | G:maj 1 | C:maj 4" },
+        { "a 3/8 pickup bar before 12/8: the bars run from its end",
+          notesOf ({ { gMajor, 0, 1.5 }, { cMajor, 1.5, 7.5 } }), 12, 8, 7.5, "rest 4.5 | G:maj 1.5 | C:maj 3 | C:maj 3~",
+          1, 1, true, 1.5 },
+        { "the same pickup padded to a full 12/8 bar with rests",
+          notesOf ({ { gMajor, 4.5, 6 }, { cMajor, 6, 12 } }), 12, 8, 12.0, "rest 4.5 | G:maj 1.5 | C:maj 3 | C:maj 3~" },
+        { "a silent bar before the music goes whole, the rest of the pickup's bar stays",
+          notesOf ({ { gMajor, 7, 8 }, { cMajor, 8, 12 } }), 4, 4, 12.0, "rest 3 | G:maj 1 | C:maj 4" },
+        { "without trimming the silent bar stays too",
+          notesOf ({ { gMajor, 7, 8 }, { cMajor, 8, 12 } }), 4, 4, 12.0, "rest 4 | rest 3 | G:maj 1 | C:maj 4", 1, 1, false },
+        { "struck a thirty-second early, a chord still starts its bar",
+          notesOf ({ { cMajor, 3.9, 8 }, { fMajor, 8, 12 } }), 4, 4, 12.0, "C:maj 4 | F:maj 4" },
     });
 }
 
-TEST (AutomaticSegmentation, StopsAtSixtyChords)
+TEST (AutomaticSegmentation, StopsAtTheChordLimitOnABarLineAndSaysHowFarItGot)
 {
-    std::vector<DetectedNote> notes;
-    for (int bar = 0; bar < 70; ++bar)
-        for (const int note : bar % 2 == 0 ? cMajor : fMajor)
-            notes.push_back ({ note, ticks (bar * 4.0), ticks (bar * 4.0 + 4.0) });
+    struct Case
+    {
+        const char* label;
+        int bars;
+        bool twoChordsABar;
+        bool oneChordOpening;
+        size_t chords;
+        int barsKept, barsInMusic;
+    };
+    const Case cases[] = {
+        { "a whole piece within the limit", 1400, false, false, 1400, 1400, 1400 },
+        { "one chord a bar, beyond the limit", 3100, false, false, 3000, 3000, 3100 },
+        { "two a bar reach the limit on a bar line", 1600, true, false, 3000, 1500, 1600 },
+        { "a bar that would pass the limit is left out whole", 1600, true, true, 2999, 1500, 1601 },
+    };
 
-    const auto chords = MidiSegmentation::segmentNotes (notes, automaticParams (4, 4, 280.0));
-    ASSERT_EQ (chords.size(), 60u);
-    EXPECT_EQ (describe (chords.back()), "F:maj 4");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        std::vector<DetectedNote> notes;
+        double at = 0.0;
+        const auto add = [&] (const std::vector<int>& triad, double beats)
+        {
+            for (const int note : triad)
+                notes.push_back ({ note, ticks (at), ticks (at + beats) });
+            at += beats;
+        };
+        if (c.oneChordOpening)
+            add (gMajor, 4.0);
+        for (int bar = 0; bar < c.bars; ++bar)
+        {
+            if (c.twoChordsABar)
+            {
+                add (cMajor, 2.0);
+                add (fMajor, 2.0);
+            }
+            else
+            {
+                add (bar % 2 == 0 ? cMajor : fMajor, 4.0);
+            }
+        }
+
+        const auto outcome = MidiSegmentation::segment (notes, automaticParams (4, 4, at));
+        EXPECT_EQ (outcome.chords.size(), c.chords);
+        EXPECT_EQ (outcome.barsKept, c.barsKept);
+        EXPECT_EQ (outcome.barsInMusic, c.barsInMusic);
+        double beats = 0.0;
+        for (const auto& chord : outcome.chords)
+            beats += chord.duration;
+        EXPECT_EQ (beats, 4.0 * c.barsKept);
+    }
 }
 
 TEST (AutomaticSegmentation, RestsJoinTheFollowingChordOfTheirBar)

@@ -68,6 +68,9 @@ TEST (ImportComputations, HarmonizeWindowsFollowTheOffsetAndTheThirtySecondNoteT
         ASSERT_TRUE (result.has_value());
         EXPECT_EQ (melodyNotesOf (result->placeholders).joinIntoString (" "), c.notes);
         EXPECT_EQ (result->notes.front().startBeat, c.firstOnBeat);
+        // Silent chords still to be chosen, told apart from rests.
+        for (const auto& placeholder : result->placeholders)
+            EXPECT_TRUE (placeholder.isRest() && isPlaceholder (placeholder));
     }
 
     // A note that ends at or before the origin is left out of the melody.
@@ -89,6 +92,182 @@ TEST (ImportComputations, SixtyWindowsAreStillHarmonized)
     const auto result = harmonizeMelody (readingOf (smf), harmonizeSettings (0.5f), 0.0);
     ASSERT_TRUE (result.has_value());
     EXPECT_EQ (result->placeholders.size(), 60u);
+}
+
+//== Drums and files from DAWs ==================================================
+
+constexpr int kBar = 4 * kTicks;
+
+/** C F G7 C, a bar each, as a DAW exports a band: bass, pad, a melody of
+    chord tones with a passing note, and a drum kit (kick 36 shares its
+    number with the bass's low C), each with its program, under a tempo
+    map. Format 1 puts each instrument on its own track; format 0 puts
+    every channel into one. */
+SmfFile band (int format, bool withDrums = true)
+{
+    SmfFile smf (kTicks);
+    smf.format = format;
+    auto& conductor = smf.track();
+    conductor.timeSignature (0, 4, 2).tempoBpm (0, 96).tempoBpm (2 * kBar, 104);
+    const auto part = [&] () -> test::SmfTrack& { return format == 0 ? conductor : smf.track(); };
+
+    const int bass[] { 36, 41, 43, 36 };
+    const std::vector<int> pads[] { { 60, 64, 67 }, { 60, 65, 69 }, { 59, 62, 65 }, { 60, 64, 67 } };
+    // The tune: chord tones on the beats, a passing eighth in each bar.
+    struct TuneNote
+    {
+        juce::uint32 eighth, length;
+        int note;
+    };
+    const std::vector<TuneNote> tune[] {
+        { { 0, 2, 72 }, { 2, 1, 76 }, { 3, 1, 74 }, { 4, 2, 72 }, { 6, 2, 67 } },
+        { { 0, 2, 77 }, { 2, 2, 72 }, { 4, 1, 69 }, { 5, 1, 70 }, { 6, 2, 72 } },
+        { { 0, 2, 71 }, { 2, 2, 74 }, { 4, 1, 77 }, { 5, 1, 76 }, { 6, 2, 74 } },
+        { { 0, 4, 72 }, { 4, 1, 67 }, { 5, 1, 69 }, { 6, 2, 72 } },
+    };
+
+    auto& bassTrack = part().program (0, 33, 2);
+    auto& padTrack = part().program (0, 89, 3);
+    auto& tuneTrack = part().program (0, 73, 4);
+    auto& drums = part();
+    for (juce::uint32 bar = 0; bar < 4; ++bar)
+    {
+        const auto at = bar * kBar;
+        bassTrack.note (at, at + kBar - 10, bass[bar], 100, 2);
+        for (const int note : pads[bar])
+            padTrack.note (at, at + kBar, note, 70, 3);
+        for (const auto& n : tune[bar])
+            tuneTrack.note (at + n.eighth * kTicks / 2, at + (n.eighth + n.length) * kTicks / 2 - 20, n.note, 90, 4);
+        if (withDrums)
+            for (juce::uint32 eighth = 0; eighth < 8; ++eighth)
+            {
+                const auto hit = at + eighth * kTicks / 2;
+                drums.note (hit, hit + 60, 42, 80, 10);
+                if (eighth % 4 == 0)
+                    drums.note (hit, hit + 120, 36, 110, 10);
+                if (eighth % 4 == 2)
+                    drums.note (hit, hit + 120, 38, 100, 10);
+            }
+    }
+    return smf;
+}
+
+juce::String displaysOf (const std::vector<Chord>& chords)
+{
+    juce::StringArray names;
+    for (const auto& chord : chords)
+        names.add (chord.isRest() ? "rest" : chord.display);
+    return names.joinIntoString (" ");
+}
+
+DetectRunSettings detectSettings()
+{
+    DetectRunSettings settings;
+    settings.key = { "C", "major", 1.0 };
+    return settings;
+}
+
+TEST (ImportComputations, ChordsComeFromTheHarmonyInstrumentsOfADawFile)
+{
+    struct Case
+    {
+        const char* label;
+        SmfFile smf;
+        bool includeDrums;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "a track per instrument", band (1), false, "C F G7 C" },
+        { "every channel in one track (format 0)", band (0), false, "C F G7 C" },
+        { "without drums", band (0, false), false, "C F G7 C" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto reading = readingOf (c.smf);
+        auto settings = detectSettings();
+        settings.includeDrums = c.includeDrums;
+        const auto detected = detectChords (reading, settings, true);
+        ASSERT_TRUE (detected.has_value());
+        EXPECT_EQ (displaysOf (detected->chords), c.expected);
+        EXPECT_EQ (detected->barsKept, 4);
+        EXPECT_EQ (detected->barsInMusic, 4);
+    }
+}
+
+TEST (ImportComputations, AMelodyLineAboveTheChordsIsHeardOverTheHarmony)
+{
+    const auto reading = readingOf (band (1, false));
+    const auto kept = harmonyNotes (reading, false);
+    const auto tuneNotes = (size_t) std::count_if (reading.notes.begin(), reading.notes.end(),
+                                                   [] (const ImportedNote& n) { return n.channel == 3; });
+    EXPECT_EQ (kept.size(), reading.notes.size() - tuneNotes);
+    EXPECT_TRUE (std::none_of (kept.begin(), kept.end(), [] (const ImportedNote& n) { return n.channel == 3; }));
+
+    // Without a part that plays chords, the lines are the harmony: all stay.
+    SmfFile lines (kTicks);
+    lines.track().note (0, 1920, 36, 100, 2);
+    lines.track().note (0, 480, 64, 100, 4).note (480, 960, 67, 100, 4).note (960, 1920, 72, 100, 4);
+    const auto linesReading = readingOf (lines);
+    EXPECT_EQ (harmonyNotes (linesReading, false).size(), linesReading.notes.size());
+}
+
+TEST (ImportComputations, DrumNotesAreLeftOutUnlessIncluded)
+{
+    const auto reading = readingOf (band (0));
+    EXPECT_EQ (drumNoteCount (reading), 4 * (8 + 2 + 2));
+    EXPECT_EQ (importedNotes (reading, false).size(), reading.notes.size() - 48u);
+    EXPECT_EQ (importedNotes (reading, true).size(), reading.notes.size());
+
+    auto settings = detectSettings();
+    const auto without = detectChords (reading, settings, true);
+    settings.includeDrums = true;
+    const auto with = detectChords (reading, settings, true);
+    ASSERT_TRUE (without.has_value() && with.has_value());
+    EXPECT_EQ (without->notes.size(), harmonyNotes (reading, false).size()); // the retained notes are those used
+    EXPECT_EQ (with->notes.size(), harmonyNotes (reading, true).size());
+    EXPECT_EQ (with->notes.size() - without->notes.size(), 48u);
+    EXPECT_NE (displaysOf (with->chords), displaysOf (without->chords));
+
+    // A melody over drums: the drums are no melody notes.
+    SmfFile smf (kTicks);
+    auto& tune = smf.track();
+    tune.note (0, 480, 67).note (480, 960, 64).note (960, 1920, 60);
+    smf.track().note (0, 60, 36, 100, 10).note (480, 540, 38, 100, 10).note (960, 1020, 36, 100, 10);
+    auto melody = harmonizeSettings (1.0f);
+    const auto harmonized = harmonizeMelody (readingOf (smf), melody, 0.0);
+    ASSERT_TRUE (harmonized.has_value());
+    EXPECT_EQ (melodyNotesOf (harmonized->placeholders).joinIntoString (" "), "G E C C");
+    EXPECT_EQ (harmonized->notes.size(), 3u);
+    melody.includeDrums = true;
+    const auto drummed = harmonizeMelody (readingOf (smf), melody, 0.0);
+    ASSERT_TRUE (drummed.has_value());
+    EXPECT_EQ (drummed->notes.size(), 6u);
+}
+
+TEST (ImportComputations, HarmonizeWindowsStartOnTheBarLineBeforeTheFirstNote)
+{
+    // A one-beat pickup bar (1/4) before 4/4: G on the pickup, C on the downbeat.
+    SmfFile smf (kTicks);
+    auto& track = smf.track();
+    track.timeSignature (0, 1, 2).timeSignature (kTicks, 4, 2);
+    track.note (0, kTicks, 67).note (kTicks, 5 * kTicks, 60);
+    auto settings = harmonizeSettings (4.0f);
+    settings.meter = { 4, 4 };
+    const auto result = harmonizeMelody (readingOf (smf), settings, 0.0);
+    ASSERT_TRUE (result.has_value());
+    EXPECT_EQ (melodyNotesOf (result->placeholders).joinIntoString (" "), "G C");
+    EXPECT_EQ (result->notes.front().startBeat, 3.0); // the pickup on the fourth beat
+    EXPECT_EQ (result->notes[1].startBeat, 4.0);     // the downbeat on a bar line
+}
+
+TEST (ImportComputations, TheCutNoticeSaysWhatWasKeptOfHowMuch)
+{
+    EXPECT_EQ (cutNotice (2998, 1250, 1400), juce::String (juce::CharPointer_UTF8 ("first 2,998 chords kept: bars 1\xe2\x80\x93" "1,250 of 1,400")));
+    EXPECT_EQ (cutNotice (3000, 3000, 3100), juce::String (juce::CharPointer_UTF8 ("first 3,000 chords kept: bars 1\xe2\x80\x93" "3,000 of 3,100")));
+    EXPECT_EQ (cutNotice (40, 20, 20), "");
+    EXPECT_EQ (groupedNumber (1234567), "1,234,567");
+    EXPECT_EQ (groupedNumber (999), "999");
 }
 
 } // namespace

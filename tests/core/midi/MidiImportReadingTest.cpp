@@ -75,47 +75,62 @@ TEST (MidiImportReading, TempoComesFromTheFirstUsableTempoEventOfTheTracksInOrde
     }
 }
 
-TEST (MidiImportReading, MeterIsTheLastTrackThatHoldsAValidFirstTimeSignature)
+TEST (MidiImportReading, MeterIsTheOneInForceFromTheFirstFullBar)
 {
+    // 480 ticks per quarter: a 3/8 bar is 720 ticks, a 4/4 bar 1920.
+    struct Signature
+    {
+        juce::uint32 tick;
+        int numerator, power;
+    };
     struct Case
     {
         const char* label;
-        std::vector<std::vector<std::pair<int, int>>> signatures; // per track: (numerator, power of two)
+        std::vector<std::vector<Signature>> tracks;
         std::optional<std::pair<int, int>> expected;
+        double barOrigin;
     };
     const Case cases[] = {
-        { "none", { {} }, std::nullopt },
-        { "6/8 in track 1, 3/4 in track 2: 3/4", { { { 6, 3 } }, { { 3, 2 } } }, std::pair { 3, 4 } },
-        { "numerator 0 is ignored", { { { 6, 3 } }, { { 0, 2 } } }, std::pair { 6, 8 } },
-        { "only a track's first time signature counts", { { { 5, 2 }, { 7, 3 } } }, std::pair { 5, 4 } },
-        { "a denominator of 2^31 is no int: ignored", { { { 4, 2 } }, { { 4, 31 } } }, std::pair { 4, 4 } },
-        { "the power is taken modulo 32", { { { 4, 34 } } }, std::pair { 4, 4 } },
+        { "none", { {} }, std::nullopt, 0.0 },
+        { "one meter from the start", { { { 0, 3, 2 } } }, std::pair { 3, 4 }, 0.0 },
+        { "at one tick the last track wins: 6/8 then 3/4", { { { 0, 6, 3 } }, { { 0, 3, 2 } } }, std::pair { 3, 4 }, 0.0 },
+        { "numerator 0 is ignored", { { { 0, 6, 3 } }, { { 0, 0, 2 } } }, std::pair { 6, 8 }, 0.0 },
+        { "a 3/8 pickup bar before 12/8 is a pickup", { { { 0, 3, 3 }, { 720, 12, 3 } } }, std::pair { 12, 8 }, 720.0 },
+        { "a 1/4 pickup bar before 4/4", { { { 0, 1, 2 }, { 480, 4, 2 } } }, std::pair { 4, 4 }, 480.0 },
+        { "a first bar cut short by the next meter", { { { 0, 4, 2 }, { 960, 4, 2 } } }, std::pair { 4, 4 }, 960.0 },
+        { "the pickup's meter in another track", { { { 0, 3, 3 } }, { { 720, 12, 3 } } }, std::pair { 12, 8 }, 720.0 },
+        { "a full first bar longer than the next meter's is no pickup", { { { 0, 4, 2 }, { 1920, 3, 4 } } },
+          std::pair { 4, 4 }, 0.0 },
+        { "a later change of meter leaves the first", { { { 0, 4, 2 }, { 3840, 3, 2 } } }, std::pair { 4, 4 }, 0.0 },
+        { "before the first signature a file is in 4/4", { { { 480, 4, 2 } } }, std::pair { 4, 4 }, 480.0 },
+        { "a denominator of 2^31 is no int: ignored", { { { 0, 4, 2 } }, { { 0, 4, 31 } } }, std::pair { 4, 4 }, 0.0 },
+        { "the power is taken modulo 32", { { { 0, 4, 34 } } }, std::pair { 4, 4 }, 0.0 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
         SmfFile smf;
-        for (const auto& signatures : c.signatures)
+        for (const auto& signatures : c.tracks)
         {
             auto& track = smf.track();
-            juce::uint32 tick = 0;
-            for (auto [num, power] : signatures)
-                track.timeSignature (tick += 10, num, power);
+            for (const auto& sig : signatures)
+                track.timeSignature (sig.tick, sig.numerator, sig.power);
         }
-        const auto meter = read (smf).meter;
-        ASSERT_EQ (meter.has_value(), c.expected.has_value());
-        if (meter.has_value())
+        const auto reading = read (smf);
+        ASSERT_EQ (reading.meter.has_value(), c.expected.has_value());
+        if (reading.meter.has_value())
         {
-            EXPECT_EQ (meter->numerator, c.expected->first);
-            EXPECT_EQ (meter->denominator, c.expected->second);
+            EXPECT_EQ (reading.meter->numerator, c.expected->first);
+            EXPECT_EQ (reading.meter->denominator, c.expected->second);
         }
+        EXPECT_EQ (reading.barOriginTick, c.barOrigin);
     }
 }
 
 //== Notes ======================================================================
 
-TEST (MidiImportReading, PairsNotesPerTrackIgnoringTheChannel)
+TEST (MidiImportReading, PairsNotesPerTrackAndChannel)
 {
     struct Case
     {
@@ -130,9 +145,12 @@ TEST (MidiImportReading, PairsNotesPerTrackIgnoringTheChannel)
         { "a note-on of velocity 0 ends the note",
           [] (SmfFile& f) { f.track().noteOn (0, 60).noteOn (240, 60, 0); },
           { { 60, 0, 240 } } },
-        { "the same note on two channels is one key: the second start wins, the first release ends it",
+        { "the same note on two channels is two notes (two instruments of a format 0 file)",
           [] (SmfFile& f) { f.track().noteOn (0, 60, 100, 1).noteOn (100, 60, 100, 2).noteOff (200, 60, 1).noteOff (300, 60, 2); },
-          { { 60, 100, 200 } } },
+          { { 60, 0, 200 }, { 60, 100, 300 } } },
+        { "a kick on channel 10 does not end a bass note of the same number",
+          [] (SmfFile& f) { f.track().noteOn (0, 36, 100, 2).note (0, 60, 36, 100, 10).note (480, 540, 36, 100, 10).noteOff (1920, 36, 2); },
+          { { 36, 0, 60 }, { 36, 480, 540 }, { 36, 0, 1920 } } },
         { "struck again on its own channel, a note first ends there",
           [] (SmfFile& f) { f.track().noteOn (0, 60).noteOn (100, 60).noteOff (200, 60); },
           { { 60, 0, 100 }, { 60, 100, 200 } } },
@@ -178,7 +196,7 @@ TEST (MidiImportReading, PairsAsJuceMatchedNoteOffsWould)
     auto& b = smf.track();
     b.noteOn (5, 60, 70, 4).noteOn (15, 60, 70, 5).noteOn (25, 60, 70, 4).noteOff (100, 60, 5);
 
-    // Reference: JUCE's reader with matching note-offs, paired naively.
+    // Reference: JUCE's reader with matching note-offs, paired naively per channel.
     std::vector<Note> expected;
     juce::MidiFile midi;
     const auto bytes = smf.bytes();
@@ -186,25 +204,28 @@ TEST (MidiImportReading, PairsAsJuceMatchedNoteOffsWould)
     ASSERT_TRUE (midi.readFrom (stream));
     for (int t = 0; t < midi.getNumTracks(); ++t)
     {
-        std::array<bool, 128> open {};
-        std::array<double, 128> start {};
+        std::array<std::array<bool, 128>, 16> open {};
+        std::array<std::array<double, 128>, 16> start {};
         for (const auto* e : *midi.getTrack (t))
         {
             const auto& m = e->message;
+            const auto channel = (size_t) m.getChannel() - 1;
+            const auto n = (size_t) m.getNoteNumber();
             if (m.isNoteOn())
             {
-                open[(size_t) m.getNoteNumber()] = true;
-                start[(size_t) m.getNoteNumber()] = m.getTimeStamp();
+                open[channel][n] = true;
+                start[channel][n] = m.getTimeStamp();
             }
-            else if (m.isNoteOff() && open[(size_t) m.getNoteNumber()])
+            else if (m.isNoteOff() && open[channel][n])
             {
-                expected.push_back ({ m.getNoteNumber(), start[(size_t) m.getNoteNumber()], m.getTimeStamp() });
-                open[(size_t) m.getNoteNumber()] = false;
+                expected.push_back ({ (int) n, start[channel][n], m.getTimeStamp() });
+                open[channel][n] = false;
             }
         }
-        for (int n = 0; n < 128; ++n)
-            if (open[(size_t) n])
-                expected.push_back ({ n, start[(size_t) n], midi.getLastTimestamp() });
+        for (size_t channel = 0; channel < 16; ++channel)
+            for (size_t n = 0; n < 128; ++n)
+                if (open[channel][n])
+                    expected.push_back ({ (int) n, start[channel][n], midi.getLastTimestamp() });
     }
 
     EXPECT_EQ (notesOf (read (smf)), expected);

@@ -99,13 +99,14 @@ TEST (MidiSegmentation, FixedModeSlicesTheNotes)
         { "extensions are kept", notesOf ({ { { 60, 64, 67, 74 }, 0, 4 } }), 4.0f, 4.0, "C:maj(9) 4" },
         { "single pitch classes are rests; trailing rests go, a sounding leading one stays in its slice",
           notesOf ({ { { 48 }, 0, 1 }, { cMajor, 1, 2 }, { { 72, 84 }, 2, 3 } }), 1.0f, 4.0, "rest 1 | C:maj 1" },
-        { "a leading slice in which nothing sounds longer than a thirty-second is trimmed",
-          notesOf ({ { { 48 }, 0, 0.1 }, { cMajor, 1, 2 } }), 1.0f, 2.0, "C:maj 1" },
+        { "a leading slice in which nothing sounds keeps its beat: only whole bars of silence go",
+          notesOf ({ { { 48 }, 0, 0.1 }, { cMajor, 1, 2 } }), 1.0f, 2.0, "rest 1 | C:maj 1" },
         { "without trimming leading rests stay, trailing ones go",
           notesOf ({ { { 48 }, 0, 1 }, { cMajor, 1, 2 }, { { 72, 84 }, 2, 3 } }), 1.0f, 4.0, "rest 1 | C:maj 1", false },
         { "without trimming the slices start at the bar line", notesOf ({ { cMajor, 2, 4 } }), 1.0f, 4.0,
           "rest 1 | rest 1 | C:maj 1 | C:maj 1", false },
-        { "with trimming they start at the first note", notesOf ({ { cMajor, 2, 4 } }), 1.0f, 4.0, "C:maj 1 | C:maj 1" },
+        { "with trimming too: the chords keep their beats", notesOf ({ { cMajor, 2, 4 } }), 1.0f, 4.0,
+          "rest 1 | rest 1 | C:maj 1 | C:maj 1" },
     };
 
     for (const auto& c : cases)
@@ -172,8 +173,8 @@ TEST (MidiSegmentation, AMonophonicOpeningBarKeepsEveryChordInItsBar)
 
 TEST (MidiSegmentation, TheAnnouncedSliceCountIsTheNumberOfChordsMade)
 {
-    // Chords in every slice, so that none is dropped as a rest: what an
-    // import dialog announces must be what the run makes.
+    // Chords in every slice but the leading ones, which keep their place:
+    // what an import dialog announces must be what the run makes.
     struct Case
     {
         const char* label;
@@ -193,13 +194,14 @@ TEST (MidiSegmentation, TheAnnouncedSliceCountIsTheNumberOfChordsMade)
     };
 
     const Case cases[] = {
-        { "from the first note", notesOf ({ { cMajor, 1, 5 } }), 1.0f, 0.0f, true, 4, 4 },
-        { "the offset counts from the first note", notesOf ({ { cMajor, 1, 5 } }), 1.0f, 1.0f, true, 4, 3 },
+        { "from the bar line before the first note", notesOf ({ { cMajor, 1, 5 } }), 1.0f, 0.0f, true, 4, 5 },
+        { "the offset counts from that bar line", notesOf ({ { cMajor, 1, 5 } }), 1.0f, 1.0f, true, 4, 4 },
+        { "a whole silent bar before goes", notesOf ({ { cMajor, 5, 8 } }), 1.0f, 0.0f, true, 4, 4 },
         { "a release a thirty-second late opens no slice", releasedLate (4, 120), 1.0f, 0.0f, true, 4, 4 },
         { "a tick later it does", releasedLate (4, 121), 1.0f, 0.0f, true, 4, 5 },
-        { "untrimmed: from the bar line before the first note", notesOf ({ { cMajor, 5, 8 } }), 1.0f, 0.0f, false, 4, 4 },
-        { "untrimmed in 3/4", notesOf ({ { cMajor, 4, 6 } }), 1.0f, 0.0f, false, 3, 3 },
-        { "untrimmed, with an offset", notesOf ({ { cMajor, 5, 8 } }), 1.0f, 2.0f, false, 4, 2 },
+        { "untrimmed: from the start of the source", notesOf ({ { cMajor, 5, 8 } }), 1.0f, 0.0f, false, 4, 8 },
+        { "untrimmed in 3/4", notesOf ({ { cMajor, 4, 6 } }), 1.0f, 0.0f, false, 3, 6 },
+        { "untrimmed, with an offset", notesOf ({ { cMajor, 5, 8 } }), 1.0f, 2.0f, false, 4, 6 },
     };
 
     for (const auto& c : cases)
@@ -242,15 +244,40 @@ TEST (MidiSegmentation, IgnoringExtensionsDropsThemFromTheName)
     EXPECT_EQ (chords[0].display, "C");
 }
 
-TEST (MidiSegmentation, FixedModeHoldsAtMostSixtySlices)
+TEST (MidiSegmentation, FixedModeHoldsAsManySlicesAsTheChordLimit)
 {
+    constexpr int limit = MidiSegmentation::kMaxChords;
     std::vector<DetectedNote> notes;
-    for (int beat = 0; beat < 61; ++beat)
+    for (int beat = 0; beat < limit + 1; ++beat)
         for (const int note : beat % 2 == 0 ? cMajor : fMajor)
             notes.push_back ({ note, ticks (beat), ticks (beat + 1) });
 
-    EXPECT_EQ (MidiSegmentation::segmentNotes (notes, fixedParams (1.0f, 60.0)).size(), 60u);
-    EXPECT_TRUE (MidiSegmentation::segmentNotes (notes, fixedParams (1.0f, 61.0)).empty());
+    EXPECT_EQ (MidiSegmentation::segmentNotes (notes, fixedParams (1.0f, limit)).size(), (size_t) limit);
+    EXPECT_TRUE (MidiSegmentation::segmentNotes (notes, fixedParams (1.0f, limit + 1)).empty());
+}
+
+TEST (MidiSegmentation, FixedModeTrimsOnlyWholeBarsOfSilence)
+{
+    struct Case
+    {
+        const char* label;
+        float chordBeats;
+        std::string expected;
+    };
+    // C from beat 6 (bar 2, beat 3) to beat 8, then F for a bar.
+    const Case cases[] = {
+        { "beats: the bar before goes, the chord keeps its beat", 1.0f,
+          "rest 1 | rest 1 | C:maj 1 | C:maj 1 | F:maj 1 | F:maj 1 | F:maj 1 | F:maj 1" },
+        { "half bars", 2.0f, "rest 2 | C:maj 2 | F:maj 2 | F:maj 2" },
+        { "three beats: slices start on the bar line before the first note", 3.0f, "C:maj 3 | C:6(11) 3 | F:maj 3" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto chords = MidiSegmentation::segmentNotes (notesOf ({ { cMajor, 6, 8 }, { fMajor, 8, 12 } }),
+                                                            fixedParams (c.chordBeats, 12.0));
+        EXPECT_EQ (describe (chords), c.expected);
+    }
 }
 
 TEST (MidiSegmentation, ChordsCarryTheContractFields)
@@ -401,7 +428,7 @@ TEST (MidiSegmentation, HostileParametersFinishWithABoundedResult)
         auto params = automaticParams (4, 4, 12.0);
         c.adjust (params);
         const auto chords = MidiSegmentation::segmentNotes (notes, params);
-        EXPECT_LE (chords.size(), 60u);
+        EXPECT_LE (chords.size(), (size_t) MidiSegmentation::kMaxChords);
         EXPECT_EQ (chords.empty(), c.expectEmpty);
         for (const auto& chord : chords)
             EXPECT_TRUE (std::isfinite (chord.duration));

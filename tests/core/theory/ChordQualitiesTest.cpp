@@ -111,7 +111,8 @@ TEST (ChordQualities, FormatChord)
         { "C", "min9", {}, "Cm9" },
         { "D", "m9", {}, "Dm9" },
         { "Eb", "min9", { "11" }, "Ebm9(11)" },
-        { "C", "add9", {}, "C" },
+        { "C", "add9", {}, "Cadd9" },
+        { "Bb", "add9", { "#11" }, "Bbadd9(♯11)" },
         { "C", "Maj", {}, "C" },
         { "C", "13", { "9" }, "C(9)" },
         // A lone natural extension merges into a seventh chord's name.

@@ -35,6 +35,8 @@ TEST (RomanNumerals, RomanForRootAndQuality)
         { "C: G7", key ("C", "major"), "G", "7", { "V7", "dominant", true, false } },
         { "C: Dm7", key ("C", "major"), "D", "min7", { "ii7", "subdominant", true, false } },
         { "C: C6", key ("C", "major"), "C", "6", { "I6", "tonic", true, false } },
+        { "C: Fadd9", key ("C", "major"), "F", "add9", { "IVadd9", "subdominant", true, false } },
+        { "Am: Cadd9", key ("A", "minor"), "C", "add9", { "♭IIIadd9", "tonic", true, false } },
         { "C: Am6", key ("C", "major"), "A", "min6", { "vi6", "tonic", true, false } },
         { "C: Bdim", key ("C", "major"), "B", "dim", { "vii°", "dominant", true, false } },
         { "C: Bm7b5 drops the °", key ("C", "major"), "B", "m7b5", { "viiø7", "dominant", true, false } },

@@ -119,7 +119,7 @@ const Bytes oneCMajorChordFile {
     0x4D, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x01, 0x00, 0x01, 0x03, 0xC0, // header
     0x4D, 0x54, 0x72, 0x6B, 0x00, 0x00, 0x00, 0x28,                                     // track, 40 bytes
     0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,                                           // tempo 500000
-    0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x01, 0x60,                                     // 4/4
+    0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,                                     // 4/4
     0x00, 0x90, 0x3C, 0x64, 0x00, 0x40, 0x64, 0x00, 0x43, 0x64,                         // C E G on, running status
     0x9D, 0x78, 0x80, 0x3C, 0x00, 0x00, 0x40, 0x00, 0x00, 0x43, 0x00,                   // 3832 ticks later, off
     0x08, 0xFF, 0x2F, 0x00,                                                             // end of track at 3840
@@ -133,7 +133,7 @@ TEST (MidiExport, OneChordByteForByte)
 
     EXPECT_EQ (bytesOf (file), oneCMajorChordFile);
     EXPECT_EQ (readWithMido (file),
-               joined ({ { "header 1 960 1", "track 0", "0 set_tempo 500000", "0 time_signature 4/4 1 96" },
+               joined ({ { "header 1 960 1", "track 0", "0 set_tempo 500000", "0 time_signature 4/4 24 8" },
                          blockChord (cMajorNotes, 0, 3832),
                          { "3840 end_of_track" } }));
 }
@@ -152,27 +152,27 @@ TEST (MidiExport, TempoAndTimeSignatureBytes)
     };
 
     const Case cases[] = {
-        { "96 bpm", 96.0f, 4, 4, { 0x09, 0x89, 0x68 }, { 4, 2 }, "0 set_tempo 625000", "0 time_signature 4/4 1 96" },
-        { "240 bpm", 240.0f, 4, 4, { 0x03, 0xD0, 0x90 }, { 4, 2 }, "0 set_tempo 250000", "0 time_signature 4/4 1 96" },
-        { "6/8", 120.0f, 6, 8, { 0x07, 0xA1, 0x20 }, { 6, 3 }, "0 set_tempo 500000", "0 time_signature 6/8 1 96" },
+        { "96 bpm", 96.0f, 4, 4, { 0x09, 0x89, 0x68 }, { 4, 2 }, "0 set_tempo 625000", "0 time_signature 4/4 24 8" },
+        { "240 bpm", 240.0f, 4, 4, { 0x03, 0xD0, 0x90 }, { 4, 2 }, "0 set_tempo 250000", "0 time_signature 4/4 24 8" },
+        { "6/8", 120.0f, 6, 8, { 0x07, 0xA1, 0x20 }, { 6, 3 }, "0 set_tempo 500000", "0 time_signature 6/8 24 8" },
         { "denominator 6 rounds up to 8", 120.0f, 6, 6, { 0x07, 0xA1, 0x20 }, { 6, 3 }, "0 set_tempo 500000",
-          "0 time_signature 6/8 1 96" },
-        { "denominator 0", 120.0f, 3, 0, { 0x07, 0xA1, 0x20 }, { 3, 0 }, "0 set_tempo 500000", "0 time_signature 3/1 1 96" },
-        { "denominator 1", 120.0f, 3, 1, { 0x07, 0xA1, 0x20 }, { 3, 0 }, "0 set_tempo 500000", "0 time_signature 3/1 1 96" },
+          "0 time_signature 6/8 24 8" },
+        { "denominator 0", 120.0f, 3, 0, { 0x07, 0xA1, 0x20 }, { 3, 0 }, "0 set_tempo 500000", "0 time_signature 3/1 24 8" },
+        { "denominator 1", 120.0f, 3, 1, { 0x07, 0xA1, 0x20 }, { 3, 0 }, "0 set_tempo 500000", "0 time_signature 3/1 24 8" },
         { "large denominator", 120.0f, 4, 1000, { 0x07, 0xA1, 0x20 }, { 4, 10 }, "0 set_tempo 500000",
-          "0 time_signature 4/1024 1 96" },
+          "0 time_signature 4/1024 24 8" },
         // mido takes log2 (2^31) in floating point, gets 31.000000000000004
         // and rejects the file, so this row checks the bytes only.
         { "the largest denominator ends", 120.0f, 4, INT_MAX, { 0x07, 0xA1, 0x20 }, { 4, 31 }, "0 set_tempo 500000",
           nullptr },
         { "numerator keeps its low 8 bits", 120.0f, 300, 4, { 0x07, 0xA1, 0x20 }, { 44, 2 }, "0 set_tempo 500000",
-          "0 time_signature 44/4 1 96" },
+          "0 time_signature 44/4 24 8" },
         { "tempo below 1 counts as 1, clamped to three bytes", 0.0f, 4, 4, { 0xFF, 0xFF, 0xFF }, { 4, 2 },
-          "0 set_tempo 16777215", "0 time_signature 4/4 1 96" },
+          "0 set_tempo 16777215", "0 time_signature 4/4 24 8" },
         { "tempo not a number", std::nanf (""), 4, 4, { 0xFF, 0xFF, 0xFF }, { 4, 2 }, "0 set_tempo 16777215",
-          "0 time_signature 4/4 1 96" },
+          "0 time_signature 4/4 24 8" },
         { "very fast tempo", 100000.0f, 4, 4, { 0x00, 0x02, 0x58 }, { 4, 2 }, "0 set_tempo 600",
-          "0 time_signature 4/4 1 96" },
+          "0 time_signature 4/4 24 8" },
     };
 
     for (const auto& c : cases)
@@ -193,7 +193,7 @@ TEST (MidiExport, TempoAndTimeSignatureBytes)
         EXPECT_EQ (Bytes (bytes.begin() + 26, bytes.begin() + 29), c.tempo);
         EXPECT_EQ (Bytes (bytes.begin() + 29, bytes.begin() + 33), (Bytes { 0x00, 0xFF, 0x58, 0x04 }));
         EXPECT_EQ (Bytes (bytes.begin() + 33, bytes.begin() + 35), c.meter);
-        EXPECT_EQ (Bytes (bytes.begin() + 35, bytes.begin() + 37), (Bytes { 0x01, 0x60 }));
+        EXPECT_EQ (Bytes (bytes.begin() + 35, bytes.begin() + 37), (Bytes { 0x18, 0x08 }));
 
         if (c.meterLine == nullptr)
             continue;
@@ -334,7 +334,7 @@ TEST (MidiExport, ExportedEvents)
         ASSERT_GE (lines.size(), 4u);
         EXPECT_EQ (lines[1], "track 0");
         EXPECT_EQ (lines[2], "0 set_tempo 500000");
-        EXPECT_EQ (lines[3], "0 time_signature 4/4 1 96");
+        EXPECT_EQ (lines[3], "0 time_signature 4/4 24 8");
         EXPECT_EQ (Lines (lines.begin() + 4, lines.end()), c.expected);
     }
 }
@@ -402,7 +402,7 @@ TEST (MidiExport, FailureLeavesTheOldFileUntouched)
 TEST (MidiExport, ReadOnlyTargetIsNotReplaced)
 {
     if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the superuser";
+        GTEST_SKIP() << "file permissions do not bind the superuser; CTest runs this as an unprivileged user too";
 
     const auto file = freshFolder().getChildFile ("locked.mid");
     ASSERT_TRUE (file.replaceWithText ("previous export"));

@@ -248,7 +248,7 @@ TEST_F (ImportRunsTest, AFailedDetectionLeavesEverythingAsItWasAndSaysSo)
         { "a text file", SmfFile::writeBytes ("text.mid", juce::MemoryBlock ("not midi", 8)), 4.0f, 0 },
         { "a time-code file", timeCode.write ("smpte.mid"), 4.0f, 0 },
         { "no notes", noNotes.write ("nonotes.mid"), 4.0f, 0 },
-        { "more than 60 fixed chords", cadence (16).write ("long.mid"), 0.5f, 0 },
+        { "more fixed chords than the editor holds", cadence (400).write ("long.mid"), 0.5f, 0 },
         { "a crafted huge-tick file", huge.write ("huge.mid"), 0.5f, 0 },
         { "an offset past the end", cadence().write ("offset.mid"), 4.0f, 100 },
     };
@@ -437,7 +437,9 @@ TEST_F (ImportRunsTest, HarmonizeMakesOnePlaceholderPerWindowNamedAfterTheNoteAt
     someDocument();
     state.progression.clear();
     state.undoStack.clear();
-    ASSERT_TRUE (runHarmonize (*processor, harmonizeSettings (tune().write ("tune.mid")), false));
+    auto settings = harmonizeSettings (tune().write ("tune.mid"));
+    settings.meter = { 3, 4 };
+    ASSERT_TRUE (runHarmonize (*processor, settings, false));
 
     ASSERT_EQ (state.progression.size(), 4u);
     for (const auto& chord : state.progression)
@@ -452,7 +454,8 @@ TEST_F (ImportRunsTest, HarmonizeMakesOnePlaceholderPerWindowNamedAfterTheNoteAt
     EXPECT_EQ (state.pendingToast, "Melody imported");
     EXPECT_EQ (state.keyOverride->displayName(), "C major");
     EXPECT_EQ (tempo(), 84.0f);
-    EXPECT_EQ (state.meterNum, 6); // the meter stays
+    EXPECT_EQ (state.meterNum, 3); // the dialog's: the file's meter, else the document's
+    EXPECT_EQ (state.meterDen, 4);
 
     // Channel 2; at equal times the note-off goes first; the old melody is gone.
     const std::vector<Event> expected {
@@ -491,7 +494,7 @@ TEST_F (ImportRunsTest, AFailedHarmonizeLeavesEverythingAsItWasAndSaysSo)
     SmfFile noNotes;
     noNotes.track().tempoBpm (0, 90).event (3840, { 0xb0, 7, 100 });
     SmfFile longer = tune();
-    longer.tracks.front().endTick = (std::int64_t) (30.5 * kTicks);
+    longer.tracks.front().endTick = (std::int64_t) (1500.5 * kTicks);
 
     struct Case
     {
@@ -503,7 +506,7 @@ TEST_F (ImportRunsTest, AFailedHarmonizeLeavesEverythingAsItWasAndSaysSo)
         { "a missing file", juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("missing.mid"), 4.0f, 0 },
         { "a text file", SmfFile::writeBytes ("text.mid", juce::MemoryBlock ("not midi", 8)), 4.0f, 0 },
         { "a time-code file", timeCode.write ("smpte.mid"), 4.0f, 0 },
-        { "61 windows", longer.write ("long-tune.mid"), 0.5f, 0 },
+        { "3,001 windows", longer.write ("long-tune.mid"), 0.5f, 0 },
         { "a crafted huge-tick file", huge.write ("huge.mid"), 0.5f, 0 },
         { "an offset to the end", tune().write ("tune.mid"), 4.0f, 8 },
         { "no notes", noNotes.write ("nonotes.mid"), 4.0f, 0 },

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace sorvane
 {
 namespace
@@ -95,6 +97,95 @@ TEST (UnreadablePreferences, EachUnreadableFileGetsABackupOfItsOwn)
     EXPECT_EQ (backupNumber (2).loadFileAsString(), "second");
     GlobalPreferences::takeKeptUnreadableFile();
     removeBackups();
+}
+
+TEST (UnreadablePreferences, BytesThatAreNotUtf8AreReadAsWindows1252AndNothingIsLost)
+{
+    const ScopedPreferences prefs;
+    removeBackups();
+    GlobalPreferences::takeKeptUnreadableFile();
+    const auto file = ScopedPreferences::location();
+    const char latin1[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<PROPERTIES><VALUE name=\"exportFolder\" val=\"/music/Caf\xe9\"/><VALUE name=\"hostSync\" val=\"1\"/></PROPERTIES>";
+    ASSERT_TRUE (file.replaceWithData (latin1, sizeof (latin1) - 1));
+
+    makeProcessor (Deliverable::plugin);
+
+    const juce::PropertiesFile read (sorvanePrefsOptions());
+    EXPECT_EQ (read.getValue ("exportFolder"), juce::String (juce::CharPointer_UTF8 ("/music/Caf\xc3\xa9")));
+    EXPECT_TRUE (read.getBoolValue ("hostSync"));
+    EXPECT_EQ (GlobalPreferences::takeKeptUnreadableFile(), juce::File()) << "repaired, not reset";
+    EXPECT_FALSE (backupNumber (1).exists());
+}
+
+/** Starts a processor with the preferences file spoilt by `spoil` and
+    checks that the start-up says the file cannot be saved exactly when a
+    save fails, once for the place however many instances start. */
+void checkUnwritableSettingsAreToldOfOnce (const std::function<void (const juce::File&)>& spoil)
+{
+    const ScopedPreferences prefs;
+    GlobalPreferences::takeNotWritable();
+    const auto file = ScopedPreferences::location();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES/>"));
+
+    {
+        makeProcessor (Deliverable::plugin); // a place that takes a save is told of afresh when it stops
+        spoil (file);
+        makeProcessor (Deliverable::program);
+        const bool told = GlobalPreferences::takeNotWritable();
+
+        juce::PropertiesFile settings (sorvanePrefsOptions());
+        settings.setValue ("hostSync", true);
+        EXPECT_EQ (told, ! settings.save()) << "said exactly when a save fails";
+        EXPECT_TRUE (told) << "this place cannot take a save";
+
+        makeProcessor (Deliverable::plugin);
+        EXPECT_FALSE (GlobalPreferences::takeNotWritable()) << "once per place";
+    }
+
+    file.getParentDirectory().setReadOnly (false, false);
+    file.setReadOnly (false);
+    if (file.isDirectory())
+        file.deleteRecursively();
+}
+
+TEST (UnwritablePreferences, AFolderInTheFilesPlaceIsToldOfOnceAtStartUp)
+{
+    checkUnwritableSettingsAreToldOfOnce ([] (const juce::File& f)
+    {
+        f.deleteFile();
+        f.createDirectory();
+    });
+}
+
+TEST (UnwritablePreferences, AReadOnlyFolderIsToldOfOnceAtStartUp)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser; CTest runs this as an unprivileged user too";
+
+    checkUnwritableSettingsAreToldOfOnce ([] (const juce::File& f) { f.getParentDirectory().setReadOnly (true, false); });
+}
+
+TEST (UnwritablePreferences, AReadOnlyFileInAWritableFolderIsReplacedSoNothingIsToldOf)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser; CTest runs this as an unprivileged user too";
+
+    // A save writes a file beside it and renames it over the old one, which
+    // the folder allows whatever the file's own permissions.
+    const ScopedPreferences prefs;
+    GlobalPreferences::takeNotWritable();
+    const auto file = ScopedPreferences::location();
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES/>"));
+    ASSERT_TRUE (file.setReadOnly (true));
+
+    makeProcessor (Deliverable::program);
+    EXPECT_FALSE (GlobalPreferences::takeNotWritable());
+    juce::PropertiesFile settings (sorvanePrefsOptions());
+    settings.setValue ("hostSync", true);
+    EXPECT_TRUE (settings.save());
+    file.setReadOnly (false);
 }
 
 } // namespace

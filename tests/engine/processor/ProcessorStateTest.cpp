@@ -218,6 +218,71 @@ TEST (ProcessorState, parametersAndNonFiniteValuesAreRestoredSafely)
     EXPECT_EQ (c->outputModeValue.load(), 0);
 }
 
+TEST (ProcessorState, theProgramKeepsItsSessionWithoutTheLibraryCopyAndAHostStillGetsIt)
+{
+    ScopedPreferences none;
+    struct Case
+    {
+        Deliverable product;
+        bool libraryCopy;
+    };
+    for (const auto& c : { Case { Deliverable::plugin, true }, Case { Deliverable::program, false } })
+    {
+        SCOPED_TRACE (c.libraryCopy ? "plug-in" : "program");
+        auto p = makeProcessor (c.product);
+        p->state.addChord (Chord ("D", "min7", {}, {}));
+        ASSERT_FALSE (p->state.savedProgressions.empty());
+
+        const auto block = stateOf (*p);
+        const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
+        const auto document = tree.getChildWithName ("SorvaneState");
+        ASSERT_TRUE (document.getChildWithName ("Saved").isValid()) << "the child every reader expects stays";
+        EXPECT_EQ (document.getChildWithName ("Saved").getNumChildren(),
+                   c.libraryCopy ? (int) p->state.savedProgressions.size() : 0);
+
+        auto restored = makeProcessor (c.product);
+        restore (*restored, block);
+        ASSERT_EQ (restored->state.progression.size(), p->state.progression.size());
+        EXPECT_EQ (restored->state.progression.back().display, "Dm7");
+        EXPECT_EQ (restored->state.savedProgressions.size(), p->state.savedProgressions.size()) << "the library comes from its file";
+    }
+}
+
+TEST (ProcessorState, textThatIsNotUtf8IsRepairedBeforeAnythingUsesIt)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+
+    // A lone continuation byte as a chord's extensions (JUCE's trim read past
+    // the end of it) and a Latin-1 numeral. JUCE writes only valid text, so
+    // the bytes are put in afterwards in place of '@' and '~'.
+    juce::ValueTree chord ("Chord");
+    chord.setProperty ("root", "C", nullptr);
+    chord.setProperty ("quality", "maj", nullptr);
+    chord.setProperty ("extensions", "\x05@", nullptr);
+    chord.setProperty ("numeral", "I~", nullptr);
+    juce::ValueTree progression ("Progression");
+    progression.appendChild (chord, nullptr);
+    juce::ValueTree document ("SorvaneState");
+    document.setProperty ("activeId", "~", nullptr);
+    document.appendChild (progression, nullptr);
+
+    auto block = bytesOf (rootWith ({ document }));
+    for (size_t i = 0; i < block.getSize(); ++i)
+    {
+        auto& b = static_cast<char*> (block.getData())[i];
+        b = b == '@' ? '\x80' : b == '~' ? '\xe9' : b;
+    }
+    restore (*p, block);
+
+    ASSERT_EQ (p->state.progression.size(), 1u);
+    EXPECT_EQ (p->state.progression[0].display, "C");
+    EXPECT_TRUE (p->state.progression[0].extensions.isEmpty());
+    EXPECT_EQ (p->state.progression[0].numeral, juce::String (juce::CharPointer_UTF8 ("I\xc3\xa9")));
+    EXPECT_EQ (p->state.activeId, juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")));
+    EXPECT_FALSE (stateOf (*p).isEmpty());
+}
+
 TEST (ProcessorState, hostileBlobsNeverCrash)
 {
     ScopedPreferences none;

@@ -6,7 +6,7 @@
 #include "gallery/MockWindow.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/look/Theme.h"
-#include "ui/editor/UnsavedWork.h"
+#include "ui/controls/UnsavedWork.h"
 
 namespace sorvane::gallery
 {
@@ -48,7 +48,26 @@ const Registration libraryReplaced { "dialog", "notice-library-replaced", []
 {
     AppState::LibraryTrouble trouble;
     trouble.backup = AppState::savedProgressionsFile().getSiblingFile ("saved_progressions.xml.bak12");
-    const auto notice = startUpNotices (trouble, {}).front();
+    const auto notice = startUpNotices (trouble, SettingsTrouble {}).front();
+    return dialogPicture (notice.title, notice.message, { { "OK", true, false } });
+} };
+
+const Registration libraryRepaired { "dialog", "notice-library-repaired", []
+{
+    AppState::LibraryTrouble trouble;
+    trouble.backup = AppState::savedProgressionsFile().getSiblingFile ("saved_progressions.xml.bak");
+    trouble.salvaged = true;
+    trouble.entriesRecovered = 1287;
+    trouble.entriesUnreadable = 1;
+    const auto notice = startUpNotices (trouble, SettingsTrouble {}).front();
+    return dialogPicture (notice.title, notice.message, { { "OK", true, false } });
+} };
+
+const Registration settingsNotWritable { "dialog", "notice-settings-not-writable", []
+{
+    SettingsTrouble settings;
+    settings.notWritable = true;
+    const auto notice = startUpNotices ({}, settings).front();
     return dialogPicture (notice.title, notice.message, { { "OK", true, false } });
 } };
 

@@ -12,11 +12,12 @@ namespace
 class ToastPicture : public juce::Component
 {
 public:
-    explicit ToastPicture (const juce::String& notice)
+    explicit ToastPicture (const juce::String& notice, bool error = false)
     {
         addAndMakeVisible (toast);
         setSize (640, 160);
         state.pendingToast = notice;
+        state.pendingToastIsError = error;
         state.sendChangeMessage();
         state.dispatchPendingMessages();
     }
@@ -36,6 +37,12 @@ const Registration shortNotice { "toast", "short", [] { return std::make_unique<
 const Registration nothingCanSound { "toast", "nothing-can-sound", []
 {
     return std::make_unique<ToastPicture> (SorvaneAudioProcessorEditor::kNothingCanSoundToast);
+} };
+
+// An error of eight words, which stays until clicked.
+const Registration error { "toast", "error", []
+{
+    return std::make_unique<ToastPicture> ("song.mid could not be read as a MIDI file", true);
 } };
 
 } // namespace

@@ -1,6 +1,7 @@
 // The import road at zoom 1, opened through the workflow itself: the import
 // choice, Detect Chords (Auto, Fixed with too many chords, monophonic
-// material) and Harmonize Melody (ready, and chords where a melody should be),
+// material, a file with drums, a piece longer than the chord limit) and
+// Harmonize Melody (ready, with drums, and chords where a melody should be),
 // over a window of the editor's size.
 
 #include "engine/processor/PluginProcessor.h"
@@ -36,8 +37,9 @@ public:
     ImportWorkflow workflow;
 };
 
-/** Four bars of chords (or of a melody) at 480 ticks per quarter, 96 BPM in 4/4. */
-juce::File fixture (const juce::String& name, bool chords, int bars = 4)
+/** Four bars of chords (or of a melody) at 480 ticks per quarter, 96 BPM in 4/4,
+    with a kick and a hi-hat on channel 10 when asked. */
+juce::File fixture (const juce::String& name, bool chords, int bars = 4, bool drums = false)
 {
     test::SmfFile smf;
     auto& track = smf.track();
@@ -52,6 +54,9 @@ juce::File fixture (const juce::String& name, bool chords, int bars = 4)
         else
             for (int beat = 0; beat < 4; ++beat)
                 track.note (start + (juce::uint32) beat * 480, start + (juce::uint32) beat * 480 + 400, root + 12 + beat * 2);
+        if (drums)
+            for (juce::uint32 eighth = 0; eighth < 8; ++eighth)
+                track.note (start + eighth * 240, start + eighth * 240 + 60, eighth % 4 == 0 ? 36 : 42, 100, 10);
     }
     return smf.write (name);
 }
@@ -73,16 +78,30 @@ const Registration detectAuto { "detect-chords", "auto", []
 const Registration detectTooMany { "detect-chords", "fixed-too-many", []
 {
     auto picture = std::make_unique<ImportPicture>();
-    picture->workflow.openDetectChords ({ fixture ("gallery-detect-long.mid", true, 40), nullptr });
+    picture->workflow.openDetectChords ({ fixture ("gallery-detect-long.mid", true, 800), nullptr });
     if (auto* content = picture->content<DetectChordsContent>())
     {
         content->autoMode = false;
-        content->harmonicRhythmBeats = 2.0f;
+        content->harmonicRhythmBeats = 0.5f;
         content->ignoreExtensions = true;
         content->tsNum = 7;
         content->tsDen = 8;
         content->updateChordCount();
     }
+    return picture;
+} };
+
+const Registration detectDrums { "detect-chords", "drums", []
+{
+    auto picture = std::make_unique<ImportPicture>();
+    picture->workflow.openDetectChords ({ fixture ("gallery-detect-drums.mid", true, 4, true), nullptr });
+    return picture;
+} };
+
+const Registration detectCut { "detect-chords", "longer-than-the-limit", []
+{
+    auto picture = std::make_unique<ImportPicture>();
+    picture->workflow.openDetectChords ({ fixture ("gallery-detect-3100-bars.mid", true, 3100), nullptr });
     return picture;
 } };
 
@@ -102,6 +121,13 @@ const Registration harmonizeReady { "harmonize-melody", "ready", []
         content->harmonicRhythmBeats = 2.0f;
         content->updateChordCount();
     }
+    return picture;
+} };
+
+const Registration harmonizeDrums { "harmonize-melody", "drums", []
+{
+    auto picture = std::make_unique<ImportPicture>();
+    picture->workflow.openHarmonizeMelody ({ fixture ("gallery-melody-drums.mid", false, 4, true), nullptr });
     return picture;
 } };
 

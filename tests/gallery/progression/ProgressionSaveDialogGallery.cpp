@@ -6,6 +6,8 @@
 #include "ui/progression/ProgressionSaveDialog.h"
 #include "ui/look/Theme.h"
 
+#include "ui/support/FindChild.h"
+
 namespace sorvane::gallery
 {
 namespace
@@ -19,8 +21,10 @@ public:
         if (loaded && ! state.savedProgressions.empty())
             state.loadSaved (state.savedProgressions.front().id);
         // The window deletes the overlay with its other children.
-        openSaveDialog (state, *this);
+        overlay = openSaveDialog (state, *this);
     }
+
+    SorvaneDialogOverlay* overlay = nullptr;
 
     // The dialog goes before the document it was opened on.
     ~SaveDialogPicture() override { deleteAllChildren(); }
@@ -32,6 +36,15 @@ private:
 const Registration fresh { "save-dialog", "new", [] { return std::make_unique<SaveDialogPicture> (false); } };
 
 const Registration existing { "save-dialog", "existing", [] { return std::make_unique<SaveDialogPicture> (true); } };
+
+// The pre-filled name as it takes the focus: selected whole, so typing replaces it.
+const Registration nameSelected { "save-dialog", "name-selected", []
+{
+    auto picture = std::make_unique<SaveDialogPicture> (true);
+    if (auto* content = test::contentOf<SaveDialogContent> (picture->overlay))
+        content->getNameEditor().focusGained (juce::Component::focusChangedByTabKey);
+    return picture;
+} };
 
 } // namespace
 } // namespace sorvane::gallery

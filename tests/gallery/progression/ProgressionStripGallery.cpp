@@ -3,6 +3,7 @@
 // pop-ups as their call-out boxes show them at zoom 1.
 
 #include "gallery/Gallery.h"
+#include "core/midi/ImportComputations.h"
 #include "ui/progression/ProgressionCard.h"
 #include "ui/progression/ProgressionComponent.h"
 #include "ui/progression/ProgressionConnectors.h"
@@ -99,6 +100,24 @@ const Registration meter { "progression", "meter", []
 const Registration empty { "progression", "empty", []
 {
     return std::make_unique<StripPicture> (600, 160, [] (AppState&) {});
+} };
+
+// What Harmonize Melody leaves: two chords chosen, then placeholders under
+// the melody (each with its note), and one rest of the user's own.
+const Registration placeholders { "progression", "placeholders", []
+{
+    return std::make_unique<StripPicture> (900, 160, [] (AppState& state)
+    {
+        state.progression = { chordOf ("C", "maj"), chordOf ("A", "min") };
+        for (const auto* note : { "E", "F", "" })
+        {
+            Chord placeholder;
+            placeholder.type = kPlaceholderType;
+            placeholder.melodyNote = note;
+            state.progression.push_back (placeholder);
+        }
+        state.progression.push_back (Chord());
+    });
 } };
 
 // A hovered card with its controls (inversion and octave moved), the

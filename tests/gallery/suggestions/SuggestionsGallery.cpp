@@ -3,6 +3,7 @@
 // variant menu, the chord-tone filter set and its dialog; and single cards.
 
 #include "gallery/Gallery.h"
+#include "core/midi/ImportComputations.h"
 #include "ui/suggestions/SuggestionsComponent.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/Keys.h"
@@ -105,6 +106,29 @@ const Registration pivot { "suggestions", "pivot", []
 const Registration replace { "suggestions", "replace-mode", []
 {
     return panelWith ([] (AppState& s) { s.replaceIndex = 2; });
+} };
+
+// The last cards are placeholders from Harmonize Melody: the suggestions
+// follow the last chord, and the header names it.
+void addPlaceholders (AppState& s)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        Chord placeholder;
+        placeholder.type = kPlaceholderType;
+        s.progression.push_back (placeholder);
+    }
+}
+
+const Registration afterPlaceholders { "suggestions", "after-placeholders", [] { return panelWith (addPlaceholders); } };
+
+const Registration replacingPlaceholder { "suggestions", "replacing-placeholder", []
+{
+    return panelWith ([] (AppState& s)
+    {
+        addPlaceholders (s);
+        s.replaceIndex = 5;
+    });
 } };
 
 const Registration empty { "suggestions", "empty", [] { return panelWith ([] (AppState& s) { s.progression.clear(); }); } };

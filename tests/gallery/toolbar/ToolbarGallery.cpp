@@ -167,6 +167,12 @@ const Registration settingsMenu { "toolbar", "settings-menu", []
     return menuPicture (subMenuOf (picture.toolbar->buildMainMenu(), "Settings"));
 } };
 
+// 130% asked for on a 1366 x 768 screen, which caps it to 107%.
+const Registration scaleMenuCapped { "toolbar", "scale-menu-capped", []
+{
+    return menuPicture (ToolbarComponent::buildScaleMenu (1.07f, 1.3f));
+} };
+
 const Registration meterMenu { "toolbar", "meter-menu", []
 {
     ToolbarPicture picture (Deliverable::program);

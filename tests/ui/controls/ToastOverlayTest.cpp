@@ -1,6 +1,7 @@
 #include "ui/controls/ToastOverlay.h"
 #include "ui/look/Theme.h"
 
+#include "ui/support/FakeMouse.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/TestWindow.h"
 
@@ -19,9 +20,10 @@ protected:
     void SetUp() override { Theme::darkMode = false; }
     void TearDown() override { Theme::darkMode = false; }
 
-    void notify (const juce::String& text)
+    void notify (const juce::String& text, bool error = false)
     {
         state.pendingToast = text;
+        state.pendingToastIsError = error;
         state.sendChangeMessage();
         state.dispatchPendingMessages();
     }
@@ -147,6 +149,128 @@ TEST_F (ToastOverlayTest, PaintsAnInvertedPillOnlyWhileANoticeIsShown)
     auto empty = idle.createComponentSnapshot (idle.getLocalBounds(), false, 1.0f);
     const auto pill = ToastOverlay::pillBounds ("Saved", 640, 400);
     EXPECT_EQ (empty.getPixelAt (pill.getX() + 20, pill.getCentreY()).getAlpha(), 0);
+}
+
+//== How long notices stay ======================================================
+
+TEST_F (ToastOverlayTest, ANoticeStaysAsLongAsItTakesToReadIt)
+{
+    const juce::String eightWords ("The file could not be read as MIDI data");
+    struct Case { const char* label; juce::String text; bool error; int expected; };
+    const Case cases[] = {
+        { "a short notice keeps the shortest time", "C added", false, ToastOverlay::kShowMilliseconds },
+        { "ten characters read in 1.6 s", "0123456789", false, 1600 },
+        { "a sentence: 1 s plus 60 ms a character", eightWords, false, 1000 + 60 * eightWords.length() },
+        { "an error stays 8 s", "Couldn't save MIDI", true, ToastOverlay::kErrorShowMilliseconds },
+        { "a long error longer still", juce::String::repeatedString ("x", 150), true, 1000 + 60 * 150 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (ToastOverlay::showMillisecondsFor (c.text, c.error), c.expected);
+    }
+}
+
+TEST_F (ToastOverlayTest, OnlyAnErrorUpForLessThanASecondHoldsItsPlace)
+{
+    struct Case { bool error; juce::uint32 shownFor; bool mayReplace; };
+    const Case cases[] = {
+        { false, 0, true }, { false, 500, true }, { true, 0, false }, { true, 999, false }, { true, 1000, true }, { true, 5000, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.error ? "error " : "notice ") + juce::String (c.shownFor));
+        EXPECT_EQ (ToastOverlay::mayReplace (c.error, c.shownFor), c.mayReplace);
+    }
+}
+
+/** The overlay on a clock the test moves by hand: no timing on a busy machine. */
+class ToastOverlayClockTest : public ToastOverlayTest
+{
+protected:
+    ToastOverlayClockTest() { toast.clock = [this] { return now; }; }
+
+    void at (juce::uint32 ms)
+    {
+        now = ms;
+        toast.refresh();
+    }
+
+    juce::uint32 now = 10000;
+};
+
+TEST_F (ToastOverlayClockTest, ANoticeGoesOnceItsReadingTimeIsOver)
+{
+    const juce::String text ("Modulated to F# minor from the second bar");
+    notify (text);
+    const auto goesAt = 10000u + (juce::uint32) ToastOverlay::showMillisecondsFor (text, false);
+    at (goesAt - 1);
+    EXPECT_EQ (toast.getText(), text);
+    at (goesAt);
+    EXPECT_TRUE (toast.getText().isEmpty());
+}
+
+TEST_F (ToastOverlayClockTest, AnErrorStaysUntilClickedOrForEightSeconds)
+{
+    toast.setSize (640, 400);
+    notify ("Couldn't save MIDI", true);
+    EXPECT_TRUE (toast.isShowingError());
+    at (10000 + ToastOverlay::kErrorShowMilliseconds - 1);
+    EXPECT_EQ (toast.getText(), "Couldn't save MIDI");
+    at (10000 + ToastOverlay::kErrorShowMilliseconds);
+    EXPECT_TRUE (toast.getText().isEmpty());
+
+    // A click on its pill puts it away at once.
+    notify ("Couldn't save library", true);
+    const auto pill = ToastOverlay::pillBounds ("Couldn't save library", 640, 400);
+    test::FakeMouse mouse;
+    mouse.click (toast, pill.getCentre().toFloat());
+    EXPECT_TRUE (toast.getText().isEmpty());
+}
+
+TEST_F (ToastOverlayClockTest, ANoticeWaitsUntilTheErrorWasUpForASecond)
+{
+    notify ("Couldn't save library", true);
+    at (10400);
+    notify ("C added");
+    notify ("G added");
+    EXPECT_EQ (toast.getText(), "Couldn't save library");
+    EXPECT_EQ (toast.getWaitingCount(), 2);
+    // Told, and so recorded, in the order they came.
+    EXPECT_EQ (toast.getShownTexts(), juce::StringArray ({ "Couldn't save library", "C added", "G added" }));
+
+    at (10999);
+    EXPECT_EQ (toast.getText(), "Couldn't save library");
+    at (11000);
+    EXPECT_EQ (toast.getText(), "G added"); // notices that came together replace each other at once
+    EXPECT_EQ (toast.getWaitingCount(), 0);
+    EXPECT_EQ (toast.getShownAt(), 11000u);
+
+    // After its first second an error gives way at once; a second error waits its turn like any notice.
+    notify ("Couldn't save MIDI", true);
+    at (12500);
+    notify ("Couldn't save library", true);
+    EXPECT_EQ (toast.getText(), "Couldn't save library");
+    notify ("E added");
+    EXPECT_EQ (toast.getText(), "Couldn't save library");
+    at (13500);
+    EXPECT_EQ (toast.getText(), "E added");
+    EXPECT_FALSE (toast.isShowingError());
+}
+
+TEST_F (ToastOverlayTest, OnlyAnErrorsPillTakesAClick)
+{
+    test::TestWindow window;
+    window.setVisible (true);
+    auto& panel = window.add (std::make_unique<juce::Component>(), window.getLocalBounds());
+    window.addAndMakeVisible (toast);
+    toast.setBounds (window.getLocalBounds());
+
+    notify ("Couldn't save MIDI", true);
+    const auto pill = ToastOverlay::pillBounds ("Couldn't save MIDI", toast.getWidth(), toast.getHeight());
+    EXPECT_EQ (window.getComponentAt (pill.getCentre()), &toast);
+    EXPECT_EQ (window.getComponentAt (pill.getTopLeft() - juce::Point<int> (20, 20)), &panel);
+    window.removeChildComponent (&toast);
 }
 
 } // namespace

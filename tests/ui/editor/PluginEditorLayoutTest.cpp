@@ -242,6 +242,7 @@ TEST_F (EditorTest, theZoomAndTheWindowStayInsideTheDisplay)
 
         EXPECT_FLOAT_EQ (e.scale, c.zoom);
         EXPECT_FLOAT_EQ (e.toolbar.uiScale, c.zoom);
+        EXPECT_FLOAT_EQ (e.toolbar.askedScale, c.wanted); // the Scale menu says when the screen caps it
         EXPECT_FLOAT_EQ (processor->editorUi.scale, c.wanted); // asked for again on a larger display
         EXPECT_EQ (e.getWidth(), c.width);
         EXPECT_EQ (e.getHeight(), c.height);

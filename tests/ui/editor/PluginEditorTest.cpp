@@ -5,7 +5,7 @@
 #include "ui/progression/ProgressionCard.h"
 #include "ui/progression/ProgressionHeaderButtons.h"
 #include "ui/progression/ProgressionStrip.h"
-#include "ui/editor/StandaloneServices.h"
+#include "ui/controls/StandaloneServices.h"
 #include "ui/editor/EditorTestSupport.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/MelodyEvents.h"

@@ -12,6 +12,8 @@
 #include "ui/import/HarmonizeMelodyContent.h"
 #include "ui/controls/OnceMarkers.h"
 #include "ui/progression/ProgressionHeaderButtons.h"
+#include "ui/progression/ProgressionStrip.h"
+#include "ui/progression/ProgressionCard.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/look/Theme.h"
 #include "ui/support/DialogButtons.h"
@@ -24,6 +26,8 @@
 #include "ui/support/Toasts.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -218,6 +222,125 @@ TEST_F (EditorWorkflowTest, aDroppedFileBecomesChordsThatTheStripsIconAnalysesAg
     EXPECT_FALSE (icon.isVisible());
     click (icon);
     EXPECT_EQ (e.importWorkflow.importDialog(), nullptr);
+}
+
+TEST_F (EditorWorkflowTest, aPickupFilesDownbeatChordStartsABarOfTheStripInTheFilesOwnMeter)
+{
+    auto& e = open (Product::program);
+    state().meterNum = state().meterDen = 0; // a free meter: the file brings its own
+
+    // G on a 3/8 pickup bar, then C for a bar of 12/8 and F for the next.
+    test::SmfFile smf (kTicks);
+    auto& track = smf.track();
+    track.tempoBpm (0, 72).timeSignature (0, 3, 3).timeSignature (720, 12, 3);
+    for (const int n : { 55, 59, 62 })
+        track.note (0, 720, n);
+    for (const int n : { 48, 60, 64, 67 })
+        track.note (720, 3600, n);
+    for (const int n : { 53, 57, 60, 65 })
+        track.note (3600, 6480, n);
+    e.importMidiFile (smf.write ("pickup-12-8.mid"));
+    press (1); // "Detect Chords"
+    auto* content = contentOf<DetectChordsContent> (e.importWorkflow.importDialog());
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->tsNum, 12);
+    EXPECT_EQ (content->tsDen, 8);
+    press (1); // "Detect", at once into the empty progression
+    deliver();
+    test::runMessageLoopFor (5);
+
+    EXPECT_EQ (state().meterNum, 12);
+    EXPECT_EQ (state().meterDen, 8);
+    EXPECT_EQ (e.toolbar.meterChip.value, "12/8");
+
+    // A rest fills the pickup's bar: the downbeat's C starts bar 2, and every bar adds up.
+    const auto& chords = state().progression;
+    const auto downbeat = std::find_if (chords.begin(), chords.end(), [] (const Chord& c) { return c.root == "C"; });
+    ASSERT_NE (downbeat, chords.end());
+    double before = 0.0;
+    for (auto it = chords.begin(); it != downbeat; ++it)
+        before += it->duration;
+    EXPECT_DOUBLE_EQ (before, 6.0);
+    EXPECT_TRUE (chords.front().isRest());
+
+    auto& strip = e.progressionPanel.getStrip();
+    const int downbeatCard = (int) std::distance (chords.begin(), downbeat);
+    ASSERT_EQ (strip.getNumCards(), (int) chords.size());
+    const auto& segments = strip.getMeterSegments();
+    ASSERT_FALSE (segments.empty());
+    const auto bar2 = std::find_if (segments.begin(), segments.end(), [] (const auto& s) { return s.firstOfBar && s.bar == 2; });
+    ASSERT_NE (bar2, segments.end());
+    EXPECT_EQ (bar2->x, strip.getCard (downbeatCard)->getX());
+    for (const auto& segment : segments)
+        EXPECT_FALSE (segment.mismatch) << "bar " << segment.bar << segment.label;
+}
+
+TEST_F (EditorWorkflowTest, aHarmonizedMelodyTakesItsFilesMeter)
+{
+    auto& e = open (Product::program);
+    state().meterNum = state().meterDen = 0;
+
+    test::SmfFile smf (kTicks);
+    auto& track = smf.track();
+    track.timeSignature (0, 4, 2);
+    for (juce::uint32 beat = 0; beat < 8; ++beat)
+        track.note (beat * kTicks, beat * kTicks + 400, 60 + (int) beat % 5);
+    e.importMidiFile (smf.write ("melody-4-4.mid"));
+    press (0); // "Harmonize Melody"
+    ASSERT_NE (contentOf<HarmonizeMelodyContent> (e.importWorkflow.importDialog()), nullptr);
+    press (1); // "Harmonize"
+    deliver();
+    test::runMessageLoopFor (5);
+
+    EXPECT_EQ (state().progression.size(), 2u);
+    EXPECT_EQ (state().meterNum, 4);
+    EXPECT_EQ (state().meterDen, 4);
+    EXPECT_EQ (e.toolbar.meterChip.value, "4/4");
+}
+
+TEST_F (EditorWorkflowTest, drumsOnChannelTenAreLeftOutOfTheChordsAndTheDialogSaysSo)
+{
+    auto& e = open (Product::program);
+
+    // C F G7 C, a bar each, with kick, snare and hi-hat on channel 10.
+    test::SmfFile smf (kTicks);
+    auto& keys = smf.track();
+    keys.timeSignature (0, 4, 2);
+    const std::vector<int> harmony[] { { 48, 60, 64, 67 }, { 53, 60, 65, 69 }, { 43, 59, 62, 65 }, { 48, 60, 64, 67 } };
+    auto& drums = smf.track();
+    for (juce::uint32 bar = 0; bar < 4; ++bar)
+    {
+        const auto at = bar * 4 * kTicks;
+        for (const int n : harmony[bar])
+            keys.note (at, at + 4 * kTicks, n);
+        for (juce::uint32 eighth = 0; eighth < 8; ++eighth)
+        {
+            const auto hit = at + eighth * kTicks / 2;
+            drums.note (hit, hit + 60, 42, 80, 10);
+            drums.note (hit, hit + 120, eighth % 4 == 0 ? 36 : 38, 100, 10);
+        }
+    }
+    e.importMidiFile (smf.write ("band-with-drums.mid"));
+    press (1); // "Detect Chords"
+    auto* dialog = e.importWorkflow.importDialog();
+    auto* content = contentOf<DetectChordsContent> (dialog);
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->drumNoteCount(), 64);
+    EXPECT_FALSE (content->includeDrums);
+    EXPECT_EQ (content->getHeight(), DetectChordsContent::kHeight + DetectChordsContent::kDrumsRowHeight);
+
+    // The check box includes them; again leaves them out.
+    click (*content, { 60.0f, 517.0f });
+    EXPECT_TRUE (content->includeDrums);
+    click (*content, { 60.0f, 517.0f });
+    EXPECT_FALSE (content->includeDrums);
+
+    press (1); // "Detect"
+    deliver();
+    juce::StringArray names;
+    for (const auto& chord : state().progression)
+        names.add (chord.display);
+    EXPECT_EQ (names.joinIntoString (" "), "C F G7 C");
 }
 
 TEST_F (EditorWorkflowTest, aFileThatIsNoMidiFileOrHoldsNoNotesIsNamedAndOpensNothingOnEitherRoad)

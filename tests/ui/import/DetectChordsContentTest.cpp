@@ -116,8 +116,9 @@ TEST_F (DetectChordsContentTest, CountsFixedChordsFromTheRunsOriginToTheLastNote
         { "16 beats in 4-beat chords", 480, 0, 7680, 7680, 4.0f, "0", 4 },
         { "16 beats in eighths", 480, 0, 7680, 7680, 0.5f, "0", 32 },
         { "an offset of 2 beats", 480, 0, 7680, 7680, 4.0f, "2", 4 },
-        { "counting starts at the first note", 480, 960, 7680, 7680, 1.0f, "0", 14 },
-        { "the offset counts from the first note", 480, 960, 7680, 7680, 1.0f, "1", 13 },
+        { "counting starts at the bar line before the first note", 480, 960, 7680, 7680, 1.0f, "0", 16 },
+        { "the offset counts from that bar line", 480, 960, 7680, 7680, 1.0f, "1", 15 },
+        { "a whole silent bar before goes", 480, 2400, 7680, 7680, 1.0f, "0", 12 },
         { "offset at the last note-off", 480, 0, 7680, 7680, 4.0f, "16", 0 },
         { "offset beyond it", 480, 0, 7680, 7680, 4.0f, "20", 0 },
         { "no notes: up to the end of the file", 480, -1, -1, 1920, 1.0f, "0", 4 },
@@ -126,8 +127,8 @@ TEST_F (DetectChordsContentTest, CountsFixedChordsFromTheRunsOriginToTheLastNote
         { "no end", 480, -1, -1, 0, 4.0f, "0", -1 },
         { "a partial chord counts", 480, 0, 7741, 7741, 4.0f, "0", 5 },
         { "a release up to a thirty-second late makes no chord", 480, 0, 7740, 7740, 4.0f, "0", 4 },
-        { "untrimmed: from the bar line before the first note", 480, 2400, 7680, 7680, 1.0f, "0", 12, false },
-        { "untrimmed in 3/4", 480, 2400, 7680, 7680, 1.0f, "0", 13, false, 3 },
+        { "untrimmed: from the start of the file", 480, 2400, 7680, 7680, 1.0f, "0", 16, false },
+        { "untrimmed in 3/4", 480, 2400, 7680, 7680, 1.0f, "0", 16, false, 3 },
     };
 
     content.autoMode = false;
@@ -166,8 +167,8 @@ TEST_F (DetectChordsContentTest, TheStatusLineSaysWhatTheDetectionWillDo)
         { "monophonic in Fixed mode too", true, false, 7680, utf8 (kMonophonic), true },
         { "Auto", false, true, 7680, utf8 (kAuto), false },
         { "one chord", false, false, 480, "Will create 1 chord.", false },
-        { "sixty chords", false, false, 480.0 * 60, "Will create 60 chords.", false },
-        { "sixty-one chords", false, false, 480.0 * 61, "Too many chords (61). Try a shorter MIDI clip or a wider rhythm.", true },
+        { "as many chords as the editor holds", false, false, 480.0 * 3000, "Will create 3000 chords.", false },
+        { "one more", false, false, 480.0 * 3001, "Too many chords (3001). Try a shorter MIDI clip or a wider rhythm.", true },
         { "no chords", false, false, 0, {}, false },
     };
 

@@ -84,7 +84,7 @@ TEST_F (HarmonizeMelodyContentTest, AFileThatCannotBeReadOpensWithNothingToHarmo
     EXPECT_FALSE (content.polyphonic);
 }
 
-TEST_F (HarmonizeMelodyContentTest, CountsWindowsFromTheFirstNotePlusTheOffsetToTheEnd)
+TEST_F (HarmonizeMelodyContentTest, CountsWindowsFromTheBarLineBeforeTheFirstNotePlusTheOffsetToTheEnd)
 {
     struct Case
     {
@@ -95,14 +95,14 @@ TEST_F (HarmonizeMelodyContentTest, CountsWindowsFromTheFirstNotePlusTheOffsetTo
         int expected;
     };
     const Case cases[] = {
-        { "first note at beat 1, end at beat 9, 4-beat windows", 1, 9, 4.0f, "0", 2 },
-        { "eighths", 1, 9, 0.5f, "0", 16 },
+        { "first note at beat 1, end at beat 9, 4-beat windows from the bar line", 1, 9, 4.0f, "0", 3 },
+        { "eighths", 1, 9, 0.5f, "0", 18 },
         { "an offset of 1 beat", 1, 9, 4.0f, "1", 2 },
         { "an offset of 5 beats", 1, 9, 4.0f, "5", 1 },
-        { "an offset to the end", 1, 9, 4.0f, "8", 0 },
+        { "an offset to the end", 1, 9, 4.0f, "9", 0 },
         { "an offset past the end", 1, 9, 4.0f, "20", 0 },
-        { "60 windows", 0, 30, 0.5f, "0", 60 },
-        { "61 windows", 0, 30.5, 0.5f, "0", 61 },
+        { "3,000 windows", 0, 1500, 0.5f, "0", 3000 },
+        { "3,001 windows", 0, 1500.5, 0.5f, "0", 3001 },
     };
 
     for (const auto& c : cases)
@@ -129,9 +129,9 @@ TEST_F (HarmonizeMelodyContentTest, TheStatusLineAnnouncesThePlaceholdersOrWhyTh
     };
     const Case cases[] = {
         { "one chord", 4, false, "Will create 1 chord.", false },
-        { "sixty", 30, false, "Will create 60 chords.", false },
-        { "sixty-one", 30.5, false, "Too many chords (61). Try a shorter MIDI clip or a wider rhythm.", true },
-        { "overlapping notes replace the count", 30, true,
+        { "as many as the editor holds", 1500, false, "Will create 3000 chords.", false },
+        { "one more", 1500.5, false, "Too many chords (3001). Try a shorter MIDI clip or a wider rhythm.", true },
+        { "overlapping notes replace the count", 1500, true,
           "The MIDI must be a monophonic melody. Multiple simultaneous notes detected.", true },
         { "nothing to count", 0, false, {}, false },
     };
@@ -204,6 +204,35 @@ TEST_F (HarmonizeMelodyContentTest, CellsSetTheHarmonicRhythmAndHoverFollowsTheM
     EXPECT_EQ (content->hoveredNoteCell, -1);
     mouse.exit (*content, { -1.0f, -1.0f });
     EXPECT_FALSE (content->keyChipHovered);
+}
+
+TEST_F (HarmonizeMelodyContentTest, DrumsOnChannelTenAreNoMelodyUnlessIncluded)
+{
+    // A tune of four beats over a kick and a hi-hat that sound with it.
+    SmfFile smf;
+    auto& track = smf.track();
+    track.timeSignature (0, 4, 2);
+    for (juce::uint32 beat = 0; beat < 4; ++beat)
+    {
+        track.note (beat * 480, beat * 480 + 400, 67 + (int) beat);
+        track.note (beat * 480, beat * 480 + 240, 36, 100, 10).note (beat * 480, beat * 480 + 240, 42, 80, 10);
+    }
+    auto content = open (smf);
+    EXPECT_EQ (content->drumNoteCount(), 8);
+    EXPECT_EQ (content->notes.size(), 4u);
+    EXPECT_FALSE (content->polyphonic);
+    EXPECT_EQ (content->getHeight(), HarmonizeMelodyContent::kHeight + HarmonizeMelodyContent::kDrumsRowHeight);
+    EXPECT_EQ (content->statusText(), "Will create 1 chord.");
+
+    mouse.click (*content, { 60.0f, 297.0f }); // "Include drums"
+    EXPECT_TRUE (content->includeDrums);
+    EXPECT_EQ (content->notes.size(), 12u);
+    EXPECT_TRUE (content->polyphonic);
+    EXPECT_TRUE (content->captureRunSettings().includeDrums);
+
+    mouse.click (*content, { 60.0f, 297.0f });
+    EXPECT_FALSE (content->includeDrums);
+    EXPECT_FALSE (content->polyphonic);
 }
 
 TEST_F (HarmonizeMelodyContentTest, TheRunSettingsAreCopiedFromTheControls)

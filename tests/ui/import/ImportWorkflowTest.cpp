@@ -276,7 +276,7 @@ TEST_F (ImportWorkflowTest, TheDetectDialogOpensOnWhatTheFileHolds)
 
 TEST_F (ImportWorkflowTest, DetectIsEnabledForPolyphonicMaterialWithAUsableCount)
 {
-    auto* dialog = chooseFor (chords (40).write ("long.mid"), 1);
+    auto* dialog = chooseFor (chords (800).write ("long.mid"), 1);
     auto* content = contentOf<DetectChordsContent> (dialog);
     ASSERT_NE (content, nullptr);
 
@@ -289,8 +289,8 @@ TEST_F (ImportWorkflowTest, DetectIsEnabledForPolyphonicMaterialWithAUsableCount
     };
     const Step steps[] = {
         { "Auto", true, 4.0f, true },
-        { "Fixed: 40 chords", false, 4.0f, true },
-        { "Fixed: 80 chords", false, 2.0f, false },
+        { "Fixed: 800 chords", false, 4.0f, true },
+        { "Fixed: 3,200 chords, more than the editor holds", false, 1.0f, false },
         { "Auto again", true, 2.0f, true },
     };
     for (const auto& step : steps)
@@ -312,6 +312,32 @@ TEST_F (ImportWorkflowTest, DetectIsEnabledForPolyphonicMaterialWithAUsableCount
     otherContent->autoMode = false;
     otherContent->updateChordCount();
     EXPECT_FALSE (actionEnabled (other));
+}
+
+TEST_F (ImportWorkflowTest, APieceLongerThanTheChordLimitSaysWhatIsLeftOutBeforeAndAfterDetect)
+{
+    // 3,100 bars of one triad a bar: the first 3,000 fit.
+    SmfFile smf (kTicks);
+    auto& track = smf.track();
+    track.timeSignature (0, 4, 2);
+    for (juce::uint32 bar = 0; bar < 3100; ++bar)
+    {
+        const auto start = bar * 4 * kTicks;
+        for (const int note : bar % 2 == 0 ? std::vector<int> { 60, 64, 67 } : std::vector<int> { 53, 57, 60 })
+            track.note (start, start + 4 * kTicks, note);
+    }
+    auto* dialog = chooseFor (smf.write ("very-long.mid"), 1);
+    auto* content = contentOf<DetectChordsContent> (dialog);
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->statusText(), juce::String (juce::CharPointer_UTF8 (
+        "Bars 3,001\xe2\x80\x93" "3,100 will be left out: first 3,000 chords kept: bars 1\xe2\x80\x93" "3,000 of 3,100.")));
+    EXPECT_TRUE (content->statusIsWarning());
+    EXPECT_TRUE (actionEnabled (dialog));
+
+    press (1); // "Detect", at once into the empty progression
+    EXPECT_EQ (state.progression.size(), 3000u);
+    EXPECT_EQ (state.pendingToast, juce::String (juce::CharPointer_UTF8 (
+        "Chords detected \xe2\x80\x94 first 3,000 chords kept: bars 1\xe2\x80\x93" "3,000 of 3,100")));
 }
 
 TEST_F (ImportWorkflowTest, NotesSoundTogetherForDetectionOnlyBeyondAThirtySecondNote)
@@ -495,12 +521,12 @@ TEST_F (ImportWorkflowTest, HarmonizeIsEnabledForAMelodyOfAUsableLength)
         test::runMessageLoopFor (5);
     }
 
-    auto* dialog = chooseFor (melody (62).write ("long-tune.mid"), 0);
+    auto* dialog = chooseFor (melody (1501).write ("long-tune.mid"), 0);
     auto* content = contentOf<HarmonizeMelodyContent> (dialog);
-    content->harmonicRhythmBeats = 1.0f;
+    content->harmonicRhythmBeats = 0.5f;
     content->updateChordCount();
-    EXPECT_FALSE (actionEnabled (dialog)); // 62 windows
-    content->harmonicRhythmBeats = 2.0f;
+    EXPECT_FALSE (actionEnabled (dialog)); // 3,002 windows
+    content->harmonicRhythmBeats = 1.0f;
     content->updateChordCount();
     EXPECT_TRUE (actionEnabled (dialog));
 }

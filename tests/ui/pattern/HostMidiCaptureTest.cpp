@@ -394,10 +394,12 @@ TEST_F (HostMidiCaptureTest, NothingPlayedSaysSoAndWritesNothing)
     {
         SCOPED_TRACE (c.label);
         state.pendingToast = {};
+        state.pendingToastIsError = false;
         ASSERT_TRUE (capture->begin());
         inject (c.events);
         capture->stop();
         EXPECT_EQ (state.pendingToast, "No MIDI captured");
+        EXPECT_TRUE (state.pendingToastIsError); // shown until read
         EXPECT_FALSE (capture->isRunning());
         EXPECT_TRUE (capturedFiles().isEmpty());
         EXPECT_TRUE (liveOverlays().isEmpty());

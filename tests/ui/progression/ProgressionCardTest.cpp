@@ -1,5 +1,6 @@
 #include "ui/progression/ProgressionTestSupport.h"
 
+#include "core/midi/ImportComputations.h"
 #include "engine/playback/PlaybackEngine.h"
 
 #include <gtest/gtest.h>
@@ -419,6 +420,32 @@ TEST_F (ProgressionCardTest, HoverPartsFollowThePointer)
     h.mouse.exit (card, { 200, 40 });
     EXPECT_EQ (card.getHoverPart(), Card::HoverPart::none);
     EXPECT_FALSE (card.isHovered());
+}
+
+TEST_F (ProgressionCardTest, ACardWithoutAChordSaysWhetherItIsARestOrAPlaceholder)
+{
+    auto placeholder = restOf();
+    placeholder.type = kPlaceholderType;
+    placeholder.melodyNote = "E";
+    auto restWithAType = restOf();
+    restWithAType.type = "diatonic";
+
+    struct Case { const char* label; Chord chord; const char* text; };
+    const Case cases[] = {
+        { "a placeholder under a melody", placeholder, "?" },
+        { "a rest", restOf(), "Rest" },
+        { "a rest of another type", restWithAType, "Rest" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (Card::restText (c.chord), c.text);
+    }
+
+    // A chord given to the placeholder is a chord, whatever its type says.
+    auto chosen = chordOf ("C");
+    chosen.type = kPlaceholderType;
+    EXPECT_FALSE (isPlaceholder (chosen));
 }
 
 } // namespace

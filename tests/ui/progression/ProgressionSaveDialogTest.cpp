@@ -173,6 +173,7 @@ TEST_F (SaveDialogTest, AFreshProgressionSavesOnlyWithANameAndAFolder)
     EXPECT_EQ (saved->folder, "Jazz");
     EXPECT_EQ (state.savedFolders.size(), foldersBefore + 1) << "the folder is created";
     EXPECT_EQ (state.pendingToast, "Blue Monk saved");
+    EXPECT_FALSE (state.pendingToastIsError);
     EXPECT_EQ (LibraryFile::read (AppState::savedProgressionsFile()).library.entries.size(), state.savedProgressions.size())
         << "written to the file";
 }
@@ -392,8 +393,10 @@ TEST_F (SaveDialogTest, AFailedLibraryWriteShowsTheFailureToastAndKeepsTheEntry)
         }
         EXPECT_TRUE (dismissed());
         EXPECT_EQ (state.pendingToast, "Couldn't save library");
+        EXPECT_TRUE (state.pendingToastIsError); // shown until read
         EXPECT_EQ (entriesNamed (name), 1) << "the entry stays in memory";
         state.pendingToast.clear();
+        state.pendingToastIsError = false;
     }
 }
 
@@ -506,6 +509,22 @@ TEST_F (SaveDialogTest, TheNameFieldTakesTheFocusOnceShowing)
     open();
 
     EXPECT_TRUE (test::runMessageLoopUntil ([this] { return content->getNameEditor().hasKeyboardFocus (false); }));
+}
+
+TEST_F (SaveDialogTest, APreFilledFieldIsSelectedWholeSoTypingReplacesIt)
+{
+    loadFirstEntry();
+    open();
+    for (auto* field : { &content->getFolderEditor(), &content->getNameEditor() })
+    {
+        const auto before = field->getText();
+        SCOPED_TRACE (before);
+        ASSERT_TRUE (before.isNotEmpty());
+        field->focusGained (juce::Component::focusChangedByTabKey);
+        EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, before.length()));
+        field->insertTextAtCaret ("Folder 12");
+        EXPECT_EQ (field->getText(), "Folder 12");
+    }
 }
 
 } // namespace

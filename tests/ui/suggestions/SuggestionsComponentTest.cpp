@@ -1,6 +1,7 @@
 #include "ui/suggestions/SuggestionsComponent.h"
 #include "ui/look/Theme.h"
 
+#include "core/midi/ImportComputations.h"
 #include "ui/suggestions/SuggestionsTestSupport.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/Keys.h"
@@ -23,7 +24,8 @@ constexpr int kHeight = 360;
 
 using test::keyOf;
 
-/** "C Am G7 -": chords by name ("-" a rest), each labelled in C major as the picker would. */
+/** "C Am G7 - ?": chords by name ("-" a rest, "?" a placeholder under a
+    melody), each labelled in C major as the picker would. */
 std::vector<Chord> progressionOf (const char* names)
 {
     std::vector<Chord> chords;
@@ -31,6 +33,11 @@ std::vector<Chord> progressionOf (const char* names)
     {
         if (name == "-")
             chords.push_back (test::restOf (4.0f));
+        else if (name == "?")
+        {
+            chords.push_back (test::restOf (4.0f));
+            chords.back().type = kPlaceholderType;
+        }
         else if (name.endsWith ("7"))
             chords.push_back (test::chordOf (name.dropLastCharacters (1).toRawUTF8(), "7", name.toRawUTF8()));
         else if (name.endsWith ("m"))
@@ -115,6 +122,13 @@ TEST_F (SuggestionsComponentTest, TheHeaderNamesWhatTheSuggestionsFollow)
         { "replacing a rest", "C - G", 1, { "from ", "C", " (replacing rest)" } },
         { "replacing the first chord, a rest", "- C", 0, { "replacing ", "", "rest" } },
         { "a replace index past the end counts as none", "C Am", 2, { "from ", "", "Am" } },
+        // Rests and placeholders are passed over, as the suggestions pass them over.
+        { "after placeholders", "C Am ? ?", {}, { "from ", "", "Am" } },
+        { "after a rest", "C G -", {}, { "from ", "", "G" } },
+        { "only placeholders", "? ? ?", {}, { "add a chord to get started", "", "" } },
+        { "replacing a placeholder after placeholders", "F ? ? ?", 2, { "from ", "F", " (replacing placeholder)" } },
+        { "replacing the first placeholder", "? ? C", 0, { "replacing ", "", "placeholder" } },
+        { "replacing after nothing but placeholders", "? ? C", 1, { "replacing ", "", "placeholder" } },
     };
     for (const auto& c : cases)
     {

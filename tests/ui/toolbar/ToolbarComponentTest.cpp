@@ -348,7 +348,8 @@ TEST_F (ToolbarComponentTest, SyncAndOutputFollowTheirParameters)
 {
     test::ToolbarHarness h (Deliverable::plugin);
     auto& bar = *h.toolbar;
-    EXPECT_EQ (bar.outputChip.value, "Both");
+    // The plug-in writes MIDI whatever "outputMode" holds (a host's session may hold any choice).
+    EXPECT_EQ (bar.outputChip.value, "MIDI only");
     EXPECT_FALSE (bar.syncButton.active);
 
     mouse.click (bar.syncButton, centreOf (bar.syncButton));
@@ -361,10 +362,19 @@ TEST_F (ToolbarComponentTest, SyncAndOutputFollowTheirParameters)
     EXPECT_FALSE (bar.syncButton.active);
 
     // A host or automation changing the parameters.
-    test::setParameter (*h.processor, "outputMode", 0.0f);
-    EXPECT_EQ (bar.outputChip.value, "MIDI only");
+    for (const float mode : { 1.0f, 0.0f, 2.0f })
+    {
+        test::setParameter (*h.processor, "outputMode", mode);
+        EXPECT_EQ (bar.outputChip.value, "MIDI only");
+    }
     test::setParameter (*h.processor, "hostSync", 1.0f);
     EXPECT_TRUE (bar.syncButton.active);
+
+    // The program follows every choice.
+    test::ToolbarHarness program (Deliverable::program);
+    EXPECT_EQ (program.toolbar->outputChip.value, "Both");
+    test::setParameter (*program.processor, "outputMode", 1.0f);
+    EXPECT_EQ (program.toolbar->outputChip.value, "Synth only");
 }
 
 TEST_F (ToolbarComponentTest, PlayAndPatternCallOutAndThePlayStateShowsOnTheButton)
@@ -586,9 +596,12 @@ TEST_F (ToolbarComponentTest, TheFoldedControlsActFromTheMainMenu)
     bar.mainMenuChosen (idOf ("DAW Playback Sync"));
     EXPECT_GE (h.parameter ("hostSync"), 0.5f);
 
-    bar.mainMenuChosen (idOf ("Synth only"));
-    EXPECT_EQ (juce::roundToInt (h.parameter ("outputMode")), 1);
-    EXPECT_EQ (bar.outputChip.value, "Synth only");
+    // The plug-in offers only what it does; the parameter keeps its value.
+    EXPECT_EQ (idOf ("Synth only"), 0);
+    EXPECT_EQ (idOf ("Both"), 0);
+    bar.mainMenuChosen (idOf ("MIDI only"));
+    EXPECT_EQ (juce::roundToInt (h.parameter ("outputMode")), 2);
+    EXPECT_EQ (bar.outputChip.value, "MIDI only");
 
     // Shown again once there is room.
     bar.setSize (1280, 52);

@@ -1,7 +1,7 @@
 #include "ui/toolbar/ToolbarComponent.h"
 
 #include "engine/synth/SynthPresets.h"
-#include "ui/editor/StandaloneServices.h"
+#include "ui/controls/StandaloneServices.h"
 #include "ui/toolbar/ToolbarTestSupport.h"
 
 #include "ui/support/FakeMouse.h"
@@ -100,6 +100,37 @@ TEST_F (ToolbarMenusTest, TheMainMenuOfEachProduct)
     EXPECT_EQ (describe (plugin.toolbar->buildMainMenu())[0], "400 Import MIDI");
 }
 
+TEST_F (ToolbarMenusTest, TheScaleMenuTicksTheZoomAskedForAndSaysWhenTheScreenCapsIt)
+{
+    // The eleven steps, the one at `ticked` reading `tickedText`; an asked
+    // zoom between the steps is an item of its own after `after`.
+    const auto items = [] (int ticked, const juce::String& tickedText, int after = 0)
+    {
+        juce::StringArray lines;
+        for (int percent = 50; percent <= 150; percent += 10)
+        {
+            lines.add (juce::String (percent) + " " + (percent == ticked ? tickedText + " [x]" : juce::String (percent) + "%"));
+            if (percent == after)
+                lines.add (juce::String (juce::roundToInt (tickedText.getIntValue())) + " " + tickedText + " [x]");
+        }
+        return lines.joinIntoString (", ");
+    };
+
+    struct Case { const char* label; float inForce, asked; juce::String expected; };
+    const Case cases[] = {
+        { "as asked", 1.3f, 1.3f, items (130, "130%") },
+        { "capped on a 1366 x 768 screen", 1.07f, 1.3f, items (130, "130% (capped to 107%)") },
+        { "capped to a step", 1.0f, 1.5f, items (150, "150% (capped to 100%)") },
+        { "asked between the steps", 1.25f, 1.25f, items (0, "125%", 120) },
+        { "asked between the steps, capped", 1.07f, 1.25f, items (0, "125% (capped to 107%)", 120) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (describe (ToolbarComponent::buildScaleMenu (c.inForce, c.asked)).joinIntoString (", "), c.expected);
+    }
+}
+
 TEST_F (ToolbarMenusTest, TheMainMenusTicksAndEnablementFollowTheToolbarAndTheDocument)
 {
     test::ToolbarHarness h (Deliverable::plugin);
@@ -115,9 +146,7 @@ TEST_F (ToolbarMenusTest, TheMainMenusTicksAndEnablementFollowTheToolbarAndTheDo
     h.state().progression.clear();
     EXPECT_EQ (find ("401"), "401 Export MIDI (off)");
 
-    bar.uiScale = 1.25f; // a window zoom between the menu's steps
-    EXPECT_FALSE (find ("Scale UI").contains ("[x]"));
-    bar.uiScale = 0.7f;
+    bar.uiScale = bar.askedScale = 0.7f;
     EXPECT_TRUE (find ("Scale UI").contains ("70 70% [x]"));
 
     bar.darkTheme = true;
@@ -316,6 +345,17 @@ TEST_F (ToolbarMenusTest, TheOutputMenuTicksNothingAndSetsTheParameterByIndex)
     }
     bar.outputMenuChosen (4);
     EXPECT_FLOAT_EQ (h.parameter ("outputMode"), 2.0f);
+
+    // The plug-in has no synthesizer: it offers what it does, and choosing
+    // leaves the stored choice alone.
+    test::ToolbarHarness plugin (Deliverable::plugin);
+    EXPECT_EQ (describe (plugin.toolbar->buildOutputMenu()).joinIntoString (";"), "1 MIDI only");
+    for (const int id : { 1, 2, 3 })
+    {
+        plugin.toolbar->outputMenuChosen (id);
+        EXPECT_FLOAT_EQ (plugin.parameter ("outputMode"), 2.0f);
+        EXPECT_EQ (plugin.toolbar->outputChip.value, "MIDI only");
+    }
 }
 
 TEST_F (ToolbarMenusTest, TheMeterMenuOffersFreeAndTheMetersInTwoColumns)

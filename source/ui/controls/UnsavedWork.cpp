@@ -1,5 +1,6 @@
-#include "ui/editor/UnsavedWork.h"
+#include "ui/controls/UnsavedWork.h"
 
+#include "engine/processor/Preferences.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
 
 namespace sorvane
@@ -18,19 +19,30 @@ const char* const kQuitWithUnsavedTitle = "Quit Without Saving?";
 const char* const kQuitWithUnsavedMessage = "Some library changes could not be saved (marked in the sidebar). "
                                             "If you quit now, they are lost.";
 
-std::vector<StartUpNotice> startUpNotices (const AppState::LibraryTrouble& library, const juce::File& settingsBackup)
+std::vector<StartUpNotice> startUpNotices (const AppState::LibraryTrouble& library, const SettingsTrouble& settings)
 {
     std::vector<StartUpNotice> notices;
 
-    if (library.backup != juce::File())
+    if (library.salvaged && library.backup != juce::File())
+    {
+        const auto count = [] (int n) { return juce::String (n) + (n == 1 ? " saved progression" : " saved progressions"); };
+        const auto recovered = library.entriesUnreadable == 0
+                                 ? "All " + count (library.entriesRecovered) + " were recovered."
+                                 : count (library.entriesRecovered) + (library.entriesRecovered == 1 ? " was" : " were")
+                                       + " recovered; " + juce::String (library.entriesUnreadable) + " could not be read.";
+        notices.push_back ({ "Library Repaired",
+                             "Your library file was damaged. " + recovered
+                                 + " The damaged file is kept as " + shownPath (library.backup) + "." });
+    }
+    else if (library.backup != juce::File())
         notices.push_back ({ "Library Replaced",
                              "Your saved progressions could not be read, so the example progressions took their place. "
                              "The old library file is kept as " + shownPath (library.backup) + "." });
 
-    if (settingsBackup != juce::File())
+    if (settings.backup != juce::File())
         notices.push_back ({ "Settings Reset",
                              "Your settings could not be read, so they are back to their defaults. "
-                             "The old settings file is kept as " + shownPath (settingsBackup) + "." });
+                             "The old settings file is kept as " + shownPath (settings.backup) + "." });
 
     if (library.notWritable)
     {
@@ -39,6 +51,16 @@ std::vector<StartUpNotice> startUpNotices (const AppState::LibraryTrouble& libra
                                               : shownPath (file.getParentDirectory()) + " cannot be written";
         notices.push_back ({ "Library Can't Be Saved",
                              "Progressions you save now will be lost when you close Sorvane: " + where + "." });
+    }
+
+    if (settings.notWritable)
+    {
+        const auto file = GlobalPreferences::location();
+        const auto where = file.isDirectory() ? shownPath (file) + " is a folder"
+                                              : shownPath (file.getParentDirectory()) + " cannot be written";
+        notices.push_back ({ "Settings Can't Be Saved",
+                             juce::String (settings.program ? "This session and your preferences" : "Your preferences")
+                                 + " will not be kept when you close Sorvane: " + where + "." });
     }
 
     return notices;

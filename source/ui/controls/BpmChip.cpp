@@ -1,4 +1,4 @@
-#include "ui/toolbar/BpmChip.h"
+#include "ui/controls/BpmChip.h"
 
 #include "ui/look/Theme.h"
 
@@ -17,6 +17,8 @@ constexpr int kTextIndentLeft = 2;
 BpmChip::BpmChip()
 {
     editor.setInputRestrictions (kMaxDigits, "0123456789");
+    // The field always shows a tempo: a new one typed replaces it instead of being refused past three digits.
+    editor.setSelectAllWhenFocused (true);
     editor.setJustification (juce::Justification::centredLeft);
     editor.setBorder (juce::BorderSize<int> (0));
     editor.setIndents (kTextIndentLeft, 0);

@@ -19,11 +19,21 @@ struct StartUpNotice
     juce::String title, message;
 };
 
+/** What the start-up found about the settings file. */
+struct SettingsTrouble
+{
+    juce::File backup;        // the kept copy of a file that could not be read; null when none
+    bool notWritable = false; // the file cannot be saved
+    bool program = true;      // the standalone program keeps its session there too
+};
+
 /** The notices for what the start-up found, in the order they are shown:
-    the library replaced by the examples (naming its kept copy), the settings
-    reset (naming theirs), the library folder that takes no file. None for
-    a clean start. A path inside the home folder is written from "~". */
-std::vector<StartUpNotice> startUpNotices (const AppState::LibraryTrouble& library, const juce::File& settingsBackup);
+    the library repaired (with what was recovered) or replaced by the
+    examples (naming its kept copy), the settings reset (naming theirs), the
+    library folder that takes no file, the settings file that cannot be
+    saved. None for a clean start. A path inside the home folder is written
+    from "~". */
+std::vector<StartUpNotice> startUpNotices (const AppState::LibraryTrouble& library, const SettingsTrouble& settings);
 
 /** Shows the notices one after another in the window that holds
     `anyInWindow`, each until the user closes it. */

@@ -1,4 +1,4 @@
-#include "ui/editor/EditorLayout.h"
+#include "ui/look/EditorLayout.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/editor/StandaloneServices.h"
+#include "ui/controls/StandaloneServices.h"
 
 namespace sorvane
 {

@@ -1,5 +1,8 @@
-#include "ui/toolbar/BpmChip.h"
+#include "ui/controls/BpmChip.h"
 #include "ui/look/Theme.h"
+
+#include "ui/controls/ImportDialogControls.h"
+#include "ui/controls/LabeledFieldChip.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,35 @@ TEST_F (BpmChipTest, TheChipDrawsTheFieldsBackgroundAndTheThemeColoursItsText)
         const auto image = chip.createComponentSnapshot (chip.getLocalBounds(), false, 1.0f);
         EXPECT_EQ (image.getPixelAt (6, 18).getARGB(), Theme::buttonFill.get().getARGB());  // left of the caption
         EXPECT_EQ (image.getPixelAt (104, 18).getARGB(), Theme::buttonFill.get().getARGB()); // right of the field
+    }
+}
+
+TEST_F (BpmChipTest, APreFilledFieldIsSelectedWholeSoTypingReplacesIt)
+{
+    // Every shared field that opens with a value in it: the tempo (which
+    // would refuse a fourth digit), the offset of the import dialogs and a
+    // captioned field such as the trigger note.
+    juce::TextEditor offset;
+    importDialog::setUpOffsetField (offset, 1.5f, [] {});
+    importDialog::setUpBpmField (chip, 96.0f);
+    LabeledFieldChip captioned;
+    captioned.editor.setText ("C3", false);
+
+    struct Case { const char* label; juce::TextEditor& field; const char* typed; };
+    const Case cases[] = {
+        { "tempo", chip.editor, "140" },
+        { "offset", offset, "2" },
+        { "captioned field", captioned.editor, "D2" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto before = c.field.getText();
+        ASSERT_TRUE (before.isNotEmpty());
+        c.field.focusGained (juce::Component::focusChangedByMouseClick);
+        EXPECT_EQ (c.field.getHighlightedRegion(), juce::Range<int> (0, before.length()));
+        c.field.insertTextAtCaret (c.typed);
+        EXPECT_EQ (c.field.getText(), c.typed);
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include "core/midi/ImportComputations.h"
 #include "core/theory/MusicTheory.h"
-#include "ui/toolbar/BpmChip.h"
+#include "ui/controls/BpmChip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -44,6 +44,15 @@ void paintKeyChip (juce::Graphics& g, juce::Rectangle<int> chip, const KeyInfo& 
 void paintRowLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
 /** The box behind the offset field, with its outline. */
 void paintFieldBox (juce::Graphics& g, juce::Rectangle<int> box);
+
+/** Paints a 16 x 16 check box with its top-left corner at the point. */
+using CheckBoxPainter = std::function<void (juce::Graphics&, juce::Point<float>, bool)>;
+
+/** The drums row of a file with drum notes: at `noteY` the line saying
+    what happens to the `drumNotes` notes on channel 10, and at `bandY` the
+    "Include drums" check box, drawn as the dialog draws its others. */
+void paintDrumsRow (juce::Graphics& g, int noteY, int noteHeight, int bandY, int bandHeight, int rowWidth, int drumNotes,
+                    bool included, const CheckBoxPainter& drawCheckBox);
 
 /** The offset field's width; the field is a row high. */
 constexpr int kOffsetFieldWidth = 60;

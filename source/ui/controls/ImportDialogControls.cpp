@@ -1,8 +1,8 @@
-#include "ui/import/ImportDialogControls.h"
+#include "ui/controls/ImportDialogControls.h"
 
 #include "ui/controls/KeyChangePopup.h"
 #include "core/midi/MidiImportReading.h"
-#include "ui/progression/ProgressionDurations.h"
+#include "ui/look/NoteGlyphs.h"
 #include "ui/controls/ScaledPopupWrapper.h"
 #include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
@@ -137,6 +137,21 @@ void paintOffsetRow (juce::Graphics& g, int fieldX, int top, int rowWidth)
                 juce::Justification::centredLeft, true);
 }
 
+void paintDrumsRow (juce::Graphics& g, int noteY, int noteHeight, int bandY, int bandHeight, int rowWidth, int drumNotes,
+                    bool included, const CheckBoxPainter& drawCheckBox)
+{
+    const auto notes = groupedNumber (drumNotes) + (drumNotes == 1 ? " drum note" : " drum notes");
+    g.setColour (Theme::textSecondary);
+    g.setFont (Theme::sans (kLabelHeight));
+    g.drawText ("(" + notes + " on channel 10 " + (included ? "read as pitches)" : "left out)"),
+                juce::Rectangle<int> (0, noteY, rowWidth, noteHeight), juce::Justification::centredLeft, true);
+
+    constexpr float kBoxSize = 16.0f;
+    constexpr int kLabelX = 24;
+    drawCheckBox (g, { 0.0f, (float) bandY + ((float) bandHeight - kBoxSize) * 0.5f }, included);
+    paintRowLabel (g, "Include drums", { kLabelX, bandY, rowWidth - kLabelX, bandHeight });
+}
+
 //== Key picker =================================================================
 
 void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, KeyInfo& key, const KeyInfo& initialKey)
@@ -205,6 +220,7 @@ void setUpOffsetField (juce::TextEditor& field, float offsetBeats, std::function
     field.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     field.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
     field.setInputRestrictions (kOffsetMaxLength, "0123456789.");
+    field.setSelectAllWhenFocused (true); // typing replaces the offset shown
     field.setText (offsetText (offsetBeats), false);
     field.applyColourToAllText (Theme::textPrimary);
 

@@ -3,8 +3,8 @@
 
 #include "ui/editor/EditorTestSupport.h"
 #include "core/document/LibraryTestSupport.h"
-#include "ui/editor/StandaloneServices.h"
-#include "ui/editor/UnsavedWork.h"
+#include "ui/controls/StandaloneServices.h"
+#include "ui/controls/UnsavedWork.h"
 #include "ui/support/DialogButtons.h"
 #include "ui/support/FindChild.h"
 
@@ -23,6 +23,7 @@ protected:
         home = std::make_unique<ScopedLibraryHome>();
         markShownOnce (SorvaneAudioProcessorEditor::kTourMarker, SorvaneAudioProcessorEditor::kTourPreference);
         GlobalPreferences::takeKeptUnreadableFile();
+        GlobalPreferences::takeNotWritable();
     }
 
     void TearDown() override
@@ -67,6 +68,23 @@ TEST_F (UnsavedWorkTest, TheStartUpSaysOnceWhatWentWrongAndWhereTheKeptCopyIs)
         { "a library that cannot be read",
           [] { AppState::savedProgressionsFile().replaceWithText ("not a library"); },
           { "Library Replaced" }, "~/.config/Sorvane/saved_progressions.xml.bak" },
+        { "a library cut short inside its second entry",
+          []
+          {
+              AppState::savedProgressionsFile().replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<Saved><SavedProgression id="a" name="Kept"><Chord root="C" quality="maj"/></SavedProgression>
+<SavedProgression id="b" name="Cut"><Chord root="G" qua)");
+          },
+          { "Library Repaired" }, "1 saved progression was recovered; 1 could not be read. "
+                                  "The damaged file is kept as ~/.config/Sorvane/saved_progressions.xml.bak." },
+        { "settings that cannot be saved",
+          []
+          {
+              ScopedPreferences::clear();
+              ScopedPreferences::location().createDirectory();
+          },
+          { "Settings Can't Be Saved" }, "This session and your preferences will not be kept when you close Sorvane: "
+                                         "~/.config/Sorvane.settings is a folder." },
         { "settings that cannot be read",
           [] { ScopedPreferences::location().replaceWithText ("not settings"); },
           { "Settings Reset" }, "~/.config/Sorvane.settings.bak" },

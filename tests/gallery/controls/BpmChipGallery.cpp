@@ -1,7 +1,7 @@
 // BpmChip, the tempo field, as the toolbar and the dialogs size it.
 
 #include "gallery/Gallery.h"
-#include "ui/toolbar/BpmChip.h"
+#include "ui/controls/BpmChip.h"
 
 namespace sorvane::gallery
 {

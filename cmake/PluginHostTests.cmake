@@ -1,0 +1,70 @@
+# Tests that load the built plug-in libraries the way hosts do.
+if(NOT SORVANE_BUILD_TESTS)
+    return()
+endif()
+
+get_target_property(SORVANE_VST3_BUNDLE SorvaneMidi_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+
+# Each library exports its entry points and nothing else.
+add_test(NAME plugins.export_only_their_entry_points
+    COMMAND "${CMAKE_SOURCE_DIR}/tests/hosts/exported_symbols.sh"
+            "$<TARGET_FILE:SorvaneMidi_LV2>" "lv2_descriptor lv2ui_descriptor"
+            "$<TARGET_FILE:SorvaneMidi_VST3>" "GetPluginFactory ModuleEntry ModuleExit")
+
+# A host made with JUCE's own VST3 and LV2 hosting. Its JUCE is compiled apart
+# from the products' (sorvane_juce), configured as a host, so the products
+# keep their settings; it links none of the products' code.
+add_library(sorvane_host_juce STATIC)
+target_link_libraries(sorvane_host_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+        juce::juce_audio_basics
+        juce::juce_audio_processors
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+target_compile_definitions(sorvane_host_juce
+    PUBLIC
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_MODAL_LOOPS_PERMITTED=0
+    INTERFACE
+        $<TARGET_PROPERTY:sorvane_host_juce,COMPILE_DEFINITIONS>)
+target_include_directories(sorvane_host_juce
+    INTERFACE
+        $<TARGET_PROPERTY:sorvane_host_juce,INCLUDE_DIRECTORIES>)
+set_target_properties(sorvane_host_juce PROPERTIES
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN TRUE)
+sorvane_exempt_from_ubsan(sorvane_host_juce)
+
+add_executable(PluginHostTest "${CMAKE_SOURCE_DIR}/tests/hosts/PluginHostTest.cpp")
+target_include_directories(PluginHostTest PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+find_package(X11 REQUIRED)
+target_link_libraries(PluginHostTest PRIVATE sorvane_host_juce GTest::gtest X11::X11)
+sorvane_warnings(PluginHostTest)
+add_dependencies(PluginHostTest SorvaneMidi_LV2 SorvaneMidi_VST3)
+
+gtest_discover_tests(PluginHostTest TEST_PREFIX "hosts." DISCOVERY_TIMEOUT 60
+    EXTRA_ARGS "--vst3=${SORVANE_VST3_BUNDLE}"
+               "--lv2-folder=$<TARGET_FILE_DIR:SorvaneMidi_LV2>/.."
+               "--lv2-uri=${SORVANE_LV2_URI}"
+    PROPERTIES TIMEOUT 300)
+
+# Ardour's own scanner finds the VST3 a MIDI effect. Not in the sanitized
+# build, whose plug-ins take the sanitizer runtime from their host.
+if(NOT SORVANE_SANITIZE)
+    add_test(NAME hosts.ardour_scans_the_vst3_as_a_midi_effect
+        COMMAND "${CMAKE_SOURCE_DIR}/tests/hosts/ardour_scans_vst3.sh" "${SORVANE_VST3_BUNDLE}")
+    set_tests_properties(hosts.ardour_scans_the_vst3_as_a_midi_effect PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()

@@ -1,0 +1,2 @@
+#include "ui/look/Look.h"
+#include "ui/controls/Chip.h"

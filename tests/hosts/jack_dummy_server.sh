@@ -1,0 +1,115 @@
+# Sourced by the host tests that need a JACK server: a server with the dummy
+# driver, and the waits and stops around it. Every wait polls with a
+# generous limit, so a loaded machine only makes it slower.
+#
+# Runs on one machine take turns, always with the same server name: JACK's
+# shared registry holds eight server names, and it frees the entry of a
+# server that died only for a server of the same name.
+#
+# The sourcing script checks its tools with `need_tools`, sets `work` (a
+# temporary folder, removed at the end, whose *.log files a failure prints),
+# adds the processes it starts to `pids`, and calls `jack_take_turn` before
+# starting the server.
+export JACK_DEFAULT_SERVER="sorvane-test"
+# No client may start a server of its own behind the test's back.
+export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+pids=()
+jackd_pid=
+
+# need_tools <what installs them> <tool...>: exits 77 (a skip for CTest) when one is missing.
+need_tools() {
+    local packages="$1" tool
+    shift
+    for tool in "$@"; do
+        if ! command -v "$tool" > /dev/null; then
+            echo "SKIPPED: $tool is not installed ($packages)"
+            exit 77
+        fi
+    done
+}
+
+fail() {
+    echo "FAILED: $*"
+    for log in "$work"/*.log; do
+        echo "--- $(basename "$log")"
+        tail -n 40 "$log"
+    done
+    exit 1
+}
+
+any_alive() {
+    local pid
+    for pid in "$@"; do
+        kill -0 "$pid" 2> /dev/null && return 0
+    done
+    return 1
+}
+
+# stop <seconds> <pid...>: asks the processes to end, kills what is left after
+# the given time (the JACK example clients do not all end on SIGTERM).
+stop() {
+    local limit=$(( $1 * 5 )) pid i
+    shift
+    for pid in "$@"; do
+        kill "$pid" 2> /dev/null
+    done
+    for (( i = 0; i < limit; ++i )); do
+        any_alive "$@" || break
+        sleep 0.2
+    done
+    for pid in "$@"; do
+        kill -KILL "$pid" 2> /dev/null
+        wait "$pid" 2> /dev/null
+    done
+}
+
+# poll <seconds> <command...>: runs the command every 0.2 s until it succeeds.
+poll() {
+    local limit=$(( $1 * 5 )) i
+    shift
+    for (( i = 0; i < limit; ++i )); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# The clients go first; the server, given time, leaves JACK's shared registry
+# as it found it.
+jack_cleanup() {
+    [ ${#pids[@]} -gt 0 ] && stop 1 "${pids[@]}"
+    [ -n "$jackd_pid" ] && stop 10 "$jackd_pid"
+    rm -f /dev/shm/jack_sem.*_"$JACK_DEFAULT_SERVER"_* 2> /dev/null
+    rm -rf "$work"
+}
+
+jack_take_turn() {
+    exec 9> /dev/shm/sorvane-jalv-test.lock
+    flock -w 900 9 || { echo "FAILED: another run of a JACK test kept the lock"; exit 1; }
+    trap jack_cleanup EXIT
+}
+
+jack_server_once() {
+    local i
+    jackd --no-realtime -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
+    jackd_pid=$!
+    for (( i = 0; i < 300; ++i )); do
+        kill -0 "$jackd_pid" 2> /dev/null || return 1
+        jack_wait -c 2> /dev/null | grep -qx running && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# Starts the server; fails as soon as it exits, or when it is not up in a minute.
+start_jack_server() {
+    jack_server_once && return 0
+    # Servers killed before they could leave the registry fill it up; with no
+    # server running on the machine, JACK's shared state is stale and goes.
+    if grep -q "Too many servers already active" "$work/jackd.log" && ! pgrep -x jackd > /dev/null; then
+        stop 10 "$jackd_pid"
+        rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]* /dev/shm/jack_db-* /dev/shm/jack_sem.*
+        jack_server_once && return 0
+    fi
+    fail "the JACK server did not start"
+}

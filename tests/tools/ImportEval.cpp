@@ -1,0 +1,74 @@
+// Imports MIDI files the way a musician does in a new document: the Detect
+// Chords dialog opens on the file over the program's fresh document, "Detect"
+// is pressed with every proposal left as it is, and the document is printed.
+// scripts/import-eval compares what it prints with published analyses.
+//
+// Usage: SorvaneImportEval <file.mid>...   (set HOME to a scratch folder)
+//
+// Per file:
+//   file <path>
+//   key <root> <mode>                  the document's key after the import
+//   meter <num> <den>                  the document's meter (0 0: free)
+//   origin <quarters>                  the file time of the strip's first beat
+//   chord <start> <length> <root pc or -1> <tied 0/1> <name>   beats from the strip's start
+//   end
+
+#include "ui/import/DetectChordsContent.h"
+#include "ui/import/ImportWorkflow.h"
+#include "engine/processor/ImportRuns.h"
+#include "core/midi/MidiImportReading.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace
+{
+using namespace sorvane;
+
+void importOne (const juce::File& file)
+{
+    SorvaneAudioProcessor processor (Deliverable::program);
+    auto& state = processor.state;
+
+    const auto reading = readMidiForImport (file, OpenNotesEnd::tracksReadSoFar);
+    const auto content = ImportWorkflow::makeDetectChordsContent (state, reading);
+    const auto settings = content->captureRunSettings (file);
+
+    std::cout << "file " << file.getFullPathName() << "\n";
+    if (! runDetection (processor, settings, false))
+    {
+        std::cout << "failed\nend\n";
+        return;
+    }
+
+    const auto key = state.effectiveKeyAfterIndex (-1);
+    std::cout << "key " << key.root << " " << key.mode << "\n";
+    std::cout << "meter " << state.meterNum << " " << state.meterDen << "\n";
+
+    const auto& import = processor.retainedImport;
+    double first = 0.0;
+    if (! import.notes.empty())
+        first = std::min_element (import.notes.begin(), import.notes.end(),
+                                  [] (const auto& a, const auto& b) { return a.startTick < b.startTick; })->startTick;
+    const double origin = MidiSegmentation::originTick (first, import.params);
+    std::cout << "origin " << origin / import.params.ticksPerQuarter << "\n";
+
+    double beat = 0.0;
+    for (const auto& chord : state.progression)
+    {
+        const int root = chord.isRest() ? -1 : MusicTheory::noteIndex (chord.root);
+        std::cout << "chord " << beat << " " << chord.duration << " " << root << " " << (chord.tied ? 1 : 0) << " "
+                  << (chord.isRest() ? juce::String ("Rest") : chord.display) << "\n";
+        beat += chord.duration;
+    }
+    std::cout << "end" << std::endl;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    for (int i = 1; i < argc; ++i)
+        importOne (juce::File::getCurrentWorkingDirectory().getChildFile (argv[i]));
+    return 0;
+}
