@@ -50,17 +50,17 @@ inline void fillLongProgression (AppState& state, int length, int keyChanges = 0
 }
 
 /** `entries` saved progressions of four to eight chords in kLibraryFolders
-    folders, all open or all `folded`. Posts nothing. */
-inline void fillLargeLibrary (AppState& state, bool folded = false, int entries = kLibraryEntries)
+    folders, all open or all `folded`. */
+inline SavedLibrary makeLargeLibrary (int entries = kLibraryEntries, bool folded = false)
 {
     static const char* const roots[] = { "C", "D", "Eb", "F", "G", "A", "Bb" };
     const juce::String* const qualities[] = { &qual::maj, &qual::min7, &qual::dom7, &qual::maj7, &qual::m7b5 };
 
-    state.savedFolders.clear();
+    SavedLibrary library;
     for (int f = 0; f < kLibraryFolders; ++f)
-        state.savedFolders.push_back ({ "Folder " + juce::String (f), f, folded });
+        library.folders.push_back ({ "Folder " + juce::String (f), f, folded });
 
-    state.savedProgressions.clear();
+    library.entries.reserve ((size_t) entries);
     for (int i = 0; i < entries; ++i)
     {
         SavedProgression entry;
@@ -69,8 +69,17 @@ inline void fillLargeLibrary (AppState& state, bool folded = false, int entries 
         entry.folder = "Folder " + juce::String (i % kLibraryFolders);
         for (int c = 0; c < 4 + i % 5; ++c)
             entry.chords.emplace_back (roots[(i + c) % 7], *qualities[(i * 3 + c) % 5], juce::StringArray(), juce::String());
-        state.savedProgressions.push_back (std::move (entry));
+        library.entries.push_back (std::move (entry));
     }
+    return library;
+}
+
+/** makeLargeLibrary as the document's lists. Posts nothing. */
+inline void fillLargeLibrary (AppState& state, bool folded = false, int entries = kLibraryEntries)
+{
+    auto library = makeLargeLibrary (entries, folded);
+    state.savedFolders = std::move (library.folders);
+    state.savedProgressions = std::move (library.entries);
 }
 
 } // namespace sorvane::bench

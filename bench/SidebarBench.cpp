@@ -1,9 +1,10 @@
 // The library sidebar over a large library (1,000 entries in 50 folders):
 // rebuilding its rows, a change message that leaves the library alone (held
 // notes and chord edits send them several times a second), and scrolling,
-// painted as the window paints it. And by library size (100 to 10,000 entries
-// in 50 folders): building the panel, and the change message after one entry
-// changed, alone and followed by a paint.
+// painted as the window paints it. And by library size (100 to 100,000
+// entries in 50 folders): building the panel, and the change message the
+// document posts after one entry changed, delivered alone and followed by a
+// paint.
 #include "LargeDocuments.h"
 #include "ui/sidebar/SidebarComponent.h"
 
@@ -100,12 +101,14 @@ void sidebarConstruction (benchmark::State& state)
 }
 
 /** What the save dialog does when it updates an entry: the first entry (in
-    view) gets other chords; the change message follows. */
+    view) gets other chords; the document posts its change message, and the
+    sidebar hears it as it does in the window. */
 void changeFirstEntry (LargeSidebar& large, int iteration)
 {
     auto& chord = large.state.savedProgressions.front().chords.front();
     chord.display = iteration % 2 == 0 ? "Dm9" : "D7";
-    large.sidebar.changeListenerCallback (&large.state);
+    large.state.sendChangeMessage();
+    large.state.dispatchPendingMessages();
 }
 
 void sidebarRefreshAfterLibraryChange (benchmark::State& state)
@@ -135,8 +138,8 @@ void sidebarRefreshAndPaint (benchmark::State& state)
 } // namespace
 
 BENCHMARK (sidebarConstruction)->ArgName ("entries")->Arg (100)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);
-BENCHMARK (sidebarRefreshAfterLibraryChange)->ArgName ("entries")->Arg (100)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);
-BENCHMARK (sidebarRefreshAndPaint)->ArgName ("entries")->Arg (100)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);
+BENCHMARK (sidebarRefreshAfterLibraryChange)->ArgName ("entries")->Arg (100)->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond);
+BENCHMARK (sidebarRefreshAndPaint)->ArgName ("entries")->Arg (100)->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond);
 BENCHMARK (sidebarRebuild)->ArgName ("folded")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (sidebarChangeWithoutLibraryChange)->Unit (benchmark::kMicrosecond);
 BENCHMARK (sidebarScroll)->ArgName ("pixelsPerStep")->Arg (40)->Arg (400)->Unit (benchmark::kMillisecond);

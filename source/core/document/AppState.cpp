@@ -1,6 +1,7 @@
 #include "core/document/AppState.h"
 
 #include "core/document/KeyChangeAnchors.h"
+#include "core/document/LibraryHub.h"
 
 #include <algorithm>
 
@@ -14,7 +15,11 @@ AppState::AppState()
     loadLibraryAtStartUp();
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    if (libraryHub != nullptr)
+        libraryHub->detach (this);
+}
 
 void AppState::sendChangeMessage()
 {

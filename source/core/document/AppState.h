@@ -14,12 +14,16 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace sorvane
 {
+
+class LibraryHub;
 
 /** Every operation that changes the document ends by posting the change
     message (sendChangeMessage): asynchronous and coalesced, so listeners see
@@ -206,11 +210,15 @@ public:
     void updateSaved (const juce::String& name);
     /** Removes the entry with this id and writes; an unknown id does nothing. */
     void deleteSaved (const juce::String& id);
-    /** Folds or unfolds the first folder named so ignoring case, and writes
-        when its flag changes. */
+    /** Folds or unfolds the first folder named so ignoring case; when its
+        flag changes, the file is written in the background. */
     void setFolderCollapsed (const juce::String& name, bool collapsed);
-    /** Folds or unfolds every folder, and writes once when any flag changes. */
+    /** Folds or unfolds every folder; when any flag changes, the file is
+        written once in the background. */
     void setAllFoldersCollapsed (bool collapsed);
+    /** Waits until the library writes and reads running in the background
+        are done, and adopts what they filed. */
+    void finishLibraryWork();
 
     /** Whether this entry holds work the library file does not: its save failed. */
     bool isEntryUnsaved (const juce::String& id) const;
@@ -229,20 +237,36 @@ public:
 
 private:
     void loadLibraryAtStartUp();
-    bool writeLibraryFile();
-    bool writeMergedLibrary (const juce::File& file, const SavedLibrary& onDisk);
+    /** `beforeMerge`, when given, sees what the file holds before this
+        instance's lists are merged into it, and may change the lists. */
+    using BeforeMerge = std::function<void (const SavedLibrary& onDisk)>;
+    bool writeLibraryFile (const BeforeMerge& beforeMerge = {});
+    bool writeMergedLibrary (const juce::File& file, SavedLibrary onDisk, const BeforeMerge& beforeMerge = {});
+    /** Takes in a library another document of this process filed, or a
+        change of the file seen from outside, keeping this one's unsaved work. */
+    void adoptFiledLibrary (std::shared_ptr<const SavedLibrary> library);
+    void reportBackgroundWriteFailed();
+    /** Notes the active entry as this window now knows it: a later update
+        over a version saved elsewhere since then keeps both. */
+    void noteActiveEntryAsSeen();
     /** Tells the user whether a library write went through. */
     void reportLibraryWrite (bool written, const juce::String& successToast);
     /** Notes which entries differ from the library as last filed. */
     void noteUnsavedEntries();
     static bool canCreateFileIn (const juce::File& folder);
 
-    juce::StringArray unsavedEntryIds;
+    std::unordered_set<juce::String> unsavedEntryIds;
     bool unsavedLibraryChanges = false;
 
-    /** The library as this instance last read or wrote the file: its own
-        changes are what its lists hold beyond this. */
-    SavedLibrary libraryAsFiled;
+    /** Every document of the process shares one. */
+    std::shared_ptr<LibraryHub> libraryHub;
+
+    /** The library as this instance last read, wrote or adopted from the
+        file: its own changes are what its lists hold beyond this. */
+    std::shared_ptr<const SavedLibrary> libraryAsFiled = std::make_shared<const SavedLibrary>();
+
+    /** The active entry as it was when this window loaded or saved it. */
+    std::optional<SavedProgression> activeEntryAsSeen;
 
     void restoreSnapshot (std::vector<ProgressionSnapshot>& from, std::vector<ProgressionSnapshot>& to);
 

@@ -89,6 +89,7 @@ void AppState::fromValueTree (const juce::ValueTree& tree)
     filter = readString (tree, IDs::Filter, "diatonic");
     viewMode = readString (tree, IDs::ViewMode, "type");
     activeId = readString (tree, IDs::ActiveId, {});
+    noteActiveEntryAsSeen();
     openVoicingEnabled = readBool (tree, IDs::OpenVoicing, false);
     equalVoices = readBool (tree, IDs::EqualVoices, false);
     dupBass = readBool (tree, IDs::DupBass, false);

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
@@ -304,18 +305,19 @@ namespace LibraryFile
     bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries)
     {
         bool changed = false;
-        juce::StringArray seen;
+        std::unordered_set<juce::String> seen;
+        seen.reserve (entries.size());
 
         // Updates and deletions find entries by id: two entries sharing one would act as one.
         for (auto& entry : entries)
         {
-            if (entry.id.isEmpty() || seen.contains (entry.id))
+            if (entry.id.isEmpty() || seen.count (entry.id) > 0)
             {
                 entry.id = juce::Uuid().toString();
                 changed = true;
             }
 
-            seen.add (entry.id);
+            seen.insert (entry.id);
         }
 
         return changed;

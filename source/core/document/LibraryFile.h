@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 namespace sorvane::LibraryFile
 {
@@ -99,6 +100,25 @@ bool writeAtomically (const juce::File& target, const juce::String& text);
     "\r\n" line ends. */
 juce::String toText (const SavedLibrary& library);
 
+/** Each entry's text as the last toText given this cache wrote it: a save of
+    a large library changes one entry, and writing the others again is most
+    of its cost. Any thread; one toText at a time. */
+class TextCache
+{
+public:
+    TextCache();
+    ~TextCache();
+
+    /** The same text as toText (library). */
+    juce::String toText (const SavedLibrary& library);
+
+private:
+    struct Kept;
+    std::unique_ptr<Kept> kept;
+
+    JUCE_DECLARE_NON_COPYABLE (TextCache)
+};
+
 /** Whether two entries would be written identically: what a write compares
     to tell an entry this instance changed. */
 bool sameWhenWritten (const SavedProgression& a, const SavedProgression& b);
@@ -113,6 +133,13 @@ juce::String factoryText();
     Every entry's folder is then resolved against the merged folder list. */
 SavedLibrary merge (const SavedLibrary& base, const SavedLibrary& mine, SavedLibrary onDisk);
 
+/** merge with only the folders changed here: their flags, and folders new here. */
+SavedLibrary mergeFolderFlags (const std::vector<SavedFolder>& base, const std::vector<SavedFolder>& mine, SavedLibrary onDisk);
+
+/** Gives every entry the stored spelling of its folder, adding the folders
+    no entry's name matches (as ensureFolderIn does for each). */
+void resolveFolders (SavedLibrary& library);
+
 /** What was read of a damaged file, completed by the entries and folders of
     `known` (what this instance last filed) it lacks, appended in their order. */
 SavedLibrary completedFrom (SavedLibrary salvaged, const SavedLibrary& known);
@@ -123,6 +150,45 @@ auto findEntry (Entries& entries, const juce::String& id)
 {
     return std::find_if (entries.begin(), entries.end(), [&] (const SavedProgression& e) { return e.id == id; });
 }
+
+/** Finds entries of a list whose ids are unique by id: first at the
+    position the caller expects (lists compared side by side mostly hold the
+    same ids in the same order), else through an index built at the first
+    miss. The list may grow; tell the index of each entry appended. */
+class IdIndex
+{
+public:
+    explicit IdIndex (const std::vector<SavedProgression>& list) : entries (list) {}
+
+    /** The position of the entry with this id, or -1. */
+    std::ptrdiff_t find (const juce::String& id, size_t expectedAt)
+    {
+        if (expectedAt < entries.size() && entries[expectedAt].id == id)
+            return (std::ptrdiff_t) expectedAt;
+
+        if (! built)
+        {
+            byId.reserve (entries.size());
+            for (size_t i = 0; i < entries.size(); ++i)
+                byId.emplace (entries[i].id, i);
+            built = true;
+        }
+
+        const auto found = byId.find (id);
+        return found != byId.end() ? (std::ptrdiff_t) found->second : -1;
+    }
+
+    void appended()
+    {
+        if (built)
+            byId.emplace (entries.back().id, entries.size() - 1);
+    }
+
+private:
+    const std::vector<SavedProgression>& entries;
+    std::unordered_map<juce::String, size_t> byId;
+    bool built = false;
+};
 
 /** The first folder with this name ignoring letter case, or the end of the
     list: folders are one folder whatever the case. */

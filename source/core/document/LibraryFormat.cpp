@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 namespace sorvane
 {
@@ -404,15 +406,142 @@ namespace LibraryFile
         return folders;
     }
 
+    namespace
+    {
+        bool sameKey (const KeyInfo& a, const KeyInfo& b)
+        {
+            return a.root == b.root && a.mode == b.mode && a.confidence == b.confidence;
+        }
+
+        bool sameChord (const Chord& a, const Chord& b)
+        {
+            return a.id == b.id && a.root == b.root && a.quality == b.quality && a.extensions == b.extensions
+                && a.display == b.display && a.type == b.type && a.numeral == b.numeral
+                && a.inversion == b.inversion && a.octave == b.octave && a.bass == b.bass
+                && a.upperRoot == b.upperRoot && a.upperQuality == b.upperQuality && a.melodyNote == b.melodyNote
+                && a.duration == b.duration && a.tied == b.tied && a.voicing == b.voicing;
+        }
+
+        bool samePattern (const CapturedPattern& a, const CapturedPattern& b)
+        {
+            const auto sameNote = [] (const PatternNote& x, const PatternNote& y)
+            {
+                return x.start == y.start && x.duration == y.duration && x.midi == y.midi && x.velocity == y.velocity
+                    && x.voiceIndex == y.voiceIndex && x.octaveShift == y.octaveShift;
+            };
+            const auto sameCc = [] (const PatternCcEvent& x, const PatternCcEvent& y)
+            {
+                return x.beat == y.beat && x.num == y.num && x.value == y.value;
+            };
+            const auto& s = a.settings;
+            const auto& t = b.settings;
+            return std::equal (a.notes.begin(), a.notes.end(), b.notes.begin(), b.notes.end(), sameNote)
+                && std::equal (a.ccs.begin(), a.ccs.end(), b.ccs.begin(), b.ccs.end(), sameCc)
+                && a.totalBeats == b.totalBeats && a.strict == b.strict && a.excludedNoteCount == b.excludedNoteCount
+                && s.bpm == t.bpm && s.tsNum == t.tsNum && s.tsDen == t.tsDen && s.metronome == t.metronome
+                && s.preCount == t.preCount && s.recordFromDaw == t.recordFromDaw && s.bars == t.bars
+                && s.softQuantize == t.softQuantize && s.grouping.count == t.grouping.count
+                && std::equal (std::begin (s.grouping.groups), std::end (s.grouping.groups), std::begin (t.grouping.groups));
+        }
+
+        /** Every field equal: then both are written alike. Fields the file
+            does not keep may differ while the written entries do not, so
+            false only means "compare what is written". */
+        bool sameFields (const SavedProgression& a, const SavedProgression& b)
+        {
+            const auto sameEvent = [] (const SavedMelodyEvent& x, const SavedMelodyEvent& y)
+            {
+                return x.beat == y.beat && x.on == y.on && x.note == y.note && x.velocity == y.velocity;
+            };
+            const auto sameChange = [] (const KeyChange& x, const KeyChange& y)
+            {
+                return x.afterChordId == y.afterChordId && sameKey (x.key, y.key);
+            };
+            return a.id == b.id && a.name == b.name && a.folder == b.folder && a.bpm == b.bpm
+                && a.meterNum == b.meterNum && a.meterDen == b.meterDen && a.equalVoices == b.equalVoices
+                && a.dupBass == b.dupBass && a.dupBassOct == b.dupBassOct
+                && a.openVoicingEnabled == b.openVoicingEnabled && a.voiceLeading == b.voiceLeading
+                && a.key.has_value() == b.key.has_value() && (! a.key.has_value() || sameKey (*a.key, *b.key))
+                && std::equal (a.chords.begin(), a.chords.end(), b.chords.begin(), b.chords.end(), sameChord)
+                && std::equal (a.keyChanges.begin(), a.keyChanges.end(), b.keyChanges.begin(), b.keyChanges.end(), sameChange)
+                && std::equal (a.melody.begin(), a.melody.end(), b.melody.begin(), b.melody.end(), sameEvent)
+                && samePattern (a.pattern, b.pattern);
+        }
+    } // namespace
+
     bool sameWhenWritten (const SavedProgression& a, const SavedProgression& b)
     {
-        return writeEntry (a).isEquivalentTo (writeEntry (b));
+        // A save compares every entry; building both trees is for the few that differ.
+        return sameFields (a, b) || writeEntry (a).isEquivalentTo (writeEntry (b));
     }
 
     juce::String toText (const SavedLibrary& library)
     {
         const auto xml = savedLibraryToTree (library.entries, library.folders).createXml();
         return xml != nullptr ? xml->toString() : juce::String();
+    }
+
+    namespace
+    {
+        constexpr const char* kNewLine = "\r\n";
+
+        /** A child of "Saved" as toText writes it, two spaces in: written
+            alone, then indented line by line (values never hold a line break:
+            the writer escapes them). */
+        juce::String childText (const juce::ValueTree& node)
+        {
+            const auto xml = node.createXml();
+            if (xml == nullptr)
+                return {};
+
+            const auto alone = xml->toString (juce::XmlElement::TextFormat().withoutHeader());
+            return "  " + alone.trimCharactersAtEnd (kNewLine).replace (kNewLine, juce::String (kNewLine) + "  ");
+        }
+    } // namespace
+
+    struct TextCache::Kept
+    {
+        std::mutex mutex;
+        std::vector<SavedProgression> entries; // as last written, in that order
+        std::vector<juce::String> texts;       // their texts
+    };
+
+    TextCache::TextCache() : kept (std::make_unique<Kept>()) {}
+    TextCache::~TextCache() = default;
+
+    juce::String TextCache::toText (const SavedLibrary& library)
+    {
+        if (library.entries.empty() && library.folders.empty())
+            return LibraryFile::toText (library);
+
+        const std::lock_guard<std::mutex> hold (kept->mutex);
+        std::vector<SavedProgression> nowEntries;
+        std::vector<juce::String> nowTexts;
+        nowEntries.reserve (library.entries.size());
+        nowTexts.reserve (library.entries.size());
+        IdIndex before (kept->entries);
+
+        juce::MemoryOutputStream out;
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << kNewLine << kNewLine << "<Saved>";
+
+        if (! library.folders.empty())
+            out << kNewLine << childText (savedLibraryToTree ({}, library.folders).getChildWithName (IDs::FoldersNode));
+
+        for (size_t i = 0; i < library.entries.size(); ++i)
+        {
+            const auto& entry = library.entries[i];
+            const auto at = before.find (entry.id, i);
+            const bool same = at >= 0 && sameFields (kept->entries[(size_t) at], entry);
+
+            nowEntries.push_back (entry);
+            nowTexts.push_back (same ? kept->texts[(size_t) at] : childText (writeEntry (entry)));
+            out << kNewLine << nowTexts.back();
+        }
+
+        out << kNewLine << "</Saved>" << kNewLine;
+        kept->entries = std::move (nowEntries);
+        kept->texts = std::move (nowTexts);
+        return out.toUTF8();
     }
 } // namespace LibraryFile
 

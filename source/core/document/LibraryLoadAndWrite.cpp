@@ -4,6 +4,9 @@
 #include "core/document/AppState.h"
 
 #include "core/document/LibraryFile.h"
+#include "core/document/LibraryHub.h"
+
+#include <algorithm>
 
 namespace sorvane
 {
@@ -30,8 +33,30 @@ void AppState::loadLibraryAtStartUp()
     savedFolders.clear();
 
     const auto file = savedProgressionsFile();
+    if (libraryHub == nullptr)
+    {
+        libraryHub = LibraryHub::forFile (file);
+        libraryHub->attach ({ this,
+                              [this] (FiledLibrary library) { adoptFiledLibrary (std::move (library)); },
+                              [this] { reportBackgroundWriteFailed(); } });
+    }
+
+    // Another document of this process read or wrote the file as it is now:
+    // its library is taken as it stands, with nothing read.
+    if (const auto [known, stamp] = libraryHub->current();
+        known != nullptr && ! known->entries.empty() && FileStamp::of (file) == stamp)
+    {
+        libraryAsFiled = known;
+        savedProgressions = known->entries;
+        savedFolders = known->folders;
+        libraryTroubleAtStartUp = {};
+        libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (file.getParentDirectory());
+        noteUnsavedEntries();
+        return;
+    }
+
     const Lock lock (file);
-    const auto onDisk = read (file);
+    auto onDisk = read (file);
 
     // No other instance writes while this one holds the lock: a temporary
     // file there now is what a write cut off by a crash left.
@@ -50,12 +75,16 @@ void AppState::loadLibraryAtStartUp()
         libraryTroubleAtStartUp.entriesUnreadable = onDisk.entriesUnreadable;
     }
 
-    savedProgressions = onDisk.library.entries;
-    savedFolders = onDisk.library.folders;
-    for (auto& entry : savedProgressions)
-        entry.folder = ensureFolderIn (savedFolders, entry.folder);
+    auto filed = std::move (onDisk.library);
+    resolveFolders (filed);
+    savedProgressions = filed.entries;
+    savedFolders = filed.folders;
+    libraryAsFiled = std::make_shared<const SavedLibrary> (std::move (filed));
 
-    libraryAsFiled = { savedProgressions, savedFolders };
+    // Later documents of the process start from this read; a file that
+    // could not be used is left for the next write to back up and replace.
+    if (lock.isHeld() && ! onDisk.mustBeKeptBeforeWriting())
+        libraryHub->setCurrent (libraryAsFiled, FileStamp::of (file));
 
     const bool seeded = savedProgressions.empty();
     if (seeded)
@@ -70,7 +99,7 @@ void AppState::loadLibraryAtStartUp()
     // chords' included, stay the same from this start on; what was read of a
     // damaged file replaces it, so the file holds what the sidebar shows.
     if (mayWrite && (seeded || onDisk.idsRepaired || onDisk.damaged))
-        writeMergedLibrary (file, onDisk.library);
+        writeMergedLibrary (file, *libraryAsFiled);
 
     libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (file.getParentDirectory());
     noteUnsavedEntries();
@@ -80,21 +109,25 @@ bool AppState::canCreateFileIn (const juce::File& folder) { return LibraryFile::
 
 void AppState::noteUnsavedEntries()
 {
+    const auto& filed = libraryAsFiled->entries;
+    LibraryFile::IdIndex inFiled (filed);
+
     unsavedEntryIds.clear();
-    for (const auto& entry : savedProgressions)
+    for (size_t i = 0; i < savedProgressions.size(); ++i)
     {
-        const auto filed = LibraryFile::findEntry (libraryAsFiled.entries, entry.id);
-        if (filed == libraryAsFiled.entries.end() || ! LibraryFile::sameWhenWritten (*filed, entry))
-            unsavedEntryIds.add (entry.id);
+        const auto& entry = savedProgressions[i];
+        const auto found = inFiled.find (entry.id, i);
+        if (found < 0 || ! LibraryFile::sameWhenWritten (filed[(size_t) found], entry))
+            unsavedEntryIds.insert (entry.id);
     }
 
     // A deletion or a folder change that did not reach the file is unsaved work too.
-    unsavedLibraryChanges = ! unsavedEntryIds.isEmpty()
-                         || savedProgressions.size() != libraryAsFiled.entries.size()
-                         || LibraryFile::toText ({ {}, savedFolders }) != LibraryFile::toText ({ {}, libraryAsFiled.folders });
+    unsavedLibraryChanges = ! unsavedEntryIds.empty()
+                         || savedProgressions.size() != filed.size()
+                         || LibraryFile::toText ({ {}, savedFolders }) != LibraryFile::toText ({ {}, libraryAsFiled->folders });
 }
 
-bool AppState::isEntryUnsaved (const juce::String& id) const { return unsavedEntryIds.contains (id); }
+bool AppState::isEntryUnsaved (const juce::String& id) const { return unsavedEntryIds.count (id) > 0; }
 
 bool AppState::hasUnsavedLibraryChanges() const { return unsavedLibraryChanges; }
 
@@ -105,7 +138,7 @@ bool AppState::writeSavedToDisk()
     return written;
 }
 
-bool AppState::writeLibraryFile()
+bool AppState::writeLibraryFile (const BeforeMerge& beforeMerge)
 {
     using namespace LibraryFile;
 
@@ -114,35 +147,77 @@ bool AppState::writeLibraryFile()
     if (! lock.isHeld())
         return false;
 
+    // The file as this process last filed it needs no reading back.
+    if (const auto [known, stamp] = libraryHub->current(); known != nullptr && FileStamp::of (file) == stamp)
+        return writeMergedLibrary (file, *known, beforeMerge);
+
     // What other instances wrote since this one last looked is merged, not overwritten.
-    const auto onDisk = read (file);
+    auto onDisk = read (file);
     if (onDisk.mustBeKeptBeforeWriting() && backUp (file) == juce::File())
         return false;
 
     // A damaged file lost what could not be read of it, not entries another
     // instance deleted: what this instance last filed fills the gaps.
     if (onDisk.state == FileState::usable)
-        return writeMergedLibrary (file, onDisk.damaged ? completedFrom (onDisk.library, libraryAsFiled) : onDisk.library);
+        return writeMergedLibrary (file, onDisk.damaged ? completedFrom (std::move (onDisk.library), *libraryAsFiled)
+                                                        : std::move (onDisk.library),
+                                   beforeMerge);
 
     // Nothing usable is there any more: what this instance last filed is the
     // best account of the library, so every entry it knows is written back.
-    const auto lastFiled = libraryAsFiled;
-    return writeMergedLibrary (file, lastFiled);
+    return writeMergedLibrary (file, *libraryAsFiled, beforeMerge);
 }
 
-bool AppState::writeMergedLibrary (const juce::File& file, const SavedLibrary& onDisk)
+bool AppState::writeMergedLibrary (const juce::File& file, SavedLibrary onDisk, const BeforeMerge& beforeMerge)
 {
-    // An entry a panel added without a usable id is told apart before merging by id.
-    LibraryFile::giveEntriesUniqueIds (savedProgressions);
+    // An entry a panel added without a usable id is told apart before merging
+    // by id. The filed ids are unique: the same ids in the same order need no check.
+    const auto& filed = libraryAsFiled->entries;
+    const bool sameIdsAsFiled = savedProgressions.size() == filed.size()
+        && std::equal (filed.begin(), filed.end(), savedProgressions.begin(),
+                       [] (const SavedProgression& a, const SavedProgression& b) { return a.id == b.id; });
+    if (! sameIdsAsFiled)
+        LibraryFile::giveEntriesUniqueIds (savedProgressions);
 
-    auto merged = LibraryFile::merge (libraryAsFiled, { savedProgressions, savedFolders }, onDisk);
-    if (! LibraryFile::writeAtomically (file, LibraryFile::toText (merged)))
+    if (beforeMerge)
+        beforeMerge (onDisk);
+
+    auto merged = LibraryFile::merge (*libraryAsFiled, { savedProgressions, savedFolders }, std::move (onDisk));
+    if (! LibraryFile::writeAtomically (file, libraryHub->texts.toText (merged)))
         return false;
 
+    const auto stamp = FileStamp::of (file);
     savedProgressions = merged.entries;
     savedFolders = merged.folders;
-    libraryAsFiled = std::move (merged);
+    libraryAsFiled = std::make_shared<const SavedLibrary> (std::move (merged));
+    libraryHub->publish (libraryAsFiled, stamp, this);
     return true;
+}
+
+void AppState::adoptFiledLibrary (std::shared_ptr<const SavedLibrary> library)
+{
+    if (library == nullptr || library == libraryAsFiled)
+        return;
+
+    // This instance's own changes not yet in the file stay on top, as a write would merge them.
+    auto merged = LibraryFile::merge (*libraryAsFiled, { savedProgressions, savedFolders }, *library);
+    savedProgressions = std::move (merged.entries);
+    savedFolders = std::move (merged.folders);
+    libraryAsFiled = std::move (library);
+    noteUnsavedEntries();
+    sendChangeMessage();
+}
+
+void AppState::reportBackgroundWriteFailed()
+{
+    reportLibraryWrite (false, {});
+    noteUnsavedEntries();
+    sendChangeMessage();
+}
+
+void AppState::finishLibraryWork()
+{
+    libraryHub->finishBackgroundWork();
 }
 
 } // namespace sorvane

@@ -6,6 +6,7 @@
 #include "core/document/LibraryFile.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace sorvane::LibraryFile
 {
@@ -35,20 +36,37 @@ namespace
                        const std::vector<SavedProgression>& mine,
                        std::vector<SavedProgression>& onDisk)
     {
-        removeDeletedHere (base, mine, onDisk, [] (const SavedProgression& a, const SavedProgression& b) { return a.id == b.id; });
+        // Ids are unique in each list: the file's are repaired when read, and a
+        // write gives this instance's entries unique ids before it merges.
+        IdIndex inMine (mine);
+        std::unordered_set<juce::String> deletedHere;
+        for (size_t i = 0; i < base.size(); ++i)
+            if (inMine.find (base[i].id, i) < 0)
+                deletedHere.insert (base[i].id);
 
-        for (const auto& entry : mine)
+        if (! deletedHere.empty())
+            onDisk.erase (std::remove_if (onDisk.begin(), onDisk.end(),
+                                          [&] (const SavedProgression& e) { return deletedHere.count (e.id) > 0; }),
+                          onDisk.end());
+
+        IdIndex inBase (base);
+        IdIndex onDiskIndex (onDisk);
+
+        for (size_t i = 0; i < mine.size(); ++i)
         {
-            const auto before = findEntry (base, entry.id);
-            if (before != base.end() && sameWhenWritten (*before, entry))
+            const auto& entry = mine[i];
+            if (const auto before = inBase.find (entry.id, i); before >= 0 && sameWhenWritten (base[(size_t) before], entry))
                 continue;
 
             // An entry changed here that another instance deleted comes back:
             // the newer work is the one to keep.
-            if (auto there = findEntry (onDisk, entry.id); there != onDisk.end())
-                *there = entry;
+            if (const auto there = onDiskIndex.find (entry.id, i); there >= 0)
+                onDisk[(size_t) there] = entry;
             else
+            {
                 onDisk.push_back (entry);
+                onDiskIndex.appended();
+            }
         }
     }
 
@@ -77,14 +95,31 @@ namespace
     }
 } // namespace
 
+void resolveFolders (SavedLibrary& library)
+{
+    // Entries share a few folder names: each spelling is looked up once.
+    std::unordered_map<juce::String, juce::String> resolvedName;
+    for (auto& entry : library.entries)
+    {
+        auto found = resolvedName.find (entry.folder);
+        if (found == resolvedName.end())
+            found = resolvedName.emplace (entry.folder, ensureFolderIn (library.folders, entry.folder)).first;
+        entry.folder = found->second;
+    }
+}
+
 SavedLibrary merge (const SavedLibrary& base, const SavedLibrary& mine, SavedLibrary onDisk)
 {
     mergeEntries (base.entries, mine.entries, onDisk.entries);
     mergeFolders (base.folders, mine.folders, onDisk.folders);
+    resolveFolders (onDisk);
+    return onDisk;
+}
 
-    for (auto& entry : onDisk.entries)
-        entry.folder = ensureFolderIn (onDisk.folders, entry.folder);
-
+SavedLibrary mergeFolderFlags (const std::vector<SavedFolder>& base, const std::vector<SavedFolder>& mine, SavedLibrary onDisk)
+{
+    mergeFolders (base, mine, onDisk.folders);
+    resolveFolders (onDisk);
     return onDisk;
 }
 

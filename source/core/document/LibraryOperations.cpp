@@ -1,10 +1,14 @@
 // Moving progressions between the document and the library, and the library
 // changes the panels make (update, delete, folding folders). Every change of
-// the library is written at once; when the write fails the change stays in
-// this instance's lists, the next write carries it, and the toast says so.
+// the library is written at once (folds in the background); when the write
+// fails the change stays in this instance's lists, the next write carries it,
+// and the toast says so.
 
 #include "core/document/AppState.h"
 #include "core/document/LibraryFile.h"
+#include "core/document/LibraryHub.h"
+
+#include <unordered_set>
 
 namespace sorvane
 {
@@ -37,6 +41,7 @@ void AppState::loadSaved (const juce::String& id)
     openVoicingEnabled = entry.openVoicingEnabled;
     voiceLeading = entry.voiceLeading;
     activeId = id;
+    activeEntryAsSeen = entry;
 
     if (entry.bpm > 0.0f && setTempoHook)
         setTempoHook (entry.bpm);
@@ -92,7 +97,34 @@ void AppState::saveCurrentAs (const juce::String& name, const juce::String& fold
     activeId = entry.id;
 
     reportLibraryWrite (writeSavedToDisk(), entry.name + " saved");
+    noteActiveEntryAsSeen();
     sendChangeMessage();
+}
+
+namespace
+{
+    /** "Name (2)", or the first of "Name (3)", "Name (4)", ... that no entry has. */
+    juce::String nameOfCopy (const juce::String& name, const std::vector<SavedProgression>& entries,
+                             const std::vector<SavedProgression>& moreEntries)
+    {
+        std::unordered_set<juce::String> taken;
+        for (const auto* list : { &entries, &moreEntries })
+            for (const auto& entry : *list)
+                taken.insert (entry.name);
+
+        for (int n = 2;; ++n)
+            if (const auto candidate = name + " (" + juce::String (n) + ")"; taken.count (candidate) == 0)
+                return candidate;
+    }
+} // namespace
+
+void AppState::noteActiveEntryAsSeen()
+{
+    const auto found = findEntry (savedProgressions, activeId);
+    if (activeId.isNotEmpty() && found != savedProgressions.end())
+        activeEntryAsSeen = *found;
+    else
+        activeEntryAsSeen.reset();
 }
 
 void AppState::updateSaved (const juce::String& name)
@@ -108,7 +140,36 @@ void AppState::updateSaved (const juce::String& name)
 
     // The write adopts the merged library, which moves entries: take the name first.
     const auto entryName = found->name;
-    reportLibraryWrite (writeSavedToDisk(), entryName + " updated");
+    auto toast = entryName + " updated";
+
+    // Another window or process may have saved this entry since this window
+    // loaded it. Neither save is lost: this one becomes a copy beside it.
+    const auto keepBoth = [this, &toast, entryName, id = activeId] (const SavedLibrary& onDisk)
+    {
+        const auto there = findEntry (onDisk.entries, id);
+        const auto mine = findEntry (savedProgressions, id);
+        if (! activeEntryAsSeen.has_value() || activeEntryAsSeen->id != id || there == onDisk.entries.end()
+            || mine == savedProgressions.end() || LibraryFile::sameWhenWritten (*there, *activeEntryAsSeen))
+            return;
+
+        auto copy = *mine;
+        copy.id = juce::Uuid().toString();
+        copy.name = nameOfCopy (entryName, onDisk.entries, savedProgressions);
+
+        // The entry goes back to what this instance last filed, so the merge keeps the other save.
+        if (const auto before = findEntry (libraryAsFiled->entries, id); before != libraryAsFiled->entries.end())
+            *mine = *before;
+        else
+            savedProgressions.erase (mine);
+
+        savedProgressions.push_back (copy);
+        activeId = copy.id;
+        toast = entryName + " was saved elsewhere meanwhile; yours is kept as " + copy.name;
+    };
+
+    reportLibraryWrite (writeLibraryFile (keepBoth), toast);
+    noteUnsavedEntries();
+    noteActiveEntryAsSeen();
     sendChangeMessage();
 }
 
@@ -136,7 +197,7 @@ void AppState::setFolderCollapsed (const juce::String& name, bool collapsed)
         return;
 
     folder->collapsed = collapsed;
-    reportLibraryWrite (writeSavedToDisk(), {});
+    libraryHub->writeFoldersLater (libraryAsFiled->folders, savedFolders, this);
     sendChangeMessage();
 }
 
@@ -153,7 +214,7 @@ void AppState::setAllFoldersCollapsed (bool collapsed)
     if (! changed)
         return;
 
-    reportLibraryWrite (writeSavedToDisk(), {});
+    libraryHub->writeFoldersLater (libraryAsFiled->folders, savedFolders, this);
     sendChangeMessage();
 }
 

@@ -489,7 +489,9 @@ TEST_F (LibraryStartUp, AFileThatCannotBeReadIsNeitherBackedUpNorReplaced)
 
 TEST_F (LibraryStartUp, TemporaryFilesLeftByACutOffWriteGoAtTheNextStart)
 {
-    AppState first;
+    {
+        const AppState first; // gone, as a process that ended: the next one starts afresh
+    }
 
     // Named as a write names them; a file of another name stays.
     const auto leftover = juce::TemporaryFile (file, juce::TemporaryFile::useHiddenFile).getFile();
@@ -546,6 +548,7 @@ TEST_F (LibraryWrite, AFailedWriteLeavesTheOldFileTellsTheUserAndKeepsTheChange)
         {
             const ScopedFileSizeLimit diskFull (256);
             c.change (state);
+            state.finishLibraryWork(); // a fold writes in the background
         }
 
         EXPECT_EQ (state.pendingToast, "Couldn't save library");
@@ -725,6 +728,7 @@ TEST_F (LibraryStartUp, TwoInstancesInterleavingChangesKeepEveryChangeEitherMade
     a.deleteSaved (factoryIds[2]);
 
     const juce::StringArray expectedNames { "Polychord Fun", "A1 v2", "B1", "B2" };
+    a.finishLibraryWork(); // the folds are written in the background
     const auto onDisk = readLibrary().library;
     EXPECT_EQ (entryNames (onDisk.entries), expectedNames);
     EXPECT_EQ (folderNames (onDisk.folders), juce::StringArray ("Default", "Jazz", "Rock"));
@@ -733,8 +737,9 @@ TEST_F (LibraryStartUp, TwoInstancesInterleavingChangesKeepEveryChangeEitherMade
     EXPECT_TRUE (onDisk.folders[2].collapsed);
     EXPECT_EQ (onDisk.entries[3].folder, "Jazz");
 
-    // The last writer holds exactly what the file holds; the other catches up at its next write.
+    // Both hold what the file holds: one process shares one library.
     EXPECT_EQ (entryNames (a.savedProgressions), expectedNames);
+    EXPECT_EQ (entryNames (b.savedProgressions), expectedNames);
     EXPECT_TRUE (b.writeSavedToDisk());
     EXPECT_EQ (entryNames (b.savedProgressions), expectedNames);
     EXPECT_EQ (entryNames (readLibrary().library.entries), expectedNames);

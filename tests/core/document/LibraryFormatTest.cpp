@@ -134,6 +134,37 @@ TEST (LibraryFormat, WritesElementsAndAttributesInTheirOrder)
         EXPECT_TRUE (text.contains (snippet)) << snippet;
 }
 
+TEST (LibraryFormat, TheCachedTextIsTheTextOfTheWholeLibrary)
+{
+    auto second = fullEntry();
+    second.id = "second";
+    second.name = "A name with \"quotes\" & a line\nbreak";
+    SavedLibrary library { { fullEntry(), second }, { { "Jazz", 0, false }, { "Rock", 1, true } } };
+    LibraryFile::TextCache cache;
+
+    struct Case
+    {
+        const char* label;
+        std::function<void (SavedLibrary&)> change;
+    };
+    const Case cases[] = {
+        { "first write", [] (SavedLibrary&) {} },
+        { "nothing changed", [] (SavedLibrary&) {} },
+        { "one entry changed", [] (SavedLibrary& l) { l.entries[1].chords.pop_back(); } },
+        { "a folder folded", [] (SavedLibrary& l) { l.folders[0].collapsed = true; } },
+        { "an entry deleted", [] (SavedLibrary& l) { l.entries.erase (l.entries.begin()); } },
+        { "no folders", [] (SavedLibrary& l) { l.folders.clear(); } },
+        { "nothing at all", [] (SavedLibrary& l) { l.entries.clear(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        c.change (library);
+        EXPECT_EQ (cache.toText (library), LibraryFile::toText (library));
+    }
+}
+
 TEST (LibraryFormat, LeavesOutWhatIsUnset)
 {
     struct Case

@@ -345,7 +345,8 @@ TEST_F (LibraryOperations, FoldingFoldersWritesOnlyWhenAFlagChanges)
     changes.deliveredChanges();
 
     state.setFolderCollapsed ("  dEFAULT ", true);
-    EXPECT_TRUE (state.savedFolders[0].collapsed);
+    EXPECT_TRUE (state.savedFolders[0].collapsed) << "at once; the file follows in the background";
+    state.finishLibraryWork();
     EXPECT_TRUE (onDisk().folders[0].collapsed);
     EXPECT_EQ (changes.deliveredChanges(), 1);
     EXPECT_TRUE (state.pendingToast.isEmpty()) << "folding tells nothing";
@@ -356,6 +357,7 @@ TEST_F (LibraryOperations, FoldingFoldersWritesOnlyWhenAFlagChanges)
 
     state.setAllFoldersCollapsed (true);
     EXPECT_TRUE (state.savedFolders[1].collapsed);
+    state.finishLibraryWork();
     EXPECT_TRUE (onDisk().folders[1].collapsed);
     EXPECT_EQ (changes.deliveredChanges(), 1);
 
@@ -363,7 +365,9 @@ TEST_F (LibraryOperations, FoldingFoldersWritesOnlyWhenAFlagChanges)
     EXPECT_EQ (changes.deliveredChanges(), 0);
 
     state.setAllFoldersCollapsed (false);
+    state.finishLibraryWork();
     EXPECT_FALSE (onDisk().folders[0].collapsed || onDisk().folders[1].collapsed);
+    EXPECT_FALSE (state.hasUnsavedLibraryChanges());
 }
 
 } // namespace

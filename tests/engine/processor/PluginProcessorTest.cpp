@@ -1,5 +1,6 @@
 #include "engine/support/ProcessorTestSupport.h"
 #include "engine/synth/SynthPresets.h"
+#include "core/document/LibraryFile.h"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +334,30 @@ TEST (PluginProcessor, savedLoadedHookDropsTheRetainedImport)
     EXPECT_TRUE (p->retainedImport.fileName.isEmpty());
     EXPECT_TRUE (p->retainedImport.notes.empty());
     EXPECT_NE (p->retainedImport.anchorChordId, oldAnchor);
+}
+
+TEST (PluginProcessor, instancesInOneProcessShareTheLibraryAndSeeEachOthersSaves)
+{
+    ScopedPreferences none;
+    auto first = makeProcessor (Deliverable::plugin);
+    auto second = makeProcessor (Deliverable::plugin);
+
+    first->state.saveCurrentAs ("Verse", "Song");
+    ASSERT_EQ (first->state.pendingToast, "Verse saved");
+    const auto id = first->state.activeId;
+
+    const auto has = [&] (const SorvaneAudioProcessor& p)
+    {
+        return LibraryFile::findEntry (p.state.savedProgressions, id) != p.state.savedProgressions.end();
+    };
+    EXPECT_TRUE (has (*second)) << "at once, without a save or a reload of its own";
+
+    second->state.deleteSaved (id);
+    EXPECT_FALSE (has (*first));
+
+    // One made later starts from the same library.
+    const auto third = makeProcessor (Deliverable::plugin);
+    EXPECT_EQ (third->state.savedProgressions.size(), first->state.savedProgressions.size());
 }
 } // namespace
 } // namespace sorvane

@@ -642,6 +642,7 @@ TEST_F (SidebarComponentTest, ClickingAFolderFoldsItAndTheLibraryFileKeepsTheFla
     mouse.click (folderRow ("Default"), bodyOf (folderRow ("Default")));
     EXPECT_TRUE (state.savedFolders[0].collapsed);
     EXPECT_TRUE (state.pendingToast.isEmpty()) << "folding says nothing";
+    state.finishLibraryWork(); // the file is written in the background
     EXPECT_TRUE (libraryOnDisk().folders[0].collapsed);
     deliver();
     EXPECT_EQ (rowTexts(), juce::StringArray ("> Default 2", "> Jazz 1", "v Rock 1", "  Riff | E7"));
@@ -653,6 +654,7 @@ TEST_F (SidebarComponentTest, ClickingAFolderFoldsItAndTheLibraryFileKeepsTheFla
 
     mouse.click (folderRow ("Jazz"), bodyOf (folderRow ("Jazz")));
     EXPECT_FALSE (state.savedFolders[2].collapsed);
+    state.finishLibraryWork();
     EXPECT_FALSE (libraryOnDisk().folders[2].collapsed);
 }
 
@@ -681,6 +683,7 @@ TEST_F (SidebarComponentTest, TheLinkCollapsesOrExpandsEveryFolderAsItsTextSays)
     mouse.click (sidebar.headerLink, { 40.0f, 8.0f });
     for (const auto& folder : state.savedFolders)
         EXPECT_FALSE (folder.collapsed) << folder.name << ": every folder opens, the empty one too";
+    state.finishLibraryWork();
     for (const auto& folder : libraryOnDisk().folders)
         EXPECT_FALSE (folder.collapsed) << folder.name;
     deliver();
@@ -879,6 +882,7 @@ TEST_F (SidebarComponentTest, AFailedLibraryWriteSaysSoInsteadOfReportingSuccess
     {
         const test::ScopedFileSizeLimit diskFull (256);
         mouse.click (folderRow ("Default"), bodyOf (folderRow ("Default")));
+        state.finishLibraryWork(); // the fold's write runs in the background
     }
     EXPECT_EQ (state.pendingToast, "Couldn't save library");
     EXPECT_TRUE (state.savedFolders[0].collapsed);

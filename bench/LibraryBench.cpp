@@ -1,0 +1,210 @@
+// The library file by size (1,000 to 100,000 entries in 50 folders): the
+// start-up load, the program's window opened over it, a plug-in instance made
+// while another of the process holds the library, one save, a rename, a
+// deletion and a fold, as the message thread pays for them. A fold writes in
+// the background: libraryFoldWritten waits for that write and its adoption
+// too, in wall-clock time.
+#include "LargeDocuments.h"
+#include "core/document/LibraryFile.h"
+#include "engine/support/ProcessorTestSupport.h"
+#include "ui/editor/PluginEditor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <optional>
+
+namespace
+{
+using namespace sorvane;
+
+/** A library file of `entries` entries in the benchmark's home, removed
+    afterwards. Entries are as small as in the 17.8 MB file of 100,000
+    entries musicians reported (one in four holds a chord): the reader
+    refuses files over 32 MB, which 100,000 entries of four chords pass. */
+struct LibraryOnDisk
+{
+    explicit LibraryOnDisk (int entries)
+    {
+        auto library = bench::makeLargeLibrary (entries);
+        for (size_t i = 0; i < library.entries.size(); ++i)
+            library.entries[i].chords.resize (i % 4 == 0 ? 1 : 0);
+
+        if (! LibraryFile::writeAtomically (file, LibraryFile::toText (library)))
+            std::abort();
+    }
+
+    ~LibraryOnDisk() { file.deleteFile(); }
+
+    const juce::File file = AppState::savedProgressionsFile();
+};
+
+int entriesOf (const benchmark::State& state) { return static_cast<int> (state.range (0)); }
+
+void libraryLoad (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const LibraryOnDisk disk (entriesOf (state));
+    std::optional<AppState> document;
+
+    // No other document is open: each one reads the file.
+    for (auto _ : state)
+    {
+        document.emplace();
+        benchmark::DoNotOptimize (document->savedProgressions.data());
+
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+}
+
+void programWindowOpened (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const LibraryOnDisk disk (entriesOf (state));
+    SorvaneAudioProcessorEditor::installAsProcessorEditor();
+    std::unique_ptr<SorvaneAudioProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+    // The program's start: its processor reads the library, its window is
+    // built over it and takes the first change message.
+    for (auto _ : state)
+    {
+        processor = test::makeProcessor (Deliverable::program, juce::AudioProcessor::wrapperType_Standalone);
+        editor.reset (processor->createEditor());
+        processor->state.dispatchPendingMessages();
+
+        state.PauseTiming();
+        editor.reset();
+        processor.reset();
+        state.ResumeTiming();
+    }
+
+    SorvaneAudioProcessor::setEditorFactory (nullptr);
+}
+
+void libraryInstanceCreated (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const LibraryOnDisk disk (entriesOf (state));
+    const AppState first;
+    std::optional<SorvaneAudioProcessor> instance;
+
+    for (auto _ : state)
+    {
+        instance.emplace (Deliverable::plugin);
+
+        state.PauseTiming();
+        instance.reset();
+        state.ResumeTiming();
+    }
+}
+
+/** A document over the library on disk with its middle entry loaded. */
+struct OpenLibrary
+{
+    explicit OpenLibrary (int entries) : disk (entries)
+    {
+        document.emplace();
+        middle = document->savedProgressions[document->savedProgressions.size() / 2].id;
+        document->loadSaved (middle);
+        document->progression = { Chord ("D", qual::min7, {}, {}) };
+
+        // The first write of a process writes every entry's text; later ones
+        // only the text of what changed. Measured here: the later ones.
+        document->writeSavedToDisk();
+    }
+
+    ~OpenLibrary() { document->finishLibraryWork(); }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    LibraryOnDisk disk;
+    std::optional<AppState> document;
+    juce::String middle;
+};
+
+void librarySave (benchmark::State& state)
+{
+    OpenLibrary open (entriesOf (state));
+    int iteration = 0;
+
+    // The loaded entry with another chord, saved over itself ("Save Existing").
+    for (auto _ : state)
+    {
+        open.document->progression.front().display = iteration++ % 2 == 0 ? "Dm9" : "D7";
+        open.document->updateSaved ("Loaded");
+    }
+
+    if (open.document->pendingToast != "Loaded updated")
+        state.SkipWithError ("the save failed");
+}
+
+void libraryRename (benchmark::State& state)
+{
+    OpenLibrary open (entriesOf (state));
+    int iteration = 0;
+
+    for (auto _ : state)
+        open.document->updateSaved (iteration++ % 2 == 0 ? "Renamed" : "Named");
+
+    if (! open.document->pendingToast.endsWith ("updated"))
+        state.SkipWithError ("the rename failed");
+}
+
+void libraryDelete (benchmark::State& state)
+{
+    OpenLibrary open (entriesOf (state));
+    auto& document = *open.document;
+
+    for (auto _ : state)
+    {
+        const auto entry = *LibraryFile::findEntry (document.savedProgressions, open.middle);
+        document.deleteSaved (open.middle);
+
+        state.PauseTiming();
+        if (document.pendingToast != entry.name + " deleted")
+            state.SkipWithError ("the deletion failed");
+        document.savedProgressions.push_back (entry);
+        document.writeSavedToDisk();
+        state.ResumeTiming();
+    }
+}
+
+void libraryFold (benchmark::State& state)
+{
+    OpenLibrary open (entriesOf (state));
+    int iteration = 0;
+
+    for (auto _ : state)
+        open.document->setFolderCollapsed ("Folder 0", iteration++ % 2 == 0);
+}
+
+void libraryFoldWritten (benchmark::State& state)
+{
+    OpenLibrary open (entriesOf (state));
+    int iteration = 0;
+
+    for (auto _ : state)
+    {
+        open.document->setFolderCollapsed ("Folder 0", iteration++ % 2 == 0);
+        open.document->finishLibraryWork();
+    }
+
+    if (open.document->hasUnsavedLibraryChanges())
+        state.SkipWithError ("the fold was not written");
+}
+
+void bySize (benchmark::internal::Benchmark* b)
+{
+    b->ArgName ("entries")->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond);
+}
+} // namespace
+
+BENCHMARK (libraryLoad)->Apply (bySize);
+BENCHMARK (programWindowOpened)->Apply (bySize);
+BENCHMARK (libraryInstanceCreated)->Apply (bySize);
+BENCHMARK (librarySave)->Apply (bySize);
+BENCHMARK (libraryRename)->Apply (bySize);
+BENCHMARK (libraryDelete)->Apply (bySize);
+BENCHMARK (libraryFold)->Apply (bySize);
+BENCHMARK (libraryFoldWritten)->Apply (bySize)->UseRealTime();

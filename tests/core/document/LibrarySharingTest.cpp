@@ -1,0 +1,164 @@
+// One library per process: documents see each other's library changes at
+// once, a save made by another process shows when the file changes, and two
+// windows saving over one entry keep both saves.
+
+#include "DocumentTestSupport.h"
+#include "core/document/LibraryTestSupport.h"
+#include "ui/support/MessageLoop.h"
+
+namespace sorvane
+{
+namespace
+{
+using namespace test;
+
+class LibrarySharing : public ::testing::Test
+{
+protected:
+    ScopedLibraryHome home;
+    const juce::File file = ScopedLibraryHome::libraryFile();
+
+    static const SavedProgression* named (const std::vector<SavedProgression>& entries, const juce::String& name)
+    {
+        for (const auto& e : entries)
+            if (e.name == name)
+                return &e;
+        return nullptr;
+    }
+
+    /** What another process's save does: the file replaced with one more entry, or one entry changed. */
+    void writeAsAnotherProcess (const std::function<void (SavedLibrary&)>& change) const
+    {
+        const LibraryFile::Lock lock (file);
+        auto library = LibraryFile::read (file).library;
+        change (library);
+        ASSERT_TRUE (LibraryFile::writeAtomically (file, LibraryFile::toText (library)));
+    }
+};
+
+TEST_F (LibrarySharing, DocumentsOfOneProcessSeeEachOthersLibraryChangesAtOnce)
+{
+    AppState a;
+    AppState b;
+    ChangeCounter bChanges { b };
+    bChanges.deliveredChanges();
+
+    struct Case
+    {
+        const char* label;
+        std::function<void()> change;
+        std::function<bool (const AppState&)> seen;
+    };
+    const Case cases[] = {
+        { "a new entry", [&] { a.saveCurrentAs ("From A", "Ideas"); },
+          [] (const AppState& s) { return named (s.savedProgressions, "From A") != nullptr; } },
+        { "an update", [&] { a.updateSaved ("From A, again"); },
+          [] (const AppState& s) { return named (s.savedProgressions, "From A, again") != nullptr
+                                       && named (s.savedProgressions, "From A") == nullptr; } },
+        { "a deletion", [&] { a.deleteSaved (a.activeId); },
+          [] (const AppState& s) { return named (s.savedProgressions, "From A, again") == nullptr; } },
+        { "a fold", [&] { a.setFolderCollapsed ("Default", true); a.finishLibraryWork(); },
+          [] (const AppState& s) { return s.savedFolders[0].collapsed; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        c.change();
+
+        EXPECT_TRUE (c.seen (b)) << "without a write of its own";
+        EXPECT_GE (bChanges.deliveredChanges(), 1) << "its panels hear of it";
+        EXPECT_FALSE (b.hasUnsavedLibraryChanges());
+        EXPECT_EQ (entryNames (b.savedProgressions), entryNames (LibraryFile::read (file).library.entries));
+    }
+
+    // A document opened now starts from the same library.
+    const AppState c;
+    EXPECT_EQ (entryNames (c.savedProgressions), entryNames (a.savedProgressions));
+    EXPECT_TRUE (c.savedFolders[0].collapsed);
+}
+
+TEST_F (LibrarySharing, ASaveMadeByAnotherProcessShowsWhenTheFileChanges)
+{
+    AppState document;
+    ChangeCounter changes { document };
+
+    writeAsAnotherProcess ([] (SavedLibrary& library)
+    {
+        SavedProgression entry;
+        entry.id = juce::Uuid().toString();
+        entry.name = "From elsewhere";
+        entry.folder = "Default";
+        library.entries.push_back (entry);
+    });
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return named (document.savedProgressions, "From elsewhere") != nullptr; }))
+        << "the file is watched; no reload is needed";
+    EXPECT_GE (changes.deliveredChanges(), 1);
+    EXPECT_FALSE (document.hasUnsavedLibraryChanges());
+
+    // This document's next save keeps it.
+    document.saveCurrentAs ("Mine", {});
+    EXPECT_NE (named (LibraryFile::read (file).library.entries, "From elsewhere"), nullptr);
+}
+
+TEST_F (LibrarySharing, TwoWindowsSavingOverOneEntryKeepBothAndSaySo)
+{
+    struct Case
+    {
+        const char* label;
+        bool otherWindowInThisProcess; // else another process saved it
+    };
+    const Case cases[] = { { "a window of this process", true }, { "a window of another process", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        file.deleteFile();
+
+        AppState first;
+        first.saveCurrentAs ("Song", "Ideas");
+        const auto id = first.activeId;
+
+        AppState second;
+        second.loadSaved (id);
+        second.progression = { makeChord ("F", "maj7"), makeChord ("G", "7") };
+
+        if (c.otherWindowInThisProcess)
+        {
+            first.progression = { makeChord ("D", "min7") };
+            first.updateSaved ("Song");
+            EXPECT_EQ (first.pendingToast, "Song updated");
+        }
+        else
+        {
+            writeAsAnotherProcess ([&] (SavedLibrary& library)
+            {
+                LibraryFile::findEntry (library.entries, id)->chords = { makeChord ("D", "min7") };
+            });
+        }
+
+        second.updateSaved ("Song");
+
+        const auto onDisk = LibraryFile::read (file).library;
+        const auto* theirs = named (onDisk.entries, "Song");
+        const auto* mine = named (onDisk.entries, "Song (2)");
+        ASSERT_NE (theirs, nullptr);
+        ASSERT_NE (mine, nullptr);
+        EXPECT_EQ (theirs->id, id);
+        EXPECT_EQ (theirs->chords.size(), 1u) << "the earlier save is kept";
+        EXPECT_EQ (mine->chords.size(), 2u) << "the later one beside it";
+        EXPECT_EQ (mine->folder, "Ideas");
+        EXPECT_EQ (second.activeId, mine->id);
+        EXPECT_EQ (second.pendingToast, "Song was saved elsewhere meanwhile; yours is kept as Song (2)");
+        EXPECT_FALSE (second.hasUnsavedLibraryChanges());
+
+        // From now on the copy is this window's entry: saving again updates it.
+        second.updateSaved ("Song (2)");
+        EXPECT_EQ (second.pendingToast, "Song (2) updated");
+        EXPECT_EQ (entryNames (LibraryFile::read (file).library.entries).size(), 5) << "three examples and the two saves";
+    }
+}
+
+} // namespace
+} // namespace sorvane
