@@ -16,6 +16,24 @@ export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 pids=()
 jackd_pid=
 
+# on_own_display_with_own_home "$@": runs the calling script again on a
+# virtual display of its own (even on a desktop, so no window pops up there);
+# then makes `work`, takes the server's turn, and gives the test a home of its
+# own in `work` in which the things shown once (tour, pattern introduction)
+# count as shown, so nothing covers the window.
+on_own_display_with_own_home() {
+    if [ -z "${SORVANE_INNER_XVFB:-}" ]; then
+        export SORVANE_INNER_XVFB=1
+        exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
+    fi
+    work=$(mktemp -d)
+    jack_take_turn
+    export HOME="$work/home" TMPDIR="$work" XDG_CONFIG_HOME="$work/home/.config"
+    mkdir -p "$HOME/.config/Sorvane"
+    printf '1' > "$HOME/.config/Sorvane/.tour"
+    printf '1' > "$HOME/.config/Sorvane/.patternintro"
+}
+
 # need_tools <what installs them> <tool...>: exits 77 (a skip for CTest) when one is missing.
 need_tools() {
     local packages="$1" tool

@@ -23,22 +23,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/jack_dummy_server.sh"
 need_tools "packages jalv, jackd2, x11-utils, x11-apps, imagemagick" jalv.gtk3 jackd jack_wait jack_lsp jack_connect jack_midiseq jack_midi_dump xwininfo xwd convert
 
-# Its own virtual display, even on a desktop, so no window pops up there.
-if [ -z "${SORVANE_INNER_XVFB:-}" ]; then
-    export SORVANE_INNER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-jack_take_turn
-
-# A home of its own: the plug-in reads and writes its library and preferences
-# there. The things shown once (tour, pattern introduction) count as shown so
-# that nothing covers the editor.
-export HOME="$work/home" TMPDIR="$work" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$HOME/.config/Sorvane"
-printf '1' > "$HOME/.config/Sorvane/.tour"
-printf '1' > "$HOME/.config/Sorvane/.patternintro"
+on_own_display_with_own_home "$@"
 export LV2_PATH="$bundles"
 
 

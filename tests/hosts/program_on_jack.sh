@@ -16,21 +16,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/jack_dummy_server.sh"
 need_tools "package jackd2" jackd jack_wait jack_lsp jack_connect jack_midiseq jack_midi_dump
 
-# Its own virtual display, even on a desktop, so no window pops up there.
-if [ -z "${SORVANE_INNER_XVFB:-}" ]; then
-    export SORVANE_INNER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-jack_take_turn
+on_own_display_with_own_home "$@"
 
 # The settings the program keeps between runs: JACK's audio through the
 # server's playback ports ("system"), and the session to restore.
-export HOME="$work/home" TMPDIR="$work" XDG_CONFIG_HOME="$work/home/.config"
-mkdir -p "$HOME/.config/Sorvane"
-printf '1' > "$HOME/.config/Sorvane/.tour"
-printf '1' > "$HOME/.config/Sorvane/.patternintro"
 state=$(cat "$session") || fail "no saved session in $session"
 cat > "$HOME/.config/Sorvane.settings" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
