@@ -62,20 +62,27 @@ TEST_F (EditorTest, theTooltipWindowGoesAtRestAndTheMouseBringsItBackWithItsTips
     // and on a loaded machine the linger can end before JUCE's tooltip timer
     // had its turn: then the window is raised and the mouse moved again (as
     // a user's would), now and then.
+    // JUCE's tooltip window also gives up on a component it once passed
+    // over (a timer turn that came too late): a tip still missing after a
+    // few looks is asked for again by leaving the button and coming back.
     auto nextLook = juce::Time::getMillisecondCounter();
+    auto looks = 0;
     ASSERT_TRUE (test::runMessageLoopUntil ([&]
     {
         if (keeper.window() != nullptr && keeper.window()->isVisible())
             return true;
         const auto now = juce::Time::getMillisecondCounter();
-        if (now >= nextLook
-            && (keeper.window() == nullptr || ! juce::Process::isForegroundProcess() || mouse.getComponentUnderMouse() != &button))
+        if (now < nextLook)
+            return false;
+        nextLook = now + 500;
+        if (++looks % 6 == 0)
+            pointTo (outside);
+        if (looks % 6 == 0 || keeper.window() == nullptr || ! juce::Process::isForegroundProcess()
+            || mouse.getComponentUnderMouse() != &button)
         {
             window.toFront (true);
             pointTo (button.getScreenBounds().getCentre());
         }
-        if (now >= nextLook)
-            nextLook = now + 500;
         return false;
     }));
     EXPECT_TRUE (keeper.window()->getScreenBounds().intersects (button.getScreenBounds().expanded (40)));
