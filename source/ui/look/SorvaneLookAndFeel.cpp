@@ -253,13 +253,16 @@ void SorvaneLookAndFeel::drawFocusRing (juce::Graphics& g, juce::Rectangle<float
     g.drawRoundedRectangle (area.reduced (kFocusRingThickness / 2.0f), kCornerSize + 2.0f, kFocusRingThickness);
 }
 
-std::unique_ptr<juce::FocusOutline> SorvaneLookAndFeel::createFocusOutlineForComponent (juce::Component&)
+std::unique_ptr<juce::FocusOutline> SorvaneLookAndFeel::createFocusOutlineForComponent (juce::Component& focused)
 {
     // Made at every focus change; whether it shows is asked at each paint,
-    // so a click can hide it without moving the focus.
+    // so a click can hide it without moving the focus. It asks the focused
+    // component for its look-and-feel rather than keeping a reference to
+    // one, which the editor's own look-and-feel would outlive badly: it goes
+    // with the editor, while a focused child's outline may still hold it.
     struct Ring : juce::FocusOutline::OutlineWindowProperties
     {
-        explicit Ring (SorvaneLookAndFeel& l) : look (&l) {}
+        explicit Ring (juce::Component& c) : owner (&c) {}
 
         juce::Rectangle<int> getOutlineBounds (juce::Component& c) override
         {
@@ -268,13 +271,15 @@ std::unique_ptr<juce::FocusOutline> SorvaneLookAndFeel::createFocusOutlineForCom
 
         void drawOutline (juce::Graphics& g, int width, int height) override
         {
-            if (auto* l = dynamic_cast<SorvaneLookAndFeel*> (look.get()); l != nullptr && l->focusRingsShown)
+            if (owner == nullptr)
+                return;
+            if (auto* l = dynamic_cast<SorvaneLookAndFeel*> (&owner->getLookAndFeel()); l != nullptr && l->focusRingsShown)
                 drawFocusRing (g, juce::Rectangle<int> (width, height).toFloat());
         }
 
-        juce::WeakReference<juce::LookAndFeel> look;
+        juce::Component::SafePointer<juce::Component> owner;
     };
-    return std::make_unique<juce::FocusOutline> (std::make_unique<Ring> (*this));
+    return std::make_unique<juce::FocusOutline> (std::make_unique<Ring> (focused));
 }
 
 void SorvaneLookAndFeel::ringFocusableControls (juce::Component& root)
