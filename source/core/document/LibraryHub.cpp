@@ -137,6 +137,7 @@ void LibraryHub::detach (const void* owner)
     for (auto& job : pendingFolders)
         if (job.from == owner)
             job.from = nullptr;
+    sentFolders.erase (owner);
 }
 
 //==============================================================================
@@ -144,9 +145,20 @@ void LibraryHub::writeFoldersLater (std::vector<SavedFolder> base, std::vector<S
 {
     {
         const std::lock_guard<std::mutex> hold (mutex);
-        pendingFolders.erase (std::remove_if (pendingFolders.begin(), pendingFolders.end(),
-                                              [from] (const FolderJob& job) { return job.from == from; }),
-                              pendingFolders.end());
+
+        // A fold already written but not yet adopted is where this change starts;
+        // a fold still waiting is replaced, so its change is carried over from its base.
+        if (const auto sent = sentFolders.find (from); sent != sentFolders.end())
+            base = sent->second;
+
+        const auto waiting = std::find_if (pendingFolders.begin(), pendingFolders.end(),
+                                           [from] (const FolderJob& job) { return job.from == from; });
+        if (waiting != pendingFolders.end())
+        {
+            waiting->mine = std::move (mine);
+            return wake.notify_all();
+        }
+
         pendingFolders.push_back ({ std::move (base), std::move (mine), from });
     }
     wake.notify_all();
@@ -187,6 +199,12 @@ void LibraryHub::runWriter()
 
         std::vector<FolderJob> jobs;
         jobs.swap (pendingFolders);
+        for (const auto& job : jobs)
+            if (job.from != nullptr)
+            {
+                writingFor.push_back (job.from);
+                sentFolders[job.from] = job.mine;
+            }
         const bool reload = pendingReload;
         pendingReload = false;
         working = true;
@@ -200,6 +218,7 @@ void LibraryHub::runWriter()
 
         hold.lock();
         working = false;
+        writingFor.clear();
         idle.notify_all();
     }
 }
@@ -284,6 +303,16 @@ void LibraryHub::deliver()
         const std::lock_guard<std::mutex> hold (mutex);
         library = filed;
         failed.swap (failedFor);
+
+        // A document with no fold waiting or being written finds all of its
+        // written folds in this library: its next fold counts from what it adopts.
+        for (auto it = sentFolders.begin(); it != sentFolders.end();)
+        {
+            const auto owner = it->first;
+            const bool outstanding = std::find (writingFor.begin(), writingFor.end(), owner) != writingFor.end()
+                || std::any_of (pendingFolders.begin(), pendingFolders.end(), [owner] (const FolderJob& job) { return job.from == owner; });
+            it = outstanding ? std::next (it) : sentFolders.erase (it);
+        }
     }
 
     for (const auto* owner : owners())

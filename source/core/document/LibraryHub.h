@@ -15,6 +15,7 @@
 
 #include <condition_variable>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <functional>
 #include <thread>
@@ -83,7 +84,9 @@ public:
     /** Merges these folder flags (changed from `base`) into the file on the
         writer thread. A newer call from the same document replaces one still
         waiting, and every waiting one goes into one write, so a burst of
-        folds costs one write. */
+        folds costs one write. While an earlier fold of the document is being
+        written or not yet handed back to it, the change is counted from what
+        that fold wrote, not from the document's older view of the file. */
     void writeFoldersLater (std::vector<SavedFolder> base, std::vector<SavedFolder> mine, const void* from);
 
     /** Waits for the writer thread to finish what it has, then hands its
@@ -117,6 +120,11 @@ private:
     std::vector<const void*> owners() const;
 
     std::vector<FolderJob> pendingFolders;
+    /** The documents whose folds the writer is writing now. */
+    std::vector<const void*> writingFor;
+    /** By document: the flags of its last fold the writer took, until the
+        document has adopted a library holding every fold it sent. */
+    std::map<const void*, std::vector<SavedFolder>> sentFolders;
     bool pendingReload = false;
     bool working = false;
     bool quitting = false;

@@ -160,5 +160,42 @@ TEST_F (LibrarySharing, TwoWindowsSavingOverOneEntryKeepBothAndSaySo)
     }
 }
 
+TEST_F (LibrarySharing, FoldsMadeWhileAnEarlierFoldIsBeingWrittenAllReachTheFile)
+{
+    AppState document;
+    const auto diskFolders = [&] { return LibraryFile::read (file).library.folders; };
+
+    // The first fold is in the file but not yet handed back to the document:
+    // the message loop does not run, so the document still holds the older file.
+    document.setFolderCollapsed ("Default", true);
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (! diskFolders()[0].collapsed && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+    ASSERT_TRUE (diskFolders()[0].collapsed);
+
+    struct Case
+    {
+        const char* label;
+        std::function<void()> change;
+        bool defaultCollapsed;
+    };
+    const Case cases[] = {
+        { "opening every folder undoes it", [&] { document.setAllFoldersCollapsed (false); }, false },
+        { "folding it again and opening it leaves it open",
+          [&] { document.setFolderCollapsed ("Default", true); document.setFolderCollapsed ("Default", false); }, false },
+        { "folding it again keeps it folded", [&] { document.setFolderCollapsed ("Default", true); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        c.change();
+        document.finishLibraryWork();
+        EXPECT_EQ (diskFolders()[0].collapsed, c.defaultCollapsed);
+        EXPECT_EQ (document.savedFolders[0].collapsed, c.defaultCollapsed);
+        EXPECT_FALSE (document.hasUnsavedLibraryChanges());
+    }
+}
+
 } // namespace
 } // namespace sorvane
