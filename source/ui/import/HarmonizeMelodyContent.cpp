@@ -32,9 +32,11 @@ constexpr int kDrumsBandY = 286, kDrumsBandHeight = 22;
 
 HarmonizeMelodyContent::HarmonizeMelodyContent (const juce::File& fileToRead, const KeyInfo& startKey,
                                                 TimeSignature documentMeter)
-    : key (startKey), initialKey (startKey), file (fileToRead)
+    : file (fileToRead)
 {
     const auto reading = readMidiForImport (file, OpenNotesEnd::wholeFile);
+    // The melody's own key, as Detect Chords proposes the music's: the placeholders are spelled in it.
+    key = initialKey = keyOfNotes (reading.notes, reading.ticksPerQuarter).value_or (startKey);
     ticksPerQuarter = reading.ticksPerQuarter;
     endTick = reading.endTick;
     meter = reading.meter.value_or (documentMeter);

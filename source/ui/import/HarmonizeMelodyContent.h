@@ -31,7 +31,9 @@ public:
         double end = 0.0;
     };
 
-    /** `documentMeter` is the meter taken when the file states none. */
+    /** Proposes the key of the file's own notes (drums aside); `key` is
+        taken when none can be found. `documentMeter` is the meter taken when
+        the file states none. */
     HarmonizeMelodyContent (const juce::File& file, const KeyInfo& key, TimeSignature documentMeter = {});
     ~HarmonizeMelodyContent() override;
 

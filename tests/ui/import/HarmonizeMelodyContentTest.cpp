@@ -69,10 +69,41 @@ TEST_F (HarmonizeMelodyContentTest, ReadsTheFileWhenBuilt)
     EXPECT_EQ (content->bpmChip.editor.getText(), "88");
     EXPECT_EQ (content->offsetEditor.getText(), "0");
     EXPECT_FALSE (content->polyphonic);
-    EXPECT_EQ (content->key.displayName(), "C major");
-    EXPECT_EQ (content->initialKey.displayName(), "C major");
     EXPECT_EQ (content->getWidth(), 412);
     EXPECT_EQ (content->getHeight(), 256);
+}
+
+TEST_F (HarmonizeMelodyContentTest, ProposesTheKeyOfTheMelodysOwnNotes)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<int> notes; // one a beat
+        bool drumsUnder;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "C sharp minor", { 61, 64, 68, 66, 64, 63, 61, 60, 61, 68, 61 }, false, "C# minor" },
+        { "E flat major", { 63, 65, 67, 68, 70, 72, 74, 75, 70, 67, 63 }, false, "Eb major" },
+        { "E flat major over drums", { 63, 65, 67, 68, 70, 72, 74, 75, 70, 67, 63 }, true, "Eb major" },
+        { "no notes: the key it was given", {}, false, "C major" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        SmfFile smf;
+        auto& track = smf.track();
+        for (size_t i = 0; i < c.notes.size(); ++i)
+            track.note ((juce::uint32) i * 480, (juce::uint32) i * 480 + 400, c.notes[i]);
+        if (c.drumsUnder)
+            for (juce::uint32 beat = 0; beat < 11; ++beat)
+                track.note (beat * 480, beat * 480 + 60, beat % 2 == 0 ? 36 : 42, 100, 10);
+        track.endTick = 12 * 480;
+        const auto content = open (smf);
+        EXPECT_EQ (content->key.displayName(), c.expected);
+        EXPECT_EQ (content->initialKey.displayName(), c.expected); // "Reset to auto-detect" comes back to it
+        EXPECT_EQ (content->captureRunSettings().key.displayName(), c.expected);
+    }
 }
 
 TEST_F (HarmonizeMelodyContentTest, AFileThatCannotBeReadOpensWithNothingToHarmonize)
@@ -237,7 +268,8 @@ TEST_F (HarmonizeMelodyContentTest, DrumsOnChannelTenAreNoMelodyUnlessIncluded)
 
 TEST_F (HarmonizeMelodyContentTest, TheRunSettingsAreCopiedFromTheControls)
 {
-    auto content = open (melody (0, 8), { "F", "major", 1.0 });
+    auto content = open (melody (0, 8));
+    content->key = { "F", "major", 1.0 }; // as the key picker sets it
     content->harmonicRhythmBeats = 1.5f;
     content->offsetEditor.setText ("1000", false);
 
