@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -21,10 +22,12 @@ std::vector<ImportedNote> importedNotes (const MidiImportReading& reading, bool 
     return notes;
 }
 
-std::vector<ImportedNote> harmonyNotes (const MidiImportReading& reading, bool includeDrums)
+namespace
 {
-    auto notes = importedNotes (reading, includeDrums);
-
+/** The notes without the melody lines heard over the harmony (see
+    harmonyNotes); drums play no part in telling them. */
+std::vector<ImportedNote> withoutTunes (const MidiImportReading& reading, std::vector<ImportedNote> notes)
+{
     struct Part
     {
         std::vector<std::pair<double, double>> spans;
@@ -76,6 +79,15 @@ std::vector<ImportedNote> harmonyNotes (const MidiImportReading& reading, bool i
                  notes.end());
     return notes;
 }
+} // namespace
+
+std::vector<ImportedNote> harmonyNotes (const MidiImportReading& reading, bool includeDrums)
+{
+    auto notes = withoutTunes (reading, importedNotes (reading, false));
+    if (includeDrums)
+        std::copy_if (reading.notes.begin(), reading.notes.end(), std::back_inserter (notes), isDrumNote);
+    return notes;
+}
 
 int drumNoteCount (const MidiImportReading& reading)
 {
@@ -110,6 +122,245 @@ std::vector<MidiSegmentation::DetectedNote> detectedNotesOf (const std::vector<I
 
 //== Detect Chords ==============================================================
 
+namespace
+{
+bool sameChordSound (const Chord& a, const Chord& b)
+{
+    return ! a.isRest() && a.display == b.display && a.inversion == b.inversion && a.bass == b.bass;
+}
+
+/** Whether a note of `notes` is struck within a thirty-second of `tick`. */
+bool noteStruckAt (const std::vector<MidiSegmentation::DetectedNote>& notes, double tick, double tolerance)
+{
+    return std::any_of (notes.begin(), notes.end(),
+                        [tick, tolerance] (const MidiSegmentation::DetectedNote& n) { return std::abs (n.startTick - tick) <= tolerance; });
+}
+
+Chord restOf (double beats)
+{
+    Chord rest;
+    rest.id = juce::Uuid();
+    rest.duration = (float) beats;
+    return rest;
+}
+
+double beatsOf (const std::vector<Chord>& chords)
+{
+    double beats = 0.0;
+    for (const auto& chord : chords)
+        beats += chord.duration;
+    return beats;
+}
+
+/** Makes `chords` last exactly `beats`: a rest after them, or the last ones shortened. */
+void fitToLength (std::vector<Chord>& chords, double beats)
+{
+    constexpr double kEpsilon = 1.0e-6;
+    double total = beatsOf (chords);
+    while (! chords.empty() && total > beats + kEpsilon)
+    {
+        const double over = total - beats;
+        if (chords.back().duration > over + kEpsilon)
+        {
+            chords.back().duration = (float) (chords.back().duration - over);
+            total = beats;
+        }
+        else
+        {
+            total -= chords.back().duration;
+            chords.pop_back();
+        }
+    }
+    if (total < beats - kEpsilon)
+        chords.push_back (restOf (beats - total));
+}
+
+/** Equal neighbours inside one bar longer than a whole note become one
+    chord when together they last a dotted whole or a double whole note, as
+    the strip's cards can: the segmentation joins them up to a whole note,
+    so a 12/8 bar of one harmony would show as two halves. `firstBarLine` is
+    where a bar begins, in beats from the first chord. */
+void joinHeldHarmonies (std::vector<Chord>& chords, double firstBarLine, double barBeats)
+{
+    constexpr double kEpsilon = 1.0e-6;
+    if (barBeats <= 4.0 + kEpsilon || chords.size() < 2)
+        return;
+
+    const auto barOf = [&] (double beat) { return std::floor ((beat - firstBarLine) / barBeats + kEpsilon); };
+    std::vector<Chord> joined;
+    joined.reserve (chords.size());
+    double at = 0.0; // where the chord being looked at begins
+    for (auto& chord : chords)
+    {
+        if (! joined.empty())
+        {
+            auto& last = joined.back();
+            const double together = (double) last.duration + chord.duration;
+            const bool fills = std::abs (together - 6.0) < kEpsilon || std::abs (together - 8.0) < kEpsilon;
+            const double start = at - last.duration;
+            const bool inOneBar = start + together <= firstBarLine + (barOf (start) + 1.0) * barBeats + kEpsilon;
+            if (fills && inOneBar && sameChordSound (last, chord))
+            {
+                last.duration = (float) together;
+                at += chord.duration;
+                continue;
+            }
+        }
+        at += chord.duration;
+        joined.push_back (std::move (chord));
+    }
+    chords = std::move (joined);
+}
+
+/** Bars of `barBeats` in `beats`, a bar begun counting whole. */
+int barsIn (double beats, double barBeats)
+{
+    return barBeats > 0.0 ? (int) std::ceil (beats / barBeats - 1.0e-6) : 0;
+}
+} // namespace
+
+MidiSegmentation::Outcome segmentInFileBars (const std::vector<MidiSegmentation::DetectedNote>& notes,
+                                             const MidiSegmentation::Params& params,
+                                             const std::vector<MeterChange>& meterChanges)
+{
+    std::vector<MeterChange> changes;
+    for (const auto& change : meterChanges)
+        if (change.tick > params.barOriginTick && change.tick < params.endTick && change.meter.numerator > 0
+            && change.meter.denominator > 0)
+            changes.push_back (change);
+    const bool automatic = std::abs (params.chordBeats) <= std::numeric_limits<float>::min();
+    const auto join = [automatic] (std::vector<Chord>& chords, const MidiSegmentation::Params& p)
+    {
+        if (automatic)
+            joinHeldHarmonies (chords, -(double) p.offsetBeats, quarterNotesPerBar (p.tsNum, p.tsDen));
+    };
+    if (changes.empty() || params.ticksPerQuarter < 1)
+    {
+        auto outcome = MidiSegmentation::segment (notes, params);
+        join (outcome.chords, params);
+        return outcome;
+    }
+
+    const double ticksPerQuarter = params.ticksPerQuarter;
+    MidiSegmentation::Outcome total;
+    bool cut = false;
+    for (size_t i = 0; i <= changes.size(); ++i)
+    {
+        // Each section from one change to the next is its own piece, its
+        // first bar line at tick 0.
+        const double from = i == 0 ? -std::numeric_limits<double>::infinity() : changes[i - 1].tick;
+        const double to = i < changes.size() ? changes[i].tick : params.endTick;
+        const double shift = i == 0 ? 0.0 : from;
+        auto sectionParams = params;
+        if (i > 0)
+        {
+            sectionParams.tsNum = changes[i - 1].meter.numerator;
+            sectionParams.tsDen = changes[i - 1].meter.denominator;
+            sectionParams.grouping = TimeSigGrouping::unset();
+            sectionParams.barOriginTick = 0.0;
+            sectionParams.offsetBeats = 0.0f;
+            // Only whole silent bars before the music are trimmed.
+            sectionParams.autoTrim = params.autoTrim && total.chords.empty();
+        }
+        sectionParams.endTick = to - shift;
+        const double barBeats = quarterNotesPerBar (sectionParams.tsNum, sectionParams.tsDen);
+
+        std::vector<MidiSegmentation::DetectedNote> section;
+        double firstStart = std::numeric_limits<double>::infinity(), lastEnd = 0.0;
+        for (const auto& note : notes)
+        {
+            const double start = std::max (note.startTick, from), end = std::min (note.endTick, to);
+            if (end > start)
+            {
+                section.push_back ({ note.note, start - shift, end - shift });
+                firstStart = std::min (firstStart, start - shift);
+                lastEnd = std::max (lastEnd, end - shift);
+            }
+        }
+
+        if (cut)
+        {
+            total.barsInMusic += section.empty() ? 0 : barsIn (lastEnd / ticksPerQuarter, barBeats);
+            continue;
+        }
+
+        const double origin = MidiSegmentation::originTick (section.empty() ? sectionParams.endTick : firstStart,
+                                                            sectionParams);
+        const double length = (sectionParams.endTick - origin) / ticksPerQuarter;
+        auto outcome = section.empty() ? MidiSegmentation::Outcome {} : MidiSegmentation::segment (section, sectionParams);
+        if (! (length > 0.0) || (outcome.chords.empty() && sectionParams.autoTrim))
+            continue;
+
+        join (outcome.chords, sectionParams);
+        // The next section starts on its own bar line.
+        if (i < changes.size())
+            fitToLength (outcome.chords, length);
+        const int sectionBars = barsIn (length, barBeats);
+        const size_t room = (size_t) MidiSegmentation::kMaxChords - total.chords.size();
+        if (outcome.cut() || outcome.chords.size() > room)
+        {
+            // The limit: whole bars of the file, as many as the chords left allow.
+            size_t keep = 0;
+            double beats = 0.0;
+            int bars = 0;
+            for (size_t k = 0; k < std::min (room, outcome.chords.size()); ++k)
+            {
+                beats += outcome.chords[k].duration;
+                const double inBars = beats / barBeats;
+                if (std::abs (inBars - std::round (inBars)) < 1.0e-6)
+                {
+                    keep = k + 1;
+                    bars = (int) std::round (inBars);
+                }
+            }
+            outcome.chords.resize (keep);
+            total.barsKept += bars;
+            total.barsInMusic += outcome.cut() ? std::max (outcome.barsInMusic, sectionBars) : sectionBars;
+            cut = true;
+        }
+        else
+        {
+            total.barsKept += sectionBars;
+            total.barsInMusic += sectionBars;
+        }
+
+        if (! outcome.chords.empty() && ! total.chords.empty() && sameChordSound (total.chords.back(), outcome.chords.front())
+            && ! noteStruckAt (notes, from, ticksPerQuarter / 8.0))
+            outcome.chords.front().tied = true;
+        total.chords.insert (total.chords.end(), std::make_move_iterator (outcome.chords.begin()),
+                             std::make_move_iterator (outcome.chords.end()));
+    }
+
+    while (! total.chords.empty() && total.chords.back().isRest())
+        total.chords.pop_back();
+    return total;
+}
+
+juce::String meterChangeNote (const std::vector<MeterChange>& meterChanges, TimeSignature firstMeter, double barOriginTick,
+                              int ticksPerQuarter, TimeSignature shown)
+{
+    if (meterChanges.empty() || ticksPerQuarter < 1)
+        return {};
+
+    const auto name = [] (TimeSignature m) { return juce::String (m.numerator) + "/" + juce::String (m.denominator); };
+    TimeSignature current = firstMeter;
+    double barLine = barOriginTick;
+    int bar = 1;
+    juce::StringArray changes;
+    for (const auto& change : meterChanges)
+    {
+        bar += barsIn ((change.tick - barLine) / ticksPerQuarter, quarterNotesPerBar (current.numerator, current.denominator));
+        changes.add (name (change.meter) + " from bar " + groupedNumber (bar));
+        current = change.meter;
+        barLine = change.tick;
+    }
+    const int more = changes.size() - 2;
+    auto text = changes.size() <= 2 ? changes.joinIntoString (", ")
+                                     : changes[0] + ", " + changes[1] + " and " + juce::String (more)
+                                           + (more == 1 ? " more change" : " more changes");
+    return text + ": the strip's bars stay " + name (shown);
+}
+
 MidiSegmentation::Params detectionParams (const DetectRunSettings& settings, int ticksPerQuarter, double endTick,
                                           double barOriginTick, bool autoTrim)
 {
@@ -138,9 +389,16 @@ std::optional<DetectedChords> detectChords (const MidiImportReading& reading, co
         return std::nullopt;
 
     DetectedChords detected;
-    detected.notes = detectedNotesOf (harmonyNotes (reading, settings.includeDrums));
+    detected.notes = detectedNotesOf (harmonyNotes (reading, false));
+    detected.meterChanges = reading.meterChanges;
     detected.params = detectionParams (settings, reading.ticksPerQuarter, reading.endTick, reading.barOriginTick, autoTrim);
-    auto outcome = MidiSegmentation::segment (detected.notes, detected.params);
+    std::vector<ImportedNote> drums;
+    std::copy_if (reading.notes.begin(), reading.notes.end(), std::back_inserter (drums), isDrumNote);
+    detected.drumNotes = detectedNotesOf (drums);
+    auto notes = detected.notes;
+    if (settings.includeDrums)
+        notes.insert (notes.end(), detected.drumNotes.begin(), detected.drumNotes.end());
+    auto outcome = segmentInFileBars (notes, detected.params, detected.meterChanges);
     detected.chords = std::move (outcome.chords);
     detected.barsKept = outcome.barsKept;
     detected.barsInMusic = outcome.barsInMusic;

@@ -64,7 +64,8 @@ std::vector<ImportedNote> importedNotes (const MidiImportReading& reading, bool 
     and lies above the parts that play chords is a melody line, heard over
     the harmony rather than as part of it; a bass line below them is the
     harmony's bass and stays. Without a part that plays chords every part
-    stays. */
+    stays. The drums take no part in that; included, they follow the
+    harmony's notes. */
 std::vector<ImportedNote> harmonyNotes (const MidiImportReading& reading, bool includeDrums);
 
 /** How many notes of a reading are drum notes. */
@@ -88,11 +89,29 @@ juce::String cutNotice (int chordsKept, int barsKept, int barsInMusic);
     and chord numbers: 1,250. */
 juce::String groupedNumber (int n);
 
+/** The chords of `notes` in the file's own bars: as `params` says up to the
+    first meter change, then in each later meter from its bar line on, so
+    that no chord crosses a bar line of the file and every chord starts
+    where it sounds there. Silent bars between the changes stay as rests;
+    a chord held over a change continues tied. In automatic mode one
+    harmony over a bar longer than a whole note (12/8, 6/4) is one chord. */
+MidiSegmentation::Outcome segmentInFileBars (const std::vector<MidiSegmentation::DetectedNote>& notes,
+                                             const MidiSegmentation::Params& params,
+                                             const std::vector<MeterChange>& meterChanges);
+
+/** What a document of one meter, `shown`, cannot show of a file whose meter
+    changes (its first full bar in `firstMeter` at `barOriginTick`): "3/4
+    from bar 9: the strip's bars stay 4/4". Empty without a change. */
+juce::String meterChangeNote (const std::vector<MeterChange>& meterChanges, TimeSignature firstMeter,
+                              double barOriginTick, int ticksPerQuarter, TimeSignature shown);
+
 /** The chords of a file, with the notes and settings they came from (kept
     for re-analysis). */
 struct DetectedChords
 {
-    std::vector<MidiSegmentation::DetectedNote> notes;
+    std::vector<MidiSegmentation::DetectedNote> notes;      // of the harmony, drums aside
+    std::vector<MidiSegmentation::DetectedNote> drumNotes;  // channel 10: counted when the run included them
+    std::vector<MeterChange> meterChanges;
     MidiSegmentation::Params params;
     std::vector<Chord> chords;
     int barsKept = 0;

@@ -18,6 +18,14 @@ struct TimeSignature
     int denominator = 4;
 };
 
+/** Where a file's meter changes: a bar line, in the file's ticks, from which
+    the bars are `meter` long. */
+struct MeterChange
+{
+    double tick = 0.0;
+    TimeSignature meter;
+};
+
 /** The length of a bar of numerator/denominator in quarter notes, the
     beats every duration is counted in (3 in 3/4, 1.5 in 3/8). A numerator or
     denominator below 1 counts as 1. */

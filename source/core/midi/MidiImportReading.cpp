@@ -337,6 +337,9 @@ void readMeter (const SmfContent& smf, MidiImportReading& reading)
     const TimeSignature first = startsAtZero ? map.front().second : TimeSignature {};
     const size_t next = startsAtZero ? 1 : 0;
 
+    size_t later = next;
+    reading.meter = startsAtZero ? first : map.front().second;
+    reading.barOriginTick = startsAtZero ? 0.0 : map.front().first;
     if (next < map.size())
     {
         const auto& [tick, following] = map[next];
@@ -344,12 +347,31 @@ void readMeter (const SmfContent& smf, MidiImportReading& reading)
         {
             reading.meter = following;
             reading.barOriginTick = tick;
-            return;
+            later = next + 1;
+        }
+        else if (! startsAtZero)
+        {
+            later = next + 1;
         }
     }
 
-    reading.meter = startsAtZero ? first : map.front().second;
-    reading.barOriginTick = startsAtZero ? 0.0 : map.front().first;
+    // A time signature starts a bar: a later one that changes the meter, or
+    // falls between the bar lines of the one before, changes the bars.
+    TimeSignature current = *reading.meter;
+    double barLine = reading.barOriginTick;
+    for (size_t i = later; i < map.size(); ++i)
+    {
+        const auto& [tick, meter] = map[i];
+        if (tick <= reading.barOriginTick)
+            continue;
+        const double bars = (tick - barLine) / barTicks (current);
+        const bool onBarLine = std::abs (bars - std::round (bars)) < 1.0e-9;
+        if (meter.numerator == current.numerator && meter.denominator == current.denominator && onBarLine)
+            continue;
+        reading.meterChanges.push_back ({ tick, meter });
+        current = meter;
+        barLine = tick;
+    }
 }
 
 /** Pairs the notes of one track, per channel: several instruments share

@@ -43,6 +43,7 @@ struct MidiImportReading
     float tempo = 120.0f;          // from the first usable tempo event, 20..300
     std::optional<TimeSignature> meter; // in force from the first full bar (see readMidiForImport)
     double barOriginTick = 0.0;    // a bar line of that meter: the first full bar's downbeat
+    std::vector<MeterChange> meterChanges; // later meters: after the first full bar's downbeat, by tick
     std::vector<ImportedNote> notes;    // track by track, in pairing order
     double firstNoteOn = -1.0;     // earliest note start; -1 without notes
     double lastNoteOff = -1.0;     // latest note end; -1 without notes
@@ -73,7 +74,8 @@ constexpr juce::int64 kMaxImportFileBytes = 64 * 1024 * 1024;
     The meter is read from the whole time-signature map: the one in force
     from the first full bar. A first bar shorter than the meter that follows
     it (a 3/8 bar before 12/8, a 1/4 bar before 4/4) is a pickup; the bar
-    line after it is the grid's origin. */
+    line after it is the grid's origin. Every later time signature that
+    changes the meter, or moves the bar lines, is a meter change. */
 MidiImportReading readMidiForImport (const juce::File& file, OpenNotesEnd openNotesEnd);
 
 /** The same, for a file already in memory. */

@@ -5,6 +5,7 @@
 // lengths chosen bar by bar from the music itself.
 
 #include "core/document/PatternRecords.h"
+#include "core/midi/MeterGroupings.h"
 #include "core/theory/MusicTheory.h"
 
 #include <vector>
@@ -47,7 +48,10 @@ public:
     /** The last import, kept so that it can be analysed again with other settings. */
     struct RetainedImport
     {
-        std::vector<DetectedNote> notes;
+        std::vector<DetectedNote> notes;      // of the harmony, drums aside
+        std::vector<DetectedNote> drumNotes;  // the file's channel 10, offered again
+        bool drumsIncluded = false;
+        std::vector<MeterChange> meterChanges;
         Params params;
         juce::String fileName;
         juce::Uuid anchorChordId; // id of the first chord the import produced

@@ -37,15 +37,33 @@ void applyMeter (AppState& state, int num, int den)
     state.sendChangeMessage();
 }
 
+/** Adds `text` to the toast the edit itself set. */
+void addToNotice (AppState& state, const juce::String& text)
+{
+    if (text.isEmpty())
+        return;
+    state.pendingToast = state.pendingToast.isEmpty()
+                             ? text.substring (0, 1).toUpperCase() + text.substring (1)
+                             : state.pendingToast + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 ")) + text;
+    state.sendChangeMessage();
+}
+
 /** The chord limit cut the music: the notice says what was kept, after
     the toast the edit itself set. */
 void sayWhatWasCut (AppState& state, int chordsKept, int barsKept, int barsInMusic)
 {
-    const auto notice = cutNotice (chordsKept, barsKept, barsInMusic);
-    if (notice.isEmpty())
-        return;
-    state.pendingToast = state.pendingToast + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 ")) + notice;
-    state.sendChangeMessage();
+    addToNotice (state, cutNotice (chordsKept, barsKept, barsInMusic));
+}
+
+/** The file's meter changes: the notice says what the strip's one meter
+    cannot show. */
+void sayWhatTheStripCannotShow (AppState& state, const std::vector<MeterChange>& changes,
+                                const MidiSegmentation::Params& params)
+{
+    const TimeSignature meter { params.tsNum, params.tsDen };
+    auto note = meterChangeNote (changes, meter, params.barOriginTick, params.ticksPerQuarter, meter);
+    if (note.isNotEmpty())
+        addToNotice (state, note + ", chords keep the file's bars");
 }
 
 int indexOfChord (const std::vector<Chord>& chords, const juce::Uuid& id)
@@ -110,8 +128,10 @@ bool runDetection (SorvaneAudioProcessor& processor, const DetectRunSettings& se
     applyMeter (state, settings.tsNum, settings.tsDen);
     sayWhatWasCut (state, (int) state.progression.size() - indexOfChord (state.progression, anchorId), detected->barsKept,
                    detected->barsInMusic);
+    sayWhatTheStripCannotShow (state, detected->meterChanges, detected->params);
 
-    processor.retainedImport = { std::move (detected->notes), detected->params, settings.file.getFileName(), anchorId };
+    processor.retainedImport = { std::move (detected->notes), std::move (detected->drumNotes), settings.includeDrums,
+                                 std::move (detected->meterChanges), detected->params, settings.file.getFileName(), anchorId };
     return true;
 }
 
@@ -120,7 +140,7 @@ bool runDetection (SorvaneAudioProcessor& processor, const DetectRunSettings& se
 bool canReanalyze (const SorvaneAudioProcessor& processor)
 {
     const auto& import = processor.retainedImport;
-    return ! import.notes.empty() && import.params.ticksPerQuarter > 0
+    return ! (import.notes.empty() && import.drumNotes.empty()) && import.params.ticksPerQuarter > 0
         && indexOfChord (processor.state.progression, import.anchorChordId) >= 0;
 }
 
@@ -128,12 +148,15 @@ bool runReanalysis (SorvaneAudioProcessor& processor, const DetectRunSettings& s
 {
     auto& import = processor.retainedImport;
     auto& state = processor.state;
-    if (import.notes.empty() || import.params.ticksPerQuarter <= 0)
+    if ((import.notes.empty() && import.drumNotes.empty()) || import.params.ticksPerQuarter <= 0)
         return false;
 
     const auto params = detectionParams (settings, import.params.ticksPerQuarter, import.params.endTick,
                                          import.params.barOriginTick, state.autoTrimImportSilence);
-    auto outcome = MidiSegmentation::segment (import.notes, params);
+    auto notes = import.notes;
+    if (settings.includeDrums)
+        notes.insert (notes.end(), import.drumNotes.begin(), import.drumNotes.end());
+    auto outcome = segmentInFileBars (notes, params, import.meterChanges);
     auto& chords = outcome.chords;
 
     // The progression may have changed while the dialog was open; then the
@@ -167,8 +190,10 @@ bool runReanalysis (SorvaneAudioProcessor& processor, const DetectRunSettings& s
 
     applyMeter (state, params.tsNum, params.tsDen);
     sayWhatWasCut (state, (int) (state.progression.size() - (size_t) anchor), outcome.barsKept, outcome.barsInMusic);
+    sayWhatTheStripCannotShow (state, import.meterChanges, params);
 
     import.params = params;
+    import.drumsIncluded = settings.includeDrums;
     import.anchorChordId = newAnchor;
     return true;
 }

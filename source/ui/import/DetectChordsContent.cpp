@@ -43,6 +43,8 @@ constexpr int kDrumsNoteY = 482, kDrumsNoteHeight = 16;
 constexpr int kDrumsBandY = 506;
 
 constexpr float kTextHeight = 15.0f;
+constexpr float kNoteFontHeight = 12.0f;  // the meter row's note of the file's meter changes
+constexpr int kChipGap = 8;
 constexpr float kModeFontHeight = 13.0f;
 constexpr float kPrecisionFontHeight = 12.0f;
 constexpr float kChipCorner = 6.0f, kModeCorner = 8.0f;
@@ -151,7 +153,7 @@ juce::String DetectChordsContent::cutWarning() const
         return previewWarning;
 
     // A long piece: run the detection now so the dialog can say exactly what stays out.
-    const auto outcome = MidiSegmentation::segment (detectedNotesOf (notesInUse()), params);
+    const auto outcome = segmentInFileBars (detectedNotesOf (notesInUse()), params, meterChanges);
     previewParams = params;
     previewWarning = {};
     if (outcome.cut())
@@ -159,6 +161,12 @@ juce::String DetectChordsContent::cutWarning() const
                        + groupedNumber (outcome.barsInMusic) + " will be left out: "
                        + cutNotice ((int) outcome.chords.size(), outcome.barsKept, outcome.barsInMusic) + ".";
     return previewWarning;
+}
+
+juce::String DetectChordsContent::meterChangeText() const
+{
+    const TimeSignature meter { tsNum, tsDen };
+    return meterChangeNote (meterChanges, meter, barOriginTick, ticksPerQuarter, meter);
 }
 
 //== Counting ===================================================================
@@ -338,6 +346,13 @@ void DetectChordsContent::paint (juce::Graphics& g)
     if (hasGroupingChip (tsNum, tsDen))
         paintChip (g, kGroupingChip, groupingLabel (grouping.isSet() ? grouping : MeterGroupings::defaultFor (tsNum, tsDen)),
                    autoMode, groupingChipHovered);
+    if (const auto changes = meterChangeText(); changes.isNotEmpty())
+    {
+        const int left = (hasGroupingChip (tsNum, tsDen) ? kGroupingChip.getRight() : kMeterChip.getRight()) + kChipGap;
+        g.setColour (Theme::textSecondary);
+        g.setFont (Theme::sans (kNoteFontHeight));
+        g.drawFittedText (changes, { left, kMeterY, w - left, kRowHeight }, juce::Justification::centredLeft, 2, 1.0f);
+    }
 
     // Note value
     dialog::paintRowLabel (g, autoMode ? "Minimum Note Value" : "Harmonic Rhythm", { 0, kNoteLabelY, w, kCaptionHeight });

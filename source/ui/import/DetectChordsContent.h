@@ -68,6 +68,11 @@ public:
     bool monophonic = false;            // no two notes sound together
     double barOriginTick = 0.0;         // a bar line of the file's own bars
     bool includeDrums = false;          // "Include drums": channel 10 counts as pitches
+    std::vector<MeterChange> meterChanges; // the file's, after its first full bar
+
+    /** What the strip's one meter cannot show of the file's meter changes,
+        as the meter row says it; empty without a change. */
+    juce::String meterChangeText() const;
 
     /** Takes the notes the dialog works on (all of them, drums included)
         and derives what it shows from those in use: the first note-on, the

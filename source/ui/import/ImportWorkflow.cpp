@@ -179,6 +179,7 @@ std::unique_ptr<DetectChordsContent> ImportWorkflow::makeDetectChordsContent (co
         content->tsDen = reading.meter->denominator;
     }
     content->barOriginTick = reading.barOriginTick;
+    content->meterChanges = reading.meterChanges;
     content->setNotes (reading.notes);
     content->initSharedControls (reading.tempo, 0.0f);
     content->autoTrim = state.autoTrimImportSilence;
@@ -231,11 +232,16 @@ void ImportWorkflow::reanalyzeLastImport()
     content->precision = params.precision == 0 || params.precision == 2 ? params.precision : 1;
 
     content->barOriginTick = params.barOriginTick;
-    // The retained notes are those the import used: drums are in them only if they were included.
+    content->meterChanges = import.meterChanges;
+    // The harmony's notes as one part, and the file's drums on their own
+    // channel: the dialog offers them again as the import dialog did.
     std::vector<ImportedNote> notes;
-    notes.reserve (import.notes.size());
+    notes.reserve (import.notes.size() + import.drumNotes.size());
     for (const auto& note : import.notes)
         notes.push_back ({ note.note, note.startTick, note.endTick, 1, 0 });
+    for (const auto& note : import.drumNotes)
+        notes.push_back ({ note.note, note.startTick, note.endTick, 1, kDrumChannel });
+    content->includeDrums = import.drumsIncluded;
     content->setNotes (std::move (notes));
     content->initSharedControls (bpm, params.offsetBeats);
     content->autoTrim = processor.state.autoTrimImportSilence;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace sorvane
 {
 namespace
@@ -224,9 +226,12 @@ TEST (ImportComputations, DrumNotesAreLeftOutUnlessIncluded)
     settings.includeDrums = true;
     const auto with = detectChords (reading, settings, true);
     ASSERT_TRUE (without.has_value() && with.has_value());
-    EXPECT_EQ (without->notes.size(), harmonyNotes (reading, false).size()); // the retained notes are those used
-    EXPECT_EQ (with->notes.size(), harmonyNotes (reading, true).size());
-    EXPECT_EQ (with->notes.size() - without->notes.size(), 48u);
+    // The harmony's notes and the drums are kept apart, whichever the run took.
+    EXPECT_EQ (without->notes.size(), harmonyNotes (reading, false).size());
+    EXPECT_EQ (with->notes.size(), without->notes.size());
+    EXPECT_EQ (without->drumNotes.size(), 48u);
+    EXPECT_EQ (with->drumNotes.size(), 48u);
+    EXPECT_EQ (harmonyNotes (reading, true).size() - harmonyNotes (reading, false).size(), 48u);
     EXPECT_NE (displaysOf (with->chords), displaysOf (without->chords));
 
     // A melody over drums: the drums are no melody notes.
@@ -259,6 +264,166 @@ TEST (ImportComputations, HarmonizeWindowsStartOnTheBarLineBeforeTheFirstNote)
     EXPECT_EQ (melodyNotesOf (result->placeholders).joinIntoString (" "), "G C");
     EXPECT_EQ (result->notes.front().startBeat, 3.0); // the pickup on the fourth beat
     EXPECT_EQ (result->notes[1].startBeat, 4.0);     // the downbeat on a bar line
+}
+
+//== The file's bars ============================================================
+
+/** One bar of a fixture: its meter (the denominator as a power of two),
+    and the chords that share it equally (empty: a silent bar). A bar
+    `heldOver` goes on sounding the chord before it instead of striking its
+    first chord anew. */
+struct FileBar
+{
+    int numerator = 4, power = 2;
+    std::vector<std::vector<int>> chords;
+    bool heldOver = false;
+};
+
+/** A file of held chords in `bars`, a time signature where the meter
+    changes; with `pickupEighths`, a short first bar of that many eighths
+    holding the first bar's first chord. */
+SmfFile barsFile (const std::vector<FileBar>& bars, int pickupEighths = 0)
+{
+    SmfFile smf (kTicks);
+    auto& track = smf.track();
+    juce::uint32 at = 0;
+    if (pickupEighths > 0)
+    {
+        track.timeSignature (0, pickupEighths, 3);
+        const auto end = (juce::uint32) (pickupEighths * kTicks / 2);
+        for (const int note : bars.front().chords.front())
+            track.note (0, end - 10, note);
+        at = end;
+    }
+    std::pair<int, int> meter { 0, 0 };
+    struct Open
+    {
+        juce::uint32 start;
+        std::vector<int> notes;
+    };
+    std::optional<Open> open;
+    const auto close = [&] (juce::uint32 end)
+    {
+        if (open.has_value())
+            for (const int note : open->notes)
+                track.note (open->start, end, note);
+        open.reset();
+    };
+    for (const auto& bar : bars)
+    {
+        if (meter != std::pair { bar.numerator, bar.power })
+            track.timeSignature (at, bar.numerator, bar.power);
+        meter = { bar.numerator, bar.power };
+        const auto barTicks = (juce::uint32) (bar.numerator * 4 * kTicks >> bar.power);
+        const auto share = bar.chords.empty() ? barTicks : barTicks / (juce::uint32) bar.chords.size();
+        if (! bar.heldOver)
+            close (at);
+        for (size_t i = 0; i < bar.chords.size(); ++i)
+        {
+            if (i == 0 && bar.heldOver)
+                continue;
+            close (at + (juce::uint32) i * share);
+            open = Open { at + (juce::uint32) i * share, bar.chords[i] };
+        }
+        at += barTicks;
+    }
+    close (at);
+    return smf;
+}
+
+/** Each chord as "name@start" in beats from the first, "~" for a tied one. */
+juce::String layoutOf (const std::vector<Chord>& chords)
+{
+    juce::StringArray names;
+    double beat = 0.0;
+    for (const auto& chord : chords)
+    {
+        names.add ((chord.isRest() ? juce::String ("-") : chord.display) + (chord.tied ? "~" : "") + "@" + juce::String (beat));
+        beat += chord.duration;
+    }
+    return names.joinIntoString (" ");
+}
+
+const std::vector<int> kC { 48, 60, 64, 67 }, kF { 53, 60, 65, 69 }, kG7 { 43, 59, 62, 65, 67 }, kAm { 45, 60, 64, 69 };
+
+TEST (ImportComputations, ChordsKeepTheFilesBarsWhenItsMeterChanges)
+{
+    struct Case
+    {
+        const char* label;
+        SmfFile smf;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "4/4, then 3/4 from bar 3", barsFile ({ { 4, 2, { kC } }, { 4, 2, { kF } }, { 3, 2, { kG7 } }, { 3, 2, { kC } },
+                                                  { 3, 2, { kF } } }),
+          "C@0 F@4 G7@8 C@11 F@14" },
+        { "3/4, a 4/4 bar of two chords, 3/4 again",
+          barsFile ({ { 3, 2, { kC } }, { 3, 2, { kAm } }, { 4, 2, { kF, kG7 } }, { 3, 2, { kC } }, { 3, 2, { kAm } } }),
+          "C@0 Am@3 F@6 G7@8 C@10 Am@13" },
+        { "a silent bar before the change stays a rest",
+          barsFile ({ { 4, 2, { kC } }, { 4, 2, {} }, { 3, 2, { kG7 } }, { 3, 2, { kC } } }), "C@0 -@4 G7@8 C@11" },
+        { "a chord held over the change goes on tied",
+          barsFile ({ { 4, 2, { kC } }, { 3, 2, { kC }, true }, { 3, 2, { kG7 } }, { 3, 2, { kC } } }),
+          "C@0 C~@4 G7@7 C@10" },
+        { "a 3/8 pickup, 12/8, then 6/8", barsFile ({ { 12, 3, { kC } }, { 12, 3, { kF } }, { 6, 3, { kG7 } }, { 6, 3, { kC } } }, 3),
+          "-@0 C@4.5 C@6 F@12 G7@18 C@21" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto reading = readingOf (c.smf);
+        auto settings = detectSettings();
+        settings.tsNum = reading.meter->numerator;
+        settings.tsDen = reading.meter->denominator;
+        const auto detected = detectChords (reading, settings, true);
+        ASSERT_TRUE (detected.has_value());
+        EXPECT_EQ (layoutOf (detected->chords), c.expected);
+        EXPECT_EQ (detected->barsKept, detected->barsInMusic);
+    }
+}
+
+TEST (ImportComputations, OneHarmonyOverACompoundBarIsOneChord)
+{
+    struct Case
+    {
+        const char* label;
+        int numerator, power;
+        std::vector<FileBar> bars;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "12/8, a chord a bar", 12, 3, { { 12, 3, { kC } }, { 12, 3, { kF } }, { 12, 3, { kG7 } } }, "C@0 F@6 G7@12" },
+        { "12/8, struck on every beat", 12, 3,
+          { { 12, 3, { kC, kC, kC, kC } }, { 12, 3, { kF, kF, kF, kF } } }, "C@0 F@6" },
+        { "12/8, a change in the middle stays", 12, 3, { { 12, 3, { kC, kG7 } }, { 12, 3, { kC } } }, "C@0 G7@3 C@6" },
+        { "6/4, a chord a bar", 6, 2, { { 6, 2, { kF } }, { 6, 2, { kC } } }, "F@0 C@6" },
+        { "4/4 stays as it was", 4, 2, { { 4, 2, { kC } }, { 4, 2, { kC, kC } } }, "C@0 C@4" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto reading = readingOf (barsFile (c.bars));
+        auto settings = detectSettings();
+        settings.tsNum = c.numerator;
+        settings.tsDen = 1 << c.power;
+        const auto detected = detectChords (reading, settings, true);
+        ASSERT_TRUE (detected.has_value());
+        EXPECT_EQ (layoutOf (detected->chords), c.expected);
+    }
+}
+
+TEST (ImportComputations, TheNoteOfMeterChangesSaysWhatTheStripCannotShow)
+{
+    const std::vector<MeterChange> one { { 16 * kTicks, { 3, 4 } } };
+    EXPECT_EQ (meterChangeNote (one, { 4, 4 }, 0.0, kTicks, { 4, 4 }), "3/4 from bar 5: the strip's bars stay 4/4");
+    // After a one-bar pickup; and a change inside a bar ends that bar short.
+    EXPECT_EQ (meterChangeNote (one, { 4, 4 }, 4.0 * kTicks, kTicks, { 4, 4 }), "3/4 from bar 4: the strip's bars stay 4/4");
+    EXPECT_EQ (meterChangeNote (one, { 4, 4 }, 2.0 * kTicks, kTicks, { 4, 4 }), "3/4 from bar 5: the strip's bars stay 4/4");
+    const std::vector<MeterChange> three { { 8 * kTicks, { 3, 4 } }, { 14 * kTicks, { 6, 8 } }, { 17 * kTicks, { 4, 4 } } };
+    EXPECT_EQ (meterChangeNote (three, { 4, 4 }, 0.0, kTicks, { 4, 4 }),
+               "3/4 from bar 3, 6/8 from bar 5 and 1 more change: the strip's bars stay 4/4");
+    EXPECT_EQ (meterChangeNote ({}, { 4, 4 }, 0.0, kTicks, { 4, 4 }), "");
 }
 
 TEST (ImportComputations, TheCutNoticeSaysWhatWasKeptOfHowMuch)

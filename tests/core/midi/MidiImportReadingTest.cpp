@@ -75,7 +75,7 @@ TEST (MidiImportReading, TempoComesFromTheFirstUsableTempoEventOfTheTracksInOrde
     }
 }
 
-TEST (MidiImportReading, MeterIsTheOneInForceFromTheFirstFullBar)
+TEST (MidiImportReading, MeterIsTheOneInForceFromTheFirstFullBarAndLaterOnesAreChanges)
 {
     // 480 ticks per quarter: a 3/8 bar is 720 ticks, a 4/4 bar 1920.
     struct Signature
@@ -89,6 +89,7 @@ TEST (MidiImportReading, MeterIsTheOneInForceFromTheFirstFullBar)
         std::vector<std::vector<Signature>> tracks;
         std::optional<std::pair<int, int>> expected;
         double barOrigin;
+        const char* changes = ""; // later meters as "tick:n/d", in order
     };
     const Case cases[] = {
         { "none", { {} }, std::nullopt, 0.0 },
@@ -100,8 +101,16 @@ TEST (MidiImportReading, MeterIsTheOneInForceFromTheFirstFullBar)
         { "a first bar cut short by the next meter", { { { 0, 4, 2 }, { 960, 4, 2 } } }, std::pair { 4, 4 }, 960.0 },
         { "the pickup's meter in another track", { { { 0, 3, 3 } }, { { 720, 12, 3 } } }, std::pair { 12, 8 }, 720.0 },
         { "a full first bar longer than the next meter's is no pickup", { { { 0, 4, 2 }, { 1920, 3, 4 } } },
-          std::pair { 4, 4 }, 0.0 },
-        { "a later change of meter leaves the first", { { { 0, 4, 2 }, { 3840, 3, 2 } } }, std::pair { 4, 4 }, 0.0 },
+          std::pair { 4, 4 }, 0.0, "1920:3/16" },
+        { "a later change of meter leaves the first", { { { 0, 4, 2 }, { 3840, 3, 2 } } }, std::pair { 4, 4 }, 0.0,
+          "3840:3/4" },
+        { "after a pickup, 12/8 to 6/8 and back", { { { 0, 3, 3 }, { 720, 12, 3 }, { 6480, 6, 3 }, { 7920, 12, 3 } } },
+          std::pair { 12, 8 }, 720.0, "6480:6/8 7920:12/8" },
+        { "the same meter again on a bar line changes nothing", { { { 0, 4, 2 }, { 3840, 4, 2 } } }, std::pair { 4, 4 }, 0.0 },
+        { "the same meter again inside a bar moves the bar lines", { { { 0, 4, 2 }, { 2400, 4, 2 } } },
+          std::pair { 4, 4 }, 0.0, "2400:4/4" },
+        { "changes in other tracks count", { { { 0, 4, 2 } }, { { 1920, 2, 2 } }, { { 2880, 5, 3 } } }, std::pair { 4, 4 },
+          0.0, "1920:2/4 2880:5/8" },
         { "before the first signature a file is in 4/4", { { { 480, 4, 2 } } }, std::pair { 4, 4 }, 480.0 },
         { "a denominator of 2^31 is no int: ignored", { { { 0, 4, 2 } }, { { 0, 4, 31 } } }, std::pair { 4, 4 }, 0.0 },
         { "the power is taken modulo 32", { { { 0, 4, 34 } } }, std::pair { 4, 4 }, 0.0 },
@@ -125,6 +134,11 @@ TEST (MidiImportReading, MeterIsTheOneInForceFromTheFirstFullBar)
             EXPECT_EQ (reading.meter->denominator, c.expected->second);
         }
         EXPECT_EQ (reading.barOriginTick, c.barOrigin);
+        juce::StringArray changes;
+        for (const auto& change : reading.meterChanges)
+            changes.add (juce::String (change.tick) + ":" + juce::String (change.meter.numerator) + "/"
+                         + juce::String (change.meter.denominator));
+        EXPECT_EQ (changes.joinIntoString (" "), c.changes);
     }
 }
 

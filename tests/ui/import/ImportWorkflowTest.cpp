@@ -52,6 +52,46 @@ SmfFile melody (int beats = 8)
     return smf;
 }
 
+/** The chords() file with a kit on channel 10: kick and hi-hat on every quarter, snare on the off-beats. */
+SmfFile chordsWithDrums()
+{
+    auto smf = chords();
+    auto& kit = smf.track();
+    for (juce::uint32 beat = 0; beat < 16; ++beat)
+    {
+        const auto at = beat * kTicks;
+        kit.note (at, at + 60, 42, 80, 10).note (at, at + 120, beat % 2 == 0 ? 36 : 38, 110, 10);
+    }
+    return smf;
+}
+
+/** C and F in 4/4, then G7 and C in 3/4, a bar each. */
+SmfFile meterChange()
+{
+    SmfFile smf (kTicks);
+    auto& track = smf.track();
+    track.timeSignature (0, 4, 2).timeSignature (8 * kTicks, 3, 2);
+    const std::vector<int> bars[] { { 48, 60, 64, 67 }, { 53, 60, 65, 69 }, { 43, 59, 62, 65, 67 }, { 48, 60, 64, 67 } };
+    const juce::uint32 starts[] { 0, 4 * kTicks, 8 * kTicks, 11 * kTicks, 14 * kTicks };
+    for (size_t bar = 0; bar < 4; ++bar)
+        for (const int note : bars[bar])
+            track.note (starts[bar], starts[bar + 1], note);
+    return smf;
+}
+
+/** Each chord as "name@start" in beats from the first. */
+juce::String layoutOf (const std::vector<Chord>& progression)
+{
+    juce::StringArray names;
+    double beat = 0.0;
+    for (const auto& chord : progression)
+    {
+        names.add ((chord.isRest() ? juce::String ("-") : chord.display) + "@" + juce::String (beat));
+        beat += chord.duration;
+    }
+    return names.joinIntoString (" ");
+}
+
 class ImportWorkflowTest : public ::testing::Test
 {
 protected:
@@ -499,7 +539,133 @@ TEST_F (ImportWorkflowTest, ReanalyzeAppliesTheDialogsSettingsButNeverItsTempo)
     EXPECT_EQ (processor->parameters.getRawParameterValue (ParamIDs::tempo)->load(), tempo);
 }
 
+TEST_F (ImportWorkflowTest, TheReanalyzeDialogOffersTheFilesDrumsAsTheImportDialogDid)
+{
+    struct Case
+    {
+        const char* label;
+        SmfFile smf;
+        int drumNotes;
+    };
+    const Case cases[] = {
+        { "with drums on channel 10", chordsWithDrums(), 32 },
+        { "without drums", chords(), 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        state.progression.clear();
+        auto* detect = contentOf<DetectChordsContent> (chooseFor (c.smf.write ("drums.mid"), 1));
+        ASSERT_NE (detect, nullptr);
+        EXPECT_EQ (detect->drumNoteCount(), c.drumNotes);
+        press (1); // Detect, drums left out
+        const auto withoutDrums = layoutOf (state.progression);
+        EXPECT_FALSE (processor->retainedImport.drumsIncluded);
+
+        workflow->reanalyzeLastImport();
+        auto* content = contentOf<DetectChordsContent> (workflow->importDialog());
+        ASSERT_NE (content, nullptr);
+        EXPECT_EQ (content->drumNoteCount(), c.drumNotes);
+        EXPECT_FALSE (content->includeDrums);
+        EXPECT_EQ (content->getHeight(), DetectChordsContent::kHeight + (c.drumNotes > 0 ? DetectChordsContent::kDrumsRowHeight : 0));
+        if (c.drumNotes == 0)
+        {
+            workflow->closeImportDialog();
+            test::runMessageLoopFor (5);
+            continue;
+        }
+
+        // "Include drums", as a musician ticks it; the kit then counts as pitches.
+        mouse.click (*content, { 30.0f, 515.0f });
+        EXPECT_TRUE (content->includeDrums);
+        press (1);
+        EXPECT_TRUE (processor->retainedImport.drumsIncluded);
+        EXPECT_NE (layoutOf (state.progression), withoutDrums);
+
+        // The next re-analysis starts from that choice, and can leave them out again.
+        workflow->reanalyzeLastImport();
+        content = contentOf<DetectChordsContent> (workflow->importDialog());
+        ASSERT_NE (content, nullptr);
+        EXPECT_TRUE (content->includeDrums);
+        mouse.click (*content, { 30.0f, 515.0f });
+        press (1);
+        EXPECT_EQ (layoutOf (state.progression), withoutDrums);
+    }
+}
+
+TEST_F (ImportWorkflowTest, AMeterChangeKeepsTheFilesBarsAndIsSaidBeforeAndAfter)
+{
+    const auto file = meterChange().write ("meters.mid");
+    auto* content = contentOf<DetectChordsContent> (chooseFor (file, 1));
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->tsNum, 4);
+    EXPECT_EQ (content->meterChangeText(), "3/4 from bar 3: the strip's bars stay 4/4");
+    press (1);
+
+    EXPECT_EQ (layoutOf (state.progression), "C@0 F@4 G7@8 C@11");
+    EXPECT_EQ (state.meterNum, 4);
+    EXPECT_TRUE (state.pendingToast.endsWith ("3/4 from bar 3: the strip's bars stay 4/4, chords keep the file's bars"))
+        << state.pendingToast;
+
+    // Re-analysis keeps to the same bars and says so again.
+    workflow->reanalyzeLastImport();
+    content = contentOf<DetectChordsContent> (workflow->importDialog());
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->meterChangeText(), "3/4 from bar 3: the strip's bars stay 4/4");
+    state.pendingToast.clear();
+    press (1);
+    EXPECT_EQ (layoutOf (state.progression), "C@0 F@4 G7@8 C@11");
+    EXPECT_TRUE (state.pendingToast.endsWith ("chords keep the file's bars")) << state.pendingToast;
+
+    // A file of one meter has nothing to say.
+    state.progression.clear();
+    content = contentOf<DetectChordsContent> (chooseFor (chords().write ("one-meter.mid"), 1));
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->meterChangeText(), "");
+}
+
 //== Harmonize Melody ===========================================================
+
+TEST_F (ImportWorkflowTest, HarmonizeTakesTheMelodysKeyIntoTheDocument)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<int> notes; // one a beat
+        const char* key;
+        const char* spelled;
+    };
+    const Case cases[] = {
+        { "E flat major", { 63, 65, 67, 68, 70, 72, 74, 75, 70, 67, 63, 63 }, "Eb major", "Eb F G Ab Bb C D Eb Bb G Eb Eb" },
+        { "C sharp minor", { 61, 64, 68, 66, 64, 63, 61, 60, 61, 68, 64, 61 }, "C# minor", "C# E G# F# E D# C# C C# G# E C#" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        state.progression.clear();
+        state.setKeyOverride (std::nullopt); // a new document has no key of its own
+        SmfFile smf (kTicks);
+        auto& track = smf.track();
+        track.timeSignature (0, 3, 2);
+        for (size_t i = 0; i < c.notes.size(); ++i)
+            track.note ((juce::uint32) i * kTicks, (juce::uint32) i * kTicks + 400, c.notes[i]);
+
+        auto* content = contentOf<HarmonizeMelodyContent> (chooseFor (smf.write ("tune.mid"), 0));
+        ASSERT_NE (content, nullptr);
+        EXPECT_EQ (content->key.displayName(), c.key);
+        content->harmonicRhythmBeats = 1.0f;
+        content->updateChordCount();
+        press (1);
+
+        EXPECT_EQ (state.effectiveKeyAfterIndex (-1).displayName(), c.key);
+        juce::StringArray spelled;
+        for (const auto& chord : state.progression)
+            spelled.add (chord.melodyNote);
+        EXPECT_EQ (spelled.joinIntoString (" "), c.spelled);
+        EXPECT_EQ (state.meterNum, 3);
+        EXPECT_EQ (state.meterDen, 4);
+    }
+}
 
 TEST_F (ImportWorkflowTest, HarmonizeIsEnabledForAMelodyOfAUsableLength)
 {
