@@ -291,8 +291,9 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
         auto chord = spanChord (start + offset, start + offset + size);
         chord.duration = size * 0.5f;
 
-        // Equal neighbours inside the bar become one chord when the joined length is allowed.
-        if (result.size() > startIndex && sameChordText (result.back(), chord)
+        // Equal neighbours inside the bar become one chord when the joined length is allowed;
+        // never across the pickup, which starts where it sounds.
+        if (result.size() > startIndex && offset != problem.pickupOffset && sameChordText (result.back(), chord)
             && isAllowedMergeLength (roundedEighths ((double) result.back().duration + chord.duration)))
         {
             result.back().duration += chord.duration;

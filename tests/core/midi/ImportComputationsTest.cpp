@@ -383,6 +383,54 @@ TEST (ImportComputations, ChordsKeepTheFilesBarsWhenItsMeterChanges)
     }
 }
 
+TEST (ImportComputations, AMelodicPickupStartsWhereItSounds)
+{
+    // A tune's upbeat alone before the first full bar, in eighths; then C F G7 C a bar each.
+    struct Case
+    {
+        const char* label;
+        int pickupEighths, numerator, power;
+        std::vector<int> upbeat;
+        const char* starts; // in beats from the first chord
+    };
+    const Case cases[] = {
+        { "three eighths before 12/8", 3, 12, 3, { 67, 69, 71 }, "0 4.5 6 12 18 24" },
+        { "two eighths before 4/4", 2, 4, 2, { 67, 71 }, "0 3 4 8 12 16" },
+        { "three eighths before 6/8", 3, 6, 3, { 67, 69, 71 }, "0 1.5 3 6 9 12" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        SmfFile smf (kTicks);
+        auto& track = smf.track();
+        const auto pickup = (juce::uint32) (c.pickupEighths * kTicks / 2);
+        track.timeSignature (0, c.pickupEighths, 3).timeSignature (pickup, c.numerator, c.power);
+        for (size_t i = 0; i < c.upbeat.size(); ++i)
+            track.note ((juce::uint32) i * kTicks / 2, (juce::uint32) (i + 1) * kTicks / 2 - 10, c.upbeat[i]);
+        const auto bar = (juce::uint32) (c.numerator * 4 * kTicks >> c.power);
+        const std::vector<int> harmony[] { kC, kF, kG7, kC };
+        for (juce::uint32 b = 0; b < 4; ++b)
+            for (const int note : harmony[b])
+                track.note (pickup + b * bar, pickup + (b + 1) * bar - 10, note);
+
+        const auto reading = readingOf (smf);
+        auto settings = detectSettings();
+        settings.tsNum = c.numerator;
+        settings.tsDen = 1 << c.power;
+        const auto detected = detectChords (reading, settings, true);
+        ASSERT_TRUE (detected.has_value());
+        juce::StringArray starts;
+        double beat = 0.0;
+        for (const auto& chord : detected->chords)
+        {
+            starts.add (juce::String (beat));
+            beat += chord.duration;
+        }
+        EXPECT_EQ (starts.joinIntoString (" "), c.starts) << layoutOf (detected->chords);
+        EXPECT_TRUE (detected->chords.front().isRest());
+    }
+}
+
 TEST (ImportComputations, OneHarmonyOverACompoundBarIsOneChord)
 {
     struct Case
