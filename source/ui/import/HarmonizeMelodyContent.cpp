@@ -40,6 +40,7 @@ HarmonizeMelodyContent::HarmonizeMelodyContent (const juce::File& fileToRead, co
     ticksPerQuarter = reading.ticksPerQuarter;
     endTick = reading.endTick;
     meter = reading.meter.value_or (documentMeter);
+    harmonicRhythmBeats = rhythmForMeter (meter);
     barOriginTick = reading.barOriginTick;
     allNotes = reading.notes;
     drumNotes = sorvane::drumNoteCount (reading);
@@ -59,6 +60,20 @@ HarmonizeMelodyContent::HarmonizeMelodyContent (const juce::File& fileToRead, co
 }
 
 HarmonizeMelodyContent::~HarmonizeMelodyContent() = default;
+
+float HarmonizeMelodyContent::rhythmForMeter (TimeSignature meter)
+{
+    // A placeholder per bar where a cell holds one (3/4, 6/8), else the
+    // longest cell that fills the bar evenly (12/8); a whole note otherwise.
+    const double bar = quarterNotesPerBar (meter.numerator, meter.denominator);
+    for (const float value : dialog::kNoteValues)
+    {
+        const double count = bar / value;
+        if (value >= 1.5f && std::abs (count - std::round (count)) < 1.0e-9)
+            return value;
+    }
+    return 4.0f;
+}
 
 void HarmonizeMelodyContent::useNotes()
 {

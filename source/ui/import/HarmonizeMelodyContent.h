@@ -48,7 +48,7 @@ public:
 
     KeyInfo key;                        // spells the melody, becomes the key override
     KeyInfo initialKey;                 // "Reset to auto-detect" returns to it
-    float harmonicRhythmBeats = 4.0f;   // one of 4, 3, 2, 1.5, 1, 0.5
+    float harmonicRhythmBeats = 4.0f;   // one of 4, 3, 2, 1.5, 1, 0.5: at first rhythmForMeter (meter)
     int hoveredNoteCell = -1;
     bool keyChipHovered = false;
     bool polyphonic = false;            // notes of the file sound together
@@ -61,6 +61,11 @@ public:
     TimeSignature meter;                // the file's, else the document's
     double barOriginTick = 0.0;         // a bar line of the file's own bars
     bool includeDrums = false;          // "Include drums": channel 10 joins the melody
+
+    /** The harmonic rhythm the dialog opens with in `meter`: a bar, or the
+        longest value that fills a bar evenly (at least a dotted quarter);
+        else a whole note. Windows then keep to the bar lines. */
+    static float rhythmForMeter (TimeSignature meter);
 
     /** How many notes are on the drum channel; the drums row shows when any are. */
     int drumNoteCount() const noexcept { return drumNotes; }

@@ -106,6 +106,40 @@ TEST_F (HarmonizeMelodyContentTest, ProposesTheKeyOfTheMelodysOwnNotes)
     }
 }
 
+TEST_F (HarmonizeMelodyContentTest, TheHarmonicRhythmOpensOnTheBarsOfTheFilesMeter)
+{
+    struct Case
+    {
+        const char* label;
+        int numerator, power; // no time signature when 0
+        float expected;
+        int placeholders;     // over twelve quarters of melody
+    };
+    const Case cases[] = {
+        { "no meter: a whole note", 0, 0, 4.0f, 3 },
+        { "4/4", 4, 2, 4.0f, 3 },
+        { "3/4: a dotted half a bar", 3, 2, 3.0f, 4 },
+        { "2/4", 2, 2, 2.0f, 6 },
+        { "6/8", 6, 3, 3.0f, 4 },
+        { "12/8: two dotted halves a bar", 12, 3, 3.0f, 4 },
+        { "5/4 has no value that fills it: a whole note", 5, 2, 4.0f, 3 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        SmfFile smf;
+        auto& track = smf.track();
+        if (c.numerator > 0)
+            track.timeSignature (0, c.numerator, c.power);
+        for (juce::uint32 beat = 0; beat < 12; ++beat)
+            track.note (beat * 480, beat * 480 + 400, 60 + (int) beat % 5);
+        const auto content = open (smf);
+        EXPECT_EQ (content->harmonicRhythmBeats, c.expected);
+        EXPECT_EQ (content->chordCount, c.placeholders);
+        EXPECT_EQ (content->captureRunSettings().harmonicRhythmBeats, c.expected);
+    }
+}
+
 TEST_F (HarmonizeMelodyContentTest, AFileThatCannotBeReadOpensWithNothingToHarmonize)
 {
     HarmonizeMelodyContent content (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("gone.mid"), kCMajor);
