@@ -1,6 +1,7 @@
 // The import road at zoom 1, opened through the workflow itself: the import
 // choice, Detect Chords (Auto, Fixed with too many chords, monophonic
-// material, a file with drums, a piece longer than the chord limit) and
+// material, a file with drums, a piece longer than the chord limit, a meter
+// that changes), Re-analyze MIDI of a file with drums and
 // Harmonize Melody (ready, with drums, and chords where a melody should be),
 // over a window of the editor's size.
 
@@ -9,6 +10,7 @@
 #include "ui/import/DetectChordsContent.h"
 #include "ui/import/HarmonizeMelodyContent.h"
 #include "ui/import/ImportWorkflow.h"
+#include "engine/processor/ImportRuns.h"
 #include "ui/look/Theme.h"
 #include "ui/support/FindChild.h"
 #include "support/MidiFixtures.h"
@@ -109,6 +111,33 @@ const Registration detectMonophonic { "detect-chords", "monophonic", []
 {
     auto picture = std::make_unique<ImportPicture>();
     picture->workflow.openDetectChords ({ fixture ("gallery-melody.mid", false), nullptr });
+    return picture;
+} };
+
+const Registration detectMeterChange { "detect-chords", "meter-change", []
+{
+    // 4/4, then 3/4 from bar 3.
+    test::SmfFile smf;
+    auto& track = smf.track();
+    track.tempoBpm (0, 96).timeSignature (0, 4, 2).timeSignature (3840, 3, 2);
+    const juce::uint32 starts[] { 0, 1920, 3840, 5280, 6720 };
+    const int roots[] { 57, 53, 55, 48 };
+    for (size_t bar = 0; bar < 4; ++bar)
+        for (const int step : { 0, 4, 7 })
+            track.note (starts[bar], starts[bar + 1], roots[bar] + step);
+    auto picture = std::make_unique<ImportPicture>();
+    picture->workflow.openDetectChords ({ smf.write ("gallery-detect-meters.mid"), nullptr });
+    return picture;
+} };
+
+const Registration reanalyzeDrums { "reanalyze", "drums", []
+{
+    auto picture = std::make_unique<ImportPicture>();
+    DetectRunSettings settings;
+    settings.file = fixture ("gallery-reanalyze-drums.mid", true, 4, true);
+    settings.key = { "A", "minor", 1.0 };
+    runDetection (picture->processor, settings, false);
+    picture->workflow.reanalyzeLastImport();
     return picture;
 } };
 
