@@ -11,6 +11,14 @@
 namespace sorvane
 {
 
+double beatsOf (const std::vector<Chord>& chords)
+{
+    double beats = 0.0;
+    for (const auto& chord : chords)
+        beats += chord.duration;
+    return beats;
+}
+
 std::vector<ImportedNote> importedNotes (const MidiImportReading& reading, bool includeDrums)
 {
     if (includeDrums)
@@ -142,14 +150,6 @@ Chord restOf (double beats)
     rest.id = juce::Uuid();
     rest.duration = (float) beats;
     return rest;
-}
-
-double beatsOf (const std::vector<Chord>& chords)
-{
-    double beats = 0.0;
-    for (const auto& chord : chords)
-        beats += chord.duration;
-    return beats;
 }
 
 /** Makes `chords` last exactly `beats`: a rest after them, or the last ones shortened. */

@@ -54,6 +54,9 @@ struct HarmonizeRunSettings
 double harmonizeOriginTick (double firstNoteTick, int ticksPerQuarter, double barOriginTick, TimeSignature meter,
                             float offsetBeats);
 
+/** How many beats `chords` last together. */
+double beatsOf (const std::vector<Chord>& chords);
+
 /** The notes of a reading an import takes: drum notes (channel 10) only
     when asked for. */
 std::vector<ImportedNote> importedNotes (const MidiImportReading& reading, bool includeDrums);

@@ -86,13 +86,6 @@ std::vector<PlaybackEngine::MelodyEvent> melodyEventsOf (const std::vector<Harmo
     return events;
 }
 
-double totalBeats (const std::vector<Chord>& chords)
-{
-    double beats = 0.0;
-    for (const auto& chord : chords)
-        beats += chord.duration;
-    return beats;
-}
 } // namespace
 
 //== Detect Chords ==============================================================
@@ -203,7 +196,7 @@ bool runReanalysis (SorvaneAudioProcessor& processor, const DetectRunSettings& s
 bool runHarmonize (SorvaneAudioProcessor& processor, const HarmonizeRunSettings& settings, bool append)
 {
     auto& state = processor.state;
-    const double shift = append ? totalBeats (state.progression) : 0.0;
+    const double shift = append ? beatsOf (state.progression) : 0.0;
 
     auto harmonized = harmonizeMelody (readMidiForImport (settings.file, OpenNotesEnd::wholeFile), settings, shift);
     if (! harmonized.has_value())
