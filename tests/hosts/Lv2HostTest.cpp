@@ -583,6 +583,92 @@ public:
     Window window = 0;
 };
 
+/** The bundle's UI library, loaded as a host loads it. */
+struct UiLibrary
+{
+    explicit UiLibrary (Host& host)
+    {
+        uis = lilv_plugin_get_uis (host.plugin);
+        if (lilv_uis_size (uis) != 1)
+            return;
+        const LilvUI* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
+        declaredUri = lilv_node_as_uri (lilv_ui_get_uri (ui));
+        char* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
+        library = dlopen (binary, RTLD_NOW);
+        lilv_free (binary);
+        if (library == nullptr)
+            return;
+        if (auto* descriptorOf = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor")))
+            descriptor = descriptorOf (0);
+        if (descriptor != nullptr)
+            idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
+    }
+
+    ~UiLibrary()
+    {
+        lilv_uis_free (uis);
+        if (library != nullptr)
+            dlclose (library);
+    }
+
+    LilvUIs* uis = nullptr;
+    std::string declaredUri;
+    void* library = nullptr;
+    const LV2UI_Descriptor* descriptor = nullptr;
+    const LV2UI_Idle_Interface* idle = nullptr;
+};
+
+/** What an open editor wrote to the host's controls: (port index, value). */
+using ControlWrites = std::vector<std::pair<uint32_t, float>>;
+
+/** The editor of an instance, opened in a window of its own as a host opens
+    it; closed when this goes. Needs an X display. */
+struct OpenEditor
+{
+    OpenEditor (Host& host, Instance& instance) : ui (host)
+    {
+        if (ui.descriptor == nullptr || ui.idle == nullptr || parent.display == nullptr)
+            return;
+
+        LV2UI_Resize resize { &requested, [] (LV2UI_Feature_Handle h, int width, int height)
+        {
+            *static_cast<std::pair<int, int>*> (h) = { width, height };
+            return 0;
+        } };
+        const LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (instance.instance) };
+        const LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*> (parent.window) };
+        const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
+        const LV2_Feature map { LV2_URID__map, &host.urids.map };
+        const LV2_Feature* features[] { &instanceAccess, &parentFeature, &resizeFeature, &map, nullptr };
+
+        handle = ui.descriptor->instantiate (
+            ui.descriptor, kPluginUri, gBundleDir.c_str(),
+            [] (LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
+            {
+                if (protocol == 0 && size == sizeof (float))
+                    static_cast<ControlWrites*> (controller)->emplace_back (port, *static_cast<const float*> (buffer));
+            },
+            &writes, &widget, features);
+    }
+
+    ~OpenEditor() { close(); }
+
+    bool valid() const { return handle != nullptr && widget != nullptr; }
+
+    void close()
+    {
+        if (handle != nullptr)
+            ui.descriptor->cleanup (std::exchange (handle, nullptr));
+    }
+
+    UiLibrary ui;
+    UiWindow parent;
+    std::pair<int, int> requested { 0, 0 }; // the size the editor asked for
+    ControlWrites writes;                   // what it wrote to the host's controls
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle handle = nullptr;
+};
+
 TEST (Lv2Host, theEditorOpensAsTheX11UiInTheHostsWindow)
 {
     if (std::getenv ("DISPLAY") == nullptr)
@@ -593,56 +679,21 @@ TEST (Lv2Host, theEditorOpensAsTheX11UiInTheHostsWindow)
     Instance instance (host);
     ASSERT_TRUE (instance.valid());
 
-    LilvUIs* uis = lilv_plugin_get_uis (host.plugin);
-    ASSERT_EQ (lilv_uis_size (uis), 1u);
-    const LilvUI* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
-    char* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
-    void* library = dlopen (binary, RTLD_NOW);
-    lilv_free (binary);
-    ASSERT_NE (library, nullptr) << dlerror();
-    auto* descriptorOf = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor"));
-    ASSERT_NE (descriptorOf, nullptr);
-    const LV2UI_Descriptor* descriptor = descriptorOf (0);
-    ASSERT_NE (descriptor, nullptr);
-    EXPECT_STREQ (descriptor->URI, lilv_node_as_uri (lilv_ui_get_uri (ui)));
-
-    UiWindow parent;
-    ASSERT_NE (parent.display, nullptr);
-
-    std::pair<int, int> requested { 0, 0 };
-    LV2UI_Resize resize { &requested, [] (LV2UI_Feature_Handle h, int width, int height)
-    {
-        *static_cast<std::pair<int, int>*> (h) = { width, height };
-        return 0;
-    } };
-    const LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (instance.instance) };
-    const LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*> (parent.window) };
-    const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
-    const LV2_Feature map { LV2_URID__map, &host.urids.map };
-    const LV2_Feature* features[] { &instanceAccess, &parentFeature, &resizeFeature, &map, nullptr };
-
-    LV2UI_Widget widget = nullptr;
-    LV2UI_Handle handle = descriptor->instantiate (descriptor, kPluginUri, gBundleDir.c_str(),
-                                                   [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
-                                                   nullptr, &widget, features);
-    ASSERT_NE (handle, nullptr);
-    EXPECT_NE (widget, nullptr);
+    OpenEditor editor (host, instance);
+    ASSERT_TRUE (editor.valid());
+    EXPECT_STREQ (editor.ui.descriptor->URI, editor.ui.declaredUri.c_str());
 
     // The UI asks for the editor's size, and its window in the host's has it.
-    EXPECT_EQ (requested, (std::pair<int, int> { 1280, 860 }));
-    const auto* idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
-    ASSERT_NE (idle, nullptr);
+    EXPECT_EQ (editor.requested, (std::pair<int, int> { 1280, 860 }));
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ (idle->idle (handle), 0);
-    EXPECT_EQ (parent.childSize(), (std::pair<int, int> { 1280, 860 }));
+        EXPECT_EQ (editor.ui.idle->idle (editor.handle), 0);
+    EXPECT_EQ (editor.parent.childSize(), (std::pair<int, int> { 1280, 860 }));
 
-    descriptor->cleanup (handle);
-    EXPECT_EQ (parent.childSize(), (std::pair<int, int> { 0, 0 }));
+    editor.close();
+    EXPECT_EQ (editor.parent.childSize(), (std::pair<int, int> { 0, 0 }));
 
     // The plug-in keeps running after its editor closed.
     instance.run ({});
-    lilv_uis_free (uis);
-    dlclose (library);
 }
 
 TEST (Lv2Host, manyInstancesComeAndGoCleanly)
@@ -689,20 +740,24 @@ TEST (Lv2Host, everyParameterValueIsReportedOnceInstantiated)
     EXPECT_TRUE (instance.takeReported().empty());
 }
 
+/** The state of an instance that was given the values, as a session saves it. */
+LilvState* savedStateWith (Host& host, const std::vector<ParameterWrite>& values)
+{
+    Instance a (host);
+    if (! a.valid())
+        return nullptr;
+    a.run ({}, values);
+    a.run ({});
+    return a.saveState();
+}
+
 TEST (Lv2Host, everyParameterValueIsReportedAfterARestore)
 {
     Host host;
     ASSERT_NE (host.plugin, nullptr);
 
     // A session saved with tempo 133 and Output "Both".
-    LilvState* saved = nullptr;
-    {
-        Instance a (host);
-        ASSERT_TRUE (a.valid());
-        a.run ({}, { { "tempo", 133.0f }, { "outputMode", 2.0f } });
-        a.run ({});
-        saved = a.saveState();
-    }
+    LilvState* saved = savedStateWith (host, { { "tempo", 133.0f }, { "outputMode", 2.0f } });
     ASSERT_NE (saved, nullptr);
     const Values savedValues { { parameterUri ("tempo"), 133.0f }, { parameterUri ("outputMode"), 2.0f },
                                { parameterUri ("hostSync"), 0.0f } };
@@ -826,6 +881,17 @@ Values currentValues (Instance& instance)
     return instance.takeReported();
 }
 
+/** Writes a control as a host does before a block, runs the block, and
+    returns the parameter's value after it. */
+float valueAfterControlWrite (Instance& instance, uint32_t port, float value, const std::string& id)
+{
+    instance.controls[port] = value;
+    instance.run ({});
+    const auto now = currentValues (instance);
+    const auto found = now.find (parameterUri (id));
+    return found != now.end() ? found->second : -1.0f;
+}
+
 // Ardour and Qtractor show, save and write a control port from what the
 // bundle declares and never ask the plug-in: each parameter is such a port,
 // declared with what a fresh instance uses, of a kind these hosts show as the
@@ -909,11 +975,7 @@ TEST (Lv2Host, aValueAHostWritesToAControlIsTheValueThePluginTakes)
         for (const float value : c.values)
         {
             SCOPED_TRACE (value);
-            instance.controls[d.index] = value;
-            instance.run ({});
-            const auto now = currentValues (instance);
-            ASSERT_EQ (now.count (parameterUri (c.id)), 1u) << describe (now);
-            EXPECT_EQ (now.at (parameterUri (c.id)), value);
+            EXPECT_EQ (valueAfterControlWrite (instance, d.index, value, c.id), value);
         }
     }
 
@@ -954,9 +1016,7 @@ TEST (Lv2Host, aControlLeftAloneNeverTakesBackAValueThePluginSetItself)
     now = currentValues (instance);
     EXPECT_EQ (now.at (parameterUri ("tempo")), 110.0f) << describe (now);
     EXPECT_EQ (now.at (parameterUri ("outputMode")), 0.0f) << describe (now);
-    instance.controls[outputPort] = 1.0f;
-    instance.run ({});
-    EXPECT_EQ (currentValues (instance).at (parameterUri ("outputMode")), 1.0f);
+    EXPECT_EQ (valueAfterControlWrite (instance, outputPort, 1.0f, "outputMode"), 1.0f);
 }
 
 // Reopening a session: the host makes the instance, sets the controls it saved
@@ -967,14 +1027,7 @@ TEST (Lv2Host, theFirstBlockAfterARestoreKeepsTheStateUnlessTheHostSetAControl)
     Host host;
     ASSERT_NE (host.plugin, nullptr);
 
-    LilvState* saved = nullptr;
-    {
-        Instance a (host);
-        ASSERT_TRUE (a.valid());
-        a.run ({}, { { "tempo", 133.0f }, { "outputMode", 0.0f } });
-        a.run ({});
-        saved = a.saveState();
-    }
+    LilvState* saved = savedStateWith (host, { { "tempo", 133.0f }, { "outputMode", 0.0f } });
     ASSERT_NE (saved, nullptr);
 
     struct Case
@@ -1015,6 +1068,62 @@ TEST (Lv2Host, theFirstBlockAfterARestoreKeepsTheStateUnlessTheHostSetAControl)
     const auto now = currentValues (fresh);
     EXPECT_EQ (now.at (parameterUri ("outputMode")), 1.0f) << describe (now);
     EXPECT_EQ (now.at (parameterUri ("tempo")), 96.0f) << describe (now);
+}
+
+// A host's control changes only when the host writes it: the editor writes
+// each value the plug-in takes by itself (from the editor, with Sync to host)
+// to the host's control, and the host's copy of that write coming back to the
+// plug-in never undoes a newer value.
+TEST (Lv2Host, theOpenEditorWritesTheValuesThePluginTakesByItselfToTheHostsControls)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    Instance instance (host);
+    ASSERT_TRUE (instance.valid());
+    const auto tempoPort = declared (host, "tempo").index;
+
+    // The plug-in takes a tempo while the host's control shows its default.
+    instance.run ({}, { { "tempo", 150.0f } });
+
+    OpenEditor editor (host, instance);
+    ASSERT_TRUE (editor.valid());
+    const auto& ui = editor.ui;
+    // The host tells a new UI what its controls show.
+    for (const char* id : { "tempo", "outputMode", "hostSync" })
+    {
+        const auto index = declared (host, id).index;
+        ui.descriptor->port_event (editor.handle, index, sizeof (float), 0, &instance.controls[index]);
+    }
+    const auto idle = [&]
+    {
+        for (int i = 0; i < 3; ++i)
+            ui.idle->idle (editor.handle);
+        return std::exchange (editor.writes, {});
+    };
+
+    // Only the control that differs is written.
+    EXPECT_EQ (idle(), (ControlWrites { { tempoPort, 150.0f } }));
+
+    // The plug-in moves on before the host's copy of that write arrives.
+    instance.run ({}, { { "tempo", 160.0f } });
+    EXPECT_EQ (valueAfterControlWrite (instance, tempoPort, 150.0f, "tempo"), 160.0f);
+    EXPECT_EQ (idle(), (ControlWrites { { tempoPort, 160.0f } }));
+    instance.controls[tempoPort] = 160.0f;
+    instance.run ({});
+
+    // The musician moves the host's control: the plug-in takes it, and the
+    // editor writes nothing back.
+    instance.controls[tempoPort] = 110.0f;
+    ui.descriptor->port_event (editor.handle, tempoPort, sizeof (float), 0, &instance.controls[tempoPort]);
+    instance.run ({});
+    EXPECT_EQ (currentValues (instance).at (parameterUri ("tempo")), 110.0f);
+    EXPECT_TRUE (idle().empty());
+
+    // Back to the value the editor once wrote: still the musician's choice.
+    EXPECT_EQ (valueAfterControlWrite (instance, tempoPort, 150.0f, "tempo"), 150.0f);
 }
 
 TEST (Lv2Host, aTempoTheHostSetsBeforeTheHostTempoIsAdoptedStays)
