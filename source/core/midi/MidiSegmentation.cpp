@@ -426,7 +426,8 @@ void SegmentationRun::nameDiminishedSevenths (std::vector<Chord>& chords) const
 {
     // Any tone of a diminished seventh can be named its root; the chord it
     // resolves to tells which tone leads: the one a semitone below the next
-    // harmony's root (F#°7 before G, C#°7 before Dm).
+    // harmony's root (F#°7 before G, C#°7 before Dm). Its tied continuations
+    // resolve to the same chord and take the same name.
     const auto dim7 = MusicTheory::intervalsFor ("dim7", {});
     for (size_t i = 0; i < chords.size(); ++i)
     {
@@ -440,20 +441,21 @@ void SegmentationRun::nameDiminishedSevenths (std::vector<Chord>& chords) const
             continue;
         const int leading = wrapPc (MusicTheory::noteIndex (next->root) - 1);
         const int root = MusicTheory::noteIndex (chord.root);
-        if (((tones >> leading) & 1) == 0 || leading == root)
+        if (((tones >> leading) & 1) == 0)
             continue;
 
         const int bass = wrapPc (root + dim7[(size_t) std::clamp (chord.inversion, 0, 3)]);
         auto renamed = MusicTheory::respellForKey (Chord (MusicTheory::notes()[leading], "dim7", {}, {}), params.key);
+        // Spelled as the leading tone of the next root (F#°7 before G, even
+        // in C minor), where that is a plain name.
+        static const juce::StringArray plainNames { "C", "C#", "Db", "D", "D#", "Eb", "E", "F", "F#",
+                                                    "Gb", "G", "G#", "Ab", "A", "A#", "Bb", "B" };
+        const auto leadingName = MusicTheory::spellByFunction (next->root, 11, 7);
+        if (plainNames.contains (leadingName))
+            renamed = Chord (leadingName, "dim7", {}, {});
         chord.root = renamed.root;
         chord.display = renamed.display;
         chord.inversion = inversionForBass (leading, dim7, bass);
-        // The continuations of the same chord before it follow.
-        for (size_t j = i; j-- > 0 && chords[j].tied && chords[j].quality == "dim7" && toneMaskOf (chords[j]) == tones;)
-        {
-            chords[j].root = chord.root;
-            chords[j].display = chord.display;
-        }
     }
 }
 

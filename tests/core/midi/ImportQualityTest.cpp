@@ -179,6 +179,10 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
         // the next root, whichever tone is in the bass.
         { "diminished seventh before the dominant", barsOf ({ { 48, 52, 55, 60 }, { 45, 54, 60, 63 }, { 43, 55, 59, 62 }, { 48, 52, 55, 60 } }),
           "C major", "C F#°7 G C" },
+        { "the same in a minor key, spelled as the dominant's leading tone",
+          barsOf ({ { 48, 51, 55, 60 }, { 45, 54, 60, 63 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }), "C minor", "Cm F#°7 G Cm" },
+        { "and with its leading tone in the bass",
+          barsOf ({ { 48, 51, 55, 60 }, { 42, 57, 60, 63 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }), "C minor", "Cm F#°7 G Cm" },
         // Harmony notes struck a sixteenth before the bar line and ended on it
         // are grace notes of the bar they lead into, not a tone of its chord.
         { "grace note before the bar", barsOf ({ { 48, 52, 55, 60 } })
