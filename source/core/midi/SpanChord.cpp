@@ -344,7 +344,20 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
     // The triad or seventh chord that the sounding time supports most: its
     // tones for it, every other tone against it. Its root must sound, and
     // its third or fifth with it.
-    static const char* const qualities[] = { "maj", "min", "dim", "aug", "7", "maj7", "min7", "m7b5", "dim7" };
+    struct Template
+    {
+        const char* quality;
+        std::vector<int> intervals;
+        bool seventhOftenForeign; // the major or minor seventh over a major or minor triad
+    };
+    static const auto templates = []
+    {
+        std::vector<Template> rows;
+        for (const auto* quality : { "maj", "min", "dim", "aug", "7", "maj7", "min7", "m7b5", "dim7" })
+            rows.push_back ({ quality, MusicTheory::intervalsFor (quality, {}),
+                              juce::String (quality) == "maj7" || juce::String (quality) == "min7" });
+        return rows;
+    }();
     double bestScore = 0.0;
     int bestTones = 0, bestRoot = -1;
     size_t bestSize = 0;
@@ -353,9 +366,9 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
     {
         if (weight[(size_t) root] <= 0.0)
             continue;
-        for (const auto* quality : qualities)
+        for (const auto& row : templates)
         {
-            const auto intervals = MusicTheory::intervalsFor (quality, {});
+            const auto& intervals = row.intervals;
             int tones = 0;
             for (const int interval : intervals)
                 tones |= 1 << wrapPc (root + interval);
@@ -369,9 +382,8 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
             // The major or minor seventh over a major or minor triad, in an
             // upper voice, is more often a suspension or a passing tone than
             // a chord tone.
-            const juce::String name (quality);
             const int seventh = intervals.size() > 3 ? wrapPc (root + intervals[3]) : -1;
-            if ((name == "maj7" || name == "min7") && seventh != bass)
+            if (row.seventhOftenForeign && seventh >= 0 && seventh != bass)
                 score -= 0.5 * weight[(size_t) seventh];
             // Equal support: the root in the bass, then the smaller chord.
             const bool better = bestRoot < 0 || score > bestScore + 1.0e-9
@@ -384,7 +396,7 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
                 bestTones = tones;
                 bestRoot = root;
                 bestSize = intervals.size();
-                bestQuality = quality;
+                bestQuality = row.quality;
             }
         }
     }
