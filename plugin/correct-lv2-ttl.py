@@ -28,61 +28,74 @@ def parameter_blocks(text):
         yield match.start(), match.end()
 
 
-def number(value, integer):
-    """A Turtle number literal of the parameter's own kind: a decimal (with its
-    point) for a float, an integer otherwise; the helper writes 96 for 96.0,
-    which a host that checks the literal against the range does not take."""
+def number(value):
+    """A Turtle decimal literal (with its point), as a port's values are: the
+    helper writes 96 for 96.0, an integer literal."""
     value = float(value)
-    if integer:
-        return "%d" % round(value)
     return repr(value) if not value.is_integer() else "%.1f" % value
 
 
-def correct_parameter(block):
-    # lv2:portProperty belongs to ports; on a patch parameter it is invalid.
+def parameter_port(block, index):
+    """The control input port, at the given index, that stands for one
+    parameter the helper describes."""
+    iri = re.match(r"plug:(\S+)\n", block).group(1)
+    label = re.search(r"\trdfs:label (\"[^\"]*\") ;", block)
+    values = {}
+    for key in ("default", "minimum", "maximum"):
+        found = re.search(r"\tlv2:%s (\S+)" % key, block)
+        if not (label and found):
+            raise NotFound("a parameter's label and lv2:%s" % key)
+        values[key] = float(found.group(1))
+
     # The helper marks a choice "enumeration" and a switch also "toggled":
-    # the value type the range names says both validly, and hosts read it
-    # (Ardour shows a boolean as a switch and steps an integer through whole
-    # values; a host that reads a parameter's scale points offers them as a
-    # menu).
+    # on a port hosts show them as a menu and a switch, and step a choice
+    # through whole values.
     properties = re.search(r"\tlv2:portProperty ([^\n]*);\n", block)
     kind = "Float"
     if properties:
         kind = "Bool" if "lv2:toggled" in properties.group(1) else "Int"
-        block = block.replace(properties.group(0), "")
-    block = replace_once(block, r"\trdfs:range atom:Float ;", "\trdfs:range atom:%s ;" % kind,
-                         "a parameter's value type")
-    for key in ("default", "minimum", "maximum"):
-        block = replace_once(block, r"(\tlv2:%s )(\S+)" % key,
-                             lambda m: m.group(1) + number(m.group(2), kind != "Float"),
-                             "a parameter's lv2:%s" % key)
+    port_properties = {"Float": "", "Int": "lv2:integer , lv2:enumeration", "Bool": "lv2:toggled"}[kind]
 
     # The helper writes the scale points as normalised values (0, 0.5, 1)
-    # while the parameter's range is the plain one (0..2): a host's menu
-    # would set a value other than the one it shows. The ranges of stepped
-    # parameters are linear, so the plain value is min + v * (max - min).
-    low = re.search(r"\tlv2:minimum (\S+)", block)
-    high = re.search(r"\tlv2:maximum (\S+)", block)
-    if low and high:
-        lo, hi = float(low.group(1)), float(high.group(1))
+    # while the range is the plain one (0..2): a host's menu would set a value
+    # other than the one it shows. The ranges of stepped parameters are
+    # linear, so the plain value is min + v * (max - min).
+    lo, hi = values["minimum"], values["maximum"]
+    points = [(lo + float(value) * (hi - lo), text)
+              for text, value in re.findall(r"rdfs:label (\"[^\"]*\") ;\s*rdf:value (\S+) ;", block)]
 
-        def plain(match):
-            return "rdf:value %s ;" % number(lo + float(match.group(1)) * (hi - lo), kind != "Float")
-
-        block = re.sub(r"rdf:value (\S+) ;", plain, block)
-    return block
+    port = ("\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+            "\t\tlv2:index %d ;\n\t\tlv2:symbol \"%s\" ;\n\t\tlv2:name %s ;\n"
+            "\t\tlv2:default %s ;\n\t\tlv2:minimum %s ;\n\t\tlv2:maximum %s ;\n"
+            % (index, iri, label.group(1), number(values["default"]), number(lo), number(hi)))
+    if port_properties:
+        port += "\t\tlv2:portProperty %s ;\n" % port_properties
+    if points:
+        port += "\t\tlv2:scalePoint %s ;\n" % " , ".join(
+            "[\n\t\t\trdfs:label %s ;\n\t\t\trdf:value %s ;\n\t\t]" % (text, number(value)) for value, text in points)
+    return port
 
 
 def correct_dsp(text):
-    corrected, last = [], 0
-    for start, end in parameter_blocks(text):
-        corrected.append(text[last:start])
-        corrected.append(correct_parameter(text[start:end]))
-        last = end
-    if last == 0:
+    # JUCE describes the parameters only as patch properties (lv2:Parameter,
+    # patch:writable and patch:readable), which Ardour and Qtractor start at
+    # zero, do not save, and never update from the plug-in. Each becomes a
+    # control input port after the helper's ports instead, which the
+    # library's own entry point connects to the parameter; the properties go,
+    # so hosts show one control for each.
+    blocks = list(parameter_blocks(text))
+    if not blocks:
         raise NotFound("parameter descriptions")
-    corrected.append(text[last:])
-    text = "".join(corrected)
+    index = 1 + max(int(i) for i in re.findall(r"\tlv2:index (\d+) ;", text))
+    ports = [parameter_port(text[start:end], index + n) for n, (start, end) in enumerate(blocks)]
+    for start, end in reversed(blocks):
+        end += 1 if text[end:end + 1] == "\n" else 0
+        text = text[:start] + text[end:]
+    for header in ("writable", "readable"):
+        text = replace_once(text, r"\tpatch:%s\n(\t\tplug:\S+ [,;]\n)+" % header, "", "patch:%s" % header)
+    text = replace_once(text, r"\t\] ;\n(\topts:supportedOption)",
+                        lambda m: "".join("\t] , [\n" + port for port in ports) + "\t] ;\n" + m.group(1),
+                        "the end of the port list")
 
     # doap:maintainer and doap:release describe a doap:Project, which an
     # lv2:Plugin is not: they move to the project the plug-in names. The

@@ -583,6 +583,92 @@ public:
     Window window = 0;
 };
 
+/** The bundle's UI library, loaded as a host loads it. */
+struct UiLibrary
+{
+    explicit UiLibrary (Host& host)
+    {
+        uis = lilv_plugin_get_uis (host.plugin);
+        if (lilv_uis_size (uis) != 1)
+            return;
+        const LilvUI* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
+        declaredUri = lilv_node_as_uri (lilv_ui_get_uri (ui));
+        char* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
+        library = dlopen (binary, RTLD_NOW);
+        lilv_free (binary);
+        if (library == nullptr)
+            return;
+        if (auto* descriptorOf = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor")))
+            descriptor = descriptorOf (0);
+        if (descriptor != nullptr)
+            idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
+    }
+
+    ~UiLibrary()
+    {
+        lilv_uis_free (uis);
+        if (library != nullptr)
+            dlclose (library);
+    }
+
+    LilvUIs* uis = nullptr;
+    std::string declaredUri;
+    void* library = nullptr;
+    const LV2UI_Descriptor* descriptor = nullptr;
+    const LV2UI_Idle_Interface* idle = nullptr;
+};
+
+/** What an open editor wrote to the host's controls: (port index, value). */
+using ControlWrites = std::vector<std::pair<uint32_t, float>>;
+
+/** The editor of an instance, opened in a window of its own as a host opens
+    it; closed when this goes. Needs an X display. */
+struct OpenEditor
+{
+    OpenEditor (Host& host, Instance& instance) : ui (host)
+    {
+        if (ui.descriptor == nullptr || ui.idle == nullptr || parent.display == nullptr)
+            return;
+
+        LV2UI_Resize resize { &requested, [] (LV2UI_Feature_Handle h, int width, int height)
+        {
+            *static_cast<std::pair<int, int>*> (h) = { width, height };
+            return 0;
+        } };
+        const LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (instance.instance) };
+        const LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*> (parent.window) };
+        const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
+        const LV2_Feature map { LV2_URID__map, &host.urids.map };
+        const LV2_Feature* features[] { &instanceAccess, &parentFeature, &resizeFeature, &map, nullptr };
+
+        handle = ui.descriptor->instantiate (
+            ui.descriptor, kPluginUri, gBundleDir.c_str(),
+            [] (LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
+            {
+                if (protocol == 0 && size == sizeof (float))
+                    static_cast<ControlWrites*> (controller)->emplace_back (port, *static_cast<const float*> (buffer));
+            },
+            &writes, &widget, features);
+    }
+
+    ~OpenEditor() { close(); }
+
+    bool valid() const { return handle != nullptr && widget != nullptr; }
+
+    void close()
+    {
+        if (handle != nullptr)
+            ui.descriptor->cleanup (std::exchange (handle, nullptr));
+    }
+
+    UiLibrary ui;
+    UiWindow parent;
+    std::pair<int, int> requested { 0, 0 }; // the size the editor asked for
+    ControlWrites writes;                   // what it wrote to the host's controls
+    LV2UI_Widget widget = nullptr;
+    LV2UI_Handle handle = nullptr;
+};
+
 TEST (Lv2Host, theEditorOpensAsTheX11UiInTheHostsWindow)
 {
     if (std::getenv ("DISPLAY") == nullptr)
@@ -593,56 +679,21 @@ TEST (Lv2Host, theEditorOpensAsTheX11UiInTheHostsWindow)
     Instance instance (host);
     ASSERT_TRUE (instance.valid());
 
-    LilvUIs* uis = lilv_plugin_get_uis (host.plugin);
-    ASSERT_EQ (lilv_uis_size (uis), 1u);
-    const LilvUI* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
-    char* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
-    void* library = dlopen (binary, RTLD_NOW);
-    lilv_free (binary);
-    ASSERT_NE (library, nullptr) << dlerror();
-    auto* descriptorOf = reinterpret_cast<LV2UI_DescriptorFunction> (dlsym (library, "lv2ui_descriptor"));
-    ASSERT_NE (descriptorOf, nullptr);
-    const LV2UI_Descriptor* descriptor = descriptorOf (0);
-    ASSERT_NE (descriptor, nullptr);
-    EXPECT_STREQ (descriptor->URI, lilv_node_as_uri (lilv_ui_get_uri (ui)));
-
-    UiWindow parent;
-    ASSERT_NE (parent.display, nullptr);
-
-    std::pair<int, int> requested { 0, 0 };
-    LV2UI_Resize resize { &requested, [] (LV2UI_Feature_Handle h, int width, int height)
-    {
-        *static_cast<std::pair<int, int>*> (h) = { width, height };
-        return 0;
-    } };
-    const LV2_Feature instanceAccess { LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle (instance.instance) };
-    const LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*> (parent.window) };
-    const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
-    const LV2_Feature map { LV2_URID__map, &host.urids.map };
-    const LV2_Feature* features[] { &instanceAccess, &parentFeature, &resizeFeature, &map, nullptr };
-
-    LV2UI_Widget widget = nullptr;
-    LV2UI_Handle handle = descriptor->instantiate (descriptor, kPluginUri, gBundleDir.c_str(),
-                                                   [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
-                                                   nullptr, &widget, features);
-    ASSERT_NE (handle, nullptr);
-    EXPECT_NE (widget, nullptr);
+    OpenEditor editor (host, instance);
+    ASSERT_TRUE (editor.valid());
+    EXPECT_STREQ (editor.ui.descriptor->URI, editor.ui.declaredUri.c_str());
 
     // The UI asks for the editor's size, and its window in the host's has it.
-    EXPECT_EQ (requested, (std::pair<int, int> { 1280, 860 }));
-    const auto* idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
-    ASSERT_NE (idle, nullptr);
+    EXPECT_EQ (editor.requested, (std::pair<int, int> { 1280, 860 }));
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ (idle->idle (handle), 0);
-    EXPECT_EQ (parent.childSize(), (std::pair<int, int> { 1280, 860 }));
+        EXPECT_EQ (editor.ui.idle->idle (editor.handle), 0);
+    EXPECT_EQ (editor.parent.childSize(), (std::pair<int, int> { 1280, 860 }));
 
-    descriptor->cleanup (handle);
-    EXPECT_EQ (parent.childSize(), (std::pair<int, int> { 0, 0 }));
+    editor.close();
+    EXPECT_EQ (editor.parent.childSize(), (std::pair<int, int> { 0, 0 }));
 
     // The plug-in keeps running after its editor closed.
     instance.run ({});
-    lilv_uis_free (uis);
-    dlclose (library);
 }
 
 TEST (Lv2Host, manyInstancesComeAndGoCleanly)
@@ -689,20 +740,24 @@ TEST (Lv2Host, everyParameterValueIsReportedOnceInstantiated)
     EXPECT_TRUE (instance.takeReported().empty());
 }
 
+/** The state of an instance that was given the values, as a session saves it. */
+LilvState* savedStateWith (Host& host, const std::vector<ParameterWrite>& values)
+{
+    Instance a (host);
+    if (! a.valid())
+        return nullptr;
+    a.run ({}, values);
+    a.run ({});
+    return a.saveState();
+}
+
 TEST (Lv2Host, everyParameterValueIsReportedAfterARestore)
 {
     Host host;
     ASSERT_NE (host.plugin, nullptr);
 
     // A session saved with tempo 133 and Output "Both".
-    LilvState* saved = nullptr;
-    {
-        Instance a (host);
-        ASSERT_TRUE (a.valid());
-        a.run ({}, { { "tempo", 133.0f }, { "outputMode", 2.0f } });
-        a.run ({});
-        saved = a.saveState();
-    }
+    LilvState* saved = savedStateWith (host, { { "tempo", 133.0f }, { "outputMode", 2.0f } });
     ASSERT_NE (saved, nullptr);
     const Values savedValues { { parameterUri ("tempo"), 133.0f }, { parameterUri ("outputMode"), 2.0f },
                                { parameterUri ("hostSync"), 0.0f } };
@@ -739,65 +794,61 @@ TEST (Lv2Host, everyParameterValueIsReportedAfterARestore)
     lilv_state_free (saved);
 }
 
-/** A parameter as a host reads it from the bundle: its value type, its
-    declared default and range, and its scale points. */
+/** A control port as a host reads it from the bundle: its index, declared
+    default and range, the properties that decide how it is shown, and its
+    scale points. */
 struct Declared
 {
-    std::string range; // the URI of its value type
+    bool found = false;
+    uint32_t index = 0;
+    bool controlInput = false;
     float minimum = 0, maximum = 0, defaultValue = 0;
-    // Hosts read the default and the range only from numbers of the value
-    // type's kind: decimals for a float, integers for an integer or a boolean.
-    bool numbersOfItsKind = true;
-    bool portProperties = false; // invalid on a parameter
+    bool toggled = false, enumeration = false, integer = false;
     std::vector<std::pair<float, std::string>> points; // sorted by value
 };
 
-Declared declared (Host& host, const std::string& id)
+Declared declared (Host& host, const std::string& symbol)
 {
     LilvWorld* world = host.world;
-    LilvNode* parameter = lilv_new_uri (world, parameterUri (id).c_str());
-    LilvNode* minimum = lilv_new_uri (world, LV2_CORE__minimum);
-    LilvNode* maximum = lilv_new_uri (world, LV2_CORE__maximum);
-    LilvNode* defaultValue = lilv_new_uri (world, LV2_CORE__default);
-    LilvNode* scalePoint = lilv_new_uri (world, LV2_CORE__scalePoint);
-    LilvNode* portProperty = lilv_new_uri (world, LV2_CORE__portProperty);
-    LilvNode* rdfValue = lilv_new_uri (world, "http://www.w3.org/1999/02/22-rdf-syntax-ns#value");
-    LilvNode* label = lilv_new_uri (world, "http://www.w3.org/2000/01/rdf-schema#label");
-    LilvNode* range = lilv_new_uri (world, "http://www.w3.org/2000/01/rdf-schema#range");
-
     Declared d;
-    LilvNode* type = lilv_world_get (world, parameter, range, nullptr);
-    d.range = type != nullptr && lilv_node_is_uri (type) ? lilv_node_as_uri (type) : "";
-    lilv_node_free (type);
-    const bool decimal = d.range == LV2_ATOM__Float;
+    LilvNode* name = lilv_new_string (world, symbol.c_str());
+    const LilvPort* port = lilv_plugin_get_port_by_symbol (host.plugin, name);
+    lilv_node_free (name);
+    if (port == nullptr)
+        return d;
 
-    const auto number = [&] (const LilvNode* subject, LilvNode* predicate, bool ofItsKind)
+    d.found = true;
+    d.index = lilv_port_get_index (host.plugin, port);
+    const auto has = [&] (const char* uri, bool property)
     {
-        LilvNode* n = lilv_world_get (world, subject, predicate, nullptr);
-        const float f = n != nullptr ? lilv_node_as_float (n) : -1.0e9f;
-        if (ofItsKind && (n == nullptr || ! (decimal ? lilv_node_is_float (n) : lilv_node_is_int (n))))
-            d.numbersOfItsKind = false;
+        LilvNode* n = lilv_new_uri (world, uri);
+        const bool result = property ? lilv_port_has_property (host.plugin, port, n) : lilv_port_is_a (host.plugin, port, n);
         lilv_node_free (n);
-        return f;
+        return result;
     };
+    d.controlInput = has (LV2_CORE__ControlPort, false) && has (LV2_CORE__InputPort, false);
+    d.toggled = has (LV2_CORE__toggled, true);
+    d.enumeration = has (LV2_CORE__enumeration, true);
+    d.integer = has (LV2_CORE__integer, true);
 
-    d.minimum = number (parameter, minimum, true);
-    d.maximum = number (parameter, maximum, true);
-    d.defaultValue = number (parameter, defaultValue, true);
-    d.portProperties = lilv_world_ask (world, parameter, portProperty, nullptr);
-    LilvNodes* points = lilv_world_find_nodes (world, parameter, scalePoint, nullptr);
-    LILV_FOREACH (nodes, i, points)
-    {
-        const LilvNode* point = lilv_nodes_get (points, i);
-        LilvNode* text = lilv_world_get (world, point, label, nullptr);
-        d.points.emplace_back (number (point, rdfValue, false), text != nullptr ? lilv_node_as_string (text) : "");
-        lilv_node_free (text);
-    }
-    lilv_nodes_free (points);
-    std::sort (d.points.begin(), d.points.end());
-
-    for (auto* n : { parameter, minimum, maximum, defaultValue, scalePoint, portProperty, rdfValue, label, range })
+    LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+    lilv_port_get_range (host.plugin, port, &def, &min, &max);
+    const auto number = [] (LilvNode* n) { return n != nullptr ? lilv_node_as_float (n) : -1.0e9f; };
+    d.defaultValue = number (def);
+    d.minimum = number (min);
+    d.maximum = number (max);
+    for (auto* n : { def, min, max })
         lilv_node_free (n);
+
+    LilvScalePoints* points = lilv_port_get_scale_points (host.plugin, port);
+    LILV_FOREACH (scale_points, i, points)
+    {
+        const LilvScalePoint* point = lilv_scale_points_get (points, i);
+        d.points.emplace_back (lilv_node_as_float (lilv_scale_point_get_value (point)),
+                               lilv_node_as_string (lilv_scale_point_get_label (point)));
+    }
+    lilv_scale_points_free (points);
+    std::sort (d.points.begin(), d.points.end());
     return d;
 }
 
@@ -815,18 +866,44 @@ std::vector<std::string> pluginProperties (Host& host, const char* predicateUri)
     return uris;
 }
 
-// Ardour and Qtractor show a parameter from what the bundle declares and
-// never ask the plug-in: the declaration must be what a fresh instance uses,
-// of a kind these hosts show as the control it is (a number, a menu of
-// choices, a switch).
+/** The values the instance has now: its state, restored into itself, makes
+    it report every one in the next block. */
+Values currentValues (Instance& instance)
+{
+    LilvState* state = instance.saveState();
+    EXPECT_NE (state, nullptr);
+    if (state == nullptr)
+        return {};
+    instance.takeReported();
+    instance.restoreState (state);
+    lilv_state_free (state);
+    instance.run ({});
+    return instance.takeReported();
+}
+
+/** Writes a control as a host does before a block, runs the block, and
+    returns the parameter's value after it. */
+float valueAfterControlWrite (Instance& instance, uint32_t port, float value, const std::string& id)
+{
+    instance.controls[port] = value;
+    instance.run ({});
+    const auto now = currentValues (instance);
+    const auto found = now.find (parameterUri (id));
+    return found != now.end() ? found->second : -1.0f;
+}
+
+// Ardour and Qtractor show, save and write a control port from what the
+// bundle declares and never ask the plug-in: each parameter is such a port,
+// declared with what a fresh instance uses, of a kind these hosts show as the
+// control it is (a number, a menu of choices, a switch), and no patch
+// property of the same name doubles it.
 TEST (Lv2Host, whatAHostReadsOfEachParameterIsWhatAFreshInstanceUses)
 {
     Host host;
     ASSERT_NE (host.plugin, nullptr);
 
-    const std::vector<std::string> all { parameterUri ("hostSync"), parameterUri ("outputMode"), parameterUri ("tempo") };
-    EXPECT_EQ (pluginProperties (host, LV2_PATCH__writable), all);
-    EXPECT_EQ (pluginProperties (host, LV2_PATCH__readable), all);
+    EXPECT_TRUE (pluginProperties (host, LV2_PATCH__writable).empty());
+    EXPECT_TRUE (pluginProperties (host, LV2_PATCH__readable).empty());
 
     // The values the processor starts with, as its instance reports them.
     Instance instance (host);
@@ -838,83 +915,215 @@ TEST (Lv2Host, whatAHostReadsOfEachParameterIsWhatAFreshInstanceUses)
     struct Case
     {
         const char* id;
-        const char* range;
+        bool toggled, enumeration, integer;
         std::vector<std::pair<float, std::string>> points;
     };
     const Case cases[] {
-        { "tempo", LV2_ATOM__Float, {} },
+        { "tempo", false, false, false, {} },
         // An integer with a labelled point for every value: a menu.
-        { "outputMode", LV2_ATOM__Int, { { 0.0f, "MIDI only" }, { 1.0f, "Synth only" }, { 2.0f, "Both" } } },
-        { "hostSync", LV2_ATOM__Bool, { { 0.0f, "Off" }, { 1.0f, "On" } } },
+        { "outputMode", false, true, true, { { 0.0f, "MIDI only" }, { 1.0f, "Synth only" }, { 2.0f, "Both" } } },
+        { "hostSync", true, false, false, { { 0.0f, "Off" }, { 1.0f, "On" } } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
         const auto d = declared (host, c.id);
-        EXPECT_EQ (d.range, c.range);
-        EXPECT_TRUE (d.numbersOfItsKind);
-        EXPECT_FALSE (d.portProperties);
+        ASSERT_TRUE (d.found);
+        EXPECT_TRUE (d.controlInput);
+        EXPECT_EQ (d.toggled, c.toggled);
+        EXPECT_EQ (d.enumeration, c.enumeration);
+        EXPECT_EQ (d.integer, c.integer);
         EXPECT_EQ (d.defaultValue, fresh.at (parameterUri (c.id)));
         EXPECT_LE (d.minimum, d.defaultValue);
         EXPECT_GE (d.maximum, d.defaultValue);
         EXPECT_EQ (d.points, c.points);
+        if (! d.points.empty())
+        {
+            // The points span the declared range.
+            EXPECT_EQ (d.points.front().first, d.minimum);
+            EXPECT_EQ (d.points.back().first, d.maximum);
+        }
     }
     EXPECT_EQ (declared (host, "tempo").minimum, 40.0f);
     EXPECT_EQ (declared (host, "tempo").maximum, 240.0f);
 }
 
-TEST (Lv2Host, aChoiceAHostsMenuOffersIsTheValueThePluginTakes)
+TEST (Lv2Host, aValueAHostWritesToAControlIsTheValueThePluginTakes)
 {
     Host host;
     ASSERT_NE (host.plugin, nullptr);
+    Instance instance (host);
+    ASSERT_TRUE (instance.valid());
+    instance.run ({});
+    instance.takeReported();
 
     struct Case
     {
         const char* id;
-        std::vector<std::pair<float, std::string>> points;
-        float defaultValue;
+        std::vector<float> values; // each menu choice; numbers off the parameter's steps
     };
     const Case cases[] {
-        { "outputMode", { { 0.0f, "MIDI only" }, { 1.0f, "Synth only" }, { 2.0f, "Both" } }, 2.0f },
-        { "hostSync", { { 0.0f, "Off" }, { 1.0f, "On" } }, 0.0f },
+        { "tempo", { 120.0f, 40.0f, 240.0f } },
+        { "outputMode", { 0.0f, 1.0f, 2.0f } },
+        { "hostSync", { 1.0f, 0.0f } },
     };
-
-    Instance instance (host);
-    ASSERT_TRUE (instance.valid());
-    instance.run ({});
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
         const auto d = declared (host, c.id);
-        EXPECT_EQ (d.points, c.points);
-        ASSERT_FALSE (d.points.empty());
-        // The points span the declared range, and the default is one of them.
-        EXPECT_EQ (d.points.front().first, d.minimum);
-        EXPECT_EQ (d.points.back().first, d.maximum);
-        EXPECT_EQ (d.defaultValue, c.defaultValue);
-
-        // Each point written as a host's menu writes it (an atom of the
-        // declared type) is the value the plug-in keeps: its saved state,
-        // restored, reports it back.
-        for (const auto& [value, text] : d.points)
+        ASSERT_TRUE (d.found);
+        for (const float value : c.values)
         {
-            SCOPED_TRACE (text);
-            instance.run ({}, { { c.id, value, d.range } });
-            LilvState* state = instance.saveState();
-            ASSERT_NE (state, nullptr);
-            instance.takeReported();
-            instance.restoreState (state);
-            lilv_state_free (state);
-            instance.run ({});
-            const auto reported = instance.takeReported();
-            const auto found = reported.find (parameterUri (c.id));
-            ASSERT_NE (found, reported.end()) << describe (reported);
-            EXPECT_EQ (found->second, value);
+            SCOPED_TRACE (value);
+            EXPECT_EQ (valueAfterControlWrite (instance, d.index, value, c.id), value);
         }
     }
-    // "Sync to host" is also a preference the next instance starts with.
-    instance.run ({}, { { "hostSync", 0.0f } });
+
+    // A value between the parameter's steps takes the nearest step, one
+    // beyond its range the nearest end.
+    instance.controls[declared (host, "tempo").index] = 300.0f;
+    instance.controls[declared (host, "outputMode").index] = 0.8f;
+    instance.run ({});
+    const auto now = currentValues (instance);
+    EXPECT_EQ (now.at (parameterUri ("tempo")), 240.0f);
+    EXPECT_EQ (now.at (parameterUri ("outputMode")), 1.0f);
+}
+
+// A value the plug-in took by itself (its editor, a restored state, the
+// host's tempo), while the host's control stayed where it was, is kept: only
+// a control the host changes is applied.
+TEST (Lv2Host, aControlLeftAloneNeverTakesBackAValueThePluginSetItself)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    Instance instance (host);
+    ASSERT_TRUE (instance.valid());
+    const auto tempoPort = declared (host, "tempo").index;
+    const auto outputPort = declared (host, "outputMode").index;
+
+    // The editor's change arrives as the wrapper's own parameter change.
+    instance.run ({}, { { "tempo", 150.0f }, { "outputMode", 0.0f } });
+    for (int i = 0; i < 5; ++i)
+        instance.run ({});
+    EXPECT_EQ (instance.controls[tempoPort], 96.0f);
+    auto now = currentValues (instance);
+    EXPECT_EQ (now.at (parameterUri ("tempo")), 150.0f) << describe (now);
+    EXPECT_EQ (now.at (parameterUri ("outputMode")), 0.0f) << describe (now);
+
+    // Then the host's control moves, and wins.
+    instance.controls[tempoPort] = 110.0f;
+    instance.run ({});
+    now = currentValues (instance);
+    EXPECT_EQ (now.at (parameterUri ("tempo")), 110.0f) << describe (now);
+    EXPECT_EQ (now.at (parameterUri ("outputMode")), 0.0f) << describe (now);
+    EXPECT_EQ (valueAfterControlWrite (instance, outputPort, 1.0f, "outputMode"), 1.0f);
+}
+
+// Reopening a session: the host makes the instance, sets the controls it saved
+// (or leaves them at their defaults, for a session saved before the plug-in
+// had controls), restores the plug-in's state, then runs.
+TEST (Lv2Host, theFirstBlockAfterARestoreKeepsTheStateUnlessTheHostSetAControl)
+{
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+
+    LilvState* saved = savedStateWith (host, { { "tempo", 133.0f }, { "outputMode", 0.0f } });
+    ASSERT_NE (saved, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        std::map<std::string, float> controls; // set before the restore; others at their defaults
+        Values expected;
+    };
+    const Case cases[] {
+        { "controls at their defaults", {},
+          { { parameterUri ("tempo"), 133.0f }, { parameterUri ("outputMode"), 0.0f }, { parameterUri ("hostSync"), 0.0f } } },
+        { "controls the session saved with the state", { { "tempo", 133.0f }, { "outputMode", 0.0f } },
+          { { parameterUri ("tempo"), 133.0f }, { parameterUri ("outputMode"), 0.0f }, { parameterUri ("hostSync"), 0.0f } } },
+        { "a control set to another value", { { "tempo", 90.0f } },
+          { { parameterUri ("tempo"), 90.0f }, { parameterUri ("outputMode"), 0.0f }, { parameterUri ("hostSync"), 0.0f } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Instance b (host);
+        ASSERT_TRUE (b.valid());
+        for (const auto& [id, value] : c.controls)
+            b.controls[declared (host, id).index] = value;
+        b.restoreState (saved);
+        b.run ({});
+        b.run ({});
+        const auto now = currentValues (b);
+        EXPECT_EQ (now, c.expected) << describe (now);
+    }
+    lilv_state_free (saved);
+
+    // Without a state, a control the host set before the first block is
+    // taken there too (a preset, a value given on a command line).
+    Instance fresh (host);
+    ASSERT_TRUE (fresh.valid());
+    fresh.controls[declared (host, "outputMode").index] = 1.0f;
+    fresh.run ({});
+    const auto now = currentValues (fresh);
+    EXPECT_EQ (now.at (parameterUri ("outputMode")), 1.0f) << describe (now);
+    EXPECT_EQ (now.at (parameterUri ("tempo")), 96.0f) << describe (now);
+}
+
+// A host's control changes only when the host writes it: the editor writes
+// each value the plug-in takes by itself (from the editor, with Sync to host)
+// to the host's control, and the host's copy of that write coming back to the
+// plug-in never undoes a newer value.
+TEST (Lv2Host, theOpenEditorWritesTheValuesThePluginTakesByItselfToTheHostsControls)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    Instance instance (host);
+    ASSERT_TRUE (instance.valid());
+    const auto tempoPort = declared (host, "tempo").index;
+
+    // The plug-in takes a tempo while the host's control shows its default.
+    instance.run ({}, { { "tempo", 150.0f } });
+
+    OpenEditor editor (host, instance);
+    ASSERT_TRUE (editor.valid());
+    const auto& ui = editor.ui;
+    // The host tells a new UI what its controls show.
+    for (const char* id : { "tempo", "outputMode", "hostSync" })
+    {
+        const auto index = declared (host, id).index;
+        ui.descriptor->port_event (editor.handle, index, sizeof (float), 0, &instance.controls[index]);
+    }
+    const auto idle = [&]
+    {
+        for (int i = 0; i < 3; ++i)
+            ui.idle->idle (editor.handle);
+        return std::exchange (editor.writes, {});
+    };
+
+    // Only the control that differs is written.
+    EXPECT_EQ (idle(), (ControlWrites { { tempoPort, 150.0f } }));
+
+    // The plug-in moves on before the host's copy of that write arrives.
+    instance.run ({}, { { "tempo", 160.0f } });
+    EXPECT_EQ (valueAfterControlWrite (instance, tempoPort, 150.0f, "tempo"), 160.0f);
+    EXPECT_EQ (idle(), (ControlWrites { { tempoPort, 160.0f } }));
+    instance.controls[tempoPort] = 160.0f;
+    instance.run ({});
+
+    // The musician moves the host's control: the plug-in takes it, and the
+    // editor writes nothing back.
+    instance.controls[tempoPort] = 110.0f;
+    ui.descriptor->port_event (editor.handle, tempoPort, sizeof (float), 0, &instance.controls[tempoPort]);
+    instance.run ({});
+    EXPECT_EQ (currentValues (instance).at (parameterUri ("tempo")), 110.0f);
+    EXPECT_TRUE (idle().empty());
+
+    // Back to the value the editor once wrote: still the musician's choice.
+    EXPECT_EQ (valueAfterControlWrite (instance, tempoPort, 150.0f, "tempo"), 150.0f);
 }
 
 TEST (Lv2Host, aTempoTheHostSetsBeforeTheHostTempoIsAdoptedStays)

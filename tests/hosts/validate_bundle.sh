@@ -22,3 +22,6 @@ status=$?
 cat "$work/report.txt"
 [ $status -eq 0 ] || fail "lv2_validate exited with $status"
 grep -q "^Found 0 errors" "$work/report.txt" || fail "lv2_validate found errors"
+# A file it cannot parse is only mentioned ("error reading ..."), its triples
+# left unchecked, and still counted as 0 errors.
+! grep -q "^error" "$work/report.txt" || fail "lv2_validate could not read a file"

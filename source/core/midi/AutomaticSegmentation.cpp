@@ -121,6 +121,75 @@ void SegmentationRun::prepareBars()
         for (int k = (int) first; k <= (int) last; ++k)
             barNotes[(size_t) k].push_back ((int) i);
     }
+
+    markResolvingNotes();
+}
+
+void SegmentationRun::markResolvingNotes()
+{
+    // An appoggiatura, a suspension or a passing tone: a note a second or a
+    // seventh against a note held through it, which moves by step to a
+    // note, at least as long, that clashes with none of the held notes. It
+    // colours the harmony but is not part of it.
+    const auto clashes = [] (int x, int y)
+    {
+        const int interval = wrapPc (x - y);
+        return interval == 1 || interval == 2 || interval == 10 || interval == 11;
+    };
+    const double barTicks = barEighths * sliceTicks;
+    for (auto& note : notes)
+    {
+        if (note.ignored || note.lastSlice < 0)
+            continue;
+        const double bar = std::floor (note.end / barTicks);
+        if (! (bar >= 0.0 && bar < barCount))
+            continue;
+        const auto& near = barNotes[(size_t) bar];
+        const auto heldThrough = [&] (const RunNote& other)
+        {
+            return &other != &note && ! other.ignored && other.start <= note.start + tolerance
+                && other.end >= note.end + tolerance;
+        };
+        bool dissonant = false;
+        for (const int index : near)
+            dissonant = dissonant || (heldThrough (notes[(size_t) index]) && clashes (note.pc, notes[(size_t) index].pc));
+        if (! dissonant)
+            continue;
+        for (const int index : near)
+        {
+            const auto& next = notes[(size_t) index];
+            const int step = std::abs (next.note - note.note);
+            if ((step != 1 && step != 2) || std::abs (next.start - note.end) > tolerance
+                || next.end - next.start < note.end - note.start - tolerance)
+                continue;
+            bool consonant = true;
+            for (const int held : near)
+                if (heldThrough (notes[(size_t) held]) && clashes (next.pc, notes[(size_t) held].pc))
+                    consonant = false;
+            if (consonant)
+            {
+                note.resolves = true;
+                break;
+            }
+        }
+    }
+
+    // What a resolving note adds to its slices is not heard as harmony.
+    for (const auto& note : notes)
+    {
+        if (! note.resolves)
+            continue;
+        for (int b = (int) note.firstSlice; b <= note.lastSlice && b < sliceCount(); ++b)
+        {
+            auto& slice = slices[(size_t) b];
+            const auto at = std::find (slice.pcs.begin(), slice.pcs.end(), note.pc);
+            if (at == slice.pcs.end() || slice.heard.size() != slice.pcs.size())
+                continue;
+            const double overlap = std::min (note.end, (b + 1) * sliceTicks) - std::max (note.start, b * sliceTicks);
+            auto& share = slice.heard[(size_t) (at - slice.pcs.begin())];
+            share = (float) std::max (0.0, share - std::max (overlap, 0.0) / sliceTicks);
+        }
+    }
 }
 
 int SegmentationRun::lastSoundingBar() const
@@ -461,6 +530,7 @@ std::vector<Chord> SegmentationRun::runAutomatic()
         while (! result.empty() && result.back().isRest())
             result.pop_back();
 
+    nameDiminishedSevenths (result);
     // Labels only the next chord reveals: secondary dominants, and in minor
     // keys augmented sixths (from the heard pitch classes) and Neapolitans.
     if (result.size() >= 2)

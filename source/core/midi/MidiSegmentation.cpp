@@ -250,6 +250,25 @@ void SegmentationRun::assignNotes (double fullCount, int keptCount)
     for (const auto& h : heard)
         slices[(size_t) h.slice].pcs.push_back (h.pc);
 
+    // How long each pitch class sounds in each slice it is heard in.
+    for (auto& slice : slices)
+        slice.heard.assign (slice.pcs.size(), 0.0f);
+    for (const auto& note : notes)
+    {
+        if (note.lastSlice < 0)
+            continue;
+        for (int b = (int) note.firstSlice; b <= note.lastSlice; ++b)
+        {
+            auto& slice = slices[(size_t) b];
+            const auto at = std::find (slice.pcs.begin(), slice.pcs.end(), note.pc);
+            if (at == slice.pcs.end())
+                continue;
+            const double overlap = std::min (note.end, (b + 1) * sliceTicks) - std::max (note.start, b * sliceTicks);
+            auto& share = slice.heard[(size_t) (at - slice.pcs.begin())];
+            share = (float) std::clamp (share + std::max (overlap, 0.0) / sliceTicks, 0.0, 1.0);
+        }
+    }
+
     // The lowest note: paint with the notes from the lowest up.
     std::vector<size_t> byPitch (notes.size());
     std::iota (byPitch.begin(), byPitch.end(), 0);
@@ -282,13 +301,31 @@ Chord SegmentationRun::detect (const std::vector<int>& pcs, int bass)
     return detectMemo.emplace (key, MusicTheory::detectChord (pcs, bass)).first->second;
 }
 
-Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int lowest)
+Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int lowest,
+                                              std::optional<std::pair<int, const char*>> heardAs)
 {
     if (pcs.size() < 2)
         return {};
 
     const int bass = lowest >= 0 ? lowest % 12 : -1;
-    auto chord = MusicTheory::respellForKey (detect (pcs, bass), params.key);
+    auto detected = detect (pcs, bass);
+    if (heardAs.has_value() && (detected.root.isEmpty() || MusicTheory::noteIndex (detected.root) != heardAs->first))
+    {
+        const juce::String quality (heardAs->second);
+        detected = Chord (MusicTheory::notes()[heardAs->first], quality, {},
+                          MusicTheory::formatChord (MusicTheory::notes()[heardAs->first], quality, {}));
+    }
+    // A triad with its sixth added over its own root is, in tonal music, the
+    // seventh chord on that sixth with its third in the bass (F A C D over F
+    // is the supertonic seventh Dm7, not F with an added sixth).
+    if (bass >= 0 && detected.extensions.isEmpty() && (detected.quality == "6" || detected.quality == "min6")
+        && MusicTheory::noteIndex (detected.root) == bass)
+    {
+        const auto root = MusicTheory::notes()[wrapPc (bass + 9)];
+        const juce::String quality (detected.quality == "6" ? "min7" : "m7b5");
+        detected = Chord (root, quality, {}, MusicTheory::formatChord (root, quality, {}));
+    }
+    auto chord = MusicTheory::respellForKey (detected, params.key);
     chord.id = juce::Uuid();
     if (chord.root.isEmpty())
         return chord;
@@ -377,11 +414,49 @@ std::vector<Chord> SegmentationRun::runFixed()
     while (! chords.empty() && chords.back().isRest())
         chords.pop_back();
 
+    nameDiminishedSevenths (chords);
     // Labels only the next chord reveals: secondary dominants, and in minor
     // keys augmented sixths (from the heard pitch classes) and Neapolitans.
     if (chords.size() >= 2)
         MusicTheory::tagSecondaryDominants (chords, params.key);
     return chords;
+}
+
+void SegmentationRun::nameDiminishedSevenths (std::vector<Chord>& chords) const
+{
+    // Any tone of a diminished seventh can be named its root; the chord it
+    // resolves to tells which tone leads: the one a semitone below the next
+    // harmony's root (F#°7 before G, C#°7 before Dm). Its tied continuations
+    // resolve to the same chord and take the same name.
+    const auto dim7 = MusicTheory::intervalsFor ("dim7", {});
+    for (size_t i = 0; i < chords.size(); ++i)
+    {
+        auto& chord = chords[i];
+        if (chord.isRest() || chord.quality != "dim7" || ! chord.extensions.isEmpty())
+            continue;
+        const int tones = toneMaskOf (chord);
+        const auto next = std::find_if (chords.begin() + (std::ptrdiff_t) i + 1, chords.end(), [tones] (const Chord& c)
+                                        { return ! c.isRest() && ! (c.quality == "dim7" && toneMaskOf (c) == tones); });
+        if (next == chords.end())
+            continue;
+        const int leading = wrapPc (MusicTheory::noteIndex (next->root) - 1);
+        const int root = MusicTheory::noteIndex (chord.root);
+        if (((tones >> leading) & 1) == 0)
+            continue;
+
+        const int bass = wrapPc (root + dim7[(size_t) std::clamp (chord.inversion, 0, 3)]);
+        auto renamed = MusicTheory::respellForKey (Chord (MusicTheory::notes()[leading], "dim7", {}, {}), params.key);
+        // Spelled as the leading tone of the next root (F#°7 before G, even
+        // in C minor), where that is a plain name.
+        static const juce::StringArray plainNames { "C", "C#", "Db", "D", "D#", "Eb", "E", "F", "F#",
+                                                    "Gb", "G", "G#", "Ab", "A", "A#", "Bb", "B" };
+        const auto leadingName = MusicTheory::spellByFunction (next->root, 11, 7);
+        if (plainNames.contains (leadingName))
+            renamed = Chord (leadingName, "dim7", {}, {});
+        chord.root = renamed.root;
+        chord.display = renamed.display;
+        chord.inversion = inversionForBass (leading, dim7, bass);
+    }
 }
 
 } // namespace segmentation

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,7 @@ struct BinData
 {
     std::vector<int> pcs;
     int lowest = -1;
+    std::vector<float> heard; // per entry of pcs: the share of the slice it sounds for, 0..1
 };
 
 /** An input note with its times measured from the origin. */
@@ -43,6 +45,7 @@ struct RunNote
     bool ignored = false;     // ends within the tolerance after the origin
     double firstSlice = 0.0;  // the first slice it counts in, clamped into the full slice range
     int lastSlice = -1;       // the last slice it counts in; -1 when it lies beyond the slices kept
+    bool resolves = false;    // automatic mode: a dissonance that resolves by step (not the harmony)
 };
 
 /** Where the chords of one processed bar lie in the result. */
@@ -85,20 +88,27 @@ public:
     int barsKept() const noexcept { return keptBars; }
     int barsInMusic() const noexcept { return musicBars; }
 
-    /** The chord of one set of pitch classes (`lowest` a MIDI note or -1). */
-    Chord chordFromPitchClasses (const std::vector<int>& pcs, int lowest);
+    /** The chord of one set of pitch classes (`lowest` a MIDI note or -1);
+        `heardAs` (root pitch class, quality), when given, is the chord the
+        pitch classes were chosen as and names them when the detection
+        would put the root elsewhere. */
+    Chord chordFromPitchClasses (const std::vector<int>& pcs, int lowest,
+                                 std::optional<std::pair<int, const char*>> heardAs = std::nullopt);
     /** The chord of the eighth-note slices a..b-1 of one bar; cached per bar. */
     Chord spanChord (int a, int b);
     /** The best chord of the key holding every given pitch class. */
     Chord keyFallbackChord (const std::vector<int>& pcs, int lowest) const;
     /** The same without the two-note minimum: a single pitch class gets the key's chord on it. */
     Chord keyChordHolding (const std::vector<int>& pcs, int lowest) const;
-    /** Whether the slices a..b-1, reduced to the pitch classes used, agree with the root. */
-    bool rootConsistent (int a, int b, const std::vector<int>& usedPcs, const juce::String& root);
+    /** Whether the slices a..b-1, reduced to the pitch classes used, agree
+        with the root. A slice that holds the root and otherwise only tones of
+        `chordTones` (bits; 0 for none known) is the chord, incomplete. */
+    bool rootConsistent (int a, int b, const std::vector<int>& usedPcs, const juce::String& root, int chordTones = 0);
 
     /** How well `chord` explains the slices a..b-1, in slices: each sounding
-        slice adds the share of its pitch classes that are chord tones less
-        the share that are not; the slices heard before the chord's root first
+        slice adds the share of its sounding time that chord tones fill less
+        the share that other tones fill (a passing sixteenth weighs half a
+        held tone); the slices heard before the chord's root first
         sounds count half against it; a rest counts every sounding slice
         against it. */
     double fitOf (int a, int b, const Chord& chord) const;
@@ -109,6 +119,10 @@ public:
         its tied continuation), else the chord after it, else the chord they
         make, else the key's chord that holds them. */
     void fillSoundingRests (std::vector<Chord>& chords, const std::vector<std::pair<int, int>>& spans);
+
+    /** Names every diminished seventh on its tone a semitone below the
+        root of the harmony after it, when it holds one. */
+    void nameDiminishedSevenths (std::vector<Chord>& chords) const;
 
     /** Forgets the span chords of the previous bar. */
     void startBar() { spanCache.clear(); }
@@ -121,6 +135,7 @@ private:
 
     // Automatic mode (AutomaticSegmentation.cpp)
     void prepareBars();
+    void markResolvingNotes();
     std::vector<Chord> runAutomatic();
     bool wholeBarChord (int start, int end, std::vector<Chord>& result);
     bool monophonicBar (int start, int end, std::vector<Chord>& result);
@@ -134,6 +149,7 @@ private:
     const std::vector<int>& notesNearBar (int bar) const;
     void dropLateBass (int a, int b, std::vector<int>& pcs, int& lowest) const;
     void dropBriefPitchClasses (int a, int b, std::vector<int>& pcs, int lowest);
+    std::optional<std::pair<int, const char*>> keepWeightedChordTones (int a, int b, std::vector<int>& pcs, int lowest);
     Chord computeSpanChord (int a, int b);
 
     const std::vector<DetectedNote>& input;

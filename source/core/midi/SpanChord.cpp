@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace sorvane::segmentation
 {
@@ -147,7 +148,8 @@ Chord SegmentationRun::keyChordHolding (const std::vector<int>& pcs, int lowest)
     return chord;
 }
 
-bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& usedPcs, const juce::String& root)
+bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& usedPcs, const juce::String& root,
+                                      int chordTones)
 {
     if (root.isEmpty())
         return true;
@@ -171,16 +173,22 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
     {
         const auto& s = slices[(size_t) c];
         sub.clear();
-        for (const int pc : s.pcs)
-            if ((usedMask >> pc) & 1)
-                sub.push_back (pc);
+        // A grace note struck just before the slice and ended at its start
+        // is counted in it, but it is not heard there.
+        for (size_t k = 0; k < s.pcs.size(); ++k)
+            if (((usedMask >> s.pcs[k]) & 1) != 0 && (k >= s.heard.size() || s.heard[k] > 0.0f))
+                sub.push_back (s.pcs[k]);
         if (sub.size() < 3)
             continue;
 
+        ++counted;
+        if (chordTones != 0 && (maskOf (sub) & ~chordTones) == 0 && contains (sub, rootPc))
+            continue;
         const int sliceBass = s.lowest >= 0 && contains (sub, s.lowest % 12) ? s.lowest % 12 : -1;
         const auto heard = detect (sub, sliceBass);
-        ++counted;
-        if (heard.root.isNotEmpty() && MusicTheory::noteIndex (heard.root) != rootPc)
+        // A diminished seventh may be named on any of its tones.
+        const bool sameDim7 = heard.quality == "dim7" && ((toneMaskOf (heard) >> rootPc) & 1) != 0;
+        if (heard.root.isNotEmpty() && MusicTheory::noteIndex (heard.root) != rootPc && ! sameDim7)
             ++mismatches;
     }
 
@@ -310,6 +318,103 @@ void SegmentationRun::dropBriefPitchClasses (int a, int b, std::vector<int>& pcs
         pcs = std::move (keep);
 }
 
+std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTones (int a, int b, std::vector<int>& pcs,
+                                                                                    int lowest)
+{
+    const int bass = lowest >= 0 ? lowest % 12 : -1;
+    const auto full = detect (pcs, bass);
+
+    // How long each pitch class sounds in the span, resolving dissonances
+    // aside; the bass, which the ear takes as the foundation, counts twice.
+    const double spanStart = a * sliceTicks, spanEnd = b * sliceTicks;
+    const int pcsMask = maskOf (pcs);
+    std::array<double, 12> weight {};
+    for (const int index : notesNearBar (a / barEighths))
+    {
+        const auto& note = notes[(size_t) index];
+        if (note.ignored || note.resolves || ((pcsMask >> note.pc) & 1) == 0)
+            continue;
+        const double overlap = std::min (spanEnd, note.end) - std::max (spanStart, note.start);
+        if (overlap > 0.0)
+            weight[(size_t) note.pc] += overlap;
+    }
+    if (bass >= 0)
+        weight[(size_t) bass] *= 2.0;
+
+    // The triad or seventh chord that the sounding time supports most: its
+    // tones for it, every other tone against it. Its root must sound, and
+    // its third or fifth with it.
+    struct Template
+    {
+        const char* quality;
+        std::vector<int> intervals;
+        bool seventhOftenForeign; // the major or minor seventh over a major or minor triad
+    };
+    static const auto templates = []
+    {
+        std::vector<Template> rows;
+        for (const auto* quality : { "maj", "min", "dim", "aug", "7", "maj7", "min7", "m7b5", "dim7" })
+            rows.push_back ({ quality, MusicTheory::intervalsFor (quality, {}),
+                              juce::String (quality) == "maj7" || juce::String (quality) == "min7" });
+        return rows;
+    }();
+    double bestScore = 0.0;
+    int bestTones = 0, bestRoot = -1;
+    size_t bestSize = 0;
+    const char* bestQuality = nullptr;
+    for (int root = 0; root < 12; ++root)
+    {
+        if (weight[(size_t) root] <= 0.0)
+            continue;
+        for (const auto& row : templates)
+        {
+            const auto& intervals = row.intervals;
+            int tones = 0;
+            for (const int interval : intervals)
+                tones |= 1 << wrapPc (root + interval);
+            const bool thirdOrFifth = weight[(size_t) wrapPc (root + intervals[1])] > 0.0
+                                   || weight[(size_t) wrapPc (root + intervals[2])] > 0.0;
+            if (! thirdOrFifth)
+                continue;
+            double score = 0.0;
+            for (int pc = 0; pc < 12; ++pc)
+                score += ((tones >> pc) & 1) != 0 ? weight[(size_t) pc] : -weight[(size_t) pc];
+            // The major or minor seventh over a major or minor triad, in an
+            // upper voice, is more often a suspension or a passing tone than
+            // a chord tone.
+            const int seventh = intervals.size() > 3 ? wrapPc (root + intervals[3]) : -1;
+            if (row.seventhOftenForeign && seventh >= 0 && seventh != bass)
+                score -= 0.5 * weight[(size_t) seventh];
+            // Equal support: the root in the bass, then the smaller chord.
+            const bool better = bestRoot < 0 || score > bestScore + 1.0e-9
+                             || (nearlyEqual (score, bestScore)
+                                 && ((root == bass && bestRoot != bass)
+                                     || ((root == bass) == (bestRoot == bass) && intervals.size() < bestSize)));
+            if (better)
+            {
+                bestScore = score;
+                bestTones = tones;
+                bestRoot = root;
+                bestSize = intervals.size();
+                bestQuality = row.quality;
+            }
+        }
+    }
+    // A set that makes a plain chord keeps every tone unless the time its
+    // tones sound makes another chord of them.
+    if (bestRoot < 0 || (full.root.isNotEmpty() && full.extensions.isEmpty() && toneMaskOf (full) == bestTones))
+        return std::nullopt;
+
+    std::vector<int> keep;
+    for (const int pc : pcs)
+        if (((bestTones >> pc) & 1) != 0)
+            keep.push_back (pc);
+    if (keep.size() < 2 || keep.size() >= pcs.size())
+        return std::nullopt;
+    pcs = std::move (keep);
+    return std::make_pair (bestRoot, bestQuality);
+}
+
 Chord SegmentationRun::computeSpanChord (int a, int b)
 {
     std::vector<int> pcs;
@@ -323,14 +428,17 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
         dropLateBass (a, b, pcs, lowest);
     if (coverageThreshold > 0.0 && pcs.size() >= 3)
         dropBriefPitchClasses (a, b, pcs, lowest);
+    std::optional<std::pair<int, const char*>> heardAs;
+    if (coverageThreshold > 0.0 && pcs.size() >= 3)
+        heardAs = keepWeightedChordTones (a, b, pcs, lowest);
 
-    auto chord = chordFromPitchClasses (pcs, lowest);
+    auto chord = chordFromPitchClasses (pcs, lowest, heardAs);
     if (chord.root.isNotEmpty() && contains (pcs, MusicTheory::noteIndex (chord.root)))
-        return rootConsistent (a, b, pcs, chord.root) ? chord : Chord();
+        return rootConsistent (a, b, pcs, chord.root, toneMaskOf (chord)) ? chord : Chord();
 
     // No root, or one that does not sound: the key's own chords decide.
     auto fallback = keyFallbackChord (pcs, lowest);
-    if (fallback.root.isNotEmpty() && rootConsistent (a, b, pcs, fallback.root))
+    if (fallback.root.isNotEmpty() && rootConsistent (a, b, pcs, fallback.root, toneMaskOf (fallback)))
         return fallback;
     return {};
 }
@@ -350,6 +458,8 @@ namespace
 {
     // The time before a chord's root is heard is only half its own.
     constexpr double kBeforeRootWeight = 0.5;
+    // The least weight of a tone heard in a slice, as a share of the slice.
+    constexpr double kLeastShare = 0.125;
 } // namespace
 
 double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
@@ -368,13 +478,19 @@ double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
             fit -= 1.0;
             continue;
         }
-        int in = 0;
-        for (const int pc : pcs)
+        // Each tone by how long it sounds here; a tone heard only at the
+        // edge of the slice still counts a little.
+        const auto& heard = slices[(size_t) c].heard;
+        double in = 0.0, all = 0.0;
+        for (size_t k = 0; k < pcs.size(); ++k)
         {
-            in += (tones >> pc) & 1;
-            rootHeard = rootHeard || pc == root;
+            const double weight = std::max (k < heard.size() ? (double) heard[k] : 1.0, kLeastShare);
+            all += weight;
+            if (((tones >> pcs[k]) & 1) != 0)
+                in += weight;
+            rootHeard = rootHeard || pcs[k] == root;
         }
-        fit += (double) (2 * in - (int) pcs.size()) / (double) pcs.size();
+        fit += (2.0 * in - all) / all;
         if (! rootHeard)
             fit -= kBeforeRootWeight;
     }

@@ -105,7 +105,7 @@ void expectImports (const Case& c)
     {
         EXPECT_EQ (imported.key, juce::String (c.key));
     }
-    EXPECT_EQ (imported.chords.joinIntoString (" "), juce::String (c.chords));
+    EXPECT_EQ (imported.chords.joinIntoString (" "), juce::String::fromUTF8 (c.chords));
 }
 
 TEST (ImportQuality, TheKeyComesFromTheNotesAndSpellsTheChords)
@@ -154,6 +154,41 @@ TEST (ImportQuality, OneHarmonyIsOneChordAndAChangeIsAChange)
           "", "C Am" },
         { "C then G in one bar", std::vector<Block> { { { 48, 52, 55, 60 }, 0.0, 2.0 }, { { 43, 55, 59, 62 }, 2.0, 4.0 } },
           "", "C G" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
+TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
+{
+    const Case cases[] = {
+        // F A C D over F is the supertonic seventh in its first inversion.
+        { "ii6/5 before the dominant", barsOf ({ { 53, 57, 60, 62 }, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "Dm7 G7 C" },
+        // The sixth above a held triad that falls to the fifth is an
+        // appoggiatura: the bar is C, not Am7, and it starts on the downbeat.
+        { "appoggiatura on the beat", barsOf ({ { 43, 55, 59, 62, 65 } })
+              + std::vector<Block> { { { 48, 52, 55 }, 4.0, 8.0 }, { { 81 }, 4.0, 6.0 }, { { 79 }, 6.0, 8.0 } }
+              + barsOf ({}),
+          "C major", "G7 C" },
+        // A melody's long suspension over the chord it resolves into.
+        { "suspension over the dominant", barsOf ({ { 48, 52, 55, 60 } })
+              + std::vector<Block> { { { 43, 59, 62 }, 4.0, 8.0 }, { { 72 }, 4.0, 7.0 }, { { 71 }, 7.0, 8.0 } },
+          "C major", "C G" },
+        // A diminished seventh takes its name from the tone that leads to
+        // the next root, whichever tone is in the bass.
+        { "diminished seventh before the dominant", barsOf ({ { 48, 52, 55, 60 }, { 45, 54, 60, 63 }, { 43, 55, 59, 62 }, { 48, 52, 55, 60 } }),
+          "C major", "C F#°7 G C" },
+        { "the same in a minor key, spelled as the dominant's leading tone",
+          barsOf ({ { 48, 51, 55, 60 }, { 45, 54, 60, 63 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }), "C minor", "Cm F#°7 G Cm" },
+        { "and with its leading tone in the bass",
+          barsOf ({ { 48, 51, 55, 60 }, { 42, 57, 60, 63 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }), "C minor", "Cm F#°7 G Cm" },
+        // Harmony notes struck a sixteenth before the bar line and ended on it
+        // are grace notes of the bar they lead into, not a tone of its chord.
+        { "grace note before the bar", barsOf ({ { 48, 52, 55, 60 } })
+              + std::vector<Block> { { { 69 }, 7.875, 8.0 }, { { 43, 55, 59, 62, 65 }, 8.0, 12.0 }, { { 48, 52, 55, 60 }, 12.0, 16.0 } }
+              + std::vector<Block> { { { 43, 55, 59, 62, 65 }, 4.0, 7.875 } },
+          "C major", "C G7 G7 C" },
     };
     for (const auto& c : cases)
         expectImports (c);

@@ -79,8 +79,11 @@ TEST (SpanChord, PrecisionDecidesWhichNotesCount)
           { "C:maj/1", "C:maj/1", "rest" } },
         { "a passing B keeping the root stays", notesOf ({ { cOverE, 0, 3 }, { { 71 }, 1, 1.5 } }), 0, 6,
           { "C:maj7/1", "C:maj7/1", "C:maj7/1" } },
+        // Heard for exactly a quarter of the span the A counts in Balanced,
+        // but the held triad sounds longer than anything the A makes with it:
+        // a neighbour tone, left out. Detailed keeps every tone.
         { "heard for exactly a quarter a tone is sustained", notesOf ({ { cOverE, 0, 3 }, { { 69 }, 1, 1.75 } }), 0, 6,
-          { "C:maj/1", "rest", "rest" } },
+          { "C:maj/1", "C:maj/1", "rest" } },
     };
 
     for (const auto& c : cases)
