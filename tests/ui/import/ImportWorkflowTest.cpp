@@ -52,7 +52,9 @@ SmfFile melody (int beats = 8)
     return smf;
 }
 
-/** The chords() file with a kit on channel 10: kick and hi-hat on every quarter, snare on the off-beats. */
+/** The chords() file with a kit on channel 10: an open hi-hat and a side
+    stick ringing through every quarter, which as pitches (F#, C#) would
+    change every chord. */
 SmfFile chordsWithDrums()
 {
     auto smf = chords();
@@ -60,7 +62,7 @@ SmfFile chordsWithDrums()
     for (juce::uint32 beat = 0; beat < 16; ++beat)
     {
         const auto at = beat * kTicks;
-        kit.note (at, at + 60, 42, 80, 10).note (at, at + 120, beat % 2 == 0 ? 36 : 38, 110, 10);
+        kit.note (at, at + kTicks - 10, 46, 80, 10).note (at, at + kTicks - 10, 37, 110, 10);
     }
     return smf;
 }
