@@ -9,4 +9,6 @@ sorvane_warnings(SorvaneGallery)
 
 add_test(NAME gallery.renders_every_entry_in_both_themes
     COMMAND SorvaneGallery "${CMAKE_BINARY_DIR}/screenshots")
-set_tests_properties(gallery.renders_every_entry_in_both_themes PROPERTIES TIMEOUT 120)
+# Hundreds of pictures: a sanitized build on a loaded machine needs minutes;
+# only a hang should pass the limit.
+set_tests_properties(gallery.renders_every_entry_in_both_themes PROPERTIES TIMEOUT 600)
