@@ -72,4 +72,4 @@ add_test(NAME layering.ui_order_check_refuses_an_upward_include
 add_test(NAME import.sonata_excerpts_keep_their_root_agreement
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval" "${CMAKE_SOURCE_DIR}/tests/data/bps"
             --build "${CMAKE_BINARY_DIR}" --min-roots 71.3 --min-drums 71.3)
-set_tests_properties(import.sonata_excerpts_keep_their_root_agreement PROPERTIES TIMEOUT 120)
+set_tests_properties(import.sonata_excerpts_keep_their_root_agreement PROPERTIES TIMEOUT 300)

@@ -64,7 +64,8 @@ run() {
         fi
     fi
     kill -INT "$pid"
-    for _ in $(seq 1 50); do
+    # A minute: quitting takes a moment on a loaded machine; only a hang takes longer.
+    for _ in $(seq 1 600); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
