@@ -100,6 +100,12 @@ public:
     Chord keyFallbackChord (const std::vector<int>& pcs, int lowest) const;
     /** The same without the two-note minimum: a single pitch class gets the key's chord on it. */
     Chord keyChordHolding (const std::vector<int>& pcs, int lowest) const;
+    /** The key's triad a single line in the key implies over the slices a..b-1: the one
+        whose tones fill most of the line's sounding time, at least half,
+        with its root among the line's notes; equal ones go to the root the
+        line starts on. A rest when none; `explainsAll` tells whether every
+        note of the line is a tone of it. */
+    Chord lineChord (int a, int b, bool& explainsAll) const;
     /** Whether the slices a..b-1, reduced to the pitch classes used, agree
         with the root. A slice that holds the root and otherwise only tones of
         `chordTones` (bits; 0 for none known) is the chord, incomplete. */

@@ -148,6 +148,83 @@ Chord SegmentationRun::keyChordHolding (const std::vector<int>& pcs, int lowest)
     return chord;
 }
 
+Chord SegmentationRun::lineChord (int a, int b, bool& explainsAll) const
+{
+    explainsAll = false;
+    std::array<double, 12> weight {};
+    double total = 0.0;
+    int first = -1, lowest = -1;
+    for (int c = a; c < b && c < sliceCount(); ++c)
+    {
+        const auto& s = slices[(size_t) c];
+        for (size_t k = 0; k < s.pcs.size(); ++k)
+        {
+            const double w = k < s.heard.size() ? (double) s.heard[k] : 1.0;
+            weight[(size_t) s.pcs[k]] += w;
+            total += w;
+            if (first < 0 && w > 0.0)
+                first = s.pcs[k];
+        }
+        if (s.lowest >= 0 && (lowest < 0 || s.lowest < lowest))
+            lowest = s.lowest;
+    }
+    if (first < 0 || total <= 0.0)
+        return {};
+
+    // Only a line that stays in the key speaks for one of its triads; a tone
+    // foreign to it (F Ab C in D major) points to another key.
+    const int tonic = MusicTheory::noteIndex (params.key.root);
+    const bool major = params.key.mode == "major";
+    const int scale = major ? 0xAB5 : 0xFAD; // major; minor with both sixths and sevenths
+    for (int pc = 0; pc < 12; ++pc)
+        if (weight[(size_t) pc] > 0.0 && ((scale >> wrapPc (pc - tonic)) & 1) == 0)
+            return {};
+    const auto& table = major ? majorCands() : minorCands();
+    const Candidate* best = nullptr;
+    int bestRoot = -1;
+    double bestScore = 0.0, bestOut = 0.0;
+    for (const auto& row : table)
+    {
+        // Triads only: a line's passing sevenths do not make seventh chords.
+        if (row.intervals.size() != 3)
+            continue;
+        const int root = wrapPc (tonic + row.semitones);
+        if (weight[(size_t) root] <= 0.0)
+            continue;
+        int tones = 0;
+        for (const int interval : row.intervals)
+            tones |= 1 << wrapPc (root + interval);
+        double in = 0.0;
+        for (int pc = 0; pc < 12; ++pc)
+            if (((tones >> pc) & 1) != 0)
+                in += weight[(size_t) pc];
+        // Chord tones fill at least half the line, the rest passing between them.
+        const double score = 2.0 * in - total;
+        if (score < -1.0e-9)
+            continue;
+        const bool better = best == nullptr || score > bestScore + 1.0e-9
+                         || (nearlyEqual (score, bestScore)
+                             && ((root == first && bestRoot != first)
+                                 || ((root == first) == (bestRoot == first) && row.priority < best->priority)));
+        if (better)
+        {
+            best = &row;
+            bestRoot = root;
+            bestScore = score;
+            bestOut = total - in;
+        }
+    }
+    if (best == nullptr)
+        return {};
+
+    explainsAll = bestOut <= 1.0e-9;
+    auto chord = MusicTheory::respellForKey (Chord (MusicTheory::notes()[bestRoot], best->quality, {}, {}), params.key);
+    if (lowest >= 0)
+        chord.inversion = inversionForBass (bestRoot, best->intervals, lowest % 12);
+    chord.display = MusicTheory::formatChord (chord.root, chord.quality, {});
+    return chord;
+}
+
 bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& usedPcs, const juce::String& root,
                                       int chordTones)
 {
