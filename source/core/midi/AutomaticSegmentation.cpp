@@ -169,12 +169,14 @@ void SegmentationRun::markResolvingNotes()
             if (consonant)
             {
                 note.resolves = true;
+                note.resolvesTo = next.pc;
                 break;
             }
         }
     }
 
-    // What a resolving note adds to its slices is not heard as harmony.
+    // What a resolving note adds to its slices is not heard as harmony; it
+    // stands for the tone it resolves to.
     for (const auto& note : notes)
     {
         if (! note.resolves)
@@ -182,6 +184,7 @@ void SegmentationRun::markResolvingNotes()
         for (int b = (int) note.firstSlice; b <= note.lastSlice && b < sliceCount(); ++b)
         {
             auto& slice = slices[(size_t) b];
+            slice.announced |= 1 << note.resolvesTo;
             const auto at = std::find (slice.pcs.begin(), slice.pcs.end(), note.pc);
             if (at == slice.pcs.end() || slice.heard.size() != slice.pcs.size())
                 continue;

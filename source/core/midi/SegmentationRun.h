@@ -33,6 +33,7 @@ struct BinData
     std::vector<int> pcs;
     int lowest = -1;
     std::vector<float> heard; // per entry of pcs: the share of the slice it sounds for, 0..1
+    int announced = 0;        // bits: the pitch classes a resolving note in the slice stands for
 };
 
 /** An input note with its times measured from the origin. */
@@ -46,6 +47,7 @@ struct RunNote
     double firstSlice = 0.0;  // the first slice it counts in, clamped into the full slice range
     int lastSlice = -1;       // the last slice it counts in; -1 when it lies beyond the slices kept
     bool resolves = false;    // automatic mode: a dissonance that resolves by step (not the harmony)
+    int resolvesTo = -1;      // the pitch class it resolves to
 };
 
 /** Where the chords of one processed bar lie in the result. */
@@ -115,7 +117,8 @@ public:
         slice adds the share of its sounding time that chord tones fill less
         the share that other tones fill (a passing sixteenth weighs half a
         held tone); the slices heard before the chord's root first
-        sounds count half against it; a rest counts every sounding slice
+        sounds, or a note resolving to it announces it, count half against
+        it; a rest counts every sounding slice
         against it. */
     double fitOf (int a, int b, const Chord& chord) const;
 

@@ -568,6 +568,9 @@ double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
             rootHeard = rootHeard || pcs[k] == root;
         }
         fit += (2.0 * in - all) / all;
+        // An appoggiatura or suspension announces the tone it resolves to:
+        // a root it delays is heard from it on.
+        rootHeard = rootHeard || (root >= 0 && ((slices[(size_t) c].announced >> root) & 1) != 0);
         if (! rootHeard)
             fit -= kBeforeRootWeight;
     }

@@ -196,6 +196,11 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
               + std::vector<Block> { { { 69 }, 7.875, 8.0 }, { { 43, 55, 59, 62, 65 }, 8.0, 12.0 }, { { 48, 52, 55, 60 }, 12.0, 16.0 } }
               + std::vector<Block> { { { 43, 55, 59, 62, 65 }, 4.0, 7.875 } },
           "C major", "C G7 G7 C" },
+        // An appoggiatura that delays the root announces it: F A with E
+        // falling to D is the supertonic from the downbeat, not F then Dm.
+        { "appoggiatura to the root", std::vector<Block> { { { 53, 57 }, 0.0, 4.0 }, { { 76 }, 0.0, 1.0 }, { { 74 }, 1.0, 4.0 } }
+              + barsOf ({ {}, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "Dm G7 C" },
         // A line alone in octaves implies the triad it outlines, and where
         // the middle of the bar is a strong beat, one on each half: C# B A
         // C# in D is the dominant, D F# | A C# the tonic then the dominant,
