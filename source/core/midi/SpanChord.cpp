@@ -171,14 +171,32 @@ Chord SegmentationRun::lineChord (int a, int b, bool& explainsAll) const
     if (first < 0 || total <= 0.0)
         return {};
 
-    // Only a line that stays in the key speaks for one of its triads; a tone
-    // foreign to it (F Ab C in D major) points to another key.
+    // Only a line that stays in the key speaks for one of its triads: a tone
+    // foreign to it that the line leaps to or from (F Ab C in D major) points
+    // to another key. One that passes by semitone between its neighbours
+    // (A A# B) is chromatic colour, and is left out.
     const int tonic = MusicTheory::noteIndex (params.key.root);
     const bool major = params.key.mode == "major";
     const int scale = major ? 0xAB5 : 0xFAD; // major; minor with both sixths and sevenths
-    for (int pc = 0; pc < 12; ++pc)
-        if (weight[(size_t) pc] > 0.0 && ((scale >> wrapPc (pc - tonic)) & 1) == 0)
+    std::vector<int> line;
+    for (int c = a; c < b && c < sliceCount(); ++c)
+        for (const int pc : slices[(size_t) c].pcs)
+            if (line.empty() || line.back() != pc)
+                line.push_back (pc);
+    for (size_t i = 0; i < line.size(); ++i)
+    {
+        const int pc = line[i];
+        if (((scale >> wrapPc (pc - tonic)) & 1) != 0)
+            continue;
+        const bool passing = i > 0 && i + 1 < line.size() && (wrapPc (pc - line[i - 1]) == 1 || wrapPc (line[i - 1] - pc) == 1)
+                          && wrapPc (line[i + 1] - line[i - 1]) == 2 * wrapPc (pc - line[i - 1]) % 12;
+        if (! passing)
             return {};
+        total -= weight[(size_t) pc];
+        weight[(size_t) pc] = 0.0;
+    }
+    if (total <= 1.0e-9)
+        return {};
     const auto& table = major ? majorCands() : minorCands();
     const Candidate* best = nullptr;
     int bestRoot = -1;

@@ -211,6 +211,10 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
               + std::vector<Block> { { { 50, 62 }, 12.0, 13.0 }, { { 52, 64 }, 13.0, 14.0 }, { { 54, 66 }, 14.0, 15.0 }, { { 55, 67 }, 15.0, 16.0 } }
               + barsOf ({}) + std::vector<Block> { { { 45, 55, 61, 64 }, 16.0, 20.0 }, { { 50, 54, 57, 62 }, 20.0, 24.0 } },
           "D major", "D A D A D A7 D", 2, 1 },
+        // A# passing from A to B is chromatic colour, not another key.
+        { "a line with a chromatic passing tone", barsOf ({ { 50, 54, 57, 62 } }) + eighths ({ 57, 57, 58, 58, 59, 59, 61, 61 }, 4.0)
+              + barsOf ({ {}, {}, { 43, 55, 59, 62 }, { 45, 55, 61, 64 }, { 50, 54, 57, 62 } }),
+          "D major", "D A G A7 D" },
         { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
                                                          { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
           "D major", "D D A D", 2, 2 },
