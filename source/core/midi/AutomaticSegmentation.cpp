@@ -169,12 +169,14 @@ void SegmentationRun::markResolvingNotes()
             if (consonant)
             {
                 note.resolves = true;
+                note.resolvesTo = next.pc;
                 break;
             }
         }
     }
 
-    // What a resolving note adds to its slices is not heard as harmony.
+    // What a resolving note adds to its slices is not heard as harmony; it
+    // stands for the tone it resolves to.
     for (const auto& note : notes)
     {
         if (! note.resolves)
@@ -182,6 +184,7 @@ void SegmentationRun::markResolvingNotes()
         for (int b = (int) note.firstSlice; b <= note.lastSlice && b < sliceCount(); ++b)
         {
             auto& slice = slices[(size_t) b];
+            slice.announced |= 1 << note.resolvesTo;
             const auto at = std::find (slice.pcs.begin(), slice.pcs.end(), note.pc);
             if (at == slice.pcs.end() || slice.heard.size() != slice.pcs.size())
                 continue;
@@ -272,6 +275,33 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
     // together is searched, as it may hold a change.
     if (pcs.size() < 2 || anyTwoPcs)
         return false;
+
+    // A line implies the triad it outlines; where the middle of the bar is
+    // a strong beat (an even count of beats) it may outline one on each half
+    // (D F# | A C# is I then V), as the harmony moves by the strong beat.
+    bool wholeExplained = false;
+    auto implied = lineChord (start, end, wholeExplained);
+    const int half = length / 2;
+    const bool strongMiddle = length == barEighths && length % 2 == 0 && params.tsNum % 2 == 0;
+    if (strongMiddle && ! wholeExplained)
+    {
+        bool firstExplained = false, secondExplained = false;
+        auto first = lineChord (start, start + half, firstExplained);
+        auto second = lineChord (start + half, end, secondExplained);
+        if (firstExplained && secondExplained && ! first.isRest() && ! second.isRest() && ! sameChordText (first, second))
+        {
+            first.duration = second.duration = half * 0.5f;
+            appendWithTieRule (std::move (first), start, result);
+            appendWithTieRule (std::move (second), start + half, result);
+            return true;
+        }
+    }
+    if (! implied.isRest())
+    {
+        implied.duration = length * 0.5f;
+        appendWithTieRule (std::move (implied), start, result);
+        return true;
+    }
     auto fallback = keyFallbackChord (pcs, lowest);
     if (fallback.isRest())
         return false;

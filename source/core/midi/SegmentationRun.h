@@ -33,6 +33,7 @@ struct BinData
     std::vector<int> pcs;
     int lowest = -1;
     std::vector<float> heard; // per entry of pcs: the share of the slice it sounds for, 0..1
+    int announced = 0;        // bits: the pitch classes a resolving note in the slice stands for
 };
 
 /** An input note with its times measured from the origin. */
@@ -46,6 +47,7 @@ struct RunNote
     double firstSlice = 0.0;  // the first slice it counts in, clamped into the full slice range
     int lastSlice = -1;       // the last slice it counts in; -1 when it lies beyond the slices kept
     bool resolves = false;    // automatic mode: a dissonance that resolves by step (not the harmony)
+    int resolvesTo = -1;      // the pitch class it resolves to
 };
 
 /** Where the chords of one processed bar lie in the result. */
@@ -100,6 +102,12 @@ public:
     Chord keyFallbackChord (const std::vector<int>& pcs, int lowest) const;
     /** The same without the two-note minimum: a single pitch class gets the key's chord on it. */
     Chord keyChordHolding (const std::vector<int>& pcs, int lowest) const;
+    /** The key's triad a single line in the key implies over the slices a..b-1: the one
+        whose tones fill most of the line's sounding time, at least half,
+        with its root among the line's notes; equal ones go to the root the
+        line starts on. A rest when none; `explainsAll` tells whether every
+        note of the line is a tone of it. */
+    Chord lineChord (int a, int b, bool& explainsAll) const;
     /** Whether the slices a..b-1, reduced to the pitch classes used, agree
         with the root. A slice that holds the root and otherwise only tones of
         `chordTones` (bits; 0 for none known) is the chord, incomplete. */
@@ -109,7 +117,8 @@ public:
         slice adds the share of its sounding time that chord tones fill less
         the share that other tones fill (a passing sixteenth weighs half a
         held tone); the slices heard before the chord's root first
-        sounds count half against it; a rest counts every sounding slice
+        sounds, or a note resolving to it announces it, count half against
+        it; a rest counts every sounding slice
         against it. */
     double fitOf (int a, int b, const Chord& chord) const;
 

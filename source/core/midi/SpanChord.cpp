@@ -148,6 +148,101 @@ Chord SegmentationRun::keyChordHolding (const std::vector<int>& pcs, int lowest)
     return chord;
 }
 
+Chord SegmentationRun::lineChord (int a, int b, bool& explainsAll) const
+{
+    explainsAll = false;
+    std::array<double, 12> weight {};
+    double total = 0.0;
+    int first = -1, lowest = -1;
+    for (int c = a; c < b && c < sliceCount(); ++c)
+    {
+        const auto& s = slices[(size_t) c];
+        for (size_t k = 0; k < s.pcs.size(); ++k)
+        {
+            const double w = k < s.heard.size() ? (double) s.heard[k] : 1.0;
+            weight[(size_t) s.pcs[k]] += w;
+            total += w;
+            if (first < 0 && w > 0.0)
+                first = s.pcs[k];
+        }
+        if (s.lowest >= 0 && (lowest < 0 || s.lowest < lowest))
+            lowest = s.lowest;
+    }
+    if (first < 0 || total <= 0.0)
+        return {};
+
+    // Only a line that stays in the key speaks for one of its triads: a tone
+    // foreign to it that the line leaps to or from (F Ab C in D major) points
+    // to another key. One that passes by semitone between its neighbours
+    // (A A# B) is chromatic colour, and is left out.
+    const int tonic = MusicTheory::noteIndex (params.key.root);
+    const bool major = params.key.mode == "major";
+    const int scale = major ? 0xAB5 : 0xFAD; // major; minor with both sixths and sevenths
+    std::vector<int> line;
+    for (int c = a; c < b && c < sliceCount(); ++c)
+        for (const int pc : slices[(size_t) c].pcs)
+            if (line.empty() || line.back() != pc)
+                line.push_back (pc);
+    for (size_t i = 0; i < line.size(); ++i)
+    {
+        const int pc = line[i];
+        if (((scale >> wrapPc (pc - tonic)) & 1) != 0)
+            continue;
+        const bool passing = i > 0 && i + 1 < line.size() && (wrapPc (pc - line[i - 1]) == 1 || wrapPc (line[i - 1] - pc) == 1)
+                          && wrapPc (line[i + 1] - line[i - 1]) == 2 * wrapPc (pc - line[i - 1]) % 12;
+        if (! passing)
+            return {};
+        total -= weight[(size_t) pc];
+        weight[(size_t) pc] = 0.0;
+    }
+    if (total <= 1.0e-9)
+        return {};
+    const auto& table = major ? majorCands() : minorCands();
+    const Candidate* best = nullptr;
+    int bestRoot = -1;
+    double bestScore = 0.0, bestOut = 0.0;
+    for (const auto& row : table)
+    {
+        // Triads only: a line's passing sevenths do not make seventh chords.
+        if (row.intervals.size() != 3)
+            continue;
+        const int root = wrapPc (tonic + row.semitones);
+        if (weight[(size_t) root] <= 0.0)
+            continue;
+        int tones = 0;
+        for (const int interval : row.intervals)
+            tones |= 1 << wrapPc (root + interval);
+        double in = 0.0;
+        for (int pc = 0; pc < 12; ++pc)
+            if (((tones >> pc) & 1) != 0)
+                in += weight[(size_t) pc];
+        // Chord tones fill at least half the line, the rest passing between them.
+        const double score = 2.0 * in - total;
+        if (score < -1.0e-9)
+            continue;
+        const bool better = best == nullptr || score > bestScore + 1.0e-9
+                         || (nearlyEqual (score, bestScore)
+                             && ((root == first && bestRoot != first)
+                                 || ((root == first) == (bestRoot == first) && row.priority < best->priority)));
+        if (better)
+        {
+            best = &row;
+            bestRoot = root;
+            bestScore = score;
+            bestOut = total - in;
+        }
+    }
+    if (best == nullptr)
+        return {};
+
+    explainsAll = bestOut <= 1.0e-9;
+    auto chord = MusicTheory::respellForKey (Chord (MusicTheory::notes()[bestRoot], best->quality, {}, {}), params.key);
+    if (lowest >= 0)
+        chord.inversion = inversionForBass (bestRoot, best->intervals, lowest % 12);
+    chord.display = MusicTheory::formatChord (chord.root, chord.quality, {});
+    return chord;
+}
+
 bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& usedPcs, const juce::String& root,
                                       int chordTones)
 {
@@ -491,6 +586,9 @@ double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
             rootHeard = rootHeard || pcs[k] == root;
         }
         fit += (2.0 * in - all) / all;
+        // An appoggiatura or suspension announces the tone it resolves to:
+        // a root it delays is heard from it on.
+        rootHeard = rootHeard || (root >= 0 && ((slices[(size_t) c].announced >> root) & 1) != 0);
         if (! rootHeard)
             fit -= kBeforeRootWeight;
     }

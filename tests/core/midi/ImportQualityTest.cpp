@@ -55,13 +55,14 @@ std::vector<Block> operator+ (std::vector<Block> a, const std::vector<Block>& b)
     return a;
 }
 
-/** A 4/4 file as a notation program writes it: tempo and meter, then the notes. */
-MidiImportReading readingOf (const std::vector<Block>& blocks)
+/** A file as a notation program writes it: tempo and meter (4/4 unless
+    given, the denominator as a power of two), then the notes. */
+MidiImportReading readingOf (const std::vector<Block>& blocks, int numerator = 4, int denominatorPower = 2)
 {
     SmfFile smf (kTicks);
     auto& track = smf.track();
     track.tempoBpm (0, 96);
-    track.timeSignature (0, 4, 2);
+    track.timeSignature (0, numerator, denominatorPower);
     for (const auto& block : blocks)
         for (const int note : block.notes)
             track.note ((juce::uint32) (block.from * kTicks), (juce::uint32) (block.to * kTicks), note);
@@ -75,11 +76,16 @@ struct Imported
 };
 
 /** The dialog's defaults: the key it proposes, Auto, the shortest chord an eighth, Balanced. */
-Imported import (const std::vector<Block>& blocks)
+Imported import (const std::vector<Block>& blocks, int numerator, int denominatorPower)
 {
-    const auto reading = readingOf (blocks);
+    const auto reading = readingOf (blocks, numerator, denominatorPower);
     DetectRunSettings settings;
     settings.key = keyOfNotes (reading.notes, reading.ticksPerQuarter).value_or (KeyInfo {});
+    if (reading.meter.has_value())
+    {
+        settings.tsNum = reading.meter->numerator;
+        settings.tsDen = reading.meter->denominator;
+    }
     const auto detected = detectChords (reading, settings, true);
 
     Imported imported { settings.key.displayName(), {} };
@@ -95,12 +101,13 @@ struct Case
     std::vector<Block> piece;
     const char* key;     // empty: not checked
     const char* chords;  // space-separated
+    int numerator = 4, denominatorPower = 2;
 };
 
 void expectImports (const Case& c)
 {
     SCOPED_TRACE (c.label);
-    const auto imported = import (c.piece);
+    const auto imported = import (c.piece, c.numerator, c.denominatorPower);
     if (juce::String (c.key).isNotEmpty())
     {
         EXPECT_EQ (imported.key, juce::String (c.key));
@@ -189,6 +196,28 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
               + std::vector<Block> { { { 69 }, 7.875, 8.0 }, { { 43, 55, 59, 62, 65 }, 8.0, 12.0 }, { { 48, 52, 55, 60 }, 12.0, 16.0 } }
               + std::vector<Block> { { { 43, 55, 59, 62, 65 }, 4.0, 7.875 } },
           "C major", "C G7 G7 C" },
+        // An appoggiatura that delays the root announces it: F A with E
+        // falling to D is the supertonic from the downbeat, not F then Dm.
+        { "appoggiatura to the root", std::vector<Block> { { { 53, 57 }, 0.0, 4.0 }, { { 76 }, 0.0, 1.0 }, { { 74 }, 1.0, 4.0 } }
+              + barsOf ({ {}, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "Dm G7 C" },
+        // A line alone in octaves implies the triad it outlines, and where
+        // the middle of the bar is a strong beat, one on each half: C# B A
+        // C# in D is the dominant, D F# | A C# the tonic then the dominant,
+        // a scale from D on the downbeat the tonic.
+        { "lines in octaves in 2/2", barsOf ({ { 50, 54, 57, 62 } })
+              + std::vector<Block> { { { 49, 61 }, 4.0, 5.0 }, { { 47, 59 }, 5.0, 6.0 }, { { 45, 57 }, 6.0, 7.0 }, { { 49, 61 }, 7.0, 8.0 } }
+              + std::vector<Block> { { { 50, 62 }, 8.0, 9.0 }, { { 54, 66 }, 9.0, 10.0 }, { { 45, 57 }, 10.0, 11.0 }, { { 49, 61 }, 11.0, 12.0 } }
+              + std::vector<Block> { { { 50, 62 }, 12.0, 13.0 }, { { 52, 64 }, 13.0, 14.0 }, { { 54, 66 }, 14.0, 15.0 }, { { 55, 67 }, 15.0, 16.0 } }
+              + barsOf ({}) + std::vector<Block> { { { 45, 55, 61, 64 }, 16.0, 20.0 }, { { 50, 54, 57, 62 }, 20.0, 24.0 } },
+          "D major", "D A D A D A7 D", 2, 1 },
+        // A# passing from A to B is chromatic colour, not another key.
+        { "a line with a chromatic passing tone", barsOf ({ { 50, 54, 57, 62 } }) + eighths ({ 57, 57, 58, 58, 59, 59, 61, 61 }, 4.0)
+              + barsOf ({ {}, {}, { 43, 55, 59, 62 }, { 45, 55, 61, 64 }, { 50, 54, 57, 62 } }),
+          "D major", "D A G A7 D" },
+        { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
+                                                         { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
+          "D major", "D D A D", 2, 2 },
     };
     for (const auto& c : cases)
         expectImports (c);
