@@ -1,6 +1,8 @@
 # Sourced by the host tests that need a JACK server: a server with the dummy
 # driver, and the waits and stops around it. Every wait polls with a
-# generous limit, so a loaded machine only makes it slower.
+# generous limit in seconds of real time (not in tries, which a loaded machine
+# stretches), and every JACK tool runs under a time limit: a server that stops
+# answering fails the test with its logs instead of hanging it.
 #
 # Runs on one machine take turns, always with the same server name: JACK's
 # shared registry holds eight server names, and it frees the entry of a
@@ -63,33 +65,43 @@ any_alive() {
     return 1
 }
 
+none_alive() { ! any_alive "$@"; }
+
 # stop <seconds> <pid...>: asks the processes to end, kills what is left after
 # the given time (the JACK example clients do not all end on SIGTERM).
 stop() {
-    local limit=$(( $1 * 5 )) pid i
+    local seconds=$1 pid
     shift
     for pid in "$@"; do
         kill "$pid" 2> /dev/null
     done
-    for (( i = 0; i < limit; ++i )); do
-        any_alive "$@" || break
-        sleep 0.2
-    done
+    poll "$seconds" none_alive "$@"
     for pid in "$@"; do
         kill -KILL "$pid" 2> /dev/null
         wait "$pid" 2> /dev/null
     done
 }
 
-# poll <seconds> <command...>: runs the command every 0.2 s until it succeeds.
+# poll <seconds> <command...>: runs the command every 0.2 s until it succeeds,
+# for at most the given seconds of real time.
 poll() {
-    local limit=$(( $1 * 5 )) i
+    local end=$(( SECONDS + $1 ))
     shift
-    for (( i = 0; i < limit; ++i )); do
+    while (( SECONDS < end )); do
         "$@" && return 0
         sleep 0.2
     done
     return 1
+}
+
+# bounded <command...>: a JACK tool, ended if the server keeps it waiting.
+bounded() {
+    timeout -k 5 30 "$@"
+}
+
+# step <what>: says where the test is, so a run stopped from outside shows how far it got.
+step() {
+    echo "[$(date +%T)] $*"
 }
 
 # The clients go first; the server, given time, leaves JACK's shared registry
@@ -101,19 +113,37 @@ jack_cleanup() {
     rm -rf "$work"
 }
 
+# The turn is waited for with a limit below the tests' own, so a run that
+# cannot get it says so. A server of the tests' name still running once the
+# turn is ours was left by a run stopped from outside (its clean-up never
+# ran): it goes, or no server of that name could start.
 jack_take_turn() {
+    local pid
     exec 9> /dev/shm/sorvane-jalv-test.lock
-    flock -w 900 9 || { echo "FAILED: another run of a JACK test kept the lock"; exit 1; }
+    flock -w 400 9 || { echo "FAILED: another run of a JACK test kept the lock"; exit 1; }
     trap jack_cleanup EXIT
+    for pid in $(pgrep -x jackd); do
+        if tr '\0' '\n' < "/proc/$pid/environ" 2> /dev/null | grep -qx "JACK_DEFAULT_SERVER=$JACK_DEFAULT_SERVER"; then
+            step "stopping the server $pid left by an earlier run"
+            stop 10 "$pid"
+        fi
+    done
+}
+
+server_answers() {
+    kill -0 "$jackd_pid" 2> /dev/null || return 2
+    bounded jack_wait -c 2> /dev/null | grep -qx running
 }
 
 jack_server_once() {
-    local i
+    local end=$(( SECONDS + 60 )) answer
     jackd --no-realtime -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
     jackd_pid=$!
-    for (( i = 0; i < 300; ++i )); do
-        kill -0 "$jackd_pid" 2> /dev/null || return 1
-        jack_wait -c 2> /dev/null | grep -qx running && return 0
+    while (( SECONDS < end )); do
+        server_answers
+        answer=$?
+        [ $answer -eq 0 ] && return 0
+        [ $answer -eq 2 ] && return 1
         sleep 0.2
     done
     return 1

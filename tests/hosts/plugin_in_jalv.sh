@@ -27,21 +27,25 @@ on_own_display_with_own_home "$@"
 export LV2_PATH="$bundles"
 
 
+step "starting the JACK server"
 start_jack_server
+
+step "starting jalv"
 
 jalv.gtk3 "$uri" > "$work/jalv.log" 2>&1 &
 jalv=$!
 pids+=($jalv)
 
 alive() { kill -0 "$jalv" 2> /dev/null || fail "the host ended early"; }
-ports_up() { alive; jack_lsp 2> /dev/null | grep -qx "Sorvane MIDI:in" && jack_lsp 2> /dev/null | grep -qx "Sorvane MIDI:out"; }
+ports_up() { alive; bounded jack_lsp 2> /dev/null | grep -qx "Sorvane MIDI:in" && bounded jack_lsp 2> /dev/null | grep -qx "Sorvane MIDI:out"; }
 poll 90 ports_up || fail "the plug-in's MIDI ports did not appear in JACK"
 
+step "the plug-in's ports are up; waiting for its editor"
 # The host's window is named after the plug-in; the editor is a window of the
 # editor's size somewhere inside it (suil puts it in a socket of its own).
 editor_in_host() {
     alive
-    xwininfo -root -tree 2> /dev/null | awk -v size="${width}x${height}" '
+    bounded xwininfo -root -tree 2> /dev/null | awk -v size="${width}x${height}" '
         /"Sorvane MIDI": \("jalv/ { host = 1; depth = index ($0, "0x"); id = $1; next }
         host && index ($0, "0x") > 0 && index ($0, "0x") <= depth { host = 0 }
         host && $0 ~ (" " size "\\+") { print id; found = 1; exit }
@@ -57,26 +61,28 @@ host_window=$(cat "$work/host-window")
 # over most of its window (the toolbar, sidebar and panels show it around them).
 painted() {
     alive
-    xwd -id "$host_window" -silent 2> /dev/null | convert xwd:- "$shot" 2> /dev/null || return 1
+    bounded xwd -id "$host_window" -silent 2> /dev/null | bounded convert xwd:- "$shot" 2> /dev/null || return 1
     local share
-    share=$(convert "$shot" -fill black +opaque "#faf6ee" -fill white -opaque "#faf6ee" -format "%[fx:mean]" info: 2> /dev/null)
+    share=$(bounded convert "$shot" -fill black +opaque "#faf6ee" -fill white -opaque "#faf6ee" -format "%[fx:mean]" info: 2> /dev/null)
     [ -n "$share" ] && awk "BEGIN { exit !($share > 0.05) }"
 }
 poll 60 painted || fail "the editor did not paint its background (screenshot: $shot)"
 
+step "the editor painted; starting a MIDI sequencer and monitor"
 # MIDI through the plug-in: a note every half second into its input, and
 # what comes out of its output read by a MIDI monitor.
 stdbuf -oL jack_midi_dump sorvane-monitor > "$work/monitor.log" 2>&1 &
 pids+=($!)
 jack_midiseq sorvane-sequencer 24000 0 60 8000 > "$work/sequencer.log" 2>&1 &
 pids+=($!)
-monitor_up() { jack_lsp 2> /dev/null | grep -qx "sorvane-monitor:input" && jack_lsp 2> /dev/null | grep -qx "sorvane-sequencer:out"; }
+monitor_up() { bounded jack_lsp 2> /dev/null | grep -qx "sorvane-monitor:input" && bounded jack_lsp 2> /dev/null | grep -qx "sorvane-sequencer:out"; }
 poll 30 monitor_up || fail "the MIDI sequencer and monitor did not start"
-jack_connect sorvane-sequencer:out "Sorvane MIDI:in" || fail "could not connect the sequencer to the plug-in"
-jack_connect "Sorvane MIDI:out" sorvane-monitor:input || fail "could not connect the plug-in to the monitor"
+bounded jack_connect sorvane-sequencer:out "Sorvane MIDI:in" || fail "could not connect the sequencer to the plug-in"
+bounded jack_connect "Sorvane MIDI:out" sorvane-monitor:input || fail "could not connect the plug-in to the monitor"
 notes_out() { grep -q "90 3c" "$work/monitor.log" && grep -q "80 3c" "$work/monitor.log"; }
 poll 60 notes_out || fail "the notes sent to the plug-in did not come out of it"
 
+step "quitting the host"
 kill -INT "$jalv"
 poll 60 eval '! kill -0 '"$jalv"' 2> /dev/null' || fail "the host did not quit"
 wait "$jalv"
