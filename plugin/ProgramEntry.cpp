@@ -1,4 +1,5 @@
 #include "engine/jack/JackMidiPorts.h"
+#include "engine/jack/JackStallWatch.h"
 #include "engine/processor/PluginProcessor.h"
 #include "engine/processor/Preferences.h"
 #include "ui/editor/PluginEditor.h"
@@ -89,8 +90,10 @@ public:
 };
 
 // While the program plays through JACK, its MIDI joins the same graph: the
-// ports open with a JACK device and close when another kind is chosen.
-class JackMidiFollower : private juce::ChangeListener
+// ports open with a JACK device and close when another kind is chosen. A
+// client that JACK stops running is opened again (see JackStallWatch).
+class JackMidiFollower : private juce::ChangeListener,
+                         private juce::Timer
 {
 public:
     explicit JackMidiFollower (juce::StandalonePluginHolder& h)
@@ -101,10 +104,12 @@ public:
             processor->midiOutputTap = &ports;
         holder.deviceManager.addChangeListener (this);
         follow();
+        startTimer (500);
     }
 
     ~JackMidiFollower() override
     {
+        stopTimer();
         holder.deviceManager.removeChangeListener (this);
         ports.close();
         if (auto* processor = dynamic_cast<sorvane::SorvaneAudioProcessor*> (holder.processor.get()))
@@ -118,13 +123,30 @@ private:
     {
         auto& devices = holder.deviceManager;
         if (devices.getCurrentAudioDeviceType() == "JACK" && devices.getCurrentAudioDevice() != nullptr)
-            ports.open ("Sorvane MIDI");
+        {
+            if (! ports.isOpen() && ports.open ("Sorvane MIDI"))
+                watch.restart (ports.cycles(), now());
+        }
         else
+        {
             ports.close();
+        }
     }
+
+    void timerCallback() override
+    {
+        if (ports.isOpen() && watch.shouldReopen (ports.cycles(), now()))
+        {
+            ports.reopen();
+            watch.restart (ports.cycles(), now());
+        }
+    }
+
+    static double now() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 
     juce::StandalonePluginHolder& holder;
     sorvane::JackMidiPorts ports;
+    sorvane::JackStallWatch watch;
 };
 
 // JUCE's standalone application as the wrapper builds it, with the window above.

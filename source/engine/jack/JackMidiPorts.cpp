@@ -21,6 +21,10 @@ struct JackMidiPorts::Library
     using MidiEventGet = int (*) (jack_midi_event_t*, void*, uint32_t);
     using MidiClearBuffer = void (*) (void*);
     using MidiEventWrite = int (*) (void*, jack_nframes_t, const jack_midi_data_t*, size_t);
+    using PortName = const char* (*) (const jack_port_t*);
+    using PortGetConnections = const char** (*) (const jack_port_t*);
+    using Free = void (*) (void*);
+    using Connect = int (*) (jack_client_t*, const char*, const char*);
 
     static std::unique_ptr<Library> load()
     {
@@ -39,7 +43,11 @@ struct JackMidiPorts::Library
                         && library->find (library->midiGetEventCount, "jack_midi_get_event_count")
                         && library->find (library->midiEventGet, "jack_midi_event_get")
                         && library->find (library->midiClearBuffer, "jack_midi_clear_buffer")
-                        && library->find (library->midiEventWrite, "jack_midi_event_write");
+                        && library->find (library->midiEventWrite, "jack_midi_event_write")
+                        && library->find (library->portName, "jack_port_name")
+                        && library->find (library->portGetConnections, "jack_port_get_connections")
+                        && library->find (library->free, "jack_free")
+                        && library->find (library->connect, "jack_connect");
         return found ? std::move (library) : nullptr;
     }
 
@@ -68,6 +76,10 @@ struct JackMidiPorts::Library
     MidiEventGet midiEventGet = nullptr;
     MidiClearBuffer midiClearBuffer = nullptr;
     MidiEventWrite midiEventWrite = nullptr;
+    PortName portName = nullptr;
+    PortGetConnections portGetConnections = nullptr;
+    Free free = nullptr;
+    Connect connect = nullptr;
 };
 
 JackMidiPorts::JackMidiPorts (Receiver onIncoming) : receiver (std::move (onIncoming)) {}
@@ -98,6 +110,7 @@ bool JackMidiPorts::open (const juce::String& clientName)
     }
 
     client = c;
+    name = clientName;
     inPort = in;
     outPort = out;
     // What the program sent while the ports were closed is not sent late.
@@ -121,6 +134,40 @@ void JackMidiPorts::close()
     library->deactivate (c);
     library->clientClose (c);
     client = inPort = outPort = nullptr;
+}
+
+juce::StringArray JackMidiPorts::connectionsOf (void* port) const
+{
+    juce::StringArray names;
+    if (const auto** connections = library->portGetConnections (static_cast<jack_port_t*> (port)))
+    {
+        for (auto** c = connections; *c != nullptr; ++c)
+            names.add (juce::String::fromUTF8 (*c));
+        library->free (static_cast<void*> (connections));
+    }
+    return names;
+}
+
+bool JackMidiPorts::reopen()
+{
+    if (! isOpen())
+        return false;
+
+    const auto sources = connectionsOf (inPort);
+    const auto destinations = connectionsOf (outPort);
+    const auto clientName = name;
+    close();
+    if (! open (clientName))
+        return false;
+
+    auto* c = static_cast<jack_client_t*> (client);
+    const auto in = juce::String::fromUTF8 (library->portName (static_cast<jack_port_t*> (inPort)));
+    const auto out = juce::String::fromUTF8 (library->portName (static_cast<jack_port_t*> (outPort)));
+    for (const auto& source : sources)
+        library->connect (c, source.toRawUTF8(), in.toRawUTF8());
+    for (const auto& destination : destinations)
+        library->connect (c, out.toRawUTF8(), destination.toRawUTF8());
+    return true;
 }
 
 void JackMidiPorts::take (const juce::MidiBuffer& midi, int numSamples) noexcept
@@ -153,6 +200,7 @@ int JackMidiPorts::processCallback (std::uint32_t numFrames, void* self)
 
 void JackMidiPorts::process (std::uint32_t numFrames) noexcept
 {
+    cycleCount.fetch_add (1, std::memory_order_relaxed);
     auto& jack = *library;
 
     if (auto* in = jack.portGetBuffer (static_cast<jack_port_t*> (inPort), numFrames); in != nullptr && receiver != nullptr)

@@ -37,6 +37,13 @@ public:
     void close();
     bool isOpen() const noexcept { return client != nullptr; }
 
+    /** Closes the client and opens it again under the same name, with the
+        connections its ports had; false when it could not open again. */
+    bool reopen();
+
+    /** How many JACK cycles have run this client since it was made. */
+    std::uint64_t cycles() const noexcept { return cycleCount.load (std::memory_order_relaxed); }
+
     void take (const juce::MidiBuffer& midi, int numSamples) noexcept override;
 
 private:
@@ -52,12 +59,16 @@ private:
     static int processCallback (std::uint32_t numFrames, void* self);
     void process (std::uint32_t numFrames) noexcept;
 
+    juce::StringArray connectionsOf (void* port) const;
+
     Receiver receiver;
     std::unique_ptr<Library> library;
+    juce::String name;
     void* client = nullptr; // jack_client_t
     void* inPort = nullptr; // jack_port_t
     void* outPort = nullptr;
     std::atomic<bool> running { false };
+    std::atomic<std::uint64_t> cycleCount { 0 };
 
     // From the program's audio callback to the JACK cycle of this client.
     static constexpr int kQueueSize = 4096;
