@@ -122,7 +122,42 @@ void SegmentationRun::prepareBars()
             barNotes[(size_t) k].push_back ((int) i);
     }
 
+    markPedalPoints();
     markResolvingNotes();
+}
+
+void SegmentationRun::markPedalPoints()
+{
+    // A pedal point: one bass note held or struck again as the lowest note
+    // of every beat across a bar line, for more than a bar and four beats at
+    // least. Harmonies may change above it; it belongs to those that hold
+    // it and is no wrong note in those that do not.
+    constexpr int kLeastBeats = 4;
+    struct Beat
+    {
+        int start, end, lowest;
+    };
+    std::vector<Beat> beats;
+    for (int bar = 0; bar < barCount; ++bar)
+        for (int at = bar * barEighths; at < std::min ((bar + 1) * barEighths, sliceCount()); at += beatEighths)
+        {
+            Beat beat { at, std::min ({ at + beatEighths, (bar + 1) * barEighths, sliceCount() }), -1 };
+            for (int c = beat.start; c < beat.end; ++c)
+                if (const int low = slices[(size_t) c].lowest; low >= 0 && (beat.lowest < 0 || low < beat.lowest))
+                    beat.lowest = low;
+            beats.push_back (beat);
+        }
+    for (size_t i = 0; i < beats.size();)
+    {
+        size_t j = i + 1;
+        while (j < beats.size() && beats[i].lowest >= 0 && beats[j].lowest == beats[i].lowest)
+            ++j;
+        const int length = beats[j - 1].end - beats[i].start;
+        if (beats[i].lowest >= 0 && j - i >= (size_t) kLeastBeats && length > barEighths)
+            for (int c = beats[i].start; c < beats[j - 1].end; ++c)
+                slices[(size_t) c].pedal = wrapPc (beats[i].lowest);
+        i = j;
+    }
 }
 
 void SegmentationRun::markResolvingNotes()
@@ -136,6 +171,13 @@ void SegmentationRun::markResolvingNotes()
         const int interval = wrapPc (x - y);
         return interval == 1 || interval == 2 || interval == 10 || interval == 11;
     };
+    const auto isPedal = [this] (const RunNote& held)
+    {
+        if (held.lastSlice < 0)
+            return false;
+        const auto& first = slices[(size_t) held.firstSlice];
+        return first.pedal == held.pc && first.lowest == held.note;
+    };
     const double barTicks = barEighths * sliceTicks;
     for (auto& note : notes)
     {
@@ -145,10 +187,11 @@ void SegmentationRun::markResolvingNotes()
         if (! (bar >= 0.0 && bar < barCount))
             continue;
         const auto& near = barNotes[(size_t) bar];
+        // A tone against a pedal point is no suspension: the pedal is the dissonance.
         const auto heldThrough = [&] (const RunNote& other)
         {
             return &other != &note && ! other.ignored && other.start <= note.start + tolerance
-                && other.end >= note.end + tolerance;
+                && other.end >= note.end + tolerance && ! isPedal (other);
         };
         bool dissonant = false;
         for (const int index : near)

@@ -34,6 +34,7 @@ struct BinData
     int lowest = -1;
     std::vector<float> heard; // per entry of pcs: the share of the slice it sounds for, 0..1
     int announced = 0;        // bits: the pitch classes a resolving note in the slice stands for
+    int pedal = -1;           // the pitch class of a pedal point sounding under the slice, -1 for none
 };
 
 /** An input note with its times measured from the origin. */
@@ -145,6 +146,7 @@ private:
     // Automatic mode (AutomaticSegmentation.cpp)
     void prepareBars();
     void markResolvingNotes();
+    void markPedalPoints();
     std::vector<Chord> runAutomatic();
     bool wholeBarChord (int start, int end, std::vector<Chord>& result);
     bool monophonicBar (int start, int end, std::vector<Chord>& result);
@@ -154,6 +156,7 @@ private:
     void appendWithTieRule (Chord chord, int startSlice, std::vector<Chord>& result) const;
 
     // Span chords (SpanChord.cpp)
+    int pedalUnder (int a, int b) const;
     void poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const;
     const std::vector<int>& notesNearBar (int bar) const;
     void dropLateBass (int a, int b, std::vector<int>& pcs, int& lowest) const;

@@ -264,6 +264,11 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
     const int usedMask = maskOf (usedPcs);
     int counted = 0, mismatches = 0;
     std::vector<int> sub;
+    // A pedal point under a harmony that leaves it out is not heard as part of it.
+    const int spanPedal = pedalUnder (a, b);
+    const int pedal = chordTones != 0 && spanPedal >= 0 && ((chordTones >> spanPedal) & 1) == 0 ? spanPedal : -1;
+    const int dominantSeventhTones = (1 << rootPc) | (1 << wrapPc (rootPc + 4)) | (1 << wrapPc (rootPc + 7))
+                                   | (1 << wrapPc (rootPc + 10));
     for (int c = a; c < b && c < sliceCount(); ++c)
     {
         const auto& s = slices[(size_t) c];
@@ -271,13 +276,16 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
         // A grace note struck just before the slice and ended at its start
         // is counted in it, but it is not heard there.
         for (size_t k = 0; k < s.pcs.size(); ++k)
-            if (((usedMask >> s.pcs[k]) & 1) != 0 && (k >= s.heard.size() || s.heard[k] > 0.0f))
+            if (((usedMask >> s.pcs[k]) & 1) != 0 && (k >= s.heard.size() || s.heard[k] > 0.0f) && s.pcs[k] != pedal)
                 sub.push_back (s.pcs[k]);
         if (sub.size() < 3)
             continue;
 
         ++counted;
         if (chordTones != 0 && (maskOf (sub) & ~chordTones) == 0 && contains (sub, rootPc))
+            continue;
+        // The leading-tone triad is the dominant seventh without its root.
+        if (chordTones == dominantSeventhTones && maskOf (sub) == (chordTones & ~(1 << rootPc)))
             continue;
         const int sliceBass = s.lowest >= 0 && contains (sub, s.lowest % 12) ? s.lowest % 12 : -1;
         const auto heard = detect (sub, sliceBass);
@@ -292,6 +300,19 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
     if (params.precision == 0) // Broad: a minority of disagreeing slices is tolerated
         return mismatches < counted / 2 + 1;
     return mismatches < 1;
+}
+
+int SegmentationRun::pedalUnder (int a, int b) const
+{
+    // The pedal point under the whole span, if one is; a harmony above it
+    // lasts a beat at least.
+    if (b - a < beatEighths || a < 0 || b > sliceCount())
+        return -1;
+    const int pedal = slices[(size_t) a].pedal;
+    for (int c = a + 1; c < b; ++c)
+        if (slices[(size_t) c].pedal != pedal)
+            return -1;
+    return pedal;
 }
 
 void SegmentationRun::poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const
@@ -433,6 +454,11 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
         if (overlap > 0.0)
             weight[(size_t) note.pc] += overlap;
     }
+    // A pedal point is the foundation only of a harmony built on it, one
+    // tone among others of those that hold it, and no wrong note in those
+    // above it that leave it out.
+    const int pedal = bass >= 0 && pedalUnder (a, b) == bass ? bass : -1;
+    const double pedalWeight = pedal >= 0 ? weight[(size_t) pedal] : 0.0;
     if (bass >= 0)
         weight[(size_t) bass] *= 2.0;
 
@@ -471,9 +497,14 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
                                    || weight[(size_t) wrapPc (root + intervals[2])] > 0.0;
             if (! thirdOrFifth)
                 continue;
+            // A seventh chord is heard by its third; the fifth may be left out.
+            if (intervals.size() > 3 && weight[(size_t) wrapPc (root + intervals[1])] <= 0.0)
+                continue;
             double score = 0.0;
             for (int pc = 0; pc < 12; ++pc)
                 score += ((tones >> pc) & 1) != 0 ? weight[(size_t) pc] : -weight[(size_t) pc];
+            if (pedal >= 0 && pedal != root)
+                score += ((tones >> pedal) & 1) != 0 ? -pedalWeight : 2.0 * pedalWeight;
             // The major or minor seventh over a major or minor triad, in an
             // upper voice, is more often a suspension or a passing tone than
             // a chord tone.
@@ -563,6 +594,7 @@ double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
     const int root = chord.isRest() ? -1 : MusicTheory::noteIndex (chord.root);
     double fit = 0.0;
     bool rootHeard = false;
+    const int pedal = pedalUnder (a, b);
     for (int c = a; c < b && c < sliceCount(); ++c)
     {
         const auto& pcs = slices[(size_t) c].pcs;
@@ -579,13 +611,16 @@ double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
         double in = 0.0, all = 0.0;
         for (size_t k = 0; k < pcs.size(); ++k)
         {
+            if (pcs[k] == pedal && ((tones >> pedal) & 1) == 0)
+                continue; // a pedal point under a harmony that leaves it out
             const double weight = std::max (k < heard.size() ? (double) heard[k] : 1.0, kLeastShare);
             all += weight;
             if (((tones >> pcs[k]) & 1) != 0)
                 in += weight;
             rootHeard = rootHeard || pcs[k] == root;
         }
-        fit += (2.0 * in - all) / all;
+        if (all > 0.0)
+            fit += (2.0 * in - all) / all;
         // An appoggiatura or suspension announces the tone it resolves to:
         // a root it delays is heard from it on.
         rootHeard = rootHeard || (root >= 0 && ((slices[(size_t) c].announced >> root) & 1) != 0);
