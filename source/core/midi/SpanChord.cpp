@@ -482,6 +482,7 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
     double bestScore = 0.0;
     int bestTones = 0, bestRoot = -1;
     size_t bestSize = 0;
+    bool bestComplete = false;
     const char* bestQuality = nullptr;
     for (int root = 0; root < 12; ++root)
     {
@@ -511,11 +512,18 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
             const int seventh = intervals.size() > 3 ? wrapPc (root + intervals[3]) : -1;
             if (row.seventhOftenForeign && seventh >= 0 && seventh != bass)
                 score -= 0.5 * weight[(size_t) seventh];
-            // Equal support: the root in the bass, then the smaller chord.
+            // Equal support: the chord whose every tone sounds (B D F is B°,
+            // not a diminished seventh on D missing its A flat), then the
+            // root in the bass, then the smaller chord.
+            bool complete = true;
+            for (const int interval : intervals)
+                complete = complete && weight[(size_t) wrapPc (root + interval)] > 0.0;
             const bool better = bestRoot < 0 || score > bestScore + 1.0e-9
                              || (nearlyEqual (score, bestScore)
-                                 && ((root == bass && bestRoot != bass)
-                                     || ((root == bass) == (bestRoot == bass) && intervals.size() < bestSize)));
+                                 && ((complete && ! bestComplete)
+                                     || (complete == bestComplete
+                                         && ((root == bass && bestRoot != bass)
+                                             || ((root == bass) == (bestRoot == bass) && intervals.size() < bestSize)))));
             if (better)
             {
                 bestScore = score;
@@ -523,6 +531,7 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
                 bestRoot = root;
                 bestSize = intervals.size();
                 bestQuality = row.quality;
+                bestComplete = complete;
             }
         }
     }
@@ -535,7 +544,11 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
     for (const int pc : pcs)
         if (((bestTones >> pc) & 1) != 0)
             keep.push_back (pc);
-    if (keep.size() < 2 || keep.size() >= pcs.size())
+    // Every tone kept: the set is named as heard only where the detection
+    // would name a chord with a tone that does not sound (B D F over D is
+    // B°, not a diminished seventh on D without its A flat).
+    const bool incomplete = full.root.isNotEmpty() && (toneMaskOf (full) & ~maskOf (pcs)) != 0 && bestTones == maskOf (pcs);
+    if (keep.size() < 2 || (keep.size() >= pcs.size() && ! incomplete))
         return std::nullopt;
     pcs = std::move (keep);
     return std::make_pair (bestRoot, bestQuality);

@@ -223,5 +223,21 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
         expectImports (c);
 }
 
+TEST (ImportQuality, TheLeadingToneTriadIsTheDominantSeventhWithoutItsRoot)
+{
+    const Case cases[] = {
+        { "over its root", barsOf ({ { 48, 52, 55, 60 }, { 47, 62, 65 }, { 48, 52, 55, 60 } }), "C major", "C G7 C" },
+        { "over its third", barsOf ({ { 48, 52, 55, 60 }, { 50, 65, 71 }, { 52, 55, 60 } }), "C major", "C G7 C" },
+        // Over its fifth it is a passing six-four between two tonics.
+        { "over its fifth", barsOf ({ { 52, 55, 60 }, { 53, 59, 62 }, { 52, 55, 60 }, { 43, 55, 59, 62 }, { 48, 52, 55, 60 } }),
+          "C major", "C B° C G C" },
+        // The supertonic triad of a minor key leads to the dominant.
+        { "the supertonic in minor", barsOf ({ { 48, 51, 55, 60 }, { 53, 56, 62 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }),
+          "C minor", "Cm D° G Cm" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
 } // namespace
 } // namespace sorvane
