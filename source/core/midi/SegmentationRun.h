@@ -103,6 +103,9 @@ public:
     Chord keyFallbackChord (const std::vector<int>& pcs, int lowest) const;
     /** The same without the two-note minimum: a single pitch class gets the key's chord on it. */
     Chord keyChordHolding (const std::vector<int>& pcs, int lowest) const;
+    /** The key's tonic, dominant or subdominant triad that holds both of
+        two pitch classes (`lowest` a MIDI note or -1); a rest when none does. */
+    Chord primaryTriadHolding (const std::vector<int>& pcs, int lowest) const;
     /** The key's triad a single line in the key implies over the slices a..b-1: the one
         whose tones fill most of the line's sounding time, at least half,
         with its root among the line's notes; equal ones go to the root the

@@ -148,6 +148,30 @@ Chord SegmentationRun::keyChordHolding (const std::vector<int>& pcs, int lowest)
     return chord;
 }
 
+Chord SegmentationRun::primaryTriadHolding (const std::vector<int>& pcs, int lowest) const
+{
+    // A bare third, sixth or fifth is heard as part of a triad the ear
+    // completes, and the key's primary triads (I, V, IV) come first: E G in
+    // C major is the tonic over its third, D F in F major the subdominant.
+    const int tonic = MusicTheory::noteIndex (params.key.root);
+    const bool major = params.key.mode == "major";
+    const std::pair<int, const char*> primaries[] = { { 0, major ? "maj" : "min" }, { 7, "maj" }, { 5, major ? "maj" : "min" } };
+    for (const auto& [degree, quality] : primaries)
+    {
+        const int root = wrapPc (tonic + degree);
+        int tones = 0;
+        for (const int interval : MusicTheory::intervalsFor (quality, {}))
+            tones |= 1 << wrapPc (root + interval);
+        if ((maskOf (pcs) & ~tones) != 0)
+            continue;
+        auto chord = MusicTheory::respellForKey (Chord (MusicTheory::notes()[root], quality, {}, {}), params.key);
+        chord.id = juce::Uuid();
+        finishChord (chord, lowest);
+        return chord;
+    }
+    return {};
+}
+
 Chord SegmentationRun::lineChord (int a, int b, bool& explainsAll) const
 {
     explainsAll = false;
@@ -570,6 +594,11 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     std::optional<std::pair<int, const char*>> heardAs;
     if (coverageThreshold > 0.0 && pcs.size() >= 3)
         heardAs = keepWeightedChordTones (a, b, pcs, lowest);
+
+    // Two tones alone imply the key's primary triad that holds them.
+    if (coverageThreshold > 0.0 && pcs.size() == 2)
+        if (auto primary = primaryTriadHolding (pcs, lowest); ! primary.isRest())
+            return primary;
 
     auto chord = chordFromPitchClasses (pcs, lowest, heardAs);
     if (chord.root.isNotEmpty() && contains (pcs, MusicTheory::noteIndex (chord.root)))

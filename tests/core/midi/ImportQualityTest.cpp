@@ -223,6 +223,23 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
         expectImports (c);
 }
 
+TEST (ImportQuality, TwoTonesAloneImplyThePrimaryTriadHoldingThem)
+{
+    const Case cases[] = {
+        // E G in C major is the tonic over its third, not the mediant.
+        { "a minor third on the tonic's third", barsOf ({ { 48, 52, 55, 60 }, { 52, 55, 64, 67 }, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "C C G7 C" },
+        // D F in F major is the subdominant over its third.
+        { "a minor third on the subdominant's third", barsOf ({ { 41, 53, 57, 60 }, { 50, 53, 62, 65 }, { 48, 52, 55, 58 }, { 41, 53, 57, 60 } }),
+          "F major", "F Bb C7 F" },
+        // D F in C major belongs to no primary triad: the supertonic.
+        { "a third of the supertonic", barsOf ({ { 48, 52, 55, 60 }, { 50, 53, 62, 65 }, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "C Dm G7 C" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
 TEST (ImportQuality, TheLeadingToneTriadIsTheDominantSeventhWithoutItsRoot)
 {
     const Case cases[] = {
