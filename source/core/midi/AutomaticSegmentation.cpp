@@ -196,23 +196,42 @@ void SegmentationRun::markResolvingNotes()
         bool dissonant = false;
         for (const int index : near)
             dissonant = dissonant || (heldThrough (notes[(size_t) index]) && clashes (note.pc, notes[(size_t) index].pc));
+
+        // A suspension: a note sounding before a note struck against it,
+        // held into the clash and then falling by step. It belonged to the
+        // harmony before; from the clash on it is not part of the new one.
+        const auto struckAgainst = [&] (const RunNote& other)
+        {
+            return &other != &note && ! other.ignored && ! isPedal (other) && other.start > note.start + tolerance
+                && other.start < note.end - tolerance && other.end >= note.end - tolerance && clashes (note.pc, other.pc);
+        };
+        double from = note.start;
         if (! dissonant)
-            continue;
+        {
+            from = note.end;
+            for (const int index : near)
+                if (struckAgainst (notes[(size_t) index]))
+                    from = std::min (from, notes[(size_t) index].start);
+            if (! (from < note.end))
+                continue;
+        }
         for (const int index : near)
         {
             const auto& next = notes[(size_t) index];
-            const int step = std::abs (next.note - note.note);
+            const int step = dissonant ? std::abs (next.note - note.note) : note.note - next.note;
             if ((step != 1 && step != 2) || std::abs (next.start - note.end) > tolerance
-                || next.end - next.start < note.end - note.start - tolerance)
+                || next.end - next.start < note.end - from - tolerance)
                 continue;
             bool consonant = true;
             for (const int held : near)
-                if (heldThrough (notes[(size_t) held]) && clashes (next.pc, notes[(size_t) held].pc))
+                if ((heldThrough (notes[(size_t) held]) || (! dissonant && struckAgainst (notes[(size_t) held])))
+                    && clashes (next.pc, notes[(size_t) held].pc))
                     consonant = false;
             if (consonant)
             {
                 note.resolves = true;
                 note.resolvesTo = next.pc;
+                note.resolvesFrom = from;
                 break;
             }
         }
@@ -227,11 +246,13 @@ void SegmentationRun::markResolvingNotes()
         for (int b = (int) note.firstSlice; b <= note.lastSlice && b < sliceCount(); ++b)
         {
             auto& slice = slices[(size_t) b];
+            const double overlap = std::min (note.end, (b + 1) * sliceTicks) - std::max (note.resolvesFrom, b * sliceTicks);
+            if (note.resolvesFrom > note.start && overlap <= tolerance)
+                continue; // a suspension's preparation is harmony
             slice.announced |= 1 << note.resolvesTo;
             const auto at = std::find (slice.pcs.begin(), slice.pcs.end(), note.pc);
             if (at == slice.pcs.end() || slice.heard.size() != slice.pcs.size())
                 continue;
-            const double overlap = std::min (note.end, (b + 1) * sliceTicks) - std::max (note.start, b * sliceTicks);
             auto& share = slice.heard[(size_t) (at - slice.pcs.begin())];
             share = (float) std::max (0.0, share - std::max (overlap, 0.0) / sliceTicks);
         }

@@ -49,6 +49,7 @@ struct RunNote
     int lastSlice = -1;       // the last slice it counts in; -1 when it lies beyond the slices kept
     bool resolves = false;    // automatic mode: a dissonance that resolves by step (not the harmony)
     int resolvesTo = -1;      // the pitch class it resolves to
+    double resolvesFrom = 0.0; // where it stops being harmony: its start, or where a suspension's clash is struck
 };
 
 /** Where the chords of one processed bar lie in the result. */

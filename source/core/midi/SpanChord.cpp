@@ -472,9 +472,11 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
     for (const int index : notesNearBar (a / barEighths))
     {
         const auto& note = notes[(size_t) index];
-        if (note.ignored || note.resolves || ((pcsMask >> note.pc) & 1) == 0)
+        if (note.ignored || ((pcsMask >> note.pc) & 1) == 0)
             continue;
-        const double overlap = std::min (spanEnd, note.end) - std::max (spanStart, note.start);
+        // A resolving note is harmony only before it clashes (a suspension's preparation).
+        const double harmonyEnd = note.resolves ? note.resolvesFrom : note.end;
+        const double overlap = std::min (spanEnd, harmonyEnd) - std::max (spanStart, note.start);
         if (overlap > 0.0)
             weight[(size_t) note.pc] += overlap;
     }

@@ -190,6 +190,13 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
           barsOf ({ { 48, 51, 55, 60 }, { 45, 54, 60, 63 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }), "C minor", "Cm F#°7 G Cm" },
         { "and with its leading tone in the bass",
           barsOf ({ { 48, 51, 55, 60 }, { 42, 57, 60, 63 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }), "C minor", "Cm F#°7 G Cm" },
+        // A tone of the chord before, held into the next harmony against
+        // it and falling by step, is a suspension there: E held over F A and
+        // falling to D is the supertonic (as when E sounds only with F A).
+        { "suspension over the bar line", std::vector<Block> { { { 48, 55, 60 }, 0.0, 4.0 }, { { 72 }, 0.0, 2.0 }, { { 76 }, 2.0, 5.0 },
+                                                               { { 53, 57 }, 4.0, 8.0 }, { { 74 }, 5.0, 8.0 } }
+              + barsOf ({ {}, {}, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "C Dm G7 C" },
         // Harmony notes struck a sixteenth before the bar line and ended on it
         // are grace notes of the bar they lead into, not a tone of its chord.
         { "grace note before the bar", barsOf ({ { 48, 52, 55, 60 } })
