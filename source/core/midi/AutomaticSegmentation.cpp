@@ -197,6 +197,25 @@ void SegmentationRun::markResolvingNotes()
         for (const int index : near)
             dissonant = dissonant || (heldThrough (notes[(size_t) index]) && clashes (note.pc, notes[(size_t) index].pc));
 
+        // An appoggiatura over a broken accompaniment: a note struck on a
+        // beat and held an eighth or more, a second or a seventh against a
+        // lower note sounding with it, need not be held against; it may
+        // resolve to a shorter note, half its length at least.
+        const auto under = [&] (const RunNote& other)
+        {
+            return &other != &note && ! other.ignored && ! isPedal (other) && other.note < note.note
+                && other.start < note.end - tolerance && other.end > note.start + tolerance;
+        };
+        const double beatTicks = beatEighths * sliceTicks;
+        const double beatPosition = note.start / beatTicks;
+        const bool accented = std::abs (beatPosition - std::round (beatPosition)) * beatTicks <= tolerance
+                           && note.end - note.start >= sliceTicks - tolerance;
+        bool overAccompaniment = false;
+        if (! dissonant && accented)
+            for (const int index : near)
+                overAccompaniment = overAccompaniment || (under (notes[(size_t) index]) && clashes (note.pc, notes[(size_t) index].pc));
+        dissonant = dissonant || overAccompaniment;
+
         // A suspension: a note sounding before a note struck against it,
         // held into the clash and then falling by step. It belonged to the
         // harmony before; from the clash on it is not part of the new one.
@@ -220,11 +239,12 @@ void SegmentationRun::markResolvingNotes()
             const auto& next = notes[(size_t) index];
             const int step = dissonant ? std::abs (next.note - note.note) : note.note - next.note;
             if ((step != 1 && step != 2) || std::abs (next.start - note.end) > tolerance
-                || next.end - next.start < note.end - from - tolerance)
+                || next.end - next.start < (overAccompaniment ? 0.5 : 1.0) * (note.end - from) - tolerance)
                 continue;
             bool consonant = true;
             for (const int held : near)
-                if ((heldThrough (notes[(size_t) held]) || (! dissonant && struckAgainst (notes[(size_t) held])))
+                if ((heldThrough (notes[(size_t) held]) || (! dissonant && struckAgainst (notes[(size_t) held]))
+                     || (overAccompaniment && under (notes[(size_t) held]) && notes[(size_t) held].end > note.end + tolerance))
                     && clashes (next.pc, notes[(size_t) held].pc))
                     consonant = false;
             if (consonant)

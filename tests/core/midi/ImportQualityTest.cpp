@@ -49,6 +49,19 @@ std::vector<Block> eighths (std::initializer_list<int> notes, double from)
     return blocks;
 }
 
+/** The same pattern of single notes, one sixteenth each, from `from` for `beats` beats. */
+std::vector<Block> sixteenths (std::initializer_list<int> pattern, double from, int beats)
+{
+    std::vector<Block> blocks;
+    for (int beat = 0; beat < beats; ++beat)
+        for (const int note : pattern)
+        {
+            blocks.push_back ({ { note }, from, from + 0.25 });
+            from += 0.25;
+        }
+    return blocks;
+}
+
 std::vector<Block> operator+ (std::vector<Block> a, const std::vector<Block>& b)
 {
     a.insert (a.end(), b.begin(), b.end());
@@ -197,6 +210,14 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
                                                                { { 53, 57 }, 4.0, 8.0 }, { { 74 }, 5.0, 8.0 } }
               + barsOf ({ {}, {}, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
           "C major", "C Dm G7 C" },
+        // Over a broken accompaniment no note is held against the
+        // appoggiatura: E on the beat, a seventh against the Alberti bass's
+        // D, falling to D is no tone of G's bar (not Em7).
+        { "appoggiatura over an Alberti bass", barsOf ({ { 48, 52, 55, 60 } })
+              + sixteenths ({ 47, 50, 55, 50 }, 4.0, 4)
+              + std::vector<Block> { { { 76 }, 4.0, 6.0 }, { { 74 }, 6.0, 7.0 }, { { 71 }, 7.0, 8.0 } }
+              + barsOf ({ {}, {}, { 48, 52, 55, 60 } }),
+          "C major", "C G C" },
         // Harmony notes struck a sixteenth before the bar line and ended on it
         // are grace notes of the bar they lead into, not a tone of its chord.
         { "grace note before the bar", barsOf ({ { 48, 52, 55, 60 } })
