@@ -197,6 +197,33 @@ void SegmentationRun::markResolvingNotes()
         for (const int index : near)
             dissonant = dissonant || (heldThrough (notes[(size_t) index]) && clashes (note.pc, notes[(size_t) index].pc));
 
+        // A suspension: a note sounding an eighth or more before a note
+        // struck against it on a beat (its preparation), held into the clash
+        // and then falling by step. It belonged to the harmony before; from
+        // the clash on it is not part of the new one.
+        const double beatTicks = beatEighths * sliceTicks;
+        const auto onBeat = [&] (double tick)
+        {
+            const double position = tick / beatTicks;
+            return std::abs (position - std::round (position)) * beatTicks <= tolerance;
+        };
+        const auto struckAgainst = [&] (const RunNote& other)
+        {
+            return &other != &note && ! other.ignored && ! isPedal (other) && other.start >= note.start + sliceTicks - tolerance
+                && other.start < note.end - tolerance && other.end >= note.end - tolerance && onBeat (other.start)
+                && clashes (note.pc, other.pc);
+        };
+        double from = note.start;
+        bool suspended = false;
+        if (! dissonant)
+        {
+            from = note.end;
+            for (const int index : near)
+                if (struckAgainst (notes[(size_t) index]))
+                    from = std::min (from, notes[(size_t) index].start);
+            suspended = from < note.end;
+        }
+
         // An appoggiatura over a broken accompaniment: a note struck on a
         // beat and held an eighth or more, a second or a seventh against a
         // lower note sounding with it, need not be held against; it may
@@ -206,44 +233,26 @@ void SegmentationRun::markResolvingNotes()
             return &other != &note && ! other.ignored && ! isPedal (other) && other.note < note.note
                 && other.start < note.end - tolerance && other.end > note.start + tolerance;
         };
-        const double beatTicks = beatEighths * sliceTicks;
-        const double beatPosition = note.start / beatTicks;
-        const bool accented = std::abs (beatPosition - std::round (beatPosition)) * beatTicks <= tolerance
-                           && note.end - note.start >= sliceTicks - tolerance;
+        const bool accented = onBeat (note.start) && note.end - note.start >= sliceTicks - tolerance;
         bool overAccompaniment = false;
-        if (! dissonant && accented)
+        if (! dissonant && ! suspended && accented)
             for (const int index : near)
                 overAccompaniment = overAccompaniment || (under (notes[(size_t) index]) && clashes (note.pc, notes[(size_t) index].pc));
-        dissonant = dissonant || overAccompaniment;
+        if (! dissonant && ! suspended && ! overAccompaniment)
+            continue;
+        if (overAccompaniment)
+            from = note.start;
 
-        // A suspension: a note sounding before a note struck against it,
-        // held into the clash and then falling by step. It belonged to the
-        // harmony before; from the clash on it is not part of the new one.
-        const auto struckAgainst = [&] (const RunNote& other)
-        {
-            return &other != &note && ! other.ignored && ! isPedal (other) && other.start > note.start + tolerance
-                && other.start < note.end - tolerance && other.end >= note.end - tolerance && clashes (note.pc, other.pc);
-        };
-        double from = note.start;
-        if (! dissonant)
-        {
-            from = note.end;
-            for (const int index : near)
-                if (struckAgainst (notes[(size_t) index]))
-                    from = std::min (from, notes[(size_t) index].start);
-            if (! (from < note.end))
-                continue;
-        }
         for (const int index : near)
         {
             const auto& next = notes[(size_t) index];
-            const int step = dissonant ? std::abs (next.note - note.note) : note.note - next.note;
+            const int step = suspended ? note.note - next.note : std::abs (next.note - note.note);
             if ((step != 1 && step != 2) || std::abs (next.start - note.end) > tolerance
                 || next.end - next.start < (overAccompaniment ? 0.5 : 1.0) * (note.end - from) - tolerance)
                 continue;
             bool consonant = true;
             for (const int held : near)
-                if ((heldThrough (notes[(size_t) held]) || (! dissonant && struckAgainst (notes[(size_t) held]))
+                if ((heldThrough (notes[(size_t) held]) || (suspended && struckAgainst (notes[(size_t) held]))
                      || (overAccompaniment && under (notes[(size_t) held]) && notes[(size_t) held].end > note.end + tolerance))
                     && clashes (next.pc, notes[(size_t) held].pc))
                     consonant = false;
