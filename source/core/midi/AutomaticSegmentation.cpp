@@ -122,7 +122,42 @@ void SegmentationRun::prepareBars()
             barNotes[(size_t) k].push_back ((int) i);
     }
 
+    markPedalPoints();
     markResolvingNotes();
+}
+
+void SegmentationRun::markPedalPoints()
+{
+    // A pedal point: one bass note held or struck again as the lowest note
+    // of every beat across a bar line, for more than a bar and four beats at
+    // least. Harmonies may change above it; it belongs to those that hold
+    // it and is no wrong note in those that do not.
+    constexpr int kLeastBeats = 4;
+    struct Beat
+    {
+        int start, end, lowest;
+    };
+    std::vector<Beat> beats;
+    for (int bar = 0; bar < barCount; ++bar)
+        for (int at = bar * barEighths; at < std::min ((bar + 1) * barEighths, sliceCount()); at += beatEighths)
+        {
+            Beat beat { at, std::min ({ at + beatEighths, (bar + 1) * barEighths, sliceCount() }), -1 };
+            for (int c = beat.start; c < beat.end; ++c)
+                if (const int low = slices[(size_t) c].lowest; low >= 0 && (beat.lowest < 0 || low < beat.lowest))
+                    beat.lowest = low;
+            beats.push_back (beat);
+        }
+    for (size_t i = 0; i < beats.size();)
+    {
+        size_t j = i + 1;
+        while (j < beats.size() && beats[i].lowest >= 0 && beats[j].lowest == beats[i].lowest)
+            ++j;
+        const int length = beats[j - 1].end - beats[i].start;
+        if (beats[i].lowest >= 0 && j - i >= (size_t) kLeastBeats && length > barEighths)
+            for (int c = beats[i].start; c < beats[j - 1].end; ++c)
+                slices[(size_t) c].pedal = wrapPc (beats[i].lowest);
+        i = j;
+    }
 }
 
 void SegmentationRun::markResolvingNotes()
@@ -136,6 +171,13 @@ void SegmentationRun::markResolvingNotes()
         const int interval = wrapPc (x - y);
         return interval == 1 || interval == 2 || interval == 10 || interval == 11;
     };
+    const auto isPedal = [this] (const RunNote& held)
+    {
+        if (held.lastSlice < 0)
+            return false;
+        const auto& first = slices[(size_t) held.firstSlice];
+        return first.pedal == held.pc && first.lowest == held.note;
+    };
     const double barTicks = barEighths * sliceTicks;
     for (auto& note : notes)
     {
@@ -145,31 +187,80 @@ void SegmentationRun::markResolvingNotes()
         if (! (bar >= 0.0 && bar < barCount))
             continue;
         const auto& near = barNotes[(size_t) bar];
+        // A tone against a pedal point is no suspension: the pedal is the dissonance.
         const auto heldThrough = [&] (const RunNote& other)
         {
             return &other != &note && ! other.ignored && other.start <= note.start + tolerance
-                && other.end >= note.end + tolerance;
+                && other.end >= note.end + tolerance && ! isPedal (other);
         };
         bool dissonant = false;
         for (const int index : near)
             dissonant = dissonant || (heldThrough (notes[(size_t) index]) && clashes (note.pc, notes[(size_t) index].pc));
+
+        // A suspension: a note sounding an eighth or more before a note
+        // struck against it on a beat (its preparation), held into the clash
+        // and then falling by step. It belonged to the harmony before; from
+        // the clash on it is not part of the new one.
+        const double beatTicks = beatEighths * sliceTicks;
+        const auto onBeat = [&] (double tick)
+        {
+            const double position = tick / beatTicks;
+            return std::abs (position - std::round (position)) * beatTicks <= tolerance;
+        };
+        const auto struckAgainst = [&] (const RunNote& other)
+        {
+            return &other != &note && ! other.ignored && ! isPedal (other) && other.start >= note.start + sliceTicks - tolerance
+                && other.start < note.end - tolerance && other.end >= note.end - tolerance && onBeat (other.start)
+                && clashes (note.pc, other.pc);
+        };
+        double from = note.start;
+        bool suspended = false;
         if (! dissonant)
+        {
+            from = note.end;
+            for (const int index : near)
+                if (struckAgainst (notes[(size_t) index]))
+                    from = std::min (from, notes[(size_t) index].start);
+            suspended = from < note.end;
+        }
+
+        // An appoggiatura over a broken accompaniment: a note struck on a
+        // beat and held an eighth or more, a second or a seventh against a
+        // lower note sounding with it, need not be held against; it may
+        // resolve to a shorter note, half its length at least.
+        const auto under = [&] (const RunNote& other)
+        {
+            return &other != &note && ! other.ignored && ! isPedal (other) && other.note < note.note
+                && other.start < note.end - tolerance && other.end > note.start + tolerance;
+        };
+        const bool accented = onBeat (note.start) && note.end - note.start >= sliceTicks - tolerance;
+        bool overAccompaniment = false;
+        if (! dissonant && ! suspended && accented)
+            for (const int index : near)
+                overAccompaniment = overAccompaniment || (under (notes[(size_t) index]) && clashes (note.pc, notes[(size_t) index].pc));
+        if (! dissonant && ! suspended && ! overAccompaniment)
             continue;
+        if (overAccompaniment)
+            from = note.start;
+
         for (const int index : near)
         {
             const auto& next = notes[(size_t) index];
-            const int step = std::abs (next.note - note.note);
+            const int step = suspended ? note.note - next.note : std::abs (next.note - note.note);
             if ((step != 1 && step != 2) || std::abs (next.start - note.end) > tolerance
-                || next.end - next.start < note.end - note.start - tolerance)
+                || next.end - next.start < (overAccompaniment ? 0.5 : 1.0) * (note.end - from) - tolerance)
                 continue;
             bool consonant = true;
             for (const int held : near)
-                if (heldThrough (notes[(size_t) held]) && clashes (next.pc, notes[(size_t) held].pc))
+                if ((heldThrough (notes[(size_t) held]) || (suspended && struckAgainst (notes[(size_t) held]))
+                     || (overAccompaniment && under (notes[(size_t) held]) && notes[(size_t) held].end > note.end + tolerance))
+                    && clashes (next.pc, notes[(size_t) held].pc))
                     consonant = false;
             if (consonant)
             {
                 note.resolves = true;
                 note.resolvesTo = next.pc;
+                note.resolvesFrom = from;
                 break;
             }
         }
@@ -184,11 +275,13 @@ void SegmentationRun::markResolvingNotes()
         for (int b = (int) note.firstSlice; b <= note.lastSlice && b < sliceCount(); ++b)
         {
             auto& slice = slices[(size_t) b];
+            const double overlap = std::min (note.end, (b + 1) * sliceTicks) - std::max (note.resolvesFrom, b * sliceTicks);
+            if (note.resolvesFrom > note.start && overlap <= tolerance)
+                continue; // a suspension's preparation is harmony
             slice.announced |= 1 << note.resolvesTo;
             const auto at = std::find (slice.pcs.begin(), slice.pcs.end(), note.pc);
             if (at == slice.pcs.end() || slice.heard.size() != slice.pcs.size())
                 continue;
-            const double overlap = std::min (note.end, (b + 1) * sliceTicks) - std::max (note.start, b * sliceTicks);
             auto& share = slice.heard[(size_t) (at - slice.pcs.begin())];
             share = (float) std::max (0.0, share - std::max (overlap, 0.0) / sliceTicks);
         }
@@ -561,6 +654,7 @@ std::vector<Chord> SegmentationRun::runAutomatic()
             result.pop_back();
 
     nameDiminishedSevenths (result);
+    nameLeadingToneTriads (result);
     // Labels only the next chord reveals: secondary dominants, and in minor
     // keys augmented sixths (from the heard pitch classes) and Neapolitans.
     if (result.size() >= 2)

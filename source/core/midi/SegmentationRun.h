@@ -34,6 +34,7 @@ struct BinData
     int lowest = -1;
     std::vector<float> heard; // per entry of pcs: the share of the slice it sounds for, 0..1
     int announced = 0;        // bits: the pitch classes a resolving note in the slice stands for
+    int pedal = -1;           // the pitch class of a pedal point sounding under the slice, -1 for none
 };
 
 /** An input note with its times measured from the origin. */
@@ -48,6 +49,7 @@ struct RunNote
     int lastSlice = -1;       // the last slice it counts in; -1 when it lies beyond the slices kept
     bool resolves = false;    // automatic mode: a dissonance that resolves by step (not the harmony)
     int resolvesTo = -1;      // the pitch class it resolves to
+    double resolvesFrom = 0.0; // where it stops being harmony: its start, or where a suspension's clash is struck
 };
 
 /** Where the chords of one processed bar lie in the result. */
@@ -102,6 +104,9 @@ public:
     Chord keyFallbackChord (const std::vector<int>& pcs, int lowest) const;
     /** The same without the two-note minimum: a single pitch class gets the key's chord on it. */
     Chord keyChordHolding (const std::vector<int>& pcs, int lowest) const;
+    /** The key's tonic, dominant or subdominant triad that holds both of
+        two pitch classes (`lowest` a MIDI note or -1); a rest when none does. */
+    Chord primaryTriadHolding (const std::vector<int>& pcs, int lowest) const;
     /** The key's triad a single line in the key implies over the slices a..b-1: the one
         whose tones fill most of the line's sounding time, at least half,
         with its root among the line's notes; equal ones go to the root the
@@ -133,6 +138,10 @@ public:
         root of the harmony after it, when it holds one. */
     void nameDiminishedSevenths (std::vector<Chord>& chords) const;
 
+    /** Names every diminished triad whose bass is its root or third as the
+        dominant seventh it is without its root (B° and B°/D as G7). */
+    void nameLeadingToneTriads (std::vector<Chord>& chords) const;
+
     /** Forgets the span chords of the previous bar. */
     void startBar() { spanCache.clear(); }
 
@@ -145,6 +154,7 @@ private:
     // Automatic mode (AutomaticSegmentation.cpp)
     void prepareBars();
     void markResolvingNotes();
+    void markPedalPoints();
     std::vector<Chord> runAutomatic();
     bool wholeBarChord (int start, int end, std::vector<Chord>& result);
     bool monophonicBar (int start, int end, std::vector<Chord>& result);
@@ -154,6 +164,7 @@ private:
     void appendWithTieRule (Chord chord, int startSlice, std::vector<Chord>& result) const;
 
     // Span chords (SpanChord.cpp)
+    int pedalUnder (int a, int b) const;
     void poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const;
     const std::vector<int>& notesNearBar (int bar) const;
     void dropLateBass (int a, int b, std::vector<int>& pcs, int& lowest) const;

@@ -148,6 +148,30 @@ Chord SegmentationRun::keyChordHolding (const std::vector<int>& pcs, int lowest)
     return chord;
 }
 
+Chord SegmentationRun::primaryTriadHolding (const std::vector<int>& pcs, int lowest) const
+{
+    // A bare third, sixth or fifth is heard as part of a triad the ear
+    // completes, and the key's primary triads (I, V, IV) come first: E G in
+    // C major is the tonic over its third, D F in F major the subdominant.
+    const int tonic = MusicTheory::noteIndex (params.key.root);
+    const bool major = params.key.mode == "major";
+    const std::pair<int, const char*> primaries[] = { { 0, major ? "maj" : "min" }, { 7, "maj" }, { 5, major ? "maj" : "min" } };
+    for (const auto& [degree, quality] : primaries)
+    {
+        const int root = wrapPc (tonic + degree);
+        int tones = 0;
+        for (const int interval : MusicTheory::intervalsFor (quality, {}))
+            tones |= 1 << wrapPc (root + interval);
+        if ((maskOf (pcs) & ~tones) != 0)
+            continue;
+        auto chord = MusicTheory::respellForKey (Chord (MusicTheory::notes()[root], quality, {}, {}), params.key);
+        chord.id = juce::Uuid();
+        finishChord (chord, lowest);
+        return chord;
+    }
+    return {};
+}
+
 Chord SegmentationRun::lineChord (int a, int b, bool& explainsAll) const
 {
     explainsAll = false;
@@ -264,6 +288,11 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
     const int usedMask = maskOf (usedPcs);
     int counted = 0, mismatches = 0;
     std::vector<int> sub;
+    // A pedal point under a harmony that leaves it out is not heard as part of it.
+    const int spanPedal = pedalUnder (a, b);
+    const int pedal = chordTones != 0 && spanPedal >= 0 && ((chordTones >> spanPedal) & 1) == 0 ? spanPedal : -1;
+    const int dominantSeventhTones = (1 << rootPc) | (1 << wrapPc (rootPc + 4)) | (1 << wrapPc (rootPc + 7))
+                                   | (1 << wrapPc (rootPc + 10));
     for (int c = a; c < b && c < sliceCount(); ++c)
     {
         const auto& s = slices[(size_t) c];
@@ -271,13 +300,16 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
         // A grace note struck just before the slice and ended at its start
         // is counted in it, but it is not heard there.
         for (size_t k = 0; k < s.pcs.size(); ++k)
-            if (((usedMask >> s.pcs[k]) & 1) != 0 && (k >= s.heard.size() || s.heard[k] > 0.0f))
+            if (((usedMask >> s.pcs[k]) & 1) != 0 && (k >= s.heard.size() || s.heard[k] > 0.0f) && s.pcs[k] != pedal)
                 sub.push_back (s.pcs[k]);
         if (sub.size() < 3)
             continue;
 
         ++counted;
         if (chordTones != 0 && (maskOf (sub) & ~chordTones) == 0 && contains (sub, rootPc))
+            continue;
+        // The leading-tone triad is the dominant seventh without its root.
+        if (chordTones == dominantSeventhTones && maskOf (sub) == (chordTones & ~(1 << rootPc)))
             continue;
         const int sliceBass = s.lowest >= 0 && contains (sub, s.lowest % 12) ? s.lowest % 12 : -1;
         const auto heard = detect (sub, sliceBass);
@@ -292,6 +324,19 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
     if (params.precision == 0) // Broad: a minority of disagreeing slices is tolerated
         return mismatches < counted / 2 + 1;
     return mismatches < 1;
+}
+
+int SegmentationRun::pedalUnder (int a, int b) const
+{
+    // The pedal point under the whole span, if one is; a harmony above it
+    // lasts a beat at least.
+    if (b - a < beatEighths || a < 0 || b > sliceCount())
+        return -1;
+    const int pedal = slices[(size_t) a].pedal;
+    for (int c = a + 1; c < b; ++c)
+        if (slices[(size_t) c].pedal != pedal)
+            return -1;
+    return pedal;
 }
 
 void SegmentationRun::poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const
@@ -427,12 +472,19 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
     for (const int index : notesNearBar (a / barEighths))
     {
         const auto& note = notes[(size_t) index];
-        if (note.ignored || note.resolves || ((pcsMask >> note.pc) & 1) == 0)
+        if (note.ignored || ((pcsMask >> note.pc) & 1) == 0)
             continue;
-        const double overlap = std::min (spanEnd, note.end) - std::max (spanStart, note.start);
+        // A resolving note is harmony only before it clashes (a suspension's preparation).
+        const double harmonyEnd = note.resolves ? note.resolvesFrom : note.end;
+        const double overlap = std::min (spanEnd, harmonyEnd) - std::max (spanStart, note.start);
         if (overlap > 0.0)
             weight[(size_t) note.pc] += overlap;
     }
+    // A pedal point is the foundation only of a harmony built on it, one
+    // tone among others of those that hold it, and no wrong note in those
+    // above it that leave it out.
+    const int pedal = bass >= 0 && pedalUnder (a, b) == bass ? bass : -1;
+    const double pedalWeight = pedal >= 0 ? weight[(size_t) pedal] : 0.0;
     if (bass >= 0)
         weight[(size_t) bass] *= 2.0;
 
@@ -456,6 +508,7 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
     double bestScore = 0.0;
     int bestTones = 0, bestRoot = -1;
     size_t bestSize = 0;
+    bool bestComplete = false;
     const char* bestQuality = nullptr;
     for (int root = 0; root < 12; ++root)
     {
@@ -471,20 +524,32 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
                                    || weight[(size_t) wrapPc (root + intervals[2])] > 0.0;
             if (! thirdOrFifth)
                 continue;
+            // A seventh chord is heard by its third; the fifth may be left out.
+            if (intervals.size() > 3 && weight[(size_t) wrapPc (root + intervals[1])] <= 0.0)
+                continue;
             double score = 0.0;
             for (int pc = 0; pc < 12; ++pc)
                 score += ((tones >> pc) & 1) != 0 ? weight[(size_t) pc] : -weight[(size_t) pc];
+            if (pedal >= 0 && pedal != root)
+                score += ((tones >> pedal) & 1) != 0 ? -pedalWeight : 2.0 * pedalWeight;
             // The major or minor seventh over a major or minor triad, in an
             // upper voice, is more often a suspension or a passing tone than
             // a chord tone.
             const int seventh = intervals.size() > 3 ? wrapPc (root + intervals[3]) : -1;
             if (row.seventhOftenForeign && seventh >= 0 && seventh != bass)
                 score -= 0.5 * weight[(size_t) seventh];
-            // Equal support: the root in the bass, then the smaller chord.
+            // Equal support: the chord whose every tone sounds (B D F is B°,
+            // not a diminished seventh on D missing its A flat), then the
+            // root in the bass, then the smaller chord.
+            bool complete = true;
+            for (const int interval : intervals)
+                complete = complete && weight[(size_t) wrapPc (root + interval)] > 0.0;
             const bool better = bestRoot < 0 || score > bestScore + 1.0e-9
                              || (nearlyEqual (score, bestScore)
-                                 && ((root == bass && bestRoot != bass)
-                                     || ((root == bass) == (bestRoot == bass) && intervals.size() < bestSize)));
+                                 && ((complete && ! bestComplete)
+                                     || (complete == bestComplete
+                                         && ((root == bass && bestRoot != bass)
+                                             || ((root == bass) == (bestRoot == bass) && intervals.size() < bestSize)))));
             if (better)
             {
                 bestScore = score;
@@ -492,6 +557,7 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
                 bestRoot = root;
                 bestSize = intervals.size();
                 bestQuality = row.quality;
+                bestComplete = complete;
             }
         }
     }
@@ -504,7 +570,11 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
     for (const int pc : pcs)
         if (((bestTones >> pc) & 1) != 0)
             keep.push_back (pc);
-    if (keep.size() < 2 || keep.size() >= pcs.size())
+    // Every tone kept: the set is named as heard only where the detection
+    // would name a chord with a tone that does not sound (B D F over D is
+    // B°, not a diminished seventh on D without its A flat).
+    const bool incomplete = full.root.isNotEmpty() && (toneMaskOf (full) & ~maskOf (pcs)) != 0 && bestTones == maskOf (pcs);
+    if (keep.size() < 2 || (keep.size() >= pcs.size() && ! incomplete))
         return std::nullopt;
     pcs = std::move (keep);
     return std::make_pair (bestRoot, bestQuality);
@@ -526,6 +596,11 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     std::optional<std::pair<int, const char*>> heardAs;
     if (coverageThreshold > 0.0 && pcs.size() >= 3)
         heardAs = keepWeightedChordTones (a, b, pcs, lowest);
+
+    // Two tones alone imply the key's primary triad that holds them.
+    if (coverageThreshold > 0.0 && pcs.size() == 2)
+        if (auto primary = primaryTriadHolding (pcs, lowest); ! primary.isRest())
+            return primary;
 
     auto chord = chordFromPitchClasses (pcs, lowest, heardAs);
     if (chord.root.isNotEmpty() && contains (pcs, MusicTheory::noteIndex (chord.root)))
@@ -563,6 +638,7 @@ double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
     const int root = chord.isRest() ? -1 : MusicTheory::noteIndex (chord.root);
     double fit = 0.0;
     bool rootHeard = false;
+    const int pedal = pedalUnder (a, b);
     for (int c = a; c < b && c < sliceCount(); ++c)
     {
         const auto& pcs = slices[(size_t) c].pcs;
@@ -579,13 +655,16 @@ double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
         double in = 0.0, all = 0.0;
         for (size_t k = 0; k < pcs.size(); ++k)
         {
+            if (pcs[k] == pedal && ((tones >> pedal) & 1) == 0)
+                continue; // a pedal point under a harmony that leaves it out
             const double weight = std::max (k < heard.size() ? (double) heard[k] : 1.0, kLeastShare);
             all += weight;
             if (((tones >> pcs[k]) & 1) != 0)
                 in += weight;
             rootHeard = rootHeard || pcs[k] == root;
         }
-        fit += (2.0 * in - all) / all;
+        if (all > 0.0)
+            fit += (2.0 * in - all) / all;
         // An appoggiatura or suspension announces the tone it resolves to:
         // a root it delays is heard from it on.
         rootHeard = rootHeard || (root >= 0 && ((slices[(size_t) c].announced >> root) & 1) != 0);

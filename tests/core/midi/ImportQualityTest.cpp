@@ -49,6 +49,19 @@ std::vector<Block> eighths (std::initializer_list<int> notes, double from)
     return blocks;
 }
 
+/** The same pattern of single notes, one sixteenth each, from `from` for `beats` beats. */
+std::vector<Block> sixteenths (std::initializer_list<int> pattern, double from, int beats)
+{
+    std::vector<Block> blocks;
+    for (int beat = 0; beat < beats; ++beat)
+        for (const int note : pattern)
+        {
+            blocks.push_back ({ { note }, from, from + 0.25 });
+            from += 0.25;
+        }
+    return blocks;
+}
+
 std::vector<Block> operator+ (std::vector<Block> a, const std::vector<Block>& b)
 {
     a.insert (a.end(), b.begin(), b.end());
@@ -190,6 +203,21 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
           barsOf ({ { 48, 51, 55, 60 }, { 45, 54, 60, 63 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }), "C minor", "Cm F#°7 G Cm" },
         { "and with its leading tone in the bass",
           barsOf ({ { 48, 51, 55, 60 }, { 42, 57, 60, 63 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }), "C minor", "Cm F#°7 G Cm" },
+        // A tone of the chord before, held into the next harmony against
+        // it and falling by step, is a suspension there: E held over F A and
+        // falling to D is the supertonic (as when E sounds only with F A).
+        { "suspension over the bar line", std::vector<Block> { { { 48, 55, 60 }, 0.0, 4.0 }, { { 72 }, 0.0, 2.0 }, { { 76 }, 2.0, 5.0 },
+                                                               { { 53, 57 }, 4.0, 8.0 }, { { 74 }, 5.0, 8.0 } }
+              + barsOf ({ {}, {}, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "C Dm G7 C" },
+        // Over a broken accompaniment no note is held against the
+        // appoggiatura: E on the beat, a seventh against the Alberti bass's
+        // D, falling to D is no tone of G's bar (not Em7).
+        { "appoggiatura over an Alberti bass", barsOf ({ { 48, 52, 55, 60 } })
+              + sixteenths ({ 47, 50, 55, 50 }, 4.0, 4)
+              + std::vector<Block> { { { 76 }, 4.0, 6.0 }, { { 74 }, 6.0, 7.0 }, { { 71 }, 7.0, 8.0 } }
+              + barsOf ({ {}, {}, { 48, 52, 55, 60 } }),
+          "C major", "C G C" },
         // Harmony notes struck a sixteenth before the bar line and ended on it
         // are grace notes of the bar they lead into, not a tone of its chord.
         { "grace note before the bar", barsOf ({ { 48, 52, 55, 60 } })
@@ -218,6 +246,39 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
         { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
                                                          { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
           "D major", "D D A D", 2, 2 },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
+TEST (ImportQuality, TwoTonesAloneImplyThePrimaryTriadHoldingThem)
+{
+    const Case cases[] = {
+        // E G in C major is the tonic over its third, not the mediant.
+        { "a minor third on the tonic's third", barsOf ({ { 48, 52, 55, 60 }, { 52, 55, 64, 67 }, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "C C G7 C" },
+        // D F in F major is the subdominant over its third.
+        { "a minor third on the subdominant's third", barsOf ({ { 41, 53, 57, 60 }, { 50, 53, 62, 65 }, { 48, 52, 55, 58 }, { 41, 53, 57, 60 } }),
+          "F major", "F Bb C7 F" },
+        // D F in C major belongs to no primary triad: the supertonic.
+        { "a third of the supertonic", barsOf ({ { 48, 52, 55, 60 }, { 50, 53, 62, 65 }, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "C Dm G7 C" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
+TEST (ImportQuality, TheLeadingToneTriadIsTheDominantSeventhWithoutItsRoot)
+{
+    const Case cases[] = {
+        { "over its root", barsOf ({ { 48, 52, 55, 60 }, { 47, 62, 65 }, { 48, 52, 55, 60 } }), "C major", "C G7 C" },
+        { "over its third", barsOf ({ { 48, 52, 55, 60 }, { 50, 65, 71 }, { 52, 55, 60 } }), "C major", "C G7 C" },
+        // Over its fifth it is a passing six-four between two tonics.
+        { "over its fifth", barsOf ({ { 52, 55, 60 }, { 53, 59, 62 }, { 52, 55, 60 }, { 43, 55, 59, 62 }, { 48, 52, 55, 60 } }),
+          "C major", "C B° C G C" },
+        // The supertonic triad of a minor key leads to the dominant.
+        { "the supertonic in minor", barsOf ({ { 48, 51, 55, 60 }, { 53, 56, 62 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }),
+          "C minor", "Cm D° G Cm" },
     };
     for (const auto& c : cases)
         expectImports (c);

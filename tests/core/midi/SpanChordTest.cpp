@@ -97,6 +97,51 @@ TEST (SpanChord, PrecisionDecidesWhichNotesCount)
     }
 }
 
+TEST (SpanChord, SeventhChordsAndPedalPoints)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<DetectedNote> notes;
+        int a, b;
+        std::string expected; // Balanced
+    };
+
+    const Case cases[] = {
+        // G B D with C above falling to B: without its third (E) no C major
+        // seventh is heard, the fourth above the bass is a suspension.
+        { "a seventh chord needs its third", notesOf ({ { { 55 }, 0, 1 }, { { 59 }, 0, 0.5 }, { { 62 }, 0.25, 0.5 },
+                                                        { { 72, 84 }, 0, 0.5 }, { { 71 }, 0.5, 1 } }), 0, 2, "G:maj" },
+        // The dominant seventh over a tonic held for two bars: the C is a
+        // pedal point, no wrong note in the G7 above it.
+        { "dominant seventh over a held tonic", notesOf ({ { { 36 }, 0, 8 }, { { 60, 64, 67 }, 0, 4 }, { { 59, 62, 65, 67 }, 4, 6 },
+                                                           { { 60, 64, 67 }, 6, 8 } }), 8, 12, "G:7" },
+        // The same bass struck on every beat.
+        { "dominant seventh over a repeated tonic", notesOf ({ { { 36 }, 0, 1 }, { { 36 }, 1, 2 }, { { 36 }, 2, 3 }, { { 36 }, 3, 4 },
+                                                              { { 36 }, 4, 5 }, { { 36 }, 5, 6 }, { { 36 }, 6, 7 }, { { 36 }, 7, 8 },
+                                                              { { 60, 64, 67 }, 0, 4 }, { { 59, 62, 65, 67 }, 4, 6 }, { { 60, 64, 67 }, 6, 8 } }),
+          8, 12, "G:7" },
+        // Over the E pedal the dominant's upper tones come first (F# A D#, the
+        // leading-tone triad) and its root B after: one B7 over the beat.
+        { "the leading-tone triad, then the root", notesOf ({ { { 40 }, 0, 8 }, { { 52, 56, 59 }, 0, 4 }, { { 54, 57, 63 }, 4, 6 },
+                                                              { { 59 }, 5, 6 }, { { 52, 56, 59 }, 6, 8 } }),
+          8, 12, "B:7" },
+        // A root held under its own seventh is the root, not a pedal under
+        // the leading-tone triad (G7, not B°).
+        { "a seventh's root held under it", notesOf ({ { { 43 }, 0, 8 }, { { 59, 62, 67 }, 0, 4 }, { { 59, 62, 65 }, 4, 8 } }), 8, 16,
+          "G:7" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto params = withPrecision (balanced);
+        params.endTick = ticks (16.0);
+        PreparedRun run (c.notes, params);
+        EXPECT_EQ (run.span (c.a, c.b), c.expected);
+    }
+}
+
 TEST (SpanChord, KeyFallbackChoosesTheBestChordOfTheKey)
 {
     struct Case
