@@ -424,21 +424,22 @@ std::vector<Chord> SegmentationRun::runFixed()
 
 void SegmentationRun::nameLeadingToneTriads (std::vector<Chord>& chords) const
 {
-    // A diminished triad over its root or its third acts as the dominant
-    // seventh without its root (B D F over B or D is G7), as the leading
-    // tone's triad does in tonal music. Over its fifth it is a passing six-four,
-    // and the supertonic triad of a minor key (D F Ab in C minor) leads to
-    // the dominant: both keep their name.
+    // A diminished triad over its root acts as the dominant seventh without
+    // its root (B D F over B is G7), as the leading tone's triad does in
+    // tonal music. Over its third it is the leading-tone six chord, heard and
+    // named as such (vii°6, often in a sequence of applied ones); over its
+    // fifth a passing six-four; and the supertonic triad of a minor key
+    // (D F Ab in C minor) leads to the dominant: all keep their name.
     const auto seventh = MusicTheory::intervalsFor ("7", {});
     const int supertonic = params.key.mode == "major" ? -1 : wrapPc (MusicTheory::noteIndex (params.key.root) + 2);
     for (auto& chord : chords)
     {
-        if (chord.isRest() || chord.quality != "dim" || ! chord.extensions.isEmpty() || chord.inversion == 2)
+        if (chord.isRest() || chord.quality != "dim" || ! chord.extensions.isEmpty() || chord.inversion != 0)
             continue;
         const int root = MusicTheory::noteIndex (chord.root);
         if (root == supertonic)
             continue;
-        const int bass = wrapPc (root + (chord.inversion == 1 ? 3 : 0));
+        const int bass = root;
         const int dominant = wrapPc (root - 4);
         auto renamed = MusicTheory::respellForKey (Chord (MusicTheory::notes()[dominant], "7", {}, {}), params.key);
         chord.root = renamed.root;

@@ -138,8 +138,8 @@ public:
         root of the harmony after it, when it holds one. */
     void nameDiminishedSevenths (std::vector<Chord>& chords) const;
 
-    /** Names every diminished triad whose bass is its root or third as the
-        dominant seventh it is without its root (B° and B°/D as G7). */
+    /** Names every diminished triad in root position as the dominant
+        seventh it is without its root (B° as G7). */
     void nameLeadingToneTriads (std::vector<Chord>& chords) const;
 
     /** Forgets the span chords of the previous bar. */

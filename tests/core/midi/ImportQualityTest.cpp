@@ -272,7 +272,8 @@ TEST (ImportQuality, TheLeadingToneTriadIsTheDominantSeventhWithoutItsRoot)
 {
     const Case cases[] = {
         { "over its root", barsOf ({ { 48, 52, 55, 60 }, { 47, 62, 65 }, { 48, 52, 55, 60 } }), "C major", "C G7 C" },
-        { "over its third", barsOf ({ { 48, 52, 55, 60 }, { 50, 65, 71 }, { 52, 55, 60 } }), "C major", "C G7 C" },
+        // Over its third it is the leading-tone six chord.
+        { "over its third", barsOf ({ { 48, 52, 55, 60 }, { 50, 65, 71 }, { 52, 55, 60 } }), "C major", "C B° C" },
         // Over its fifth it is a passing six-four between two tonics.
         { "over its fifth", barsOf ({ { 52, 55, 60 }, { 53, 59, 62 }, { 52, 55, 60 }, { 43, 55, 59, 62 }, { 48, 52, 55, 60 } }),
           "C major", "C B° C G C" },
