@@ -365,6 +365,8 @@ std::vector<SavedProgression> LibraryFile::parseSavedTree (const juce::ValueTree
     if (! tree.isValid() || ! tree.hasType (IDs::Saved))
         return entries;
 
+    // An entry is large: moving all of them each time the list grows costs more than reading them.
+    entries.reserve ((size_t) tree.getNumChildren());
     for (const auto& child : tree)
         if (child.hasType (IDs::ProgNode))
             entries.push_back (readEntry (child));
