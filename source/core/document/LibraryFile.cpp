@@ -12,7 +12,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
@@ -28,22 +27,6 @@ namespace LibraryFile
 {
     namespace
     {
-        /** A library holds no text between its elements; a file edited by
-            hand may. Value trees have no place for it (JUCE asserts on it),
-            so it is left out before the conversion. */
-        void dropTextElements (juce::XmlElement& element)
-        {
-            for (auto* child = element.getFirstChildElement(); child != nullptr;)
-            {
-                auto* next = child->getNextElement();
-                if (child->isTextElement())
-                    element.removeChildElement (child, true);
-                else
-                    dropTextElements (*child);
-                child = next;
-            }
-        }
-
         /** Where the start tag at `from` ends (one past its '>', outside
             quoted values), or npos when the text ends first. */
         size_t endOfStartTag (std::string_view text, size_t from)
@@ -284,15 +267,12 @@ namespace LibraryFile
             if (const auto xml = juce::XmlDocument::parse (text))
             {
                 // Well-formed but not a library: another program's file, not a damaged one.
-                dropTextElements (*xml);
-                const auto tree = juce::ValueTree::fromXml (*xml);
-                if (! tree.hasType (IDs::Saved))
+                if (xml->getTagName() != IDs::Saved.toString())
                     return result;
 
                 result.state = FileState::usable;
                 result.damaged = repaired;
-                result.library.entries = parseSavedTree (tree);
-                result.library.folders = readFolders (tree);
+                result.library = takeSavedXml (*xml);
                 result.idsRepaired = giveEntriesUniqueIds (result.library.entries);
                 return result;
             }
@@ -334,19 +314,34 @@ namespace LibraryFile
     bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries)
     {
         bool changed = false;
-        std::unordered_set<juce::String> seen;
-        seen.reserve (entries.size());
+
+        // The ids seen, in one open-addressed table of their bytes: a library
+        // holds many thousands of ids, and a set allocating a node for each
+        // (hashed by juce::String character by character) was a large part
+        // of reading one. The views stay valid: an id seen is not changed.
+        size_t slots = 16;
+        while (slots < entries.size() * 2)
+            slots *= 2;
+        std::vector<std::string_view> seen (slots);
+        const auto slotOf = [&seen, mask = slots - 1] (std::string_view id) -> std::string_view&
+        {
+            for (auto at = std::hash<std::string_view>() (id) & mask;; at = (at + 1) & mask)
+                if (seen[at].data() == nullptr || seen[at] == id)
+                    return seen[at];
+        };
 
         // Updates and deletions find entries by id: two entries sharing one would act as one.
         for (auto& entry : entries)
         {
-            if (entry.id.isEmpty() || seen.count (entry.id) > 0)
+            auto* slot = entry.id.isEmpty() ? nullptr : &slotOf (entry.id.toRawUTF8());
+            if (slot == nullptr || slot->data() != nullptr)
             {
                 entry.id = juce::Uuid().toString();
+                slot = &slotOf (entry.id.toRawUTF8());
                 changed = true;
             }
 
-            seen.insert (entry.id);
+            *slot = entry.id.toRawUTF8();
         }
 
         return changed;
