@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
@@ -314,34 +315,19 @@ namespace LibraryFile
     bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries)
     {
         bool changed = false;
-
-        // The ids seen, in one open-addressed table of their bytes: a library
-        // holds many thousands of ids, and a set allocating a node for each
-        // (hashed by juce::String character by character) was a large part
-        // of reading one. The views stay valid: an id seen is not changed.
-        size_t slots = 16;
-        while (slots < entries.size() * 2)
-            slots *= 2;
-        std::vector<std::string_view> seen (slots);
-        const auto slotOf = [&seen, mask = slots - 1] (std::string_view id) -> std::string_view&
-        {
-            for (auto at = std::hash<std::string_view>() (id) & mask;; at = (at + 1) & mask)
-                if (seen[at].data() == nullptr || seen[at] == id)
-                    return seen[at];
-        };
+        std::unordered_set<juce::String> seen;
+        seen.reserve (entries.size());
 
         // Updates and deletions find entries by id: two entries sharing one would act as one.
         for (auto& entry : entries)
         {
-            auto* slot = entry.id.isEmpty() ? nullptr : &slotOf (entry.id.toRawUTF8());
-            if (slot == nullptr || slot->data() != nullptr)
+            if (entry.id.isEmpty() || seen.count (entry.id) > 0)
             {
                 entry.id = juce::Uuid().toString();
-                slot = &slotOf (entry.id.toRawUTF8());
                 changed = true;
             }
 
-            *slot = entry.id.toRawUTF8();
+            seen.insert (entry.id);
         }
 
         return changed;
