@@ -28,22 +28,6 @@ namespace LibraryFile
 {
     namespace
     {
-        /** A library holds no text between its elements; a file edited by
-            hand may. Value trees have no place for it (JUCE asserts on it),
-            so it is left out before the conversion. */
-        void dropTextElements (juce::XmlElement& element)
-        {
-            for (auto* child = element.getFirstChildElement(); child != nullptr;)
-            {
-                auto* next = child->getNextElement();
-                if (child->isTextElement())
-                    element.removeChildElement (child, true);
-                else
-                    dropTextElements (*child);
-                child = next;
-            }
-        }
-
         /** Where the start tag at `from` ends (one past its '>', outside
             quoted values), or npos when the text ends first. */
         size_t endOfStartTag (std::string_view text, size_t from)
@@ -115,29 +99,58 @@ namespace LibraryFile
         /** Whether a processing instruction stands anywhere but as the XML
             declaration at the start, where this program writes its only one.
             JUCE's parser can loop for ever on one inside a damaged element. */
-        bool hasStrayProcessingInstruction (const juce::String& text)
+        bool hasStrayProcessingInstruction (std::string_view text)
         {
-            const int first = text.indexOf ("<?");
-            if (first < 0)
+            // "<?" and "<?xml" are ASCII: the UTF-8 bytes are searched directly.
+            const auto first = text.find ("<?");
+            if (first == std::string_view::npos)
                 return false;
 
-            const bool declarationFirst = text.substring (0, first).trim().isEmpty()
-                                       && text.substring (first, first + 5) == "<?xml";
+            const bool declarationFirst = juce::String::fromUTF8 (text.data(), (int) first).trim().isEmpty()
+                                       && text.compare (first, 5, "<?xml") == 0;
             if (! declarationFirst)
                 return true;
 
-            return text.indexOf (first + 2, "<?") >= 0;
+            return text.find ("<?", first + 2) != std::string_view::npos;
+        }
+
+        /** Whether the text holds this declaration ("<!DOCTYPE") in any letter
+            case, as juce::String::containsIgnoreCase finds it. No other
+            character compares equal to '<' or '!' ignoring case, so only the
+            places where the bytes "<!" stand are compared: a library file is
+            megabytes long, and comparing every character ignoring case was
+            most of the cost of reading it. */
+        bool containsDeclaration (std::string_view text, const char* declaration)
+        {
+            const juce::CharPointer_ASCII wanted (declaration);
+            const auto length = (int) wanted.length();
+            for (auto at = text.find ("<!"); at != std::string_view::npos; at = text.find ("<!", at + 1))
+                if (juce::CharPointer_UTF8 (text.data() + at).compareIgnoreCaseUpTo (wanted, length) == 0)
+                    return true;
+            return false;
+        }
+
+        /** The text's UTF-8 bytes, up to its end (counted without walking its characters). */
+        std::string_view bytesOf (const juce::String& text)
+        {
+            return text.toRawUTF8();
+        }
+
+        /** Document type or entity declarations: the parser would follow them. */
+        bool hasDeclarations (std::string_view text)
+        {
+            return containsDeclaration (text, "<!DOCTYPE") || containsDeclaration (text, "<!ENTITY");
         }
 
         /** Text the XML parser may be given: no document type or entity
-            declarations (the parser would follow them), no processing
-            instruction but the leading declaration, and no deep nesting. */
+            declarations, no processing instruction but the leading
+            declaration, and no deep nesting. */
         bool isSafeToParse (const juce::String& text)
         {
-            return ! text.containsIgnoreCase ("<!DOCTYPE")
-                && ! text.containsIgnoreCase ("<!ENTITY")
-                && ! hasStrayProcessingInstruction (text)
-                && ! nestsTooDeep (text.toRawUTF8());
+            const auto bytes = bytesOf (text);
+            return ! hasDeclarations (bytes)
+                && ! hasStrayProcessingInstruction (bytes)
+                && ! nestsTooDeep (bytes);
         }
     } // namespace
 
@@ -255,15 +268,12 @@ namespace LibraryFile
             if (const auto xml = juce::XmlDocument::parse (text))
             {
                 // Well-formed but not a library: another program's file, not a damaged one.
-                dropTextElements (*xml);
-                const auto tree = juce::ValueTree::fromXml (*xml);
-                if (! tree.hasType (IDs::Saved))
+                if (xml->getTagName() != IDs::Saved.toString())
                     return result;
 
                 result.state = FileState::usable;
                 result.damaged = repaired;
-                result.library.entries = parseSavedTree (tree);
-                result.library.folders = readFolders (tree);
+                result.library = takeSavedXml (*xml);
                 result.idsRepaired = giveEntriesUniqueIds (result.library.entries);
                 return result;
             }
@@ -271,11 +281,11 @@ namespace LibraryFile
 
         // Declarations are no damage this program's files could suffer: such a
         // file comes from elsewhere and is not read at all.
-        if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+        if (hasDeclarations (bytesOf (text)))
             return result;
 
         // Damaged in some place (cut short, one entry broken): what can be read is kept.
-        auto salvaged = salvage ({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
+        auto salvaged = salvage (bytesOf (text));
         if (salvaged.library.entries.empty())
             return result;
 

@@ -56,6 +56,18 @@ ReadResult read (const juce::File& file);
     "Folder" child in order; a folder whose trimmed name is empty is skipped. */
 std::vector<SavedFolder> readFolders (const juce::ValueTree& savedTree);
 
+/** The library of a parsed "Saved" element, as parseSavedTree and
+    readFolders read the tree made of it (text between elements left out).
+    Its children are taken one by one and freed as they are read: a large
+    library's XML is read while it is still in the cache, and never held
+    twice over as elements and as a tree. */
+SavedLibrary takeSavedXml (juce::XmlElement& saved);
+
+/** Removes the text elements under this element, at any depth: a library
+    holds no text between its elements, a file edited by hand may, and
+    value trees have no place for it (JUCE asserts on it). */
+void dropTextElements (juce::XmlElement& element);
+
 /** The library as a "Saved" tree: the folders (when there are any), then
     one node per entry, in list order. */
 juce::ValueTree savedLibraryToTree (const std::vector<SavedProgression>& entries,

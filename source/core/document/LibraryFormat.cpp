@@ -365,11 +365,62 @@ std::vector<SavedProgression> LibraryFile::parseSavedTree (const juce::ValueTree
     if (! tree.isValid() || ! tree.hasType (IDs::Saved))
         return entries;
 
+    // An entry is large: moving all of them each time the list grows costs more than reading them.
+    entries.reserve ((size_t) tree.getNumChildren());
     for (const auto& child : tree)
         if (child.hasType (IDs::ProgNode))
             entries.push_back (readEntry (child));
 
     return entries;
+}
+
+SavedLibrary LibraryFile::takeSavedXml (juce::XmlElement& saved)
+{
+    SavedLibrary library;
+    juce::ValueTree folders; // the first "Folders" child, as readFolders takes it
+
+    const auto entryTag = IDs::ProgNode.toString();
+    const auto foldersTag = IDs::FoldersNode.toString();
+    library.entries.reserve ((size_t) saved.getNumChildElements());
+
+    while (auto* child = saved.getFirstChildElement())
+    {
+        if (! child->isTextElement())
+        {
+            // A tree's type is its element's tag name, compared exactly.
+            const auto& tag = child->getTagName();
+            if (tag == entryTag || (tag == foldersTag && ! folders.isValid()))
+            {
+                dropTextElements (*child);
+                auto tree = juce::ValueTree::fromXml (*child);
+                if (tag == entryTag)
+                    library.entries.push_back (readEntry (tree));
+                else
+                    folders = std::move (tree);
+            }
+        }
+
+        saved.removeChildElement (child, true);
+    }
+
+    juce::ValueTree savedTree (IDs::Saved);
+    if (folders.isValid())
+        savedTree.appendChild (folders, nullptr);
+    library.folders = readFolders (savedTree);
+    return library;
+}
+
+void LibraryFile::dropTextElements (juce::XmlElement& element)
+{
+    for (auto* child = element.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (child->isTextElement())
+            element.removeChildElement (child, true);
+        else
+            dropTextElements (*child);
+        child = next;
+    }
 }
 
 juce::String LibraryFile::ensureFolderIn (std::vector<SavedFolder>& folders, const juce::String& name)

@@ -1,5 +1,6 @@
 #include "core/document/TextRepair.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -88,6 +89,19 @@ bool isValidUtf8 (const void* data, size_t numBytes)
     const auto* p = static_cast<const unsigned char*> (data);
     for (size_t i = 0; i < numBytes;)
     {
+        // Most text is ASCII: eight bytes at a time while none is 0 or from 0x80 on.
+        constexpr std::uint64_t ones = 0x0101010101010101u, highBits = 0x8080808080808080u;
+        std::uint64_t word;
+        if (numBytes - i >= sizeof (word))
+        {
+            std::memcpy (&word, p + i, sizeof (word));
+            if (((word | (word - ones)) & highBits) == 0)
+            {
+                i += sizeof (word);
+                continue;
+            }
+        }
+
         const auto n = sequenceLength (p + i, numBytes - i);
         if (n == 0)
             return false;
@@ -98,6 +112,13 @@ bool isValidUtf8 (const void* data, size_t numBytes)
 
 juce::String decode (const void* data, size_t numBytes, bool* wasRepaired)
 {
+    if (wasRepaired != nullptr)
+        *wasRepaired = false;
+
+    // Text that needs no repair is taken as it is, in one copy.
+    if (isValidUtf8 (data, numBytes))
+        return numBytes == 0 ? juce::String() : juce::String::fromUTF8 (static_cast<const char*> (data), (int) numBytes);
+
     const auto* p = static_cast<const unsigned char*> (data);
     std::string out;
     out.reserve (numBytes + 16);

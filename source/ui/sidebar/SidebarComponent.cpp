@@ -76,18 +76,6 @@ bool allFilledFoldersCollapsed (const std::vector<SavedFolder>& folders, IsFille
     return anyFilled;
 }
 
-bool sameChords (const juce::StringArray& shown, const std::vector<Chord>& chords)
-{
-    if (shown.size() != static_cast<int> (chords.size()))
-        return false;
-
-    for (int c = 0; c < shown.size(); ++c)
-        if (shown.getReference (c) != chords[static_cast<size_t> (c)].display)
-            return false;
-
-    return true;
-}
-
 juce::Path triangle (float x1, float y1, float x2, float y2, float x3, float y3)
 {
     juce::Path path;
@@ -107,14 +95,61 @@ juce::Component::SafePointer<juce::Component> guardFor (juce::Component& row)
 
 //== What the rows show =======================================================
 
-const juce::String& SidebarComponent::ShownLibrary::Entry::getSummary()
+const juce::String& SidebarComponent::ShownLibrary::summaryOf (Entry& e) const
 {
-    if (! summaryJoined)
+    if (! e.summaryJoined)
     {
-        summary = chords.joinIntoString (middleDot());
-        summaryJoined = true;
+        e.summary = juce::StringArray (chordNames.data() + e.firstChord, e.numChords).joinIntoString (middleDot());
+        e.summaryJoined = true;
     }
-    return summary;
+    return e.summary;
+}
+
+bool SidebarComponent::ShownLibrary::sameChords (const Entry& e, const std::vector<Chord>& chords) const
+{
+    if (e.numChords != static_cast<int> (chords.size()))
+        return false;
+
+    for (size_t c = 0; c < chords.size(); ++c)
+        if (chordNames[e.firstChord + c] != chords[c].display)
+            return false;
+
+    return true;
+}
+
+void SidebarComponent::ShownLibrary::takeChords (Entry& e, const std::vector<Chord>& chords, bool fresh)
+{
+    const auto count = static_cast<int> (chords.size());
+    if (fresh || count != e.numChords)
+    {
+        if (! fresh)
+            chordNamesUnused += static_cast<size_t> (e.numChords);
+        e.firstChord = chordNames.size();
+        e.numChords = count;
+        for (const auto& chord : chords)
+            chordNames.push_back (chord.display);
+    }
+    else
+    {
+        for (size_t c = 0; c < chords.size(); ++c)
+            chordNames[e.firstChord + c] = chords[c].display;
+    }
+    e.summaryJoined = false;
+}
+
+void SidebarComponent::ShownLibrary::compactChordNames()
+{
+    std::vector<juce::String> compact;
+    compact.reserve (chordNames.size() - chordNamesUnused);
+    for (auto& e : entries)
+    {
+        const auto first = compact.size();
+        for (int c = 0; c < e.numChords; ++c)
+            compact.push_back (std::move (chordNames[e.firstChord + static_cast<size_t> (c)]));
+        e.firstChord = first;
+    }
+    chordNames = std::move (compact);
+    chordNamesUnused = 0;
 }
 
 bool SidebarComponent::ShownLibrary::update (const AppState& state)
@@ -170,13 +205,9 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state)
             const auto found = groupByName.find (e.folder);
             e.group = found != groupByName.end() ? found->second : -1;
         }
-        if (fresh || ! sameChords (e.chords, from.chords))
+        if (fresh || ! sameChords (e, from.chords))
         {
-            e.chords.clearQuick();
-            e.chords.ensureStorageAllocated (static_cast<int> (from.chords.size()));
-            for (const auto& chord : from.chords)
-                e.chords.add (chord.display);
-            e.summaryJoined = false;
+            takeChords (e, from.chords, fresh);
             differs = true;
         }
         return differs;
@@ -193,18 +224,31 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state)
     {
         for (size_t i = 0; i < source.size(); ++i)
             changed = adopt (entries[i], source[i], false) || changed;
+
+        // Chords that changed in number leave their old names behind: once
+        // they are as many as the names in use, the array is laid out again.
+        if (chordNamesUnused > chordNames.size() / 2)
+            compactChordNames();
         return changed;
     }
 
     // Entries added, deleted or moved: each keeps what it had by its id.
     std::vector<Entry> previous;
     previous.swap (entries);
+    std::vector<juce::String> previousNames;
+    previousNames.swap (chordNames);
+    chordNamesUnused = 0;
     std::unordered_map<juce::String, size_t> previousById;
     for (size_t i = previous.size(); i-- > 0;)
         previousById[previous[i].id] = i; // the first of equal ids wins
     std::vector<bool> taken (previous.size(), false);
 
+    size_t numChords = 0;
+    for (const auto& from : source)
+        numChords += from.chords.size();
     entries.reserve (source.size());
+    chordNames.reserve (numChords);
+
     for (const auto& from : source)
     {
         Entry e;
@@ -214,6 +258,12 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state)
         {
             taken[found->second] = true;
             e = std::move (previous[found->second]);
+
+            // Its names move along, side by side with the others in the new order.
+            const auto first = chordNames.size();
+            for (int c = 0; c < e.numChords; ++c)
+                chordNames.push_back (std::move (previousNames[e.firstChord + static_cast<size_t> (c)]));
+            e.firstChord = first;
         }
         adopt (e, from, ! kept);
         entries.push_back (std::move (e));
@@ -509,7 +559,7 @@ void SidebarComponent::toggleCollapsed()
 
 //== Item list ================================================================
 
-SidebarComponent::ItemList::ItemList (AppState& s) : state (s) {}
+SidebarComponent::ItemList::ItemList (AppState& s, const ShownLibrary& library) : state (s), shown (library) {}
 
 SidebarComponent::ItemList::~ItemList()
 {
@@ -704,7 +754,7 @@ void SidebarComponent::ItemList::showContent (juce::Component& item, const Row& 
     if (row.folder != nullptr)
         static_cast<FolderItem&> (item).show (*row.folder, row.count);
     else
-        static_cast<SavedItem&> (item).show (row.entry->id, row.entry->name, row.entry->getSummary());
+        static_cast<SavedItem&> (item).show (row.entry->id, row.entry->name, shown.summaryOf (*row.entry));
 }
 
 void SidebarComponent::ItemList::paint (juce::Graphics& g)

@@ -198,12 +198,10 @@ private:
         struct Entry
         {
             juce::String id, name, folder;
-            juce::StringArray chords;
             int group = -1; // the first folder of its folder's name, or -1
-
-            /** The chords joined for the row, on first use (most entries are
-                never scrolled into view) and again after they changed. */
-            const juce::String& getSummary();
+            // Its chords' names: chordNames[firstChord] on, numChords of them.
+            size_t firstChord = 0;
+            int numChords = 0;
 
             juce::String summary;
             bool summaryJoined = false;
@@ -213,11 +211,27 @@ private:
         std::vector<int> groups; // of each folder: the first folder of its name
         std::unordered_map<juce::String, int> groupByName;
         std::vector<Entry> entries;
+        /** Every entry's chord names, each entry's side by side: one array
+            instead of one per entry, which the first copy of a large library
+            spent most of its time allocating. */
+        std::vector<juce::String> chordNames;
+        size_t chordNamesUnused = 0; // left behind by entries whose chords changed in number
         juce::String activeId;
 
         /** Takes what changed of the document's library, keeping the rest
             (summaries joined, folders found); false when nothing changed. */
         bool update (const AppState&);
+
+        /** The entry's chords joined for its row, on first use (most entries
+            are never scrolled into view) and again after they changed. */
+        const juce::String& summaryOf (Entry&) const;
+
+    private:
+        bool sameChords (const Entry&, const std::vector<Chord>&) const;
+        /** Gives the entry these chords' names: in its place when as many, else at the end. */
+        void takeChords (Entry&, const std::vector<Chord>&, bool fresh);
+        /** Lays every entry's names side by side again in list order, leaving none unused. */
+        void compactChordNames();
     };
 
 public:
@@ -242,7 +256,7 @@ public:
             ShownLibrary::Entry* entry = nullptr; // an entry row, or null
         };
 
-        explicit ItemList (AppState& state);
+        ItemList (AppState& state, const ShownLibrary& shown);
         ~ItemList() override;
 
         /** Replaces the rows and lays them out. */
@@ -274,6 +288,7 @@ public:
         void showContent (juce::Component&, const Row&) const;
 
         AppState& state;
+        const ShownLibrary& shown;
         std::vector<Row> rows;
         std::vector<int> tops;
         std::vector<std::pair<int, int>> guides;
@@ -306,7 +321,7 @@ public:
     juce::Label statsLabel;
     HeaderLink headerLink;
     juce::Viewport viewport;
-    ItemList itemList { state };
+    ItemList itemList { state, shown };
 
 private:
     bool showedUnsaved = false; // whether the rows were last painted with library changes unsaved

@@ -441,6 +441,56 @@ TEST_F (LibraryStartUp, ADamagedFileGivesEveryEntryThatCanBeReadAndIsKeptBeforeT
     }
 }
 
+TEST_F (LibraryStartUp, DeclarationsAndProcessingInstructionsAreFoundAnywhereInAnyLetterCase)
+{
+    // A library of some length, so that what is looked for can stand deep in it.
+    juce::StringArray names;
+    for (int i = 1; i <= 40; ++i)
+        names.add ("Song " + juce::String (i));
+    const auto text = LibraryFile::toText (namedLibrary (names));
+    const auto lastEntry = text.lastIndexOf ("<SavedProgression");
+    const auto beforeLastEntry = [&] (const juce::String& insert) { return text.substring (0, lastEntry) + insert + text.substring (lastEntry); };
+    const auto withFirstName = [&] (const juce::String& name) { return text.replaceFirstOccurrenceOf ("\"Song 1\"", "\"" + name + "\""); };
+
+    using State = LibraryFile::FileState;
+    struct Case
+    {
+        const char* label;
+        juce::String text;
+        State state;
+        bool damaged;
+        const char* firstName;
+    };
+    const Case cases[] = {
+        { "as written", text, State::usable, false, "Song 1" },
+        { "white space before the declaration", " \r\n\t" + text, State::usable, false, "Song 1" },
+        { "a DOCTYPE in lower case", "<!doctype Saved>" + text.fromFirstOccurrenceOf ("?>", false, false), State::unusable, false, "" },
+        { "an ENTITY declaration in mixed case near the end", beforeLastEntry ("<!-- <!EnTiTy x \"y\"> -->"), State::unusable, false, "" },
+        { "a DOCTYPE after a character that is not ASCII", beforeLastEntry (juce::String (juce::CharPointer_UTF8 ("<!-- \xc3\xa9<!DOCTYPE -->"))), State::unusable, false, "" },
+        { "a comment that is no declaration", beforeLastEntry ("<!-- <!DOC TYPE --><!-- ENTITY -->"), State::usable, false, "Song 1" },
+        { "markup written as text in a name", withFirstName ("&lt;!DOCTYPE &lt;?x?&gt; &lt;!ENTITY"), State::usable, false, "<!DOCTYPE <?x?> <!ENTITY" },
+        { "a processing instruction near the end", beforeLastEntry ("<?x y?>"), State::usable, true, "Song 1" },
+        { "a second declaration near the end", beforeLastEntry ("<?xml version=\"1.0\"?>"), State::usable, true, "Song 1" },
+        { "text before the declaration", "x" + text, State::usable, true, "Song 1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const HomeWithLibraryFile caseHome (textBytes (c.text));
+
+        const auto read = readLibrary();
+        EXPECT_EQ (read.state, c.state);
+        EXPECT_EQ (read.damaged, c.damaged);
+        if (c.state == State::usable)
+        {
+            EXPECT_EQ (read.library.entries.size(), names.size());
+            ASSERT_FALSE (read.library.entries.empty());
+            EXPECT_EQ (read.library.entries.front().name, c.firstName);
+        }
+    }
+}
+
 TEST_F (LibraryStartUp, EachUnusableFileGetsABackupOfItsOwn)
 {
     writeBytes (file, textBytes ("first"));

@@ -429,6 +429,52 @@ TEST (LibraryFormat, OnlyASavedTreeHasEntriesAndEveryEntryIsKept)
     EXPECT_EQ (library.folders[1].color, 3);
 }
 
+TEST (LibraryFormat, TheFileIsReadAsTheTreeMadeOfItWouldBe)
+{
+    // The file reader takes entries from the parsed XML one by one instead of
+    // building the whole tree first: what it reads must be the same.
+    const auto full = LibraryFile::toText ({ { fullEntry(), fullEntry() }, { { "Jazz", 2, true }, { "Rock", 5, false } } });
+    const char* const texts[] = {
+        R"(<Saved><Folders><Folder name="A"/><Folder name="A" color="3"/></Folders><SavedProgression/><Other/><SavedProgression id="x"/></Saved>)",
+        R"(<Saved>a<SavedProgression id="t" name="Text">b<Chord root="C" quality="maj"/>c<Pattern>d<Notes>e<Note start="1"/></Notes></Pattern></SavedProgression>f</Saved>)",
+        R"(<Saved><SavedProgression id="a"/><Folders><Folder name="Late"/></Folders><Folders><Folder name="Second list"/></Folders></Saved>)",
+        R"(<Saved><x:SavedProgression id="prefixed"/><Folders/><savedprogression id="lower"/><SavedProgression id="b" name="B" folder="F"><x:Chord root="D" quality="min"/></SavedProgression></Saved>)",
+        R"(<Saved><SavedProgression id="c" name="Attributes twice" name="Second"/></Saved>)",
+        R"(<Saved/>)",
+    };
+
+    // Chords stored without an id get a fresh one each time they are read.
+    const auto withoutChordIds = [] (SavedLibrary library)
+    {
+        for (auto& entry : library.entries)
+            for (auto& chord : entry.chords)
+                chord.id = juce::Uuid::null();
+        return LibraryFile::toText (library);
+    };
+
+    std::vector<juce::String> cases (std::begin (texts), std::end (texts));
+    cases.push_back (full);
+    for (const auto& text : cases)
+    {
+        SCOPED_TRACE (text);
+        const auto xml = juce::XmlDocument::parse (text);
+        if (xml == nullptr)
+        {
+            ADD_FAILURE() << "not XML";
+            continue;
+        }
+
+        auto forTree = std::make_unique<juce::XmlElement> (*xml);
+        LibraryFile::dropTextElements (*forTree);
+        const auto tree = juce::ValueTree::fromXml (*forTree);
+        const SavedLibrary fromTree { LibraryFile::parseSavedTree (tree), LibraryFile::readFolders (tree) };
+
+        const auto taken = LibraryFile::takeSavedXml (*xml);
+        EXPECT_EQ (withoutChordIds (taken), withoutChordIds (fromTree));
+        EXPECT_EQ (xml->getNumChildElements(), 0) << "every element is freed once read";
+    }
+}
+
 //==============================================================================
 TEST (LibraryFormat, EnsureFolderInFindsOrAddsAFolder)
 {

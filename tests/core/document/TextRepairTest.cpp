@@ -63,6 +63,44 @@ TEST (TextRepair, KeepsUtf8AndReadsEveryOtherByteAsWindows1252)
     }
 }
 
+TEST (TextRepair, ABadByteIsFoundAtEveryPlaceInALongText)
+{
+    // Long ASCII runs are checked several bytes at a time: a byte that is not
+    // UTF-8, a NUL or a valid sequence, at every place of such a run.
+    const std::string ascii (40, 'a');
+
+    struct Case
+    {
+        const char* label;
+        std::string inserted;
+        const char* expectedUtf8;
+        bool repaired;
+    };
+    const Case cases[] = {
+        { "a Latin-1 byte", "\xe9", "\xc3\xa9", true },
+        { "a NUL byte", std::string (1, '\0'), "\xef\xbf\xbd", true },
+        { "a control character", "\x01", "\x01", false },
+        { "a valid two-byte sequence", "\xc3\xa9", "\xc3\xa9", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (size_t at = 0; at <= ascii.size(); ++at)
+        {
+            SCOPED_TRACE (std::string (c.label) + " at " + std::to_string (at));
+            auto bytes = ascii;
+            bytes.insert (at, c.inserted);
+            auto expected = ascii;
+            expected.insert (at, c.expectedUtf8);
+
+            bool repaired = ! c.repaired;
+            EXPECT_EQ (TextRepair::decode (bytes.data(), bytes.size(), &repaired), utf8 (expected.c_str()));
+            EXPECT_EQ (repaired, c.repaired);
+            EXPECT_EQ (TextRepair::isValidUtf8 (bytes.data(), bytes.size()), ! c.repaired);
+        }
+    }
+}
+
 TEST (TextRepair, ValidTextIsTheSameStringNotACopy)
 {
     const auto text = utf8 ("Caf\xc3\xa9");

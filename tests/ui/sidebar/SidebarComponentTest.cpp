@@ -589,6 +589,66 @@ TEST_F (SidebarLongListTest, AChangedEntryJoinsItsSummaryAgainAndTheOthersKeepTh
     }
 }
 
+TEST_F (SidebarLongListTest, SummariesFollowChordsThatChangeInNumberAgainAndAgain)
+{
+    // The panel keeps every entry's chord names side by side in one array:
+    // an entry whose chords change in number moves its names to the end, and
+    // the array is laid out again once half of it is left behind.
+    fillLongLibrary (state, 3, 12);
+    for (auto& folder : state.savedFolders)
+        folder.collapsed = false;
+    state.sendChangeMessage();
+    deliver();
+
+    const auto expectEveryRowMatches = [this]
+    {
+        for (int y = 0;; y = juce::jmin (y + sidebar.viewport.getViewHeight(), maxViewY()))
+        {
+            sidebar.viewport.setViewPosition (0, y);
+            expectRowsMatchTheView();
+            if (y == maxViewY())
+                break;
+        }
+        sidebar.viewport.setViewPosition (0, 0);
+    };
+
+    struct Case { const char* label; std::function<void (AppState&)> change; };
+    const Case cases[] = {
+        { "a chord added", [] (AppState& s) { s.savedProgressions[1].chords.push_back (makeChord ("A", "min7")); } },
+        { "a chord removed", [] (AppState& s) { s.savedProgressions[3].chords.pop_back(); } },
+        { "every chord removed", [] (AppState& s) { s.savedProgressions[7].chords.clear(); } },
+        { "chords given back", [] (AppState& s) { s.savedProgressions[7].chords = { makeChord ("E", "maj"), makeChord ("B", "maj") }; } },
+        { "every entry grows", [] (AppState& s)
+          {
+              for (auto& e : s.savedProgressions)
+                  e.chords.push_back (makeChord ("F", "maj"));
+          } },
+        { "every entry grows again, leaving more names behind than in use", [] (AppState& s)
+          {
+              for (auto& e : s.savedProgressions)
+                  e.chords.push_back (makeChord ("G", "maj"));
+          } },
+        { "a chord renamed in place", [] (AppState& s) { s.savedProgressions[2].chords[0].display = "Dm9"; } },
+        { "an entry inserted first", [] (AppState& s) { s.savedProgressions.insert (s.savedProgressions.begin(), entry ("new", "New", "F1", { makeChord ("C", "maj") })); } },
+        { "entries moved and changed at once", [] (AppState& s)
+          {
+              std::swap (s.savedProgressions[4], s.savedProgressions[20]);
+              s.savedProgressions[4].chords.pop_back();
+              s.savedProgressions.erase (s.savedProgressions.begin() + 9);
+          } },
+        { "an entry grows after the move", [] (AppState& s) { s.savedProgressions[4].chords.push_back (makeChord ("B", "min7")); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        c.change (state);
+        state.sendChangeMessage();
+        deliver();
+        expectEveryRowMatches();
+    }
+}
+
 TEST_F (SidebarLongListTest, TenThousandEntriesMakeNoMoreRowComponentsThanTheViewHolds)
 {
     fillLongLibrary (state, 50, 200);
