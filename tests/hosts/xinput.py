@@ -6,6 +6,7 @@ Usage:
   xinput.py keys <key> [<key> ...]      keys such as Escape, Return, space, ctrl+z, ctrl+shift+z, shift+Tab,
                                         then a nudge of the pointer (see Hands.nudge)
   xinput.py move <x> <y>                the pointer to a place
+  xinput.py nudge                       a one-pixel pointer move and back (see Hands.nudge)
   xinput.py press-and-release <x> <y> <probe x> <probe y> <colour #rrggbb> <limit s>
         presses the left button at (x, y) and releases it only once the
         pixel at the probe no longer shows the colour (the control drew its
@@ -134,6 +135,9 @@ def main():
         return 0
     if command == "move":
         Hands().move(int(args[0]), int(args[1]))
+        return 0
+    if command == "nudge":
+        Hands().nudge()
         return 0
     if command == "press-and-release":
         x, y, px, py = (int(a) for a in args[:4])
