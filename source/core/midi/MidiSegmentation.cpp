@@ -439,13 +439,13 @@ void SegmentationRun::nameLeadingToneTriads (std::vector<Chord>& chords) const
         const int root = MusicTheory::noteIndex (chord.root);
         if (root == supertonic)
             continue;
-        const int bass = root;
+        // Its root, in the bass, is the dominant seventh's third.
         const int dominant = wrapPc (root - 4);
         auto renamed = MusicTheory::respellForKey (Chord (MusicTheory::notes()[dominant], "7", {}, {}), params.key);
         chord.root = renamed.root;
         chord.quality = renamed.quality;
         chord.display = renamed.display;
-        chord.inversion = inversionForBass (dominant, seventh, bass);
+        chord.inversion = inversionForBass (dominant, seventh, root);
     }
 }
 
