@@ -6,6 +6,7 @@ add_executable(SorvaneGallery ${sorvane_gallery_sources})
 target_include_directories(SorvaneGallery PRIVATE "${CMAKE_SOURCE_DIR}/tests")
 target_link_libraries(SorvaneGallery PRIVATE sorvane_ui)
 sorvane_warnings(SorvaneGallery)
+sorvane_test_code(SorvaneGallery)
 
 add_test(NAME gallery.renders_every_entry_in_both_themes
     COMMAND SorvaneGallery "${CMAKE_BINARY_DIR}/screenshots")

@@ -29,7 +29,9 @@ target_link_libraries(sorvane_juce
         juce::juce_audio_utils
         juce::juce_dsp
     PUBLIC
-        juce::juce_recommended_config_flags
+        # Not juce::juce_recommended_config_flags: it adds -O3 after every
+        # other flag, which would override the optimisation each build and
+        # target chooses (the sanitizer build's -O1, the tests' own level).
         # Debian-only target for the system libpng and libjpeg.
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 

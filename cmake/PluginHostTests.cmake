@@ -26,7 +26,6 @@ target_link_libraries(sorvane_host_juce
         juce::juce_audio_basics
         juce::juce_audio_processors
     PUBLIC
-        juce::juce_recommended_config_flags
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 target_compile_definitions(sorvane_host_juce
     PUBLIC
@@ -55,7 +54,7 @@ target_link_libraries(PluginHostTest PRIVATE sorvane_host_juce GTest::gtest X11:
 sorvane_warnings(PluginHostTest)
 add_dependencies(PluginHostTest SorvaneMidi_LV2 SorvaneMidi_VST3)
 
-gtest_discover_tests(PluginHostTest TEST_PREFIX "hosts." DISCOVERY_TIMEOUT 60
+gtest_discover_tests(PluginHostTest TEST_PREFIX "hosts." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     EXTRA_ARGS "--vst3=${SORVANE_VST3_BUNDLE}"
                "--lv2-folder=$<TARGET_FILE_DIR:SorvaneMidi_LV2>/.."
                "--lv2-uri=${SORVANE_LV2_URI}"

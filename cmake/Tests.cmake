@@ -5,7 +5,18 @@ include(GoogleTest)
 add_library(sorvane_test_support STATIC "${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp")
 target_include_directories(sorvane_test_support PUBLIC "${CMAKE_SOURCE_DIR}/tests")
 target_link_libraries(sorvane_test_support PUBLIC sorvane_juce GTest::gtest)
+# Only this file knows where the checkout is (support/TestData.h).
+target_compile_definitions(sorvane_test_support PRIVATE SORVANE_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
 sorvane_warnings(sorvane_test_support)
+
+# Test code is most of what the build compiles: it is compiled a folder at a
+# time like the layers, and without optimisation, which costs a sanitized
+# build less than half. The code under test keeps the build's own level.
+set(SORVANE_TEST_OPTIMISATION -O0 CACHE STRING "Optimisation of the test code itself")
+function(sorvane_test_code target)
+    sorvane_unity_by_folder(${target})
+    target_compile_options(${target} PRIVATE ${SORVANE_TEST_OPTIMISATION})
+endfunction()
 
 function(sorvane_test_executable target folder layer)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
@@ -14,12 +25,12 @@ function(sorvane_test_executable target folder layer)
     endif()
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${layer} sorvane_test_support)
-    target_compile_definitions(${target} PRIVATE
-        SORVANE_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-        SORVANE_PROJECT_VERSION="${PROJECT_VERSION}")
+    target_compile_definitions(${target} PRIVATE SORVANE_PROJECT_VERSION="${PROJECT_VERSION}")
     sorvane_warnings(${target})
-    # A test that hangs fails after five minutes instead of holding CI.
-    gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+    sorvane_test_code(${target})
+    # The tests are listed when CTest runs, not as a step of the build. A test
+    # that hangs fails after five minutes instead of holding CI.
+    gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endfunction()
 
 sorvane_test_executable(CoreTests core sorvane_core)

@@ -5,6 +5,8 @@
 // one line per event (see that script for the format). A failed run fails the
 // running test.
 
+#include "support/TestData.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -19,7 +21,7 @@ namespace sorvane::test
 
 inline std::vector<std::string> readWithMido (const juce::File& file)
 {
-    const auto command = "/usr/bin/python3 '" SORVANE_TEST_DATA_DIR "/dump_midi.py' '"
+    const auto command = std::string ("/usr/bin/python3 '") + dataDirectory() + "/dump_midi.py' '"
                          + file.getFullPathName().toStdString() + "' 2>&1";
     std::vector<std::string> lines;
     FILE* pipe = popen (command.c_str(), "r");

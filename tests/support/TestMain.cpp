@@ -2,6 +2,7 @@
 // starts, brings up the message manager once and turns JUCE assertions into
 // test failures.
 #include "support/TemporaryHome.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -20,6 +21,11 @@ public:
     }
 };
 } // namespace
+
+const char* sorvane::test::dataDirectory()
+{
+    return SORVANE_TEST_DATA_DIR;
+}
 
 int main (int argc, char** argv)
 {
