@@ -108,6 +108,8 @@ public:
             processor->midiOutputTap = &ports;
             processor->midiInputFeed = &ports;
         }
+        // JUCE's JACK client, the program's audio (its name is set where the JUCE modules are built).
+        ports.keepConnectionsOf ("Sorvane");
         holder.deviceManager.addChangeListener (this);
         follow();
         startTimer (kTickMilliseconds);

@@ -6,9 +6,9 @@
 # server stops. The program must stay up and say that its audio device
 # stopped. When a server of the same name starts again and the sequencer
 # and monitor come back, the program must join it again on its own: its
-# audio ports connected to the server's playback ports, its MIDI ports to
-# the sequencer and monitor as before, and a note into its input must come
-# out as a chord again. Then it must quit cleanly on Ctrl+C.
+# audio ports connected to the server's playback ports (with one more
+# connection made by hand), its MIDI ports to the sequencer and monitor as
+# before, and a note into its input must come out as a chord again. Then it must quit cleanly on Ctrl+C.
 # Usage: program_rejoins_jack.sh <program> <file with a saved session, key trigger on (C3)>
 # Exits 77 (a skip for CTest) when JACK or its example clients are not installed.
 set -u
@@ -47,9 +47,10 @@ program_joined() {
     connected "Sorvane:out_1" "system:playback_1" && connected "Sorvane:out_2" "system:playback_2" \
         && has_port "Sorvane MIDI:in" && has_port "Sorvane MIDI:out"
 }
-midi_connected() {
+connections_back() {
     alive
-    connected "sorvane-sequencer:out" "Sorvane MIDI:in" && connected "Sorvane MIDI:out" "sorvane-monitor:input"
+    connected "sorvane-sequencer:out" "Sorvane MIDI:in" && connected "Sorvane MIDI:out" "sorvane-monitor:input" \
+        && connected "Sorvane:out_1" "system:playback_2"
 }
 
 # start_midi_clients <round>: a note every half second into the program's
@@ -83,6 +84,8 @@ start_midi_clients 1
 bounded jack_connect sorvane-sequencer:out "Sorvane MIDI:in" || fail "could not connect the sequencer to the program"
 bounded jack_connect "Sorvane MIDI:out" sorvane-monitor:input || fail "could not connect the program to the monitor"
 poll 120 chord_out 1 || fail "no chord came out of the program's MIDI port"
+# A connection of the musician's own to the program's audio, beside the ones JUCE makes.
+bounded jack_connect "Sorvane:out_1" system:playback_2 || fail "could not connect the program's audio"
 # The program keeps its connections twice a second: a few seconds is plenty.
 sleep 3
 
@@ -98,7 +101,7 @@ step "starting the JACK server again, and the sequencer and monitor"
 start_jack_server
 start_midi_clients 2
 poll 120 program_joined || fail "the program did not join the server again"
-poll 120 midi_connected || fail "the program's MIDI connections were not made again"
+poll 120 connections_back || fail "the program's connections were not made again"
 poll 120 chord_out 2 || fail "no chord came out of the program's MIDI port after it joined again"
 
 step "quitting the program"

@@ -35,9 +35,12 @@ std::unique_ptr<JackLibrary> JackLibrary::load()
                     && find (l.handle, l.midiClearBuffer, "jack_midi_clear_buffer")
                     && find (l.handle, l.midiEventWrite, "jack_midi_event_write")
                     && find (l.handle, l.portName, "jack_port_name")
-                    && find (l.handle, l.portGetConnections, "jack_port_get_connections")
                     && find (l.handle, l.free, "jack_free")
-                    && find (l.handle, l.connect, "jack_connect");
+                    && find (l.handle, l.connect, "jack_connect")
+                    && find (l.handle, l.getPorts, "jack_get_ports")
+                    && find (l.handle, l.portByName, "jack_port_by_name")
+                    && find (l.handle, l.portFlags, "jack_port_flags")
+                    && find (l.handle, l.portGetAllConnections, "jack_port_get_all_connections");
     return found ? std::move (library) : nullptr;
 }
 

@@ -24,9 +24,12 @@ struct JackLibrary
     using MidiClearBuffer = void (*) (void*);
     using MidiEventWrite = int (*) (void*, jack_nframes_t, const jack_midi_data_t*, size_t);
     using PortName = const char* (*) (const jack_port_t*);
-    using PortGetConnections = const char** (*) (const jack_port_t*);
     using Free = void (*) (void*);
     using Connect = int (*) (jack_client_t*, const char*, const char*);
+    using GetPorts = const char** (*) (jack_client_t*, const char*, const char*, unsigned long);
+    using PortByName = jack_port_t* (*) (jack_client_t*, const char*);
+    using PortFlags = int (*) (const jack_port_t*);
+    using PortGetAllConnections = const char** (*) (const jack_client_t*, const jack_port_t*);
 
     /** libjack.so.0 with every function found, or nullptr. */
     static std::unique_ptr<JackLibrary> load();
@@ -48,9 +51,12 @@ struct JackLibrary
     MidiClearBuffer midiClearBuffer = nullptr;
     MidiEventWrite midiEventWrite = nullptr;
     PortName portName = nullptr;
-    PortGetConnections portGetConnections = nullptr;
     Free free = nullptr;
     Connect connect = nullptr;
+    GetPorts getPorts = nullptr;
+    PortByName portByName = nullptr;
+    PortFlags portFlags = nullptr;
+    PortGetAllConnections portGetAllConnections = nullptr;
 
     JackLibrary (const JackLibrary&) = delete;
     JackLibrary& operator= (const JackLibrary&) = delete;

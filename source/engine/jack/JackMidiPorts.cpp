@@ -1,5 +1,6 @@
 #include "engine/jack/JackMidiPorts.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace sorvane
@@ -71,21 +72,43 @@ void JackMidiPorts::close()
     shutDown = false;
 }
 
-juce::StringArray JackMidiPorts::connectionsOf (jack_port_t* port) const
+void JackMidiPorts::addLinks (std::vector<Link>& links, jack_port_t* port, const juce::String& portName) const
 {
-    juce::StringArray names;
-    if (const auto** connections = library->portGetConnections (port))
+    const bool output = (library->portFlags (port) & JackPortIsOutput) != 0;
+    if (const auto** connections = library->portGetAllConnections (client, port))
     {
         for (auto** c = connections; *c != nullptr; ++c)
-            names.add (juce::String::fromUTF8 (*c));
+        {
+            const auto other = juce::String::fromUTF8 (*c);
+            links.push_back (output ? Link { portName, other } : Link { other, portName });
+        }
         library->free (static_cast<void*> (connections));
     }
-    return names;
 }
 
-juce::String JackMidiPorts::portName (jack_port_t* port) const
+std::vector<JackMidiPorts::Link> JackMidiPorts::currentLinks() const
 {
-    return juce::String::fromUTF8 (library->portName (port));
+    std::vector<Link> links;
+    for (auto* port : { inPort, outPort })
+        addLinks (links, port, juce::String::fromUTF8 (library->portName (port)));
+
+    if (companion.isEmpty())
+        return links;
+
+    // The pattern is a regular expression: the name is matched literally.
+    juce::String pattern ("^");
+    for (const auto character : companion)
+        pattern << (juce::CharacterFunctions::isLetterOrDigit (character) ? juce::String::charToString (character)
+                                                                          : "\\" + juce::String::charToString (character));
+    pattern << ":";
+    if (const auto** names = library->getPorts (client, pattern.toRawUTF8(), nullptr, 0))
+    {
+        for (auto** name = names; *name != nullptr; ++name)
+            if (auto* port = library->portByName (client, *name))
+                addLinks (links, port, juce::String::fromUTF8 (*name));
+        library->free (static_cast<void*> (names));
+    }
+    return links;
 }
 
 void JackMidiPorts::keepConnections()
@@ -93,8 +116,7 @@ void JackMidiPorts::keepConnections()
     if (! isOpen() || serverStopped())
         return;
 
-    keptSources = connectionsOf (inPort);
-    keptDestinations = connectionsOf (outPort);
+    kept = currentLinks();
 }
 
 bool JackMidiPorts::reopen()
@@ -116,8 +138,7 @@ bool JackMidiPorts::rejoin()
     if (! open (clientName))
         return false;
 
-    waitingSources = keptSources;
-    waitingDestinations = keptDestinations;
+    waiting = kept;
     connectWaiting();
     return true;
 }
@@ -125,24 +146,16 @@ bool JackMidiPorts::rejoin()
 int JackMidiPorts::connectWaiting()
 {
     if (! isOpen() || serverStopped())
-        return waitingSources.size() + waitingDestinations.size();
+        return (int) waiting.size();
 
     // Made, or made already: either way it no longer waits.
-    const auto made = [] (int result) { return result == 0 || result == EEXIST; };
-    const auto in = portName (inPort);
-    const auto out = portName (outPort);
-
-    juce::StringArray sources, destinations;
-    for (const auto& source : waitingSources)
-        if (! made (library->connect (client, source.toRawUTF8(), in.toRawUTF8())))
-            sources.add (source);
-    for (const auto& destination : waitingDestinations)
-        if (! made (library->connect (client, out.toRawUTF8(), destination.toRawUTF8())))
-            destinations.add (destination);
-
-    waitingSources = std::move (sources);
-    waitingDestinations = std::move (destinations);
-    return waitingSources.size() + waitingDestinations.size();
+    waiting.erase (std::remove_if (waiting.begin(), waiting.end(), [this] (const Link& link)
+                   {
+                       const auto result = library->connect (client, link.first.toRawUTF8(), link.second.toRawUTF8());
+                       return result == 0 || result == EEXIST;
+                   }),
+                   waiting.end());
+    return (int) waiting.size();
 }
 
 void JackMidiPorts::take (const juce::MidiBuffer& midi, int numSamples) noexcept

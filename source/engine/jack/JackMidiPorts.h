@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace sorvane
 {
@@ -55,18 +57,23 @@ public:
         connections its ports have now; false when it could not open again. */
     bool reopen();
 
-    /** Keeps the connections the ports have now, for rejoin. */
+    /** Also keeps the connections of every port of this other client of
+        the program (its audio, which JUCE's device opens again without
+        them). */
+    void keepConnectionsOf (const juce::String& otherClientName) { companion = otherClientName; }
+
+    /** Keeps the connections the ports (and the other client's) have now, for rejoin. */
     void keepConnections();
 
     /** Opens the client again under its last name after the server stopped
-        and connects what keepConnections kept where the other ports exist;
-        the rest wait for connectWaiting. False while no server runs. */
+        and makes the kept connections whose ports exist; the rest wait for
+        connectWaiting. False while no server runs. */
     bool rejoin();
 
     /** Makes the kept connections that are still missing; returns how many
-        still wait (their other ports do not exist yet). */
+        still wait (a port of theirs does not exist yet). */
     int connectWaiting();
-    void forgetWaiting() { waitingSources.clear(); waitingDestinations.clear(); }
+    void forgetWaiting() { waiting.clear(); }
 
     /** How many JACK cycles have run this client since it was made. */
     std::uint64_t cycles() const noexcept { return cycleCount.load (std::memory_order_relaxed); }
@@ -84,8 +91,11 @@ private:
     static void shutdownCallback (jack_status_t, const char* reason, void* self);
     void process (std::uint32_t numFrames) noexcept;
 
-    juce::StringArray connectionsOf (jack_port_t* port) const;
-    juce::String portName (jack_port_t* port) const;
+    /** A connection, from an output port to an input port. */
+    using Link = std::pair<juce::String, juce::String>;
+
+    std::vector<Link> currentLinks() const;
+    void addLinks (std::vector<Link>& links, jack_port_t* port, const juce::String& portName) const;
 
     std::unique_ptr<JackLibrary> library;
     juce::String name;
@@ -99,8 +109,8 @@ private:
     MidiEventQueue incoming { kQueueCapacity }; // this client's cycle -> the program's audio callback
     MidiEventQueue outgoing { kQueueCapacity }; // the program's audio callback -> this client's cycle
 
-    juce::StringArray keptSources, keptDestinations;       // message thread
-    juce::StringArray waitingSources, waitingDestinations; // message thread
+    juce::String companion;              // message thread
+    std::vector<Link> kept, waiting;     // message thread
 
     JUCE_DECLARE_NON_COPYABLE (JackMidiPorts)
 };

@@ -81,8 +81,16 @@ struct FakeJack
             return 0;
         };
         l->portName = [] (const jack_port_t* p) { return p == port (kIn) ? "Sorvane MIDI:in" : "Sorvane MIDI:out"; };
-        l->portGetConnections = [] (const jack_port_t* p) -> const char**
-        { return p == port (kIn) ? current->sources.data() : current->destinations.data(); };
+        l->portGetAllConnections = [] (const jack_client_t*, const jack_port_t* p) -> const char**
+        {
+            auto* f = current;
+            return p == port (kIn) ? f->sources.data() : p == port (kOut) ? f->destinations.data() : f->audioDestinations.data();
+        };
+        l->getPorts = [] (jack_client_t*, const char* pattern, const char*, unsigned long) -> const char**
+        { return std::string (pattern) == "^Sorvane:" ? current->audioPorts.data() : nullptr; };
+        l->portByName = [] (jack_client_t*, const char* name)
+        { return std::string (name) == "Sorvane:out_1" ? port (kAudioOut) : nullptr; };
+        l->portFlags = [] (const jack_port_t* p) { return (int) (p == port (kIn) ? JackPortIsInput : JackPortIsOutput); };
         l->free = [] (void*) {};
         l->connect = [] (jack_client_t*, const char* from, const char* to)
         {
@@ -115,12 +123,12 @@ struct FakeJack
         shutdown (JackServerError, "stopped", shutdownArg);
     }
 
-    static constexpr int kIn = 0, kOut = 1;
+    static constexpr int kIn = 0, kOut = 1, kAudioOut = 2;
     static jack_port_t* port (int which) { return reinterpret_cast<jack_port_t*> (&current->portHandles[(size_t) which]); }
 
     static inline FakeJack* current = nullptr;
     bool serverUp = true;
-    std::array<char, 2> portHandles {};
+    std::array<char, 3> portHandles {};
     JackProcessCallback process = nullptr;
     void* processArg = nullptr;
     JackInfoShutdownCallback shutdown = nullptr;
@@ -132,6 +140,7 @@ struct FakeJack
     std::size_t writtenCount = 0;
 
     std::vector<const char*> sources { nullptr }, destinations { nullptr }; // null-ended, as JACK's
+    std::vector<const char*> audioPorts { "Sorvane:out_1", nullptr }, audioDestinations { nullptr }; // the program's audio client
     std::set<std::string> ports { "Sorvane MIDI:in", "Sorvane MIDI:out" };
     std::set<std::pair<std::string, std::string>> connections;
 };
@@ -272,15 +281,18 @@ TEST (JackMidiPorts, incomingMidiWaitsForRoomInTheBlock)
 }
 
 // A server that stops shuts the client down; once a server runs again the
-// client joins it under the same name and makes the connections it had,
-// those whose other client is back at once, the rest as their ports appear.
+// client joins it under the same name and makes the connections it and the
+// program's audio client had, those whose other client is back at once,
+// the rest as their ports appear.
 TEST (JackMidiPorts, aStoppedServerIsJoinedAgainWithTheConnections)
 {
     FakeJack jack;
     JackMidiPorts ports (jack.library());
+    ports.keepConnectionsOf ("Sorvane");
     ASSERT_TRUE (ports.open ("Sorvane MIDI"));
     jack.sources = { "keys:out", nullptr };
     jack.destinations = { "synth:in", "recorder:in", nullptr };
+    jack.audioDestinations = { "mixer:in_1", nullptr };
     ports.keepConnections();
 
     jack.stopServer();
@@ -288,12 +300,13 @@ TEST (JackMidiPorts, aStoppedServerIsJoinedAgainWithTheConnections)
     EXPECT_FALSE (ports.rejoin()) << "no server yet";
 
     jack.serverUp = true;
-    jack.sources = jack.destinations = { nullptr };
-    jack.ports.insert ({ "keys:out", "synth:in" });
+    jack.sources = jack.destinations = jack.audioDestinations = { nullptr };
+    jack.ports.insert ({ "keys:out", "synth:in", "Sorvane:out_1", "mixer:in_1" });
     ASSERT_TRUE (ports.rejoin());
     EXPECT_FALSE (ports.serverStopped());
     using Link = std::pair<std::string, std::string>;
-    EXPECT_EQ (jack.connections, (std::set<Link> { { "keys:out", "Sorvane MIDI:in" }, { "Sorvane MIDI:out", "synth:in" } }));
+    EXPECT_EQ (jack.connections, (std::set<Link> { { "keys:out", "Sorvane MIDI:in" }, { "Sorvane MIDI:out", "synth:in" },
+                                                   { "Sorvane:out_1", "mixer:in_1" } }));
     EXPECT_EQ (ports.connectWaiting(), 1);
 
     jack.ports.insert ("recorder:in");
