@@ -1,4 +1,5 @@
 #include "engine/jack/JackMidiPorts.h"
+#include "engine/jack/JackServerWatch.h"
 #include "engine/jack/JackStallWatch.h"
 #include "engine/processor/PluginProcessor.h"
 #include "engine/processor/Preferences.h"
@@ -10,6 +11,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <cstdio>
 
 // The standalone program: stereo output and the built-in synthesizer.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
@@ -91,41 +94,69 @@ public:
 
 // While the program plays through JACK, its MIDI joins the same graph: the
 // ports open with a JACK device and close when another kind is chosen. A
-// client that JACK stops running is opened again (see JackStallWatch).
+// client that JACK stops running is opened again (see JackStallWatch). When
+// the server itself stops, the musician is told, and the program joins it
+// again when it returns (see JackServerWatch), its connections with it.
 class JackMidiFollower : private juce::ChangeListener,
                          private juce::Timer
 {
 public:
-    explicit JackMidiFollower (juce::StandalonePluginHolder& h)
-        : holder (h),
-          ports ([&player = h.player] (const juce::MidiMessage& m) { player.handleIncomingMidiMessage (nullptr, m); })
+    explicit JackMidiFollower (juce::StandalonePluginHolder& h) : holder (h)
     {
-        if (auto* processor = dynamic_cast<sorvane::SorvaneAudioProcessor*> (holder.processor.get()))
+        if (auto* processor = program())
+        {
             processor->midiOutputTap = &ports;
+            processor->midiInputFeed = &ports;
+        }
+        // JUCE's JACK client, the program's audio (its name is set where the JUCE modules are built).
+        ports.keepConnectionsOf ("Sorvane");
         holder.deviceManager.addChangeListener (this);
         follow();
-        startTimer (500);
+        startTimer (kTickMilliseconds);
     }
 
     ~JackMidiFollower() override
     {
         stopTimer();
         holder.deviceManager.removeChangeListener (this);
-        ports.close();
-        if (auto* processor = dynamic_cast<sorvane::SorvaneAudioProcessor*> (holder.processor.get()))
+        if (auto* processor = program())
+        {
             processor->midiOutputTap = nullptr;
+            processor->midiInputFeed = nullptr;
+        }
+        ports.close();
     }
 
 private:
+    // Cheap enough to poll: a few calls into libjack, and while the server
+    // is away one failed attempt to reach it per JackServerWatch::kRetrySeconds.
+    static constexpr int kTickMilliseconds = 500;
+    // After joining again, connections to ports that are not there yet are
+    // made when their clients come back within this time.
+    static constexpr double kReconnectSeconds = 30.0;
+
+    sorvane::SorvaneAudioProcessor* program() const
+    {
+        return dynamic_cast<sorvane::SorvaneAudioProcessor*> (holder.processor.get());
+    }
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override { follow(); }
+
+    bool jackChosen() const { return holder.deviceManager.getCurrentAudioDeviceType() == "JACK"; }
+
+    bool audioRuns() const
+    {
+        auto* device = holder.deviceManager.getCurrentAudioDevice();
+        return device != nullptr && device->isOpen() && device->isPlaying();
+    }
 
     void follow()
     {
         auto& devices = holder.deviceManager;
-        if (devices.getCurrentAudioDeviceType() == "JACK" && devices.getCurrentAudioDevice() != nullptr)
+        if (jackChosen() && devices.getCurrentAudioDevice() != nullptr)
         {
             if (! ports.isOpen() && ports.open ("Sorvane MIDI"))
-                watch.restart (ports.cycles(), now());
+                opened();
         }
         else
         {
@@ -133,20 +164,80 @@ private:
         }
     }
 
+    void opened()
+    {
+        stallWatch.restart (ports.cycles(), now());
+        reconnectUntil = now() + kReconnectSeconds;
+    }
+
     void timerCallback() override
     {
-        if (ports.isOpen() && watch.shouldReopen (ports.cycles(), now()))
+        switch (serverWatch.next (jackChosen(), audioRuns() && ! ports.serverStopped(), now()))
         {
-            ports.reopen();
-            watch.restart (ports.cycles(), now());
+            case sorvane::JackServerWatch::Step::tellStopped:
+                lostSetup = holder.deviceManager.getAudioDeviceSetup();
+                tellStopped();
+                break;
+            case sorvane::JackServerWatch::Step::rejoin: rejoin(); break;
+            case sorvane::JackServerWatch::Step::none: break;
         }
+
+        if (serverWatch.isLost() || ! ports.isOpen() || ports.serverStopped())
+            return;
+
+        if (stallWatch.shouldReopen (ports.cycles(), now()) && ports.reopen())
+            opened();
+
+        if (now() < reconnectUntil && ports.connectWaiting() > 0)
+            return; // what is kept stays as it was until the rest is made
+        reconnectUntil = 0.0;
+        ports.forgetWaiting();
+        ports.keepConnections();
+    }
+
+    void tellStopped()
+    {
+        // Only the MIDI client was thrown out: it joins again unannounced.
+        if (audioRuns())
+            return;
+
+        std::fprintf (stderr, "Sorvane: audio device stopped (the JACK server went away); joining it again when it returns\n");
+        if (auto* processor = program())
+        {
+            processor->state.pendingToast = "Audio device stopped";
+            processor->state.pendingToastIsError = true;
+            processor->state.sendChangeMessage();
+        }
+    }
+
+    void rejoin()
+    {
+        // JUCE's device keeps a client the server shut down, closed, and a
+        // device that fails to open takes the setup's device names with it:
+        // a new one is made each time from the setup kept when audio stopped.
+        // Without a server it fails at once.
+        auto& devices = holder.deviceManager;
+        if (! audioRuns())
+        {
+            devices.closeAudioDevice();
+            devices.setAudioDeviceSetup (lostSetup, false);
+        }
+        if (! audioRuns())
+            return;
+
+        if ((ports.serverStopped() || ! ports.isOpen()) && ports.rejoin())
+            opened();
+        std::fprintf (stderr, "Sorvane: joined the JACK server again\n");
     }
 
     static double now() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 
     juce::StandalonePluginHolder& holder;
     sorvane::JackMidiPorts ports;
-    sorvane::JackStallWatch watch;
+    sorvane::JackStallWatch stallWatch;
+    sorvane::JackServerWatch serverWatch;
+    juce::AudioDeviceManager::AudioDeviceSetup lostSetup; // the JACK setup that ran until the server went
+    double reconnectUntil = 0.0;
 };
 
 // JUCE's standalone application as the wrapper builds it, with the window above.

@@ -1,88 +1,14 @@
 #include "engine/jack/JackMidiPorts.h"
 
-#include <jack/jack.h>
-#include <jack/midiport.h>
-
-#include <dlfcn.h>
+#include <algorithm>
+#include <cerrno>
 
 namespace sorvane
 {
 
-/** The libjack functions these ports use, looked up when the library opens. */
-struct JackMidiPorts::Library
-{
-    using ClientOpen = jack_client_t* (*) (const char*, jack_options_t, jack_status_t*, ...);
-    using ClientClose = int (*) (jack_client_t*);
-    using PortRegister = jack_port_t* (*) (jack_client_t*, const char*, const char*, unsigned long, unsigned long);
-    using SetProcessCallback = int (*) (jack_client_t*, JackProcessCallback, void*);
-    using Activate = int (*) (jack_client_t*);
-    using PortGetBuffer = void* (*) (jack_port_t*, jack_nframes_t);
-    using MidiGetEventCount = uint32_t (*) (void*);
-    using MidiEventGet = int (*) (jack_midi_event_t*, void*, uint32_t);
-    using MidiClearBuffer = void (*) (void*);
-    using MidiEventWrite = int (*) (void*, jack_nframes_t, const jack_midi_data_t*, size_t);
-    using PortName = const char* (*) (const jack_port_t*);
-    using PortGetConnections = const char** (*) (const jack_port_t*);
-    using Free = void (*) (void*);
-    using Connect = int (*) (jack_client_t*, const char*, const char*);
+JackMidiPorts::JackMidiPorts() = default;
 
-    static std::unique_ptr<Library> load()
-    {
-        auto library = std::make_unique<Library>();
-        library->handle = dlopen ("libjack.so.0", RTLD_LAZY | RTLD_LOCAL);
-        if (library->handle == nullptr)
-            return nullptr;
-
-        const bool found = library->find (library->clientOpen, "jack_client_open")
-                        && library->find (library->clientClose, "jack_client_close")
-                        && library->find (library->portRegister, "jack_port_register")
-                        && library->find (library->setProcessCallback, "jack_set_process_callback")
-                        && library->find (library->activate, "jack_activate")
-                        && library->find (library->deactivate, "jack_deactivate")
-                        && library->find (library->portGetBuffer, "jack_port_get_buffer")
-                        && library->find (library->midiGetEventCount, "jack_midi_get_event_count")
-                        && library->find (library->midiEventGet, "jack_midi_event_get")
-                        && library->find (library->midiClearBuffer, "jack_midi_clear_buffer")
-                        && library->find (library->midiEventWrite, "jack_midi_event_write")
-                        && library->find (library->portName, "jack_port_name")
-                        && library->find (library->portGetConnections, "jack_port_get_connections")
-                        && library->find (library->free, "jack_free")
-                        && library->find (library->connect, "jack_connect");
-        return found ? std::move (library) : nullptr;
-    }
-
-    ~Library()
-    {
-        if (handle != nullptr)
-            dlclose (handle);
-    }
-
-    template <typename Function>
-    bool find (Function& function, const char* name)
-    {
-        function = reinterpret_cast<Function> (dlsym (handle, name));
-        return function != nullptr;
-    }
-
-    void* handle = nullptr;
-    ClientOpen clientOpen = nullptr;
-    ClientClose clientClose = nullptr;
-    PortRegister portRegister = nullptr;
-    SetProcessCallback setProcessCallback = nullptr;
-    Activate activate = nullptr;
-    Activate deactivate = nullptr;
-    PortGetBuffer portGetBuffer = nullptr;
-    MidiGetEventCount midiGetEventCount = nullptr;
-    MidiEventGet midiEventGet = nullptr;
-    MidiClearBuffer midiClearBuffer = nullptr;
-    MidiEventWrite midiEventWrite = nullptr;
-    PortName portName = nullptr;
-    PortGetConnections portGetConnections = nullptr;
-    Free free = nullptr;
-    Connect connect = nullptr;
-};
-
-JackMidiPorts::JackMidiPorts (Receiver onIncoming) : receiver (std::move (onIncoming)) {}
+JackMidiPorts::JackMidiPorts (std::unique_ptr<JackLibrary> functions) : library (std::move (functions)) {}
 
 JackMidiPorts::~JackMidiPorts() { close(); }
 
@@ -92,7 +18,7 @@ bool JackMidiPorts::open (const juce::String& clientName)
         return true;
 
     if (library == nullptr)
-        library = Library::load();
+        library = JackLibrary::load();
     if (library == nullptr)
         return false;
 
@@ -108,13 +34,16 @@ bool JackMidiPorts::open (const juce::String& clientName)
         library->clientClose (c);
         return false;
     }
+    library->onInfoShutdown (c, shutdownCallback, this);
 
     client = c;
     name = clientName;
     inPort = in;
     outPort = out;
-    // What the program sent while the ports were closed is not sent late.
-    queue.reset();
+    shutDown = false;
+    // What either side sent while the ports were closed is not delivered late.
+    incoming.reset();
+    outgoing.reset();
     running = true;
     if (library->activate (c) != 0)
     {
@@ -130,22 +59,64 @@ void JackMidiPorts::close()
         return;
 
     running = false;
-    auto* c = static_cast<jack_client_t*> (client);
-    library->deactivate (c);
-    library->clientClose (c);
-    client = inPort = outPort = nullptr;
+    // A client the server shut down is only forgotten: closing it once the
+    // server is back reaches memory libjack (jack2) has let go of and
+    // crashes, and JUCE's own device leaves its client the same way.
+    if (! shutDown.load())
+    {
+        library->deactivate (client);
+        library->clientClose (client);
+    }
+    client = nullptr;
+    inPort = outPort = nullptr;
+    shutDown = false;
 }
 
-juce::StringArray JackMidiPorts::connectionsOf (void* port) const
+void JackMidiPorts::addLinks (std::vector<Link>& links, jack_port_t* port, const juce::String& portName) const
 {
-    juce::StringArray names;
-    if (const auto** connections = library->portGetConnections (static_cast<jack_port_t*> (port)))
+    const bool output = (library->portFlags (port) & JackPortIsOutput) != 0;
+    if (const auto** connections = library->portGetAllConnections (client, port))
     {
         for (auto** c = connections; *c != nullptr; ++c)
-            names.add (juce::String::fromUTF8 (*c));
+        {
+            const auto other = juce::String::fromUTF8 (*c);
+            links.push_back (output ? Link { portName, other } : Link { other, portName });
+        }
         library->free (static_cast<void*> (connections));
     }
-    return names;
+}
+
+std::vector<JackMidiPorts::Link> JackMidiPorts::currentLinks() const
+{
+    std::vector<Link> links;
+    for (auto* port : { inPort, outPort })
+        addLinks (links, port, juce::String::fromUTF8 (library->portName (port)));
+
+    if (companion.isEmpty())
+        return links;
+
+    // The pattern is a regular expression: the name is matched literally.
+    juce::String pattern ("^");
+    for (const auto character : companion)
+        pattern << (juce::CharacterFunctions::isLetterOrDigit (character) ? juce::String::charToString (character)
+                                                                          : "\\" + juce::String::charToString (character));
+    pattern << ":";
+    if (const auto** names = library->getPorts (client, pattern.toRawUTF8(), nullptr, 0))
+    {
+        for (auto** name = names; *name != nullptr; ++name)
+            if (auto* port = library->portByName (client, *name))
+                addLinks (links, port, juce::String::fromUTF8 (*name));
+        library->free (static_cast<void*> (names));
+    }
+    return links;
+}
+
+void JackMidiPorts::keepConnections()
+{
+    if (! isOpen() || serverStopped())
+        return;
+
+    kept = currentLinks();
 }
 
 bool JackMidiPorts::reopen()
@@ -153,21 +124,38 @@ bool JackMidiPorts::reopen()
     if (! isOpen())
         return false;
 
-    const auto sources = connectionsOf (inPort);
-    const auto destinations = connectionsOf (outPort);
+    keepConnections();
+    return rejoin();
+}
+
+bool JackMidiPorts::rejoin()
+{
     const auto clientName = name;
+    if (clientName.isEmpty())
+        return false;
+
     close();
     if (! open (clientName))
         return false;
 
-    auto* c = static_cast<jack_client_t*> (client);
-    const auto in = juce::String::fromUTF8 (library->portName (static_cast<jack_port_t*> (inPort)));
-    const auto out = juce::String::fromUTF8 (library->portName (static_cast<jack_port_t*> (outPort)));
-    for (const auto& source : sources)
-        library->connect (c, source.toRawUTF8(), in.toRawUTF8());
-    for (const auto& destination : destinations)
-        library->connect (c, out.toRawUTF8(), destination.toRawUTF8());
+    waiting = kept;
+    connectWaiting();
     return true;
+}
+
+int JackMidiPorts::connectWaiting()
+{
+    if (! isOpen() || serverStopped())
+        return (int) waiting.size();
+
+    // Made, or made already: either way it no longer waits.
+    waiting.erase (std::remove_if (waiting.begin(), waiting.end(), [this] (const Link& link)
+                   {
+                       const auto result = library->connect (client, link.first.toRawUTF8(), link.second.toRawUTF8());
+                       return result == 0 || result == EEXIST;
+                   }),
+                   waiting.end());
+    return (int) waiting.size();
 }
 
 void JackMidiPorts::take (const juce::MidiBuffer& midi, int numSamples) noexcept
@@ -176,20 +164,25 @@ void JackMidiPorts::take (const juce::MidiBuffer& midi, int numSamples) noexcept
         return;
 
     for (const auto metadata : midi)
+        if (metadata.samplePosition < numSamples)
+            outgoing.push (metadata.data, metadata.numBytes, juce::jmax (0, metadata.samplePosition));
+}
+
+void JackMidiPorts::giveInto (juce::MidiBuffer& midi, int numSamples, int maxBytes) noexcept
+{
+    if (! running.load() || numSamples <= 0)
+        return;
+
+    // Events of two of this client's cycles may meet in one block: times never go back.
+    int last = 0;
+    incoming.popWhile ([&] (const MidiEventQueue::Event& event)
     {
-        // Channel and system messages; a system exclusive message does not fit and is left out.
-        if (metadata.numBytes < 1 || metadata.numBytes > 3 || metadata.samplePosition >= numSamples)
-            continue;
-
-        const auto scope = queue.write (1);
-        if (scope.blockSize1 + scope.blockSize2 == 0)
-            return; // full: JACK has stopped reading
-
-        auto& event = events[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
-        event.size = (juce::uint8) metadata.numBytes;
-        std::copy (metadata.data, metadata.data + metadata.numBytes, event.bytes.begin());
-        event.offset = juce::jmax (0, metadata.samplePosition);
-    }
+        if (midi.data.size() + bytesInBuffer (event.size) > maxBytes)
+            return false;
+        last = juce::jlimit (last, numSamples - 1, event.offset);
+        midi.addEvent (event.bytes.data(), event.size, last);
+        return true;
+    });
 }
 
 int JackMidiPorts::processCallback (std::uint32_t numFrames, void* self)
@@ -198,27 +191,31 @@ int JackMidiPorts::processCallback (std::uint32_t numFrames, void* self)
     return 0;
 }
 
+void JackMidiPorts::shutdownCallback (jack_status_t, const char*, void* self)
+{
+    // On a thread of libjack's: only flags; the message thread does the rest.
+    auto& ports = *static_cast<JackMidiPorts*> (self);
+    ports.running = false;
+    ports.shutDown = true;
+}
+
 void JackMidiPorts::process (std::uint32_t numFrames) noexcept
 {
     cycleCount.fetch_add (1, std::memory_order_relaxed);
     auto& jack = *library;
 
-    if (auto* in = jack.portGetBuffer (static_cast<jack_port_t*> (inPort), numFrames); in != nullptr && receiver != nullptr)
+    if (auto* in = jack.portGetBuffer (inPort, numFrames))
     {
         const auto count = jack.midiGetEventCount (in);
-        const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
         for (uint32_t i = 0; i < count; ++i)
         {
             jack_midi_event_t event {};
-            if (jack.midiEventGet (&event, in, i) == 0 && event.size > 0)
-            {
-                juce::MidiMessage message (event.buffer, (int) event.size, now);
-                receiver (message);
-            }
+            if (jack.midiEventGet (&event, in, i) == 0)
+                incoming.push (event.buffer, (int) event.size, (int) event.time);
         }
     }
 
-    auto* out = jack.portGetBuffer (static_cast<jack_port_t*> (outPort), numFrames);
+    auto* out = jack.portGetBuffer (outPort, numFrames);
     if (out == nullptr || numFrames == 0)
         return;
 
@@ -226,20 +223,13 @@ void JackMidiPorts::process (std::uint32_t numFrames) noexcept
 
     // Events of two of the program's blocks may meet in one cycle: times never go back.
     jack_nframes_t last = 0;
-    const auto ready = queue.getNumReady();
-    const auto scope = queue.read (ready);
-    const auto send = [&] (int start, int size)
+    outgoing.popWhile ([&] (const MidiEventQueue::Event& event)
     {
-        for (int i = start; i < start + size; ++i)
-        {
-            const auto& event = events[(size_t) i];
-            const auto frame = juce::jlimit ((jack_nframes_t) last, numFrames - 1, (jack_nframes_t) event.offset);
-            if (jack.midiEventWrite (out, frame, event.bytes.data(), event.size) == 0)
-                last = frame;
-        }
-    };
-    send (scope.startIndex1, scope.blockSize1);
-    send (scope.startIndex2, scope.blockSize2);
+        const auto frame = juce::jlimit (last, numFrames - 1, (jack_nframes_t) event.offset);
+        if (jack.midiEventWrite (out, frame, event.bytes.data(), event.size) == 0)
+            last = frame;
+        return true;
+    });
 }
 
 } // namespace sorvane

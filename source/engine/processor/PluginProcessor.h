@@ -4,6 +4,7 @@
 #include "core/midi/MidiSegmentation.h"
 #include "engine/processor/HostPosition.h"
 #include "engine/processor/MessageThreadAccess.h"
+#include "engine/processor/MidiInputFeed.h"
 #include "engine/processor/MidiOutputTap.h"
 #include "engine/playback/PlaybackEngine.h"
 #include "engine/processor/PollRate.h"
@@ -191,6 +192,9 @@ public:
     /** The program's own MIDI ports, which see every block's MIDI output; it
         must outlive the processor (or be taken away before it goes). */
     std::atomic<MidiOutputTap*> midiOutputTap { nullptr };
+    /** MIDI the program's own ports received, added to each block's incoming
+        MIDI; the same lifetime rule. */
+    std::atomic<MidiInputFeed*> midiInputFeed { nullptr };
 
     //== Settings mirrored for the audio thread, and its reports ================
     std::atomic<int> outputModeValue { 2 };
@@ -268,11 +272,18 @@ private:
     void releaseReplayNotes (int offset);
     void renderSynth (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& passThrough, int numSamples);
     void writeMidiOutput (juce::MidiBuffer& midi, int numSamples);
+    void giveHostMidiRoom (juce::MidiBuffer& midi) noexcept;
     void runClick (juce::AudioBuffer<float>& buffer, int numSamples);
 
     // The MIDI the callback makes in one block, and the buffers it sorts MIDI
     // into: sized in prepareToPlay, cleared per block.
     juce::MidiBuffer generatedMidi, keptMidi, chordBusMidi, melodyBusMidi;
+    // Storage for the host's MIDI buffer, sized in prepareToPlay: a host
+    // buffer that was never sized (JUCE's own player's) takes it in the first
+    // block, so nothing the callback adds grows it. Which buffer took it last.
+    juce::MidiBuffer spareHostMidi;
+    bool spareHostMidiIsSized = false;            // audio
+    const juce::MidiBuffer* sizedHostMidi = nullptr; // audio
     HostPositionTracker hostPositionTracker;
     HostPosition blockPosition;                        // this block's host position
     std::array<std::bitset<128>, 16> keyTriggerTaken;  // per channel: note-ons the key trigger consumed

@@ -25,6 +25,8 @@ constexpr double kBarLineLookBack = 1e-6;
 // The MIDI one block makes or sorts: room for a few thousand events, so the
 // buffers don't grow in steady state.
 constexpr int kMidiBufferBytes = 32768;
+// The host's buffer holds what comes in and what goes out: room for both.
+constexpr int kHostMidiBytes = 2 * kMidiBufferBytes;
 
 constexpr int kSustainPedal = 64;
 
@@ -77,8 +79,33 @@ void SorvaneAudioProcessor::prepareAudioCallback()
         buffer->clear();
         buffer->ensureSize (kMidiBufferBytes);
     }
+    spareHostMidi.clear();
+    spareHostMidi.ensureSize (kHostMidiBytes);
+    spareHostMidiIsSized = true;
+    sizedHostMidi = nullptr;
     hostPositionTracker.reset();
     blockPosition = {};
+}
+
+void SorvaneAudioProcessor::giveHostMidiRoom (juce::MidiBuffer& midi) noexcept
+{
+    // A MidiBuffer does not tell its room, so the buffer given the spare's
+    // storage is remembered; the spare keeps the host's old storage until the
+    // next prepareToPlay, so nothing is freed here either.
+    if (&midi == sizedHostMidi || ! spareHostMidiIsSized)
+        return;
+    if (midi.data.size() > kMidiBufferBytes)
+    {
+        // A host that hands this much has sized its buffer itself.
+        sizedHostMidi = &midi;
+        return;
+    }
+
+    spareHostMidi.clear();
+    spareHostMidi.addEvents (midi, 0, -1, 0);
+    midi.swapWith (spareHostMidi);
+    spareHostMidiIsSized = false;
+    sizedHostMidi = &midi;
 }
 
 void SorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -93,6 +120,11 @@ void SorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         return;
 
     generatedMidi.clear();
+    giveHostMidiRoom (midi);
+    // What the program's own MIDI input received counts as the host's MIDI;
+    // half the room is left for what the block sends.
+    if (auto* feed = midiInputFeed.load())
+        feed->giveInto (midi, n, kMidiBufferBytes);
 
     const auto updates = wrapperType == wrapperType_LV2 ? HostPositionTracker::Updates::onChange
                                                         : HostPositionTracker::Updates::everyBlock;

@@ -1,20 +1,19 @@
-// The audio callback must not allocate or free memory in steady state. This
-// file counts every heap call the test thread makes while processBlock runs:
-// it replaces the C allocator for the whole test program (operator new and
-// JUCE's own heap blocks both end up there) and forwards to glibc. Under the
-// address sanitizer, which brings its own allocator, the sanitizer's
-// allocation hooks count instead; that build also logs JUCE assertions, so
-// there an assertion reached in the callback fails the test as well.
+// The audio callback must not allocate or free memory, nor lock a mutex, in
+// steady state. RealTimeGuard sees every heap call and lock the test thread
+// makes while processBlock runs. The sanitizer build also logs JUCE
+// assertions, so there an assertion reached in the callback fails the test
+// as well.
 
 #include "engine/support/AudioCallbackTestSupport.h"
 #include "engine/support/DensePlaybackSupport.h"
+#include "engine/support/RealTimeGuard.h"
 #include "engine/support/TestChords.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstddef>
+#include <memory>
+#include <optional>
 
 #if defined(__has_feature)
  #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
@@ -23,99 +22,6 @@
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define SORVANE_SANITIZER_ALLOCATOR 1
-#endif
-
-#if ! defined(SORVANE_SANITIZER_ALLOCATOR)
- #define SORVANE_COUNTS_HEAP_CALLS 1
-#elif defined(__has_include)
- #if __has_include(<sanitizer/allocator_interface.h>)
-  #include <sanitizer/allocator_interface.h>
-  #define SORVANE_COUNTS_HEAP_CALLS 1
- #endif
-#endif
-#if ! defined(SORVANE_COUNTS_HEAP_CALLS)
- #define SORVANE_COUNTS_HEAP_CALLS 0
-#endif
-
-namespace
-{
-// Set only around processBlock, only on the test thread.
-thread_local bool countingHeapCalls = false;
-std::atomic<long> heapCalls { 0 };
-
-[[maybe_unused]] inline void noteHeapCall() noexcept
-{
-    if (countingHeapCalls)
-        ++heapCalls;
-}
-} // namespace
-
-#if SORVANE_COUNTS_HEAP_CALLS && defined(SORVANE_SANITIZER_ALLOCATOR)
-namespace
-{
-void onSanitizerMalloc (const volatile void*, size_t) { noteHeapCall(); }
-
-void onSanitizerFree (const volatile void* p)
-{
-    if (p != nullptr)
-        noteHeapCall();
-}
-
-[[maybe_unused]] const int sanitizerHooks = __sanitizer_install_malloc_and_free_hooks (onSanitizerMalloc, onSanitizerFree);
-} // namespace
-#elif SORVANE_COUNTS_HEAP_CALLS
-extern "C"
-{
-    void* __libc_malloc (size_t);
-    void* __libc_calloc (size_t, size_t);
-    void* __libc_realloc (void*, size_t);
-    void* __libc_memalign (size_t, size_t);
-    void __libc_free (void*);
-}
-
-extern "C"
-{
-    void* malloc (size_t size)
-    {
-        noteHeapCall();
-        return __libc_malloc (size);
-    }
-
-    void* calloc (size_t count, size_t size)
-    {
-        noteHeapCall();
-        return __libc_calloc (count, size);
-    }
-
-    void* realloc (void* p, size_t size)
-    {
-        noteHeapCall();
-        return __libc_realloc (p, size);
-    }
-
-    void* aligned_alloc (size_t alignment, size_t size)
-    {
-        noteHeapCall();
-        return __libc_memalign (alignment, size);
-    }
-
-    int posix_memalign (void** out, size_t alignment, size_t size)
-    {
-        noteHeapCall();
-        void* p = __libc_memalign (alignment, size);
-        if (p == nullptr)
-            return 12; // ENOMEM
-        *out = p;
-        return 0;
-    }
-
-    void free (void* p)
-    {
-        if (p != nullptr)
-            noteHeapCall();
-        __libc_free (p);
-    }
-}
 #endif
 
 namespace sorvane
@@ -136,19 +42,25 @@ std::vector<PlaybackEngine::MelodyEvent> melody()
     return events;
 }
 
-/** Counts the heap calls of every block the harness runs from now on. */
+/** Counts the heap calls (and mutex locks) of every block the harness runs from now on. */
 class HeapCallsPerBlock
 {
 public:
     explicit HeapCallsPerBlock (CallbackHarness& h)
     {
-        h.beforeProcess = [this] { callsBefore = heapCalls.load(); countingHeapCalls = true; };
+        h.beforeProcess = [this]
+        {
+            callsBefore = realtime::heapCalls();
+            locksBefore = realtime::lockCalls();
+            watch.emplace();
+        };
         h.afterProcess = [this, &h]
         {
-            countingHeapCalls = false;
-            const long calls = heapCalls.load() - callsBefore;
-            if (calls > 0 && blocksWithCalls++ == 0)
+            watch.reset();
+            if (realtime::heapCalls() > callsBefore && blocksWithCalls++ == 0)
                 firstAt = h.clock;
+            if (realtime::lockCalls() > locksBefore && blocksWithLocks++ == 0)
+                firstLockAt = h.clock;
         };
     }
 
@@ -157,10 +69,16 @@ public:
         EXPECT_EQ (blocksWithCalls, 0) << "the first in the block starting at sample " << firstAt;
     }
 
+    void expectNoLocks() const
+    {
+        EXPECT_EQ (blocksWithLocks, 0) << "the first in the block starting at sample " << firstLockAt;
+    }
+
 private:
-    long callsBefore = 0;
-    int blocksWithCalls = 0;
-    juce::int64 firstAt = -1;
+    std::optional<realtime::Watch> watch;
+    long callsBefore = 0, locksBefore = 0;
+    int blocksWithCalls = 0, blocksWithLocks = 0;
+    juce::int64 firstAt = -1, firstLockAt = -1;
 };
 
 // The test main fails the running test on a JUCE assertion wherever JUCE
@@ -177,26 +95,35 @@ TEST (ProcessorRealTime, aJuceAssertionFailsTheTestInTheSanitizerBuild)
 #endif
 }
 
+void* volatile escaped = nullptr;
+
 TEST (ProcessorRealTime, theCounterSeesEveryKindOfHeapCall)
 {
-    if (! SORVANE_COUNTS_HEAP_CALLS)
+    if (! realtime::seesHeapCalls())
         GTEST_SKIP() << "no way to count heap calls under this sanitizer";
 
-    const long before = heapCalls.load();
-    countingHeapCalls = true;
+    const long before = realtime::heapCalls();
+    const long locksBefore = realtime::lockCalls();
     {
+        const realtime::Watch watch;
         std::vector<int> v (10);                 // operator new and delete
         juce::HeapBlock<float> block (100);      // JUCE's malloc and free
+        escaped = block.get();                   // else the unused pair may be left out
         juce::MidiBuffer midi;
         midi.addEvent (M::noteOn (1, 60, (juce::uint8) 1), 0); // a growing array: realloc
+        const juce::CriticalSection section;
+        const juce::ScopedLock lock (section);   // JUCE's mutex
     }
-    countingHeapCalls = false;
-    EXPECT_GE (heapCalls.load() - before, 5);
+    EXPECT_GE (realtime::heapCalls() - before, 5);
+    if (realtime::seesLocks())
+    {
+        EXPECT_EQ (realtime::lockCalls() - locksBefore, 1);
+    }
 }
 
 TEST (ProcessorRealTime, processBlockNeverTouchesTheHeap)
 {
-    if (! SORVANE_COUNTS_HEAP_CALLS)
+    if (! realtime::seesHeapCalls())
         GTEST_SKIP() << "no way to count heap calls under this sanitizer";
 
     CallbackHarness h (Deliverable::program);
@@ -269,13 +196,51 @@ TEST (ProcessorRealTime, processBlockNeverTouchesTheHeap)
     heap.expectNone();
 }
 
+// JUCE's own player, which runs the program, hands processBlock a MIDI
+// buffer it never sized: what the block adds to it must not grow it either.
+// In "MIDI only" the synthesizers, whose own lock is the only mutex the
+// callback may take, stay out of it, so no block locks anything.
+TEST (ProcessorRealTime, anUnsizedHostBufferIsNeverGrownNorLocked)
+{
+    if (! realtime::seesHeapCalls())
+        GTEST_SKIP() << "no way to count heap calls under this sanitizer";
+
+    CallbackHarness h (Deliverable::program);
+    auto& p = h.p;
+    setParameter (p, "outputMode", (float) CallbackHarness::kOutputMidiOnly);
+    h.midi = juce::MidiBuffer(); // as juce::AudioProcessorPlayer keeps it
+    HeapCallsPerBlock heap (h);
+
+    p.engine.setPendingPattern (arpeggio (70));
+    p.engine.setMelody (melody());
+    for (juce::int64 t = 100; t < 8 * 48000; t += 997)
+    {
+        h.send (M::noteOn (1, 50 + (int) (t % 11), (juce::uint8) 100), t);
+        h.send (M::noteOff (1, 50 + (int) (t % 11)), t + 500);
+    }
+    h.play ({ chord ("C", "maj"), chord ("A", "min"), chord ("F", "maj7", { "9" }), chord ("G", "7") });
+    h.run (8 * 48000);
+
+    int passedThrough = 0, generated = 0;
+    for (const auto& e : h.output)
+        if (e.message.isNoteOn())
+            ++(e.message.getChannel() == 1 && e.message.getVelocity() == 100 ? passedThrough : generated);
+    EXPECT_GT (passedThrough, 300);
+    EXPECT_GT (generated, 30);
+    heap.expectNone();
+    if (realtime::seesLocks())
+    {
+        heap.expectNoLocks();
+    }
+}
+
 // Dense playback in 64-sample blocks, as a busy session runs it: more notes
 // than voices in both synthesizers, previews over playback, a pattern change
 // while playing, and a stop every 7 s with the sustain pedal down, then a
 // restart. The plug-in runs the same through its MIDI path.
 TEST (ProcessorRealTime, processBlockNeverTouchesTheHeapInDensePlayback)
 {
-    if (! SORVANE_COUNTS_HEAP_CALLS)
+    if (! realtime::seesHeapCalls())
         GTEST_SKIP() << "no way to count heap calls under this sanitizer";
 
     constexpr int kRate = 48000;

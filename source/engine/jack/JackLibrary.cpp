@@ -1,0 +1,53 @@
+#include "engine/jack/JackLibrary.h"
+
+#include <dlfcn.h>
+
+namespace sorvane
+{
+namespace
+{
+template <typename Function>
+bool find (void* handle, Function& function, const char* name)
+{
+    function = reinterpret_cast<Function> (dlsym (handle, name));
+    return function != nullptr;
+}
+} // namespace
+
+std::unique_ptr<JackLibrary> JackLibrary::load()
+{
+    auto library = std::make_unique<JackLibrary>();
+    library->handle = dlopen ("libjack.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (library->handle == nullptr)
+        return nullptr;
+
+    auto& l = *library;
+    const bool found = find (l.handle, l.clientOpen, "jack_client_open")
+                    && find (l.handle, l.clientClose, "jack_client_close")
+                    && find (l.handle, l.portRegister, "jack_port_register")
+                    && find (l.handle, l.setProcessCallback, "jack_set_process_callback")
+                    && find (l.handle, l.onInfoShutdown, "jack_on_info_shutdown")
+                    && find (l.handle, l.activate, "jack_activate")
+                    && find (l.handle, l.deactivate, "jack_deactivate")
+                    && find (l.handle, l.portGetBuffer, "jack_port_get_buffer")
+                    && find (l.handle, l.midiGetEventCount, "jack_midi_get_event_count")
+                    && find (l.handle, l.midiEventGet, "jack_midi_event_get")
+                    && find (l.handle, l.midiClearBuffer, "jack_midi_clear_buffer")
+                    && find (l.handle, l.midiEventWrite, "jack_midi_event_write")
+                    && find (l.handle, l.portName, "jack_port_name")
+                    && find (l.handle, l.free, "jack_free")
+                    && find (l.handle, l.connect, "jack_connect")
+                    && find (l.handle, l.getPorts, "jack_get_ports")
+                    && find (l.handle, l.portByName, "jack_port_by_name")
+                    && find (l.handle, l.portFlags, "jack_port_flags")
+                    && find (l.handle, l.portGetAllConnections, "jack_port_get_all_connections");
+    return found ? std::move (library) : nullptr;
+}
+
+JackLibrary::~JackLibrary()
+{
+    if (handle != nullptr)
+        dlclose (handle);
+}
+
+} // namespace sorvane

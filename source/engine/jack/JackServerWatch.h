@@ -1,0 +1,65 @@
+#pragma once
+
+namespace sorvane
+{
+
+/** Follows whether the program's JACK audio runs, from the message thread:
+    says once when it stops (the server stopped or threw the program out),
+    then asks for a try to join again every kRetrySeconds until it runs
+    again. Audio that never ran is left alone, and choosing another kind of
+    device ends the watch. */
+class JackServerWatch
+{
+public:
+    static constexpr double kRetrySeconds = 1.0;
+
+    enum class Step
+    {
+        none,
+        tellStopped, // say the audio device stopped
+        rejoin       // try to join the server again
+    };
+
+    /** Called now and then: whether JACK is the chosen kind of device, and
+        whether its audio (and the program's MIDI client) runs now. */
+    Step next (bool jackChosen, bool running, double nowSeconds) noexcept
+    {
+        if (! jackChosen)
+        {
+            state = State::idle;
+            return Step::none;
+        }
+        if (running)
+        {
+            state = State::joined;
+            return Step::none;
+        }
+        if (state == State::joined)
+        {
+            state = State::lost;
+            lastTry = nowSeconds;
+            return Step::tellStopped;
+        }
+        if (state == State::lost && nowSeconds - lastTry >= kRetrySeconds)
+        {
+            lastTry = nowSeconds;
+            return Step::rejoin;
+        }
+        return Step::none;
+    }
+
+    bool isLost() const noexcept { return state == State::lost; }
+
+private:
+    enum class State
+    {
+        idle,
+        joined,
+        lost
+    };
+
+    State state = State::idle;
+    double lastTry = 0.0;
+};
+
+} // namespace sorvane

@@ -1,0 +1,56 @@
+#include "engine/jack/JackServerWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace sorvane
+{
+namespace
+{
+using Step = JackServerWatch::Step;
+
+struct Look
+{
+    double seconds;
+    bool jackChosen;
+    bool running;
+    Step expected;
+};
+
+struct Case
+{
+    const char* label;
+    std::vector<Look> looks;
+};
+
+TEST (JackServerWatch, tellsOnceThenTriesToJoinEverySecondUntilItRuns)
+{
+    const Case cases[] = {
+        { "running audio asks for nothing",
+          { { 0.0, true, true, Step::none }, { 0.5, true, true, Step::none } } },
+        { "a stop is told once, then a try each second until audio runs again",
+          { { 0.0, true, true, Step::none }, { 0.5, true, false, Step::tellStopped }, { 1.0, true, false, Step::none },
+            { 1.5, true, false, Step::rejoin }, { 2.0, true, false, Step::none }, { 2.5, true, false, Step::rejoin },
+            { 3.0, true, true, Step::none }, { 3.5, true, false, Step::tellStopped } } },
+        { "audio that never ran is not a stop",
+          { { 0.0, true, false, Step::none }, { 5.0, true, false, Step::none } } },
+        { "choosing another kind of device ends the watch",
+          { { 0.0, true, true, Step::none }, { 0.5, true, false, Step::tellStopped }, { 1.0, false, false, Step::none },
+            { 3.0, false, false, Step::none }, { 4.0, true, false, Step::none } } },
+        { "a machine too busy to look for a while tries at once",
+          { { 0.0, true, true, Step::none }, { 0.5, true, false, Step::tellStopped }, { 30.0, true, false, Step::rejoin } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        JackServerWatch watch;
+        for (const auto& look : c.looks)
+            EXPECT_EQ ((int) watch.next (look.jackChosen, look.running, look.seconds), (int) look.expected)
+                << "at " << look.seconds << " s";
+    }
+}
+
+} // namespace
+} // namespace sorvane
