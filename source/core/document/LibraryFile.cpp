@@ -387,8 +387,20 @@ namespace LibraryFile
         return juce::FileOutputStream (probe.getFile()).openedOk();
     }
 
-    void removeLeftoverTemporaryFiles (const juce::File& target)
+    juce::File finalTarget (const juce::File& file)
     {
+        // As many links as the system itself follows; a loop of links ends there too.
+        constexpr int kMaxLinks = 40;
+        auto target = file;
+        for (int i = 0; i < kMaxLinks && target.isSymbolicLink(); ++i)
+            target = target.getLinkedTarget();
+        return target;
+    }
+
+    void removeLeftoverTemporaryFiles (const juce::File& library)
+    {
+        const auto target = finalTarget (library);
+
         // juce::TemporaryFile names a hidden file for a target "." + its stem
         // + "_temp" + hex digits (and a number when that name is taken) + its extension.
         const auto pattern = "." + target.getFileNameWithoutExtension() + "_temp*" + target.getFileExtension();
@@ -396,15 +408,18 @@ namespace LibraryFile
             leftover.deleteFile();
     }
 
-    bool writeAtomically (const juce::File& target, const juce::String& text)
+    bool writeAtomically (const juce::File& file, const juce::String& text)
     {
         // What no reader here would take back is not written over what one would.
         const auto numBytes = text.getNumBytesAsUTF8();
         if ((juce::int64) numBytes > kMaxFileBytes)
             return false;
 
-        // The temporary file lies beside the target so the rename stays on one file
-        // system; its destructor removes it unless the rename took it away.
+        // A file kept through a link (into a synced folder, say) is replaced
+        // where it lies, and the link stays to find it. The temporary file lies
+        // beside the target so the rename stays on one file system; its
+        // destructor removes it unless the rename took it away.
+        const auto target = finalTarget (file);
         const juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
         const auto& tempFile = temp.getFile();
 

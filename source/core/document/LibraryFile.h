@@ -104,17 +104,21 @@ juce::File backUp (const juce::File& file);
     beside it through a temporary file needs. */
 bool canCreateFileIn (const juce::File& folder);
 
-/** Removes the temporary files writeAtomically left beside the target when
-    a write was cut off (a crash, a kill). Call only while holding the Lock,
-    so that no other instance is writing one. */
-void removeLeftoverTemporaryFiles (const juce::File& target);
+/** The file a chain of symbolic links ends at; the file itself when it is none. */
+juce::File finalTarget (const juce::File& file);
 
-/** Writes the text as UTF-8 into a new hidden file beside the target, checks
-    that it opened, that every write and the final flush succeeded and that
-    the file on disk holds every byte, then renames it over the target. Text
-    over kMaxFileBytes is not written. On any failure the target is untouched
-    and the temporary file removed. */
-bool writeAtomically (const juce::File& target, const juce::String& text);
+/** Removes the temporary files writeAtomically left beside the library's
+    final target when a write was cut off (a crash, a kill). Call only while
+    holding the Lock, so that no other instance is writing one. */
+void removeLeftoverTemporaryFiles (const juce::File& library);
+
+/** Writes the text as UTF-8 into a new hidden file beside the file's final
+    target (through any symbolic links, which stay), checks that it opened,
+    that every write and the final flush succeeded and that the file on disk
+    holds every byte, then renames it over that target. Text over
+    kMaxFileBytes is not written. On any failure the target is untouched and
+    the temporary file removed. */
+bool writeAtomically (const juce::File& file, const juce::String& text);
 
 /** The library as file text: XML declaration, lines wrapped at 60 columns,
     "\r\n" line ends. */

@@ -649,6 +649,57 @@ TEST_F (LibraryStartUp, AFileOverTheSizeLimitIsRefusedUnread)
     EXPECT_TRUE (read.library.entries.empty());
 }
 
+TEST_F (LibraryStartUp, ASaveWritesThroughALinkedLibraryToItsTargetAndKeepsTheLink)
+{
+    // The library kept elsewhere (a synced folder), reached through a link
+    // named as the library, directly or through a second link, absolute or relative.
+    struct Case
+    {
+        const char* label;
+        bool relative, twoLinks;
+    };
+    const Case cases[] = { { "an absolute link", false, false }, { "a relative link", true, false }, { "a link to a link", false, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ScopedLibraryHome caseHome;
+        const auto link = ScopedLibraryHome::libraryFile();
+        const auto synced = ScopedLibraryHome::libraryFolder().getParentDirectory().getChildFile ("Synced");
+        ASSERT_TRUE (synced.createDirectory());
+        const auto target = synced.getChildFile ("library.xml");
+        ASSERT_TRUE (target.replaceWithText (LibraryFile::toText (namedLibrary ({ "Mine" }))));
+
+        const auto middle = synced.getChildFile ("middle.xml");
+        if (c.twoLinks)
+        {
+            ASSERT_TRUE (target.createSymbolicLink (middle, true));
+        }
+        const auto pointTo = c.twoLinks ? middle : target;
+        ASSERT_EQ (symlink ((c.relative ? "../Synced/" + pointTo.getFileName() : pointTo.getFullPathName()).toRawUTF8(),
+                            link.getFullPathName().toRawUTF8()), 0);
+
+        AppState state;
+        ASSERT_EQ (entryNames (state.savedProgressions), juce::StringArray ("Mine"));
+        state.saveCurrentAs ("New", {});
+        EXPECT_EQ (state.pendingToast, "New saved");
+
+        EXPECT_TRUE (link.isSymbolicLink()) << "the link stays a link";
+        EXPECT_EQ (LibraryFile::finalTarget (link), target);
+        EXPECT_EQ (entryNames (LibraryFile::read (target).library.entries), juce::StringArray ("Mine", "New"));
+        juce::StringArray inSynced;
+        for (const auto& f : synced.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            inSynced.add (f.getFileName());
+        inSynced.sort (false);
+        EXPECT_EQ (inSynced, c.twoLinks ? juce::StringArray ("library.xml", "middle.xml") : juce::StringArray ("library.xml"))
+            << "no temporary file left beside the target";
+
+        AppState next;
+        EXPECT_EQ (entryNames (next.savedProgressions), juce::StringArray ("Mine", "New"));
+        synced.deleteRecursively();
+    }
+}
+
 TEST_F (LibraryStartUp, DeclarationsAndProcessingInstructionsAreFoundAnywhereInAnyLetterCase)
 {
     // A library of some length, so that what is looked for can stand deep in it.
