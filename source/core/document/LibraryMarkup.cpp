@@ -241,7 +241,9 @@ namespace
                 if (s.startsWith ("/>"))
                 {
                     s.p += 2;
-                    return depth > 0 || (shape.rootName = name, true);
+                    if (depth == 0)
+                        shape.rootName = name; // a root that closes itself: the whole document
+                    return true;
                 }
                 if (s.peek() == '>')
                 {
