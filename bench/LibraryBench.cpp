@@ -1,4 +1,6 @@
 // The library file by size (1,000 to 100,000 entries in 50 folders): the
+// file alone read and written at 100,000 entries of one chord and of four to
+// eight (the largest libraries the reader is meant for, about 200 MB); the
 // start-up load, the program's window opened over it, a plug-in instance made
 // while another of the process holds the library, one save, a rename, a
 // deletion and a fold, as the message thread pays for them. A fold writes in
@@ -19,8 +21,7 @@ using namespace sorvane;
 
 /** A library file of `entries` entries in the benchmark's home, removed
     afterwards. Entries are as small as in the 17.8 MB file of 100,000
-    entries musicians reported (one in four holds a chord): the reader
-    refuses files over 32 MB, which 100,000 entries of four chords pass. */
+    entries musicians reported (one in four holds a chord). */
 struct LibraryOnDisk
 {
     explicit LibraryOnDisk (int entries)
@@ -194,6 +195,56 @@ void libraryFoldWritten (benchmark::State& state)
         state.SkipWithError ("the fold was not written");
 }
 
+/** 100,000 entries of one chord, or of four to eight ("chords" 1 or 8). */
+SavedLibrary libraryOfShape (const benchmark::State& state)
+{
+    auto library = bench::makeLargeLibrary (entriesOf (state));
+    if (state.range (1) == 1)
+        for (auto& entry : library.entries)
+            entry.chords.resize (1);
+    return library;
+}
+
+void libraryFileRead (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto file = AppState::savedProgressionsFile();
+    const auto library = libraryOfShape (state);
+    if (! LibraryFile::writeAtomically (file, LibraryFile::toText (library)))
+        return state.SkipWithError ("the library was not written");
+
+    // The reader takes whatever the writer wrote, whole and undamaged.
+    for (auto _ : state)
+    {
+        const auto read = LibraryFile::read (file);
+        if (read.state != LibraryFile::FileState::usable || read.damaged || read.library.entries.size() != library.entries.size())
+            state.SkipWithError ("the written library did not read back whole");
+    }
+
+    state.counters["MB"] = (double) file.getSize() / (1024.0 * 1024.0);
+    file.deleteFile();
+}
+
+void libraryFileWritten (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto file = AppState::savedProgressionsFile();
+    const auto library = libraryOfShape (state);
+
+    // The whole text made afresh and written atomically, as a process's first write does.
+    for (auto _ : state)
+        if (! LibraryFile::writeAtomically (file, LibraryFile::toText (library)))
+            state.SkipWithError ("the library was not written");
+
+    state.counters["MB"] = (double) file.getSize() / (1024.0 * 1024.0);
+    file.deleteFile();
+}
+
+void byShape (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "entries", "chords" })->Args ({ 100000, 1 })->Args ({ 100000, 8 })->Unit (benchmark::kMillisecond);
+}
+
 void bySize (benchmark::internal::Benchmark* b)
 {
     b->ArgName ("entries")->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond);
@@ -208,3 +259,5 @@ BENCHMARK (libraryRename)->Apply (bySize);
 BENCHMARK (libraryDelete)->Apply (bySize);
 BENCHMARK (libraryFold)->Apply (bySize);
 BENCHMARK (libraryFoldWritten)->Apply (bySize)->UseRealTime();
+BENCHMARK (libraryFileRead)->Apply (byShape)->Iterations (3);
+BENCHMARK (libraryFileWritten)->Apply (byShape)->Iterations (3);

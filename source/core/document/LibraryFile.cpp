@@ -4,6 +4,7 @@
 
 #include "core/document/LibraryFile.h"
 
+#include "core/document/LibraryMarkup.h"
 #include "core/document/StateTree.h"
 #include "core/document/TextRepair.h"
 
@@ -160,6 +161,9 @@ namespace LibraryFile
             well-formed, not safe to parse, or not of this type. */
         juce::ValueTree parseElement (std::string_view xmlText, const juce::Identifier& type)
         {
+            if (const auto shape = LibraryMarkup::check (xmlText); ! shape.wellFormed || shape.rootName != type.toString().toRawUTF8())
+                return {};
+
             const auto text = juce::String::fromUTF8 (xmlText.data(), (int) xmlText.size());
             if (! isSafeToParse (text))
                 return {};
@@ -246,6 +250,10 @@ namespace LibraryFile
 
         result.state = FileState::unusable;
 
+        // Refused before a byte is read: a huge file would cost its size in memory.
+        if (file.getSize() > kMaxFileBytes)
+            return result;
+
         juce::FileInputStream in (file);
         if (! in.openedOk())
             return result;
@@ -253,7 +261,14 @@ namespace LibraryFile
         // Read one byte past the limit, so a file that grew after any size check still counts as too large.
         juce::MemoryBlock bytes;
         in.readIntoMemoryBlock (bytes, (ssize_t) kMaxFileBytes + 1);
-        if ((juce::int64) bytes.getSize() > kMaxFileBytes || bytes.isEmpty())
+        return fromBytes (bytes.getData(), bytes.getSize());
+    }
+
+    ReadResult fromBytes (const void* data, size_t numBytes)
+    {
+        ReadResult result;
+        result.state = FileState::unusable;
+        if ((juce::int64) numBytes > kMaxFileBytes || numBytes == 0)
             return result;
 
         // This program writes UTF-8 text only; bytes that are not (a name an
@@ -261,18 +276,24 @@ namespace LibraryFile
         // and a NUL byte as a replacement character. JUCE's XML parser is
         // never given either: it can loop for ever on them.
         bool repaired = false;
-        const auto text = TextRepair::decode (bytes.getData(), bytes.getSize(), &repaired);
+        const auto text = TextRepair::decode (data, numBytes, &repaired);
 
-        if (isSafeToParse (text))
+        // The parser is given the whole text only when it is sure to read all
+        // of it: it takes damaged text leniently, and short of what it holds.
+        if (const auto shape = LibraryMarkup::check (bytesOf (text)); shape.wellFormed && isSafeToParse (text))
         {
+            // Well-formed but not a library: another program's file, not a damaged one.
+            if (shape.rootName != IDs::Saved.toString().toRawUTF8())
+                return result;
+
             if (const auto xml = juce::XmlDocument::parse (text))
             {
-                // Well-formed but not a library: another program's file, not a damaged one.
-                if (xml->getTagName() != IDs::Saved.toString())
-                    return result;
-
+                // Text or an element where a library has none is read past, but
+                // was most likely part of the library (an entry or a chord whose
+                // name was damaged): the file is kept before anything replaces it.
                 result.state = FileState::usable;
-                result.damaged = repaired;
+                result.damaged = repaired || ! shape.onlyLibraryContent;
+                result.entriesUnreadable = shape.strayTopElements;
                 result.library = takeSavedXml (*xml);
                 result.idsRepaired = giveEntriesUniqueIds (result.library.entries);
                 return result;
@@ -366,8 +387,20 @@ namespace LibraryFile
         return juce::FileOutputStream (probe.getFile()).openedOk();
     }
 
-    void removeLeftoverTemporaryFiles (const juce::File& target)
+    juce::File finalTarget (const juce::File& file)
     {
+        // As many links as the system itself follows; a loop of links ends there too.
+        constexpr int kMaxLinks = 40;
+        auto target = file;
+        for (int i = 0; i < kMaxLinks && target.isSymbolicLink(); ++i)
+            target = target.getLinkedTarget();
+        return target;
+    }
+
+    void removeLeftoverTemporaryFiles (const juce::File& library)
+    {
+        const auto target = finalTarget (library);
+
         // juce::TemporaryFile names a hidden file for a target "." + its stem
         // + "_temp" + hex digits (and a number when that name is taken) + its extension.
         const auto pattern = "." + target.getFileNameWithoutExtension() + "_temp*" + target.getFileExtension();
@@ -375,13 +408,20 @@ namespace LibraryFile
             leftover.deleteFile();
     }
 
-    bool writeAtomically (const juce::File& target, const juce::String& text)
+    bool writeAtomically (const juce::File& file, const juce::String& text)
     {
-        // The temporary file lies beside the target so the rename stays on one file
-        // system; its destructor removes it unless the rename took it away.
+        // What no reader here would take back is not written over what one would.
+        const auto numBytes = text.getNumBytesAsUTF8();
+        if ((juce::int64) numBytes > kMaxFileBytes)
+            return false;
+
+        // A file kept through a link (into a synced folder, say) is replaced
+        // where it lies, and the link stays to find it. The temporary file lies
+        // beside the target so the rename stays on one file system; its
+        // destructor removes it unless the rename took it away.
+        const auto target = finalTarget (file);
         const juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
         const auto& tempFile = temp.getFile();
-        const auto numBytes = text.getNumBytesAsUTF8();
 
         {
             juce::FileOutputStream out (tempFile);

@@ -40,17 +40,24 @@ struct ReadResult
     bool mustBeKeptBeforeWriting() const noexcept { return state == FileState::unusable || damaged; }
 };
 
-/** Larger files are not library files this program wrote: refused unread. */
-constexpr juce::int64 kMaxFileBytes = 32 * 1024 * 1024;
+/** Larger files are not library files: refused unread, and never written.
+    100,000 entries of eight chords take about 250 MB; a gigabyte keeps
+    every size the program uses (juce::String counts in int) far away. */
+constexpr juce::int64 kMaxFileBytes = juce::int64 (1) << 30;
 
 /** Reads the file as text first, bytes that are not UTF-8 read as Windows-1252.
     Over kMaxFileBytes, empty, or well-formed XML of another root make it
-    unusable, and so does a DOCTYPE or entity declaration. Text that does not
-    parse as a whole (cut short, one entry broken, elements nested deeper than
-    any library file nests) is read element by element: every whole entry and folder that
-    parses on its own is kept, and the file is damaged; without any such entry
-    it is unusable. */
+    unusable, and so does a DOCTYPE or entity declaration. Text that is not
+    strictly well-formed (cut short, one byte changed anywhere, elements
+    nested deeper than any library file nests) is read element by element:
+    every whole entry and folder that is well-formed on its own is kept,
+    and the file is damaged; without any such entry it is unusable. A
+    well-formed library with text or elements where a library has none is
+    read whole, and is damaged too: whatever is short of the file is. */
 ReadResult read (const juce::File& file);
+
+/** What read makes of a file holding these bytes (which exist as a file). */
+ReadResult fromBytes (const void* data, size_t numBytes);
 
 /** The folders of a "Saved" tree: from its first "Folders" child, every
     "Folder" child in order; a folder whose trimmed name is empty is skipped. */
@@ -97,16 +104,21 @@ juce::File backUp (const juce::File& file);
     beside it through a temporary file needs. */
 bool canCreateFileIn (const juce::File& folder);
 
-/** Removes the temporary files writeAtomically left beside the target when
-    a write was cut off (a crash, a kill). Call only while holding the Lock,
-    so that no other instance is writing one. */
-void removeLeftoverTemporaryFiles (const juce::File& target);
+/** The file a chain of symbolic links ends at; the file itself when it is none. */
+juce::File finalTarget (const juce::File& file);
 
-/** Writes the text as UTF-8 into a new hidden file beside the target, checks
-    that it opened, that every write and the final flush succeeded and that
-    the file on disk holds every byte, then renames it over the target. On
-    any failure the target is untouched and the temporary file removed. */
-bool writeAtomically (const juce::File& target, const juce::String& text);
+/** Removes the temporary files writeAtomically left beside the library's
+    final target when a write was cut off (a crash, a kill). Call only while
+    holding the Lock, so that no other instance is writing one. */
+void removeLeftoverTemporaryFiles (const juce::File& library);
+
+/** Writes the text as UTF-8 into a new hidden file beside the file's final
+    target (through any symbolic links, which stay), checks that it opened,
+    that every write and the final flush succeeded and that the file on disk
+    holds every byte, then renames it over that target. Text over
+    kMaxFileBytes is not written. On any failure the target is untouched and
+    the temporary file removed. */
+bool writeAtomically (const juce::File& file, const juce::String& text);
 
 /** The library as file text: XML declaration, lines wrapped at 60 columns,
     "\r\n" line ends. */

@@ -50,7 +50,7 @@ void AppState::loadLibraryAtStartUp()
         savedProgressions = known->entries;
         savedFolders = known->folders;
         libraryTroubleAtStartUp = {};
-        libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (file.getParentDirectory());
+        libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (finalTarget (file).getParentDirectory());
         noteUnsavedEntries();
         return;
     }
@@ -101,7 +101,7 @@ void AppState::loadLibraryAtStartUp()
     if (mayWrite && (seeded || onDisk.idsRepaired || onDisk.damaged))
         writeMergedLibrary (file, *libraryAsFiled);
 
-    libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (file.getParentDirectory());
+    libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (finalTarget (file).getParentDirectory());
     noteUnsavedEntries();
 }
 

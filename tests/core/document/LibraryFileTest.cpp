@@ -293,10 +293,6 @@ TEST_F (LibraryStartUp, AFileThatCannotBeUsedIsBackedUpBeforeTheFactoryLibraryRe
     const auto deep = "<Saved>" + juce::String::repeatedString ("<a>", kDeepNesting)
                     + juce::String::repeatedString ("</a>", kDeepNesting) + "</Saved>";
 
-    // Well-formed and with an entry, but too large to be a library this program wrote.
-    const auto padding = juce::String::repeatedString ("x", (int) LibraryFile::kMaxFileBytes);
-    const auto oversized = "<Saved><SavedProgression id=\"a\" name=\"A\"/><!--" + padding + "--></Saved>";
-
     // Bytes that are not UTF-8, on which JUCE's XML parser never finishes.
     const unsigned char notUtf8Bytes[] = { 0x3c, 0x53, 0x61, 0x76, 0x65, 0x64, 0x3e, 0x3c, 0x46, 0x6f, 0x6c, 0x64, 0x65, 0x72, 0xff, 0xff, 0x3c, 0x3f, 0xc2, 0x50, 0x77, 0x63, 0xf4, 0x16, 0x4b, 0xc1, 0x80, 0xe7, 0x82, 0x9e, 0x20, 0x85, 0x08, 0x04, 0x3c, 0x46, 0x6f, 0x6c, 0x64, 0x65, 0x72, 0x30, 0x22, 0x3f, 0x3e, 0x3e, 0x0a, 0x3c, 0xa2, 0x64, 0x86, 0x1e, 0x4c, 0xcb, 0xb4, 0xd4, 0x5f, 0x7d, 0x3c };
     const juce::MemoryBlock notUtf8 (notUtf8Bytes, sizeof (notUtf8Bytes));
@@ -327,7 +323,6 @@ TEST_F (LibraryStartUp, AFileThatCannotBeUsedIsBackedUpBeforeTheFactoryLibraryRe
         { "empty", {} },
         { "binary", binary },
         { "nested too deep", textBytes (deep) },
-        { "over 32 MB", textBytes (oversized) },
     };
 
     for (const auto& c : cases)
@@ -438,6 +433,270 @@ TEST_F (LibraryStartUp, ADamagedFileGivesEveryEntryThatCanBeReadAndIsKeptBeforeT
 
         AppState next;
         EXPECT_FALSE (next.libraryTroubleAtStartUp.salvaged) << "said once";
+    }
+}
+
+/** Entries of two chords in two folders, one folded, each chord with a
+    flat numeral (a character reference); an entry named "Empty" has no
+    chord (written as one self-closing tag). */
+SavedLibrary libraryToDamage (const juce::StringArray& names)
+{
+    auto library = namedLibrary (names);
+    library.folders.push_back ({ "Blues", 1, false });
+    for (size_t i = 0; i < library.entries.size(); ++i)
+    {
+        auto& entry = library.entries[i];
+        entry.folder = i % 2 == 0 ? "Jazz" : "Blues";
+        entry.chords[1].numeral = juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xadVII"));
+        if (entry.name == "Empty")
+            entry.chords.clear();
+    }
+    return library;
+}
+
+/** The text with the byte at `offset` into the `occurrence`-th (from 0) `near` replaced. */
+juce::MemoryBlock withByteChanged (const std::string& text, const std::string& near, int occurrence, size_t offset, char replacement)
+{
+    auto at = text.find (near);
+    for (int i = 0; i < occurrence && at != std::string::npos; ++i)
+        at = text.find (near, at + 1);
+    EXPECT_NE (at, std::string::npos) << near;
+
+    auto changed = text;
+    changed[at + offset] = replacement;
+    return { changed.data(), changed.size() };
+}
+
+/** The text of a library of one-chord entries, at least `minBytes` long. */
+juce::MemoryBlock largeLibraryBytes (size_t minBytes, int& entries)
+{
+    SavedProgression entry;
+    entry.id = "@";
+    entry.name = "Tune";
+    entry.chords = { Chord ("C", "maj7", {}, {}) };
+    const auto one = LibraryFile::toText ({ { entry }, {} }).toStdString();
+    const auto from = one.find ("  <SavedProgression");
+    const auto to = one.find ("</Saved>");
+    const auto entryText = one.substr (from, to - from);
+    const auto idAt = entryText.find ('@');
+
+    std::string text = one.substr (0, from);
+    entries = (int) (minBytes / entryText.size()) + 1;
+    text.reserve ((size_t) entries * (entryText.size() + 32) + 64);
+    char id[33];
+    for (int i = 0; i < entries; ++i)
+    {
+        std::snprintf (id, sizeof (id), "%032x", i);
+        text.append (entryText, 0, idAt).append (id).append (entryText, idAt + 1, std::string::npos);
+    }
+    text += "</Saved>\r\n";
+    return { text.data(), text.size() };
+}
+
+TEST_F (LibraryStartUp, ADamagedFileIsRepairedKeptAndToldOfWhateverByteChanged)
+{
+    juce::StringArray names;
+    for (int i = 1; i <= 12; ++i)
+        names.add (i == 4 ? "R&B" : i == 7 ? "Empty" : "Song " + juce::String (i));
+    const auto library = libraryToDamage (names);
+    const auto text = LibraryFile::toText (library).toStdString();
+    ASSERT_NE (text.find ("R&amp;B"), std::string::npos);
+    ASSERT_NE (text.find ("&#9837;"), std::string::npos);
+    const auto emptyAt = text.rfind ("<SavedProgression", text.find ("name=\"Empty\""));
+    ASSERT_EQ (text.compare (text.find ('>', emptyAt) - 1, 2, "/>"), 0) << "the entry without chords closes itself";
+
+    // Cut at two thirds: the entries before the cut are read.
+    const auto cutAt = text.size() * 2 / 3;
+    const auto cutText = text.substr (0, cutAt);
+    int wholeBeforeCut = 0;
+    for (auto at = cutText.find ("<SavedProgression"); at != std::string::npos; at = cutText.find ("<SavedProgression", at + 1))
+        ++wholeBeforeCut;
+    --wholeBeforeCut; // the one cut through
+
+    // A library of eight written in place over this one of twelve: the tail
+    // of the larger stands after the smaller's end. Entries that begin in
+    // that tail are there whole, and are read.
+    auto smaller = library;
+    smaller.entries.resize (8);
+    const auto smallerText = LibraryFile::toText (smaller).toStdString();
+    const auto overwritten = smallerText + text.substr (smallerText.size());
+    int wholeInTail = 0;
+    for (auto at = text.find ("<SavedProgression", smallerText.size()); at != std::string::npos; at = text.find ("<SavedProgression", at + 1))
+        ++wholeInTail;
+    ASSERT_GT (wholeInTail, 0);
+
+    // Larger than the 32 MB the reader once refused, though the program wrote it.
+    int largeEntries = 0;
+    const auto large = largeLibraryBytes (33 * 1024 * 1024, largeEntries);
+
+    struct Case
+    {
+        const char* label;
+        juce::MemoryBlock bytes;
+        int recovered, unreadable;
+        bool repaired; // backed up, rewritten and told of ("Library Repaired")
+    };
+    const Case cases[] = {
+        { "the folder list's start tag broken", withByteChanged (text, "<Folders>", 0, 0, '='), 12, 0, true },
+        { "a value's opening quote changed", withByteChanged (text, "name=\"Song 5\"", 0, 5, 'x'), 11, 1, true },
+        { "an entry's end tag no XML name", withByteChanged (text, "</SavedProgression>", 2, 1, '-'), 11, 1, true },
+        { "an entry's end tag renamed", withByteChanged (text, "</SavedProgression>", 2, 5, 'x'), 11, 1, true },
+        { "the root's end tag renamed", withByteChanged (text, "</Saved>", 0, 6, 'q'), 12, 0, true },
+        { "the root's start tag renamed", withByteChanged (text, "<Saved>", 0, 3, 'x'), 12, 0, true },
+        { "a reference changed", withByteChanged (text, "&amp;", 0, 1, 'b'), 11, 1, true },
+        { "an ampersand where a letter was", withByteChanged (text, "name=\"Song 2\"", 0, 7, '&'), 11, 1, true },
+        { "an entry without chords renamed", withByteChanged (text, "<SavedProgression", 6, 16, 'N'), 11, 1, true },
+        { "an entry's start turned to text", withByteChanged (text, "<SavedProgression", 6, 0, 'x'), 11, 0, true },
+        { "a chord's start turned to text", withByteChanged (text, "<Chord", 0, 0, 'x'), 12, 0, true },
+        { "a space between values changed", withByteChanged (text, "\" name=\"Song 3\"", 0, 1, 'x'), 11, 1, true },
+        { "cut short", { cutText.data(), cutText.size() }, wholeBeforeCut, 1, true },
+        { "written in place over a larger library", { overwritten.data(), overwritten.size() }, 8 + wholeInTail, 0, true },
+        { "larger than the reader once took", large, largeEntries, 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const HomeWithLibraryFile caseHome (c.bytes);
+
+        AppState state;
+        EXPECT_EQ ((int) state.savedProgressions.size(), c.recovered);
+        EXPECT_FALSE (entryNames (state.savedProgressions).contains ("Jazzy C Maj")) << "never the examples";
+
+        const auto& trouble = state.libraryTroubleAtStartUp;
+        const auto backup = caseHome.file.getSiblingFile ("saved_progressions.xml.bak");
+        EXPECT_EQ (trouble.salvaged, c.repaired);
+        EXPECT_EQ (trouble.entriesRecovered, c.repaired ? c.recovered : 0);
+        EXPECT_EQ (trouble.entriesUnreadable, c.unreadable);
+        if (c.repaired)
+        {
+            EXPECT_EQ (trouble.backup, backup);
+            EXPECT_TRUE (bytesOf (backup) == c.bytes) << "the damaged file is kept whole";
+        }
+        else
+        {
+            EXPECT_FALSE (backup.exists());
+            EXPECT_TRUE (bytesOf (caseHome.file) == c.bytes) << "a sound file is left as it is";
+        }
+
+        // Folders come back with their colour and fold.
+        const auto jazz = LibraryFile::findFolder (state.savedFolders, "Jazz");
+        if (c.repaired)
+        {
+            ASSERT_NE (jazz, state.savedFolders.end());
+            EXPECT_EQ (jazz->color, 3);
+            EXPECT_TRUE (jazz->collapsed);
+        }
+
+        const auto onDisk = readLibrary();
+        EXPECT_FALSE (onDisk.mustBeKeptBeforeWriting());
+        EXPECT_EQ ((int) onDisk.library.entries.size(), c.recovered);
+    }
+}
+
+TEST_F (LibraryStartUp, NoSingleByteChangeLosesAnythingUnlessTheFileIsKeptAndToldOf)
+{
+    // Every byte of a small library, changed to each character that means
+    // something to XML and to a letter and a digit. A change that is read
+    // as sound must lose no entry and no chord: anything short of the file
+    // is damage, kept (backed up) and told of before a write.
+    const auto library = libraryToDamage ({ "Song", "R&B", "Empty" });
+    const auto text = LibraryFile::toText (library).toStdString();
+    size_t chords = 0;
+    for (const auto& entry : library.entries)
+        chords += entry.chords.size();
+
+    const char replacements[] = { '<', '>', '"', '\'', '/', '=', '&', ';', '#', '!', '?', '-', ' ', 'x', '0' };
+    int changes = 0;
+    juce::StringArray silentLosses;
+    for (size_t at = 0; at < text.size(); ++at)
+    {
+        for (const char replacement : replacements)
+        {
+            if (text[at] == replacement)
+                continue;
+
+            auto changed = text;
+            changed[at] = replacement;
+            ++changes;
+
+            const auto read = LibraryFile::fromBytes (changed.data(), changed.size());
+            if (read.mustBeKeptBeforeWriting())
+                continue;
+
+            size_t chordsRead = 0;
+            for (const auto& entry : read.library.entries)
+                chordsRead += entry.chords.size();
+
+            if (read.library.entries.size() < library.entries.size() || chordsRead < chords)
+                silentLosses.add ("byte " + juce::String ((int) at) + " to '" + juce::String::charToString (replacement)
+                                  + "' near " + juce::String (text.substr (at >= 20 ? at - 20 : 0, 40)).quoted());
+        }
+    }
+
+    EXPECT_TRUE (silentLosses.isEmpty()) << silentLosses.size() << " of " << changes << " changes lose data silently:\n"
+                                         << silentLosses.joinIntoString ("\n");
+}
+
+TEST_F (LibraryStartUp, AFileOverTheSizeLimitIsRefusedUnread)
+{
+    // Sparse: as large as the limit and a byte more, without taking the room.
+    writeBytes (file, textBytes (R"(<Saved><SavedProgression id="a" name="A"/></Saved>)"));
+    ASSERT_EQ (truncate (file.getFullPathName().toRawUTF8(), (off_t) LibraryFile::kMaxFileBytes + 1), 0);
+
+    const auto read = readLibrary();
+    EXPECT_EQ (read.state, LibraryFile::FileState::unusable);
+    EXPECT_TRUE (read.library.entries.empty());
+}
+
+TEST_F (LibraryStartUp, ASaveWritesThroughALinkedLibraryToItsTargetAndKeepsTheLink)
+{
+    // The library kept elsewhere (a synced folder), reached through a link
+    // named as the library, directly or through a second link, absolute or relative.
+    struct Case
+    {
+        const char* label;
+        bool relative, twoLinks;
+    };
+    const Case cases[] = { { "an absolute link", false, false }, { "a relative link", true, false }, { "a link to a link", false, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ScopedLibraryHome caseHome;
+        const auto link = ScopedLibraryHome::libraryFile();
+        const auto synced = ScopedLibraryHome::libraryFolder().getParentDirectory().getChildFile ("Synced");
+        ASSERT_TRUE (synced.createDirectory());
+        const auto target = synced.getChildFile ("library.xml");
+        ASSERT_TRUE (target.replaceWithText (LibraryFile::toText (namedLibrary ({ "Mine" }))));
+
+        const auto middle = synced.getChildFile ("middle.xml");
+        if (c.twoLinks)
+        {
+            ASSERT_TRUE (target.createSymbolicLink (middle, true));
+        }
+        const auto pointTo = c.twoLinks ? middle : target;
+        ASSERT_EQ (symlink ((c.relative ? "../Synced/" + pointTo.getFileName() : pointTo.getFullPathName()).toRawUTF8(),
+                            link.getFullPathName().toRawUTF8()), 0);
+
+        AppState state;
+        ASSERT_EQ (entryNames (state.savedProgressions), juce::StringArray ("Mine"));
+        state.saveCurrentAs ("New", {});
+        EXPECT_EQ (state.pendingToast, "New saved");
+
+        EXPECT_TRUE (link.isSymbolicLink()) << "the link stays a link";
+        EXPECT_EQ (LibraryFile::finalTarget (link), target);
+        EXPECT_EQ (entryNames (LibraryFile::read (target).library.entries), juce::StringArray ("Mine", "New"));
+        juce::StringArray inSynced;
+        for (const auto& f : synced.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            inSynced.add (f.getFileName());
+        inSynced.sort (false);
+        EXPECT_EQ (inSynced, c.twoLinks ? juce::StringArray ("library.xml", "middle.xml") : juce::StringArray ("library.xml"))
+            << "no temporary file left beside the target";
+
+        AppState next;
+        EXPECT_EQ (entryNames (next.savedProgressions), juce::StringArray ("Mine", "New"));
+        synced.deleteRecursively();
     }
 }
 

@@ -1,0 +1,47 @@
+#pragma once
+
+// Internal to the document folder: a strict look at library text before
+// JUCE's XML parser is given it. That parser is lenient in ways that lose
+// data without a word: any end tag closes the open element, a value without
+// quotes ends its element, text after the root element is ignored, an
+// unknown entity swallows everything up to the next ';', and a tag name that
+// is no XML name trips an assertion. One changed byte can so turn a library
+// of two hundred entries into one of thirty that parses "successfully".
+// Text this check finds well-formed is read by that parser whole.
+
+#include <string_view>
+
+namespace sorvane::LibraryMarkup
+{
+
+/** What the check found. */
+struct Shape
+{
+    /** One root element and nothing but white space, comments and processing
+        instructions around it; every tag and attribute name an ASCII XML name;
+        every value quoted, without '<'; every end tag naming the element it
+        closes; every '&' a reference the parser knows (amp, lt, gt, quot,
+        apos, or a character number); elements nested at most kMaxDepth deep. */
+    bool wellFormed = false;
+
+    std::string_view rootName; // empty unless well-formed
+
+    /** Under a "Saved" root: nothing stands where a library has nothing,
+        neither text nor an element of a name that is not read there (a
+        renamed entry or chord would be dropped by the reader). */
+    bool onlyLibraryContent = true;
+
+    /** Elements directly under a "Saved" root other than the folder list
+        and entries: each is most likely an entry whose name was damaged. */
+    int strayTopElements = 0;
+};
+
+/** Deeper than any library nests (Saved, SavedProgression, Pattern, Notes,
+    Note: five); the parser recurses once per level. */
+constexpr int kMaxDepth = 32;
+
+/** Checks UTF-8 text (a whole file, or one element of one). Markup is ASCII,
+    so the bytes are scanned directly; one pass, no allocation. */
+Shape check (std::string_view text);
+
+} // namespace sorvane::LibraryMarkup
