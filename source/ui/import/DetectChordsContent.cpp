@@ -427,6 +427,7 @@ void DetectChordsContent::paint (juce::Graphics& g)
     dialog::paintOffsetRow (g, kControlX, kOffsetY, w);
     if (offsetProposalText().isNotEmpty())
     {
+        const juce::Graphics::ScopedSaveState keep (g); // the trim line below keeps its own colour and font
         g.setColour (setBackHovered ? Theme::textPrimary : Theme::accentGreenText);
         g.setFont (Theme::sans (kTextHeight).withStyle (juce::Font::underlined));
         g.drawText ("Set back to 0", setBackBounds(), juce::Justification::centredRight, false);
