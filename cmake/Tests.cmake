@@ -84,3 +84,13 @@ add_test(NAME import.sonata_excerpts_keep_their_root_agreement
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval" "${CMAKE_SOURCE_DIR}/tests/data/bps"
             --build "${CMAKE_BINARY_DIR}" --min-roots 79.7 --min-drums 79.7)
 set_tests_properties(import.sonata_excerpts_keep_their_root_agreement PROPERTIES TIMEOUT 300)
+# ... folk tunes as abc2midi writes them (upbeats not declared), against their
+# chord symbols; and jazz charts played by a band, against the charts.
+add_test(NAME import.folk_tunes_keep_their_symbol_agreement
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval-folk" "${CMAKE_SOURCE_DIR}/tests/data/folk"
+            --build "${CMAKE_BINARY_DIR}" --min-symbols 88.1)
+set_tests_properties(import.folk_tunes_keep_their_symbol_agreement PROPERTIES TIMEOUT 300)
+add_test(NAME import.jazz_charts_keep_their_agreement
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval-jazz" --build "${CMAKE_BINARY_DIR}"
+            --min-roots 89.4 --min-families 78.6 --max-per-chord 2.2)
+set_tests_properties(import.jazz_charts_keep_their_agreement PROPERTIES TIMEOUT 300)

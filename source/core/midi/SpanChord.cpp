@@ -580,6 +580,55 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
     return std::make_pair (bestRoot, bestQuality);
 }
 
+namespace
+{
+    /** The seventh chord whose root is the bass, when the tones above it hold
+        its third and its seventh: a rootless voicing (A D E♭ G) over the bass
+        that plays its root (F) is F13, whatever the upper tones make alone.
+        The quality and the other tones as extensions; none otherwise. */
+    std::optional<std::pair<juce::String, juce::StringArray>> seventhChordOverBass (const std::vector<int>& pcs, int bass)
+    {
+        int rel = 0;
+        for (const int pc : pcs)
+            rel |= 1 << wrapPc (pc - bass);
+        const auto has = [rel] (int interval) { return ((rel >> interval) & 1) != 0; };
+        if (has (10) && has (11))
+            return std::nullopt; // two sevenths: no one chord
+        const int third = has (4) ? 4 : has (3) ? 3 : -1;
+        const int seventh = has (10) ? 10 : has (11) ? 11 : -1;
+        if (third < 0 || seventh < 0 || (third == 3 && seventh == 11))
+            return std::nullopt;
+
+        const bool halfDiminished = third == 3 && seventh == 10 && has (6) && ! has (7);
+        const juce::String quality = third == 4 ? (seventh == 10 ? "7" : "maj7") : halfDiminished ? "m7b5" : "min7";
+        const int chordTones = (1 << 0) | (1 << third) | (1 << seventh) | (1 << (halfDiminished ? 6 : 7));
+        struct Extension
+        {
+            int interval;
+            const char* id;
+        };
+        static constexpr Extension ordered[] {
+            { 1, "b9" }, { 2, "9" }, { 3, "#9" }, { 5, "11" }, { 6, "#11" }, { 8, "b13" }, { 9, "13" },
+        };
+        juce::StringArray extensions;
+        for (const auto& extension : ordered)
+            if (has (extension.interval) && ((chordTones >> extension.interval) & 1) == 0)
+            {
+                // Ninths colour any seventh chord; the sharp ninth (a minor
+                // third beside the major one), elevenths and thirteenths are
+                // a dominant's. Over another chord's bass they are more often
+                // that chord's tones (a six-four, a seventh's inversion).
+                if (extension.interval != 1 && extension.interval != 2 && quality != "7")
+                    return std::nullopt;
+                extensions.add (extension.id);
+            }
+        return std::make_pair (quality, extensions);
+    }
+
+    // A tone of a voicing sounds through a good part of its harmony: a third of it at least.
+    constexpr double kVoicingShare = 1.0 / 3.0;
+} // namespace
+
 Chord SegmentationRun::computeSpanChord (int a, int b)
 {
     std::vector<int> pcs;
@@ -603,6 +652,45 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
             return primary;
 
     auto chord = chordFromPitchClasses (pcs, lowest, heardAs);
+
+    // The bass struck on the harmony's downbeat names the root of a voicing
+    // above it that leaves the root out, as a band's pianist plays over the
+    // bass: read from the tones that sound through a good part of the span,
+    // not a walking bass's passing notes nor an appoggiatura.
+    const int downbeatBass = coverageThreshold > 0.0 && a < sliceCount() ? slices[(size_t) a].lowest : -1;
+    if (downbeatBass >= 0 && (chord.root.isEmpty() || MusicTheory::noteIndex (chord.root) != downbeatBass % 12))
+    {
+        std::array<int, 12> slicesHeard {};
+        int sounding = 0;
+        for (int c = a; c < b && c < sliceCount(); ++c)
+        {
+            const auto& s = slices[(size_t) c];
+            if (! s.pcs.empty())
+                ++sounding;
+            for (const int pc : s.pcs)
+                ++slicesHeard[(size_t) pc];
+        }
+        std::vector<int> voicing;
+        for (int pc = 0; pc < 12; ++pc)
+            if (sounding > 0 && slicesHeard[(size_t) pc] >= kVoicingShare * sounding)
+                voicing.push_back (pc);
+        if (const auto overBass = seventhChordOverBass (voicing, downbeatBass % 12))
+        {
+            const int bassPc = downbeatBass % 12;
+            const auto root = MusicTheory::notes()[bassPc];
+            auto named = MusicTheory::respellForKey (
+                Chord (root, overBass->first, overBass->second, MusicTheory::formatChord (root, overBass->first, overBass->second)),
+                params.key);
+            named.id = juce::Uuid();
+            named.pitchClasses.push_back (bassPc);
+            for (const int pc : voicing)
+                if (pc != bassPc)
+                    named.pitchClasses.push_back (pc);
+            finishChord (named, downbeatBass);
+            return named;
+        }
+    }
+
     if (chord.root.isNotEmpty() && contains (pcs, MusicTheory::noteIndex (chord.root)))
         return rootConsistent (a, b, pcs, chord.root, toneMaskOf (chord)) ? chord : Chord();
 

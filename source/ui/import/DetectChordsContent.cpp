@@ -35,6 +35,7 @@ constexpr int kStatusY = 288, kStatusHeight = 18, kStatusLines = 2;
 constexpr int kPrecisionLabelY = 318;
 constexpr int kPrecisionY = 342;
 constexpr int kOffsetY = 390;
+constexpr int kSetBackWidth = 100;  // "Set back to 0", at the offset row's right end
 constexpr int kTrimY = 428, kTrimHeight = 16;
 constexpr int kCheckBandY = 452, kCheckBandHeight = 22;
 const juce::Point<float> kCheckBoxTopLeft { 0.0f, 455.0f };
@@ -243,6 +244,8 @@ juce::String DetectChordsContent::statusText() const
     {
         if (const auto cut = cutWarning(); cut.isNotEmpty())
             return cut;
+        if (const auto proposal = offsetProposalText(); proposal.isNotEmpty())
+            return proposal;
         return juce::String (juce::CharPointer_UTF8 ("Auto \xe2\x80\x94 chord count determined by detection."));
     }
     if (chordCount > kMaxImportChords)
@@ -255,6 +258,29 @@ juce::String DetectChordsContent::statusText() const
 bool DetectChordsContent::statusIsWarning() const
 {
     return monophonic || chordCount > kMaxImportChords || (chordCount == dialog::kAutomaticCount && cutWarning().isNotEmpty());
+}
+
+//== Offset proposal ============================================================
+
+void DetectChordsContent::proposeOffset (float beats)
+{
+    proposedOffsetBeats = std::isfinite (beats) ? std::max (0.0f, beats) : 0.0f;
+    offsetEditor.setText (dialog::offsetText (proposedOffsetBeats), false);
+    updateChordCount();
+}
+
+juce::String DetectChordsContent::offsetProposalText() const
+{
+    if (! (proposedOffsetBeats > 0.0f) || ! approximatelyEqualFloat (offsetBeats(), proposedOffsetBeats))
+        return {};
+    const auto beats = approximatelyEqualFloat (proposedOffsetBeats, 0.5f) ? juce::String ("half a beat")
+                     : dialog::offsetText (proposedOffsetBeats) + (approximatelyEqualFloat (proposedOffsetBeats, 1.0f) ? " beat" : " beats");
+    return "The music's bars start " + beats + " later; offset set to " + beats + ".";
+}
+
+juce::Rectangle<int> DetectChordsContent::setBackBounds() const
+{
+    return { getWidth() - kSetBackWidth, kOffsetY, kSetBackWidth, kRowHeight };
 }
 
 //== Settings ===================================================================
@@ -397,8 +423,15 @@ void DetectChordsContent::paint (juce::Graphics& g)
     if (! autoMode)
         g.endTransparencyLayer();
 
-    // Offset
+    // Offset, with the way back from a proposed one
     dialog::paintOffsetRow (g, kControlX, kOffsetY, w);
+    if (offsetProposalText().isNotEmpty())
+    {
+        const juce::Graphics::ScopedSaveState keep (g); // the trim line below keeps its own colour and font
+        g.setColour (setBackHovered ? Theme::textPrimary : Theme::accentGreenText);
+        g.setFont (Theme::sans (kTextHeight).withStyle (juce::Font::underlined));
+        g.drawText ("Set back to 0", setBackBounds(), juce::Justification::centredRight, false);
+    }
 
     g.drawText (autoTrim ? "(Silence has been trimmed from start of MIDI)" : "(Auto-trim silence from start of MIDI is disabled)",
                 juce::Rectangle<int> (0, kTrimY, w, kTrimHeight), juce::Justification::centredLeft, true);
@@ -430,6 +463,7 @@ void DetectChordsContent::mouseMove (const juce::MouseEvent& e)
                              && x < kGroupingChip.getRight() && inRows (y, kMeterY, kRowHeight);
     const int newCell = inRows (y, kCellsY, dialog::kCellHeight) ? dialog::noteCellAt (x, w) : -1;
     const int newPrecision = autoMode && inRows (y, kPrecisionY, kRowHeight) ? precisionAt (x, w) : -1;
+    const bool newSetBack = offsetProposalText().isNotEmpty() && setBackBounds().contains (x, y);
 
     bool changed = false;
     const auto update = [&changed] (auto& member, auto value)
@@ -446,18 +480,19 @@ void DetectChordsContent::mouseMove (const juce::MouseEvent& e)
     update (groupingChipHovered, newGrouping);
     update (hoveredNoteCell, newCell);
     update (hoveredPrecision, newPrecision);
+    update (setBackHovered, newSetBack);
     if (changed)
         repaint();
 
     const bool pointing = keyChipHovered || hoveredMode >= 0 || meterChipHovered || groupingChipHovered
-                          || hoveredNoteCell >= 0 || hoveredPrecision >= 0 || inRows (y, kCheckBandY, kCheckBandHeight)
+                          || hoveredNoteCell >= 0 || hoveredPrecision >= 0 || setBackHovered || inRows (y, kCheckBandY, kCheckBandHeight)
                           || (drumNotes > 0 && inRows (y, kDrumsBandY, kCheckBandHeight));
     setMouseCursor (pointing ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }
 
 void DetectChordsContent::mouseExit (const juce::MouseEvent&)
 {
-    keyChipHovered = meterChipHovered = groupingChipHovered = false;
+    keyChipHovered = meterChipHovered = groupingChipHovered = setBackHovered = false;
     hoveredMode = hoveredNoteCell = hoveredPrecision = -1;
     repaint();
 }
@@ -515,6 +550,14 @@ void DetectChordsContent::mouseUp (const juce::MouseEvent& e)
             repaint();
             return;
         }
+    }
+
+    if (offsetProposalText().isNotEmpty() && setBackBounds().contains (x, y))
+    {
+        offsetEditor.setText (dialog::offsetText (0.0f), false);
+        setBackHovered = false;
+        updateChordCount();
+        return;
     }
 
     if (inRows (y, kCheckBandY, kCheckBandHeight))

@@ -51,6 +51,7 @@ public:
     int hoveredPrecision = -1;
     int hoveredMode = -1;               // 0 Auto, 1 Fixed
     bool keyChipHovered = false;
+    bool setBackHovered = false;
     bool ignoreExtensions = false;
     bool autoTrim = true;               // shown only: the document's setting
     int precision = 1;                  // 0 Broad, 1 Balanced, 2 Detailed
@@ -69,6 +70,16 @@ public:
     double barOriginTick = 0.0;         // a bar line of the file's own bars
     bool includeDrums = false;          // "Include drums": channel 10 counts as pitches
     std::vector<MeterChange> meterChanges; // the file's, after its first full bar
+    float proposedOffsetBeats = 0.0f;   // where the music's bars start, when the file's are not theirs
+
+    /** Sets the offset the music's bars propose (0 for none) and shows it in
+        the field; the dialog says so while the field holds it. */
+    void proposeOffset (float beats);
+    /** "The music's bars start 1 beat later; offset set to 1 beat" while the
+        field holds the proposed offset; empty otherwise. */
+    juce::String offsetProposalText() const;
+    /** Where "Set back to 0" shows beside the offset field while the proposal stands. */
+    juce::Rectangle<int> setBackBounds() const;
 
     /** What the strip's one meter cannot show of the file's meter changes,
         as the meter row says it; empty without a change. */

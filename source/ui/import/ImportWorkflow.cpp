@@ -4,6 +4,7 @@
 #include "ui/import/HarmonizeMelodyContent.h"
 #include "ui/controls/ImportDialogControls.h"
 #include "engine/processor/ImportRuns.h"
+#include "core/midi/BarPhase.h"
 #include "core/midi/MidiImportReading.h"
 
 #include <algorithm>
@@ -183,6 +184,9 @@ std::unique_ptr<DetectChordsContent> ImportWorkflow::makeDetectChordsContent (co
     content->setNotes (reading.notes);
     content->initSharedControls (reading.tempo, 0.0f);
     content->autoTrim = state.autoTrimImportSilence;
+    // A file that writes its upbeat as a whole first bar: the music's bars start later.
+    content->proposeOffset ((float) musicBarOffsetQuarters (reading.notes, reading.ticksPerQuarter,
+                                                            { content->tsNum, content->tsDen }, reading.barOriginTick));
     return content;
 }
 

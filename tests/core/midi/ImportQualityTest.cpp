@@ -285,5 +285,23 @@ TEST (ImportQuality, TheLeadingToneTriadIsTheDominantSeventhWithoutItsRoot)
         expectImports (c);
 }
 
+TEST (ImportQuality, TheBassNamesTheRootOfAVoicingThatLeavesItOut)
+{
+    const Case cases[] = {
+        // A pianist's rootless voicings of ii-V-I over the bass's roots: A D
+        // E♭ G over F is F13 (alone: Dm), as D F A C over B♭ is B♭maj7.
+        { "ii-V-I in B flat", barsOf ({ { 36, 51, 55, 58, 62 }, { 41, 57, 62, 63, 67 }, { 46, 62, 65, 69, 72 } }),
+          "", "Cm7 F7(9,13) Bbmaj7" },
+        // The same voicings in the other order (the seventh lowest).
+        { "type B voicings", barsOf ({ { 36, 58, 62, 63, 67 }, { 41, 63, 67, 69, 74 }, { 46, 57, 60, 62, 65 } }),
+          "", "Cm7 F7(9,13) Bbmaj7" },
+        // C E♭ G B♭ alone is Cm7; over A it is the half-diminished supertonic of G minor.
+        { "half-diminished", barsOf ({ { 45, 60, 63, 67, 70 }, { 38, 54, 60, 63, 66 }, { 43, 58, 62, 65, 69 } }),
+          "", "Am7\xe2\x99\xad" "5 D7 Gm7" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
 } // namespace
 } // namespace sorvane

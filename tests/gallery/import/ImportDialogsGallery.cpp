@@ -1,7 +1,7 @@
 // The import road at zoom 1, opened through the workflow itself: the import
 // choice, Detect Chords (Auto, Fixed with too many chords, monophonic
 // material, a file with drums, a piece longer than the chord limit, a meter
-// that changes), Re-analyze MIDI of a file with drums and
+// that changes, a tune whose upbeat the file hides), Re-analyze MIDI of a file with drums and
 // Harmonize Melody (ready, with drums, and chords where a melody should be),
 // over a window of the editor's size.
 
@@ -127,6 +127,29 @@ const Registration detectMeterChange { "detect-chords", "meter-change", []
             track.note (starts[bar], starts[bar + 1], roots[bar] + step);
     auto picture = std::make_unique<ImportPicture>();
     picture->workflow.openDetectChords ({ smf.write ("gallery-detect-meters.mid"), nullptr });
+    return picture;
+} };
+
+const Registration detectUpbeat { "detect-chords", "hidden-upbeat", []
+{
+    // A tune whose one-beat upbeat the file writes as the start of a whole bar.
+    test::SmfFile smf;
+    auto& track = smf.track();
+    track.tempoBpm (0, 96).timeSignature (0, 4, 2);
+    track.note (0, 480, 79);
+    const int roots[] { 0, 5, 7, 0 };
+    for (juce::uint32 bar = 0; bar < 4; ++bar)
+        for (juce::uint32 beat = 0; beat < 4; ++beat)
+        {
+            const auto at = (1 + bar * 4 + beat) * 480;
+            const int root = roots[bar];
+            track.note (at, at + 240, 36 + root, 90, 2);
+            for (const int step : { 0, 4, 7 })
+                track.note (at + 240, at + 480, 60 + root + step, 90, 3);
+            track.note (at, at + 480, 72 + root + (int) (beat % 2) * 4);
+        }
+    auto picture = std::make_unique<ImportPicture>();
+    picture->workflow.openDetectChords ({ smf.write ("gallery-detect-upbeat.mid"), nullptr });
     return picture;
 } };
 

@@ -483,5 +483,43 @@ TEST_F (DetectChordsContentTest, TheKeyChipOpensThePickerBelowItAndResetReturnsT
     EXPECT_TRUE (test::runMessageLoopUntil ([&] { return boxRef == nullptr; }));
 }
 
+//== The music's own bars =======================================================
+
+TEST_F (DetectChordsContentTest, AProposedOffsetIsSaidAndSetBackWithOneClick)
+{
+    material (0.0, 480.0 * 32);
+    content.proposeOffset (1.0f);
+    EXPECT_EQ (content.offsetEditor.getText(), "1");
+    EXPECT_EQ (content.statusText(), "The music's bars start 1 beat later; offset set to 1 beat.");
+    EXPECT_FALSE (content.statusIsWarning());
+
+    const auto link = content.setBackBounds();
+    click (link.getRight() - 10, link.getCentreY());
+    EXPECT_EQ (content.offsetEditor.getText(), "0");
+    EXPECT_EQ (content.statusText(), utf8 (kAuto));
+    EXPECT_EQ (content.captureRunSettings ({}).offsetBeats, 0.0f);
+
+    // Gone for good once set back or changed: the same place is no link any more.
+    click (link.getRight() - 10, link.getCentreY());
+    EXPECT_EQ (content.offsetEditor.getText(), "0");
+
+    struct Case
+    {
+        float beats;
+        const char* said;
+    };
+    for (const auto& c : { Case { 0.5f, "The music's bars start half a beat later; offset set to half a beat." },
+                           Case { 2.5f, "The music's bars start 2.5 beats later; offset set to 2.5 beats." },
+                           Case { 0.0f, kAuto } })
+    {
+        content.proposeOffset (c.beats);
+        EXPECT_EQ (content.statusText(), utf8 (c.said)) << c.beats;
+    }
+
+    content.proposeOffset (1.5f);
+    setOffset ("2");
+    EXPECT_EQ (content.statusText(), utf8 (kAuto));
+}
+
 } // namespace
 } // namespace sorvane

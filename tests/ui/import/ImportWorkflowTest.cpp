@@ -67,6 +67,30 @@ SmfFile chordsWithDrums()
     return smf;
 }
 
+/** A tune in 4/4 whose one-beat upbeat the file writes as the start of a
+    whole first bar: a melody note, then a bar each of C F G C, the bass on
+    every beat and the chord after it. */
+SmfFile hiddenUpbeat()
+{
+    SmfFile smf (kTicks);
+    auto& track = smf.track();
+    track.timeSignature (0, 4, 2);
+    track.note (0, kTicks, 79);
+    const int roots[] = { 0, 5, 7, 0 };
+    for (int bar = 0; bar < 4; ++bar)
+        for (int beat = 0; beat < 4; ++beat)
+        {
+            const auto at = (juce::uint32) ((1 + bar * 4 + beat) * kTicks);
+            const int root = roots[bar];
+            track.note (at, at + kTicks / 2, 36 + root, 90, 2);
+            track.note (at + kTicks / 2, at + kTicks, 60 + root, 90, 3)
+                .note (at + kTicks / 2, at + kTicks, 64 + root, 90, 3)
+                .note (at + kTicks / 2, at + kTicks, 67 + root, 90, 3);
+            track.note (at, at + kTicks, 72 + root + (beat % 2) * 4);
+        }
+    return smf;
+}
+
 /** C and F in 4/4, then G7 and C in 3/4, a bar each. */
 SmfFile meterChange()
 {
@@ -303,6 +327,7 @@ TEST_F (ImportWorkflowTest, TheDetectDialogOpensOnWhatTheFileHolds)
     EXPECT_TRUE (content->autoMode);
     EXPECT_EQ (content->chordCount, -2);
     EXPECT_TRUE (actionEnabled (dialog));
+    EXPECT_EQ (content->offsetEditor.getText(), "0"); // its bars are the music's
 
     // Without a meter in the file: the document's, or 4/4 for a free meter.
     const std::pair<std::pair<int, int>, std::pair<int, int>> meters[] = { { { 7, 8 }, { 7, 8 } }, { { 0, 0 }, { 4, 4 } } };
@@ -316,6 +341,15 @@ TEST_F (ImportWorkflowTest, TheDetectDialogOpensOnWhatTheFileHolds)
         EXPECT_EQ (plain->tsNum, expected.first);
         EXPECT_EQ (plain->tsDen, expected.second);
     }
+}
+
+TEST_F (ImportWorkflowTest, TheDetectDialogProposesTheBarsTheMusicPlays)
+{
+    auto* content = contentOf<DetectChordsContent> (chooseFor (hiddenUpbeat().write ("upbeat.mid"), 1));
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->offsetEditor.getText(), "1");
+    EXPECT_EQ (content->statusText(), "The music's bars start 1 beat later; offset set to 1 beat.");
+    EXPECT_EQ (content->captureRunSettings ({}).offsetBeats, 1.0f);
 }
 
 TEST_F (ImportWorkflowTest, DetectIsEnabledForPolyphonicMaterialWithAUsableCount)
