@@ -8,8 +8,6 @@
 #include "gallery/Gallery.h"
 #include "gallery/MockWindow.h"
 #include "gallery/WindowPicture.h"
-#include "ui/controls/BpmChip.h"
-#include "ui/controls/LabeledFieldChip.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/look/SorvaneLookAndFeel.h"
 #include "ui/pattern/CaptureOverlay.h"
@@ -84,37 +82,29 @@ const Registration recordingStop { "focus-ring", "recording-stop", []
                                      Ringed::Kind::outline);
 } };
 
+/** The program's window with the ring around the control `pick` finds;
+    only its toolbar when `toolbarOnly`. */
+std::unique_ptr<juce::Component> inWindow (juce::Component& (*pick) (SorvaneAudioProcessorEditor&),
+                                           Ringed::Kind kind = Ringed::Kind::outline, bool toolbarOnly = false)
+{
+    auto window = std::make_unique<WindowPicture> (Deliverable::program, juce::AudioProcessor::wrapperType_Standalone, 1.0f);
+    auto* target = &pick (window->getEditor());
+    const int toolbarHeight = window->getEditor().toolbar.getBottom() + 8;
+    auto ringed = std::make_unique<Ringed> (std::move (window), [target] (juce::Component&) -> juce::Component& { return *target; }, kind);
+    if (toolbarOnly)
+        ringed->setSize (ringed->getWidth(), toolbarHeight);
+    return ringed;
+}
+
 const Registration tempoField { "focus-ring", "tempo-field", []
 {
-    auto row = std::make_unique<Row> (180, 54);
-    auto& chip = row->add (std::make_unique<BpmChip>(), { 10, 10, 110, 34 });
-    chip.editor.setText ("120", false);
-    auto* target = &chip;
-    return std::make_unique<Ringed> (std::move (row), [target] (juce::Component&) -> juce::Component& { return *target; },
-                                     Ringed::Kind::chip);
+    return inWindow ([] (SorvaneAudioProcessorEditor& e) -> juce::Component& { return e.toolbar.bpmChip; }, Ringed::Kind::chip, true);
 } };
 
 const Registration triggerField { "focus-ring", "trigger-field", []
 {
-    auto row = std::make_unique<Row> (200, 54);
-    auto& chip = row->add (std::make_unique<LabeledFieldChip>(), { 10, 10, 150, 34 });
-    chip.caption = "Trigger";
-    chip.labelWidth = chip.captionWidth();
-    chip.resized();
-    chip.editor.setText ("C3", false);
-    auto* target = &chip;
-    return std::make_unique<Ringed> (std::move (row), [target] (juce::Component&) -> juce::Component& { return *target; },
-                                     Ringed::Kind::chip);
+    return inWindow ([] (SorvaneAudioProcessorEditor& e) -> juce::Component& { return e.toolbar.triggerField; }, Ringed::Kind::chip, true);
 } };
-
-/** The program's window with the ring around the control `pick` finds. */
-std::unique_ptr<juce::Component> inWindow (juce::Component& (*pick) (SorvaneAudioProcessorEditor&))
-{
-    auto window = std::make_unique<WindowPicture> (Deliverable::program, juce::AudioProcessor::wrapperType_Standalone, 1.0f);
-    auto* target = &pick (window->getEditor());
-    return std::make_unique<Ringed> (std::move (window), [target] (juce::Component&) -> juce::Component& { return *target; },
-                                     Ringed::Kind::outline);
-}
 
 const Registration pickerRoot { "focus-ring", "picker-root", []
 {
