@@ -8,7 +8,8 @@
 # cycles the save dialog's own fields, Return there saves a new entry under
 # a new name and updates the loaded one under its own, Escape closes it;
 # Escape ends a pattern recording and Return does nothing behind it; the
-# chord picker's roots are reached and picked by keys. Keys go through
+# chord picker's roots are reached and picked by keys; on a strip of 70
+# chords the selected card stays in sight. Keys go through
 # XTest; every outcome is waited for where it lasts: the session file for
 # the document, the library file, the screen for the tour, the dialogs, the
 # recording panel, the Play button's text and the ring.
@@ -242,6 +243,24 @@ before=$(chords)
 x keys shift+Tab shift+Tab shift+Tab shift+Tab Right Right Return shift+Tab Return
 expect_chords "$before D" "picking D by keys and adding it"
 echo "the picker's roots were reached, walked and picked by keys: $(chords)"
+
+# A strip of 70 chords runs far past the window. The selected card (filled
+# in the dialog header's colour, while no dialog is up) shows on the screen
+# wherever the keys take the selection: Right to the first card, then,
+# with none selected, Left to the last, which Backspace then deletes.
+selected_shown() { [ "$(x count "$header" 0 0 1600 1000)" -gt 1000 ]; }
+count=$(chords | wc -w)
+x keys $(for _ in $(seq "$count" 69); do printf 'Return '; done)
+wait_until '[ "$(chords | wc -w)" -eq 70 ]' "Return did not add chords up to 70"
+x keys Right
+wait_until selected_shown "Right selected the first card out of sight"
+x keys Escape
+wait_until "! selected_shown" "Escape did not end the selection"
+x keys Left
+wait_until selected_shown "Left selected the last card out of sight"
+x keys BackSpace
+wait_until '[ "$(chords | wc -w)" -eq 69 ]' "Backspace did not delete the last chord"
+echo "the strip kept the selected card in sight at either end"
 
 kill -INT "$pid"
 for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
