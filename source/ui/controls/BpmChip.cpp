@@ -51,6 +51,11 @@ void BpmChip::paint (juce::Graphics& g)
     g.drawText ("BPM", juce::Rectangle<int> (kCaptionX, 0, kCaptionWidth, getHeight()), juce::Justification::centredLeft, true);
 }
 
+void BpmChip::paintOverChildren (juce::Graphics& g)
+{
+    ChipField::paintRing (g, *this, editor);
+}
+
 void BpmChip::resized()
 {
     editor.setBounds (kEditorX, 0, juce::jmax (getWidth() - kEditorX - kEditorRightMargin, 0), getHeight());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/ChipField.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace sorvane
@@ -22,9 +24,10 @@ public:
     void applyTheme();
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
-    juce::TextEditor editor;
+    ChipField editor;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BpmChip)

@@ -32,6 +32,11 @@ int LabeledFieldChip::captionWidth() const
     return ChipButton::captionWidthOf (caption);
 }
 
+void LabeledFieldChip::paintOverChildren (juce::Graphics& g)
+{
+    ChipField::paintRing (g, *this, editor);
+}
+
 void LabeledFieldChip::resized()
 {
     editor.setBounds (labelWidth + kEditorGap, 0, juce::jmax (getWidth() - labelWidth - kEditorGap - kEditorRightMargin, 0), getHeight());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/ChipField.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace sorvane
@@ -13,7 +15,7 @@ class LabeledFieldChip : public juce::Component
 public:
     LabeledFieldChip();
 
-    juce::TextEditor editor;
+    ChipField editor;
     juce::String caption;
     int labelWidth = 52; // room kept for the caption, from x = 12
 
@@ -21,6 +23,7 @@ public:
     int captionWidth() const;
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/controls/SorvaneDialogOverlay.h"
 
 #include "ui/look/EditorLayout.h"
+#include "ui/look/SorvaneLookAndFeel.h"
 #include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
@@ -161,6 +162,13 @@ SorvaneDialogOverlay::SorvaneDialogOverlay (const juce::String& titleText, const
         auto* button = buttons.add (new DialogButton (definitions[static_cast<size_t> (i)], [this, i] { dismiss (i); }));
         addAndMakeVisible (button);
     }
+
+    SorvaneLookAndFeel::ringFocusableControls (*this);
+    OverlayKeys::escapeFromFields (*this, [self = juce::Component::SafePointer<SorvaneDialogOverlay> (this)]
+                                   {
+                                       if (self != nullptr)
+                                           self->dismiss (-1);
+                                   });
 }
 
 SorvaneDialogOverlay::~SorvaneDialogOverlay()
@@ -342,24 +350,15 @@ void SorvaneDialogOverlay::paint (juce::Graphics& g)
 
 bool SorvaneDialogOverlay::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getModifiers().isAnyModifierKeyDown())
-        return false;
-
-    if (key.isKeyCode (juce::KeyPress::returnKey))
-    {
-        // The rightmost button is the default; a disabled one makes Return do nothing.
-        if (auto* last = buttons.getLast(); last != nullptr && last->isEnabled())
-            dismiss (buttons.size() - 1);
-        return true;
-    }
-
-    if (key.isKeyCode (juce::KeyPress::escapeKey))
-    {
-        dismiss (-1);
-        return true;
-    }
-
-    return false;
+    return OverlayKeys::handle (
+        *this, key,
+        [this]
+        {
+            // The rightmost button is the default; a disabled one makes Return do nothing.
+            if (auto* last = buttons.getLast(); last != nullptr && last->isEnabled())
+                dismiss (buttons.size() - 1);
+        },
+        [this] { dismiss (-1); });
 }
 
 void SorvaneDialogOverlay::mouseDown (const juce::MouseEvent& e)
@@ -373,6 +372,19 @@ void SorvaneDialogOverlay::mouseDown (const juce::MouseEvent& e)
 SorvaneDialogOverlay::DialogButton::DialogButton (const ButtonDef& definition, std::function<void()> clicked)
     : label (definition.label), primary (definition.primary), accent (definition.accent), onClick (std::move (clicked))
 {
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+    setTitle (label);
+}
+
+bool SorvaneDialogOverlay::DialogButton::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::returnKey) || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    // A disabled button takes Return and does nothing: the default must not act for it.
+    if (auto click = onClick; click != nullptr && isEnabled())
+        click();
+    return true;
 }
 
 void SorvaneDialogOverlay::DialogButton::setScale (float newScale)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OverlayKeys.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -22,7 +24,12 @@ namespace sorvane
     clicked button (0 = leftmost), or -1 for Escape or a click outside the
     panel. The callback runs synchronously inside the mouse or key handler,
     while the content is still alive; the overlay then deletes itself on a
-    later pass of the message loop. Message thread only. */
+    later pass of the message loop.
+
+    While it is up it holds the keyboard focus: Tab and Shift+Tab cycle the
+    content's controls and the buttons, Return presses the focused button or
+    else the default one, Escape cancels (from a text field too), and no key
+    reaches the window behind it. Message thread only. */
 class SorvaneDialogOverlay : public juce::Component
 {
 public:
@@ -111,6 +118,7 @@ public:
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
+        bool keyPressed (const juce::KeyPress&) override;
         void enablementChanged() override;
         void paint (juce::Graphics&) override;
 
@@ -142,6 +150,7 @@ private:
     std::function<void (int)> onResult;
     juce::OwnedArray<DialogButton> buttons;
     juce::Rectangle<int> panelBounds;
+    OverlayKeys::FocusHold focusHold { *this };
 
     // Where the dialog was shown from, so that an editor closing finds its own
     // dialogs even once it has left its window.

@@ -9,6 +9,7 @@
 #include "ui/progression/ProgressionComponent.h"
 #include "ui/sidebar/SidebarComponent.h"
 #include "ui/look/SorvaneLookAndFeel.h"
+#include "ui/controls/ChooserFieldFocus.h"
 #include "ui/controls/Splitter.h"
 #include "ui/suggestions/SuggestionsComponent.h"
 #include "ui/controls/ToastOverlay.h"
@@ -216,6 +217,7 @@ public:
     bool windowFittedOnScreen = false; // the program's window was fitted to the display once it showed
     bool adjustingWindow = false; // the program's window is being given its frame
     std::unique_ptr<juce::FileChooser> exportChooser, importChooser;
+    ChooserFieldFocus importChooserFocus;
     std::unique_ptr<TooltipKeeper> tooltips;
     bool dragActive = false;   // a MIDI file is dragged over the window
     PatternWorkflow patternWorkflow; // the held pattern, its dialogs and its recording

@@ -136,6 +136,7 @@ void SorvaneAudioProcessorEditor::chooseMidiFileToImport()
                                     if (safe != nullptr && file != juce::File())
                                         safe->importMidiFile (file);
                                 });
+    importChooserFocus.start();
 }
 
 void SorvaneAudioProcessorEditor::exportMidiFile()

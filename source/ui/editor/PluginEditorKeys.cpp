@@ -4,6 +4,7 @@
 #include "ui/editor/PluginEditor.h"
 
 #include "ui/controls/CommandKeys.h"
+#include "ui/controls/OverlayKeys.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/progression/ProgressionHeaderButtons.h"
 #include "ui/progression/ProgressionStripEdits.h"
@@ -95,8 +96,9 @@ void SorvaneAudioProcessorEditor::getCommandInfo (juce::CommandID command, juce:
     const auto& state = processorRef.state;
     const int count = static_cast<int> (state.progression.size());
     const bool selected = state.replaceIndex.has_value() && *state.replaceIndex >= 0 && *state.replaceIndex < count;
-    // While the tour runs, its card is the window: only Escape acts.
-    const bool touring = tourOverlay != nullptr;
+    // While the tour runs, its card is the window: only Escape acts. A
+    // dialog or a card over the window holds the keys: nothing behind acts.
+    const bool touring = tourOverlay != nullptr || OverlayKeys::isCovered (*this);
 
     for (const auto& row : kCommands)
         if (row.id == command)
@@ -251,6 +253,11 @@ void SorvaneAudioProcessorEditor::moveSelection (int step)
 
 bool SorvaneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    // While an overlay is up, what it left (Ctrl and Alt keys) is no one's;
+    // Escape still closes the dialog on top.
+    if (OverlayKeys::isCovered (*this) && ! key.isKeyCode (juce::KeyPress::escapeKey))
+        return false;
+
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     const bool focusInside = focused != nullptr && focused != this && isParentOf (focused);
 
@@ -348,6 +355,9 @@ void SorvaneAudioProcessorEditor::FocusKeeper::start()
 
 void SorvaneAudioProcessorEditor::FocusKeeper::focusEditor()
 {
+    // An overlay over the window keeps the focus for itself.
+    if (OverlayKeys::isCovered (editor))
+        return;
     if (editor.tourOverlay != nullptr)
         editor.tourOverlay->grabKeyboardFocus();
     else

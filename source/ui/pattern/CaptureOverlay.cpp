@@ -1,5 +1,6 @@
 #include "ui/pattern/CaptureOverlay.h"
 
+#include "ui/look/SorvaneLookAndFeel.h"
 #include "ui/look/Theme.h"
 
 #include <cmath>
@@ -55,6 +56,11 @@ CaptureOverlay::CaptureOverlay()
     };
     addAndMakeVisible (stopButton);
     setInterceptsMouseClicks (true, true);
+
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    stopButton.setMouseClickGrabsKeyboardFocus (false);
+    SorvaneLookAndFeel::ringFocusableControls (*this);
 }
 
 std::unique_ptr<CaptureOverlay> CaptureOverlay::cover (juce::Component& host, std::function<void()> onStop)
@@ -63,13 +69,25 @@ std::unique_ptr<CaptureOverlay> CaptureOverlay::cover (juce::Component& host, st
     overlay->onStop = std::move (onStop);
     overlay->setBounds (host.getLocalBounds());
     host.addAndMakeVisible (*overlay);
-    overlay->toFront (false);
+    // The focus must not stay with the window under it while it shows.
+    // JUCE refuses the focus to a component that is not on screen.
+    overlay->toFront (overlay->isShowing());
     return overlay;
 }
 
 juce::Colour CaptureOverlay::accent() { return Theme::overlayAccent; }
 
 void CaptureOverlay::mouseDown (const juce::MouseEvent&) {}
+
+bool CaptureOverlay::keyPressed (const juce::KeyPress& key)
+{
+    // Return stays here: Stop takes it only when Tab has reached it.
+    return OverlayKeys::handle (*this, key, {}, [this]
+                                {
+                                    if (auto cancel = onCancel)
+                                        cancel();
+                                });
+}
 
 void CaptureOverlay::resized()
 {

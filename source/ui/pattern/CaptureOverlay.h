@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/OverlayKeys.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -15,8 +17,10 @@ namespace sorvane
 
     Its owner writes the public members directly and repaints; a recording
     that shows the metronome runs the timer at 16 ms, which advances the lit
-    dot beat by beat. Clicks never reach the window below. It keeps the size
-    of its parent. Message thread only. */
+    dot beat by beat. Clicks never reach the window below, and neither do
+    keys: it holds the keyboard focus while it is up (Tab reaches Stop,
+    Escape calls onCancel). It keeps the size of its parent. Message thread
+    only. */
 class CaptureOverlay : public juce::Component,
                        public juce::Timer
 {
@@ -24,11 +28,14 @@ public:
     CaptureOverlay();
 
     /** A new overlay over the whole of `host`, in front of its other
-        children, its Stop button calling `onStop`. */
+        children and with the keyboard focus, its Stop button calling `onStop`. */
     static std::unique_ptr<CaptureOverlay> cover (juce::Component& host, std::function<void()> onStop);
 
     /** Called by the Stop button. The call may delete the overlay. */
     std::function<void()> onStop;
+    /** Called by Escape: the capture is dropped. Without it Escape does
+        nothing. The call may delete the overlay. */
+    std::function<void()> onCancel;
 
     juce::String statusText;
     int countdown = 0;         // drawn large when above 0
@@ -53,12 +60,15 @@ public:
     static juce::Rectangle<int> dotBounds (int i, int n, bool accented, int w, int h);
 
     void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
     void parentSizeChanged() override;
     void timerCallback() override;
 
 private:
+    OverlayKeys::FocusHold focusHold { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CaptureOverlay)
 };
 

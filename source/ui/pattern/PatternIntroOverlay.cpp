@@ -1,5 +1,6 @@
 #include "ui/pattern/PatternIntroOverlay.h"
 
+#include "ui/look/SorvaneLookAndFeel.h"
 #include "ui/look/Theme.h"
 
 #include <BinaryData.h>
@@ -48,6 +49,11 @@ PatternIntroOverlay::PatternIntroOverlay (juce::Image picture) : image (std::mov
             dismiss();
     };
     addAndMakeVisible (gotItButton);
+
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    gotItButton.setMouseClickGrabsKeyboardFocus (false);
+    SorvaneLookAndFeel::ringFocusableControls (*this);
 }
 
 juce::Image PatternIntroOverlay::themePicture()
@@ -80,6 +86,30 @@ juce::TextLayout PatternIntroOverlay::makeCaptionLayout (float width) const
 }
 
 void PatternIntroOverlay::mouseDown (const juce::MouseEvent&) {}
+
+bool PatternIntroOverlay::keyPressed (const juce::KeyPress& key)
+{
+    const auto gotIt = [this]
+    {
+        if (auto click = gotItButton.onClick)
+            click();
+    };
+    return OverlayKeys::handle (
+        *this, key, gotIt,
+        [this, gotIt]
+        {
+            if (onCancel == nullptr)
+            {
+                gotIt();
+                return;
+            }
+            if (dismissed)
+                return;
+            dismissed = true;
+            if (auto cancel = onCancel)
+                cancel();
+        });
+}
 
 void PatternIntroOverlay::parentSizeChanged()
 {

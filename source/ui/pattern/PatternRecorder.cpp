@@ -78,6 +78,8 @@ void PatternRecorder::begin (const PatternRecordSettings& settings)
     recordingActive = false;
 
     overlay = CaptureOverlay::cover (overlayHost, [this] { end(); });
+    // Escape drops the take: nothing is kept and nothing is asked.
+    overlay->onCancel = [this] { abandon(); };
 
     if (recordSettings.recordFromDaw)
         armHostSynced();

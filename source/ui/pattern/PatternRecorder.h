@@ -23,7 +23,8 @@ namespace sorvane
     recording. Without a host position it simply waits.
 
     While it runs, the CaptureOverlay covers `overlayHost` (the editor) and
-    Key Trigger Mode is off. Ending turns the capture into a pattern
+    Key Trigger Mode is off; Escape on the overlay abandons the recording.
+    Ending turns the capture into a pattern
     (processPatternCapture); a pattern with notes goes to `onRecorded`,
     otherwise the toast "No chord-tone notes captured" says so. A host that
     stops mid-recording cancels it silently.

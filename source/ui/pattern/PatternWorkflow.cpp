@@ -79,6 +79,14 @@ void PatternWorkflow::showPatternIntro (std::function<void()> continuation)
                 continuation();
         });
     };
+    card->onCancel = [self = juce::WeakReference<PatternWorkflow> (this)]
+    {
+        juce::MessageManager::callAsync ([self]
+        {
+            if (self != nullptr)
+                delete self->patternIntroOverlay.getComponent();
+        });
+    };
     patternIntroOverlay = card;
 
     auto* top = editor.getTopLevelComponent();

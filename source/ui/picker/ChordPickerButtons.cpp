@@ -4,6 +4,7 @@
 
 #include "ui/picker/ChordPickerComponent.h"
 #include "ui/picker/PickerTiles.h"
+#include "ui/controls/RovingFocus.h"
 
 #include "ui/look/Theme.h"
 
@@ -120,6 +121,9 @@ void ChordPickerComponent::buildChildren()
         addAndMakeVisible (qualityButtons.add (new QualityButton (*this, def.id, def.label)));
     for (const auto& def : MusicTheory::extensions())
         addAndMakeVisible (extensionButtons.add (new ExtensionButton (*this, def.id, def.label)));
+    RovingFocus::setUp (RovingFocus::tilesOf (rootButtons));
+    RovingFocus::setUp (RovingFocus::tilesOf (qualityButtons));
+    RovingFocus::setUp (RovingFocus::tilesOf (extensionButtons));
 
     lowerStructureButton.setButtonText ("Lower Structure");
     lowerStructureButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -319,6 +323,26 @@ void ChordPickerComponent::RootButton::mouseUp (const juce::MouseEvent&)
     picker.selectRoot (shownName());
 }
 
+namespace
+{
+/** A tile's keys: the arrows move along its row, Return presses it. */
+bool tileKey (const juce::Array<juce::Component*>& row, juce::Component& tile, const juce::KeyPress& key,
+              const std::function<void()>& press)
+{
+    if (RovingFocus::move (row, tile, key))
+        return true;
+    if (! key.isKeyCode (juce::KeyPress::returnKey) || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    press();
+    return true;
+}
+} // namespace
+
+bool ChordPickerComponent::RootButton::keyPressed (const juce::KeyPress& key)
+{
+    return tileKey (RovingFocus::tilesOf (picker.rootButtons), *this, key, [this] { picker.selectRoot (shownName()); });
+}
+
 void ChordPickerComponent::RootButton::paint (juce::Graphics& g)
 {
     constexpr float line = 0.5f;
@@ -349,6 +373,11 @@ void ChordPickerComponent::QualityButton::mouseUp (const juce::MouseEvent&)
     picker.selectQuality (id);
 }
 
+bool ChordPickerComponent::QualityButton::keyPressed (const juce::KeyPress& key)
+{
+    return tileKey (RovingFocus::tilesOf (picker.qualityButtons), *this, key, [this] { picker.selectQuality (id); });
+}
+
 void ChordPickerComponent::QualityButton::paint (juce::Graphics& g)
 {
     paintTile (g, getLocalBounds(), toggleLook (isSelected()), 7.0f, Theme::mono (14.0f), label);
@@ -368,6 +397,11 @@ bool ChordPickerComponent::ExtensionButton::isSelected() const
 void ChordPickerComponent::ExtensionButton::mouseUp (const juce::MouseEvent&)
 {
     picker.toggleExtension (id);
+}
+
+bool ChordPickerComponent::ExtensionButton::keyPressed (const juce::KeyPress& key)
+{
+    return tileKey (RovingFocus::tilesOf (picker.extensionButtons), *this, key, [this] { picker.toggleExtension (id); });
 }
 
 void ChordPickerComponent::ExtensionButton::paint (juce::Graphics& g)

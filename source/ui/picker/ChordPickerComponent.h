@@ -80,6 +80,7 @@ public:
     int octave = 0;                     // always within -2..2
 
     //== Children, in layout order =============================================
+    // The root, quality and tension rows are one Tab stop each (RovingFocus).
     juce::Label titleLabel;
     PlayIconButton playButton;
     juce::Label previewLabel;           // the chord's name; its tooltip lists the notes
@@ -240,6 +241,8 @@ public:
     bool isSelected() const;
 
     void mouseUp (const juce::MouseEvent&) override;
+    /** The arrows move along the row, Return presses the tile. */
+    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
 
 private:
@@ -256,6 +259,8 @@ public:
     bool isSelected() const;
 
     void mouseUp (const juce::MouseEvent&) override;
+    /** The arrows move along the row, Return presses the tile. */
+    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
 
 private:
@@ -273,6 +278,8 @@ public:
     bool isSelected() const;
 
     void mouseUp (const juce::MouseEvent&) override;
+    /** The arrows move along the row, Return presses the tile. */
+    bool keyPressed (const juce::KeyPress&) override;
     void paint (juce::Graphics&) override;
 
 private:

@@ -470,6 +470,28 @@ void ProgressionComponent::openSaveDialog()
 void ProgressionComponent::selectChord (int index)
 {
     StripEdits::selectChord (state, index, onChordSelected);
+    // A card acted on by keys must be in sight before the next key acts on it.
+    revealCard (index);
+}
+
+void ProgressionComponent::revealCard (int index)
+{
+    auto* card = strip->getCard (index);
+    if (card == nullptr)
+        return;
+
+    const auto cardArea = card->getBoundsInParent();
+    const auto view = viewport->getViewArea();
+    const auto shift = [] (int viewStart, int viewSize, int start, int size)
+    {
+        if (start < viewStart || size > viewSize)
+            return start;
+        if (start + size > viewStart + viewSize)
+            return start + size - viewSize;
+        return viewStart;
+    };
+    viewport->setViewPosition (shift (view.getX(), view.getWidth(), cardArea.getX(), cardArea.getWidth()),
+                               shift (view.getY(), view.getHeight(), cardArea.getY(), cardArea.getHeight()));
 }
 
 void ProgressionComponent::dragOutMidi()

@@ -100,8 +100,13 @@ public:
     /** The save icon's action: the "Save Progression" dialog. */
     void openSaveDialog();
 
-    /** Selects chord `index` as a click on its card does (the keys' way along the strip). */
+    /** Selects chord `index` as a click on its card does (the keys' way
+        along the strip), and scrolls the strip to show its card. */
     void selectChord (int index);
+
+    /** Scrolls the strip the least that shows the whole card of chord
+        `index`; nothing when it shows already or there is no such card. */
+    void revealCard (int index);
 
     /** The drag pill's action: writes the progression as a MIDI file in the
         temporary folder and starts dragging it out of the window. Nothing for

@@ -218,6 +218,7 @@ SorvaneDialogOverlay* openSaveDialog (AppState& state, juce::Component& anyInWin
                                                     : state.savedProgressions.end();
     const bool hasActive = active != state.savedProgressions.end();
     const auto existingFolder = hasActive ? active->folder : juce::String();
+    const auto existingName = hasActive ? active->name : juce::String();
 
     auto content = std::make_unique<SaveDialogContent> (state);
     auto* body = content.get();
@@ -279,11 +280,14 @@ SorvaneDialogOverlay* openSaveDialog (AppState& state, juce::Component& anyInWin
     body->onChanged = validate;
     validate();
 
-    body->onSubmit = [overlay, hasActive, folderMatches, validate]
+    body->onSubmit = [overlay, body, hasActive, existingName, folderMatches, validate]
     {
         // The change notification of the last keystroke may not have run yet.
         validate();
-        const int target = hasActive && folderMatches() ? kSaveExistingButton : kSaveNewButton;
+        // A name typed anew means a new entry; the loaded entry's own name
+        // (and folder) means an update of it.
+        const bool sameEntry = hasActive && folderMatches() && body->getNameText() == existingName;
+        const int target = sameEntry ? kSaveExistingButton : kSaveNewButton;
         if (auto* button = overlay->getButton (target); button != nullptr && button->isEnabled())
             overlay->dismiss (target);
     };

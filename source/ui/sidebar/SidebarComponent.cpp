@@ -847,7 +847,12 @@ void SidebarComponent::FolderItem::paint (juce::Graphics& g)
 
 //== Saved progression row ====================================================
 
-SidebarComponent::SavedItem::SavedItem (AppState& s) : state (&s) {}
+SidebarComponent::SavedItem::SavedItem (AppState& s) : state (&s)
+{
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+    setHasFocusOutline (true);
+}
 
 void SidebarComponent::SavedItem::show (const juce::String& entryId, const juce::String& entryName, const juce::String& entrySummary)
 {
@@ -910,13 +915,75 @@ void SidebarComponent::SavedItem::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
+void SidebarComponent::SavedItem::mouseDown (const juce::MouseEvent& e)
+{
+    // The menu opens on the press, as menus do; its release loads nothing.
+    menuPress = e.mods.isPopupMenu();
+    if (menuPress)
+        showContextMenu();
+}
+
 void SidebarComponent::SavedItem::mouseUp (const juce::MouseEvent& e)
 {
+    if (std::exchange (menuPress, false))
+        return;
+
     // The release decides, also when it lies outside the row.
     if (inTrashZone (e.getPosition(), getHeight()))
         promptDelete();
     else
         promptLoad();
+}
+
+bool SidebarComponent::SavedItem::keyPressed (const juce::KeyPress& key)
+{
+    const bool plain = ! key.getModifiers().isAnyModifierKeyDown();
+    if (plain && key.isKeyCode (juce::KeyPress::returnKey))
+        promptLoad();
+    else if (plain && (key.isKeyCode (juce::KeyPress::deleteKey) || key.isKeyCode (juce::KeyPress::backspaceKey)))
+        promptDelete();
+    else if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
+        showContextMenu();
+    else
+        return false;
+    return true;
+}
+
+void SidebarComponent::SavedItem::focusGained (FocusChangeType)
+{
+    // A row reached by Tab is scrolled into sight.
+    auto* viewport = findParentComponentOfClass<juce::Viewport>();
+    auto* list = getParentComponent();
+    if (viewport == nullptr || list == nullptr || viewport->getViewedComponent() != list)
+        return;
+    const auto view = viewport->getViewArea();
+    if (getY() < view.getY())
+        viewport->setViewPosition (view.getX(), getY());
+    else if (getBottom() > view.getBottom())
+        viewport->setViewPosition (view.getX(), getBottom() - view.getHeight());
+}
+
+juce::PopupMenu SidebarComponent::SavedItem::contextMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (kMenuLoad, "Load");
+    menu.addItem (kMenuDelete, "Delete...");
+    return menu;
+}
+
+void SidebarComponent::SavedItem::showContextMenu()
+{
+    contextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                                 [self = juce::Component::SafePointer<SavedItem> (this)] (int result)
+                                 {
+                                     // 0: dismissed. The row may show another entry by now, or be gone.
+                                     if (self == nullptr || ! self->isVisible())
+                                         return;
+                                     if (result == kMenuLoad)
+                                         self->promptLoad();
+                                     else if (result == kMenuDelete)
+                                         self->promptDelete();
+                                 });
 }
 
 void SidebarComponent::SavedItem::promptDelete()

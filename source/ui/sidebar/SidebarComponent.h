@@ -148,8 +148,11 @@ public:
 
     /** A saved progression's row: its name and chords. A click loads it
         (asking first when the document holds chords); while hovered a trash
-        icon at its left deletes it after asking. The list shows other entries
-        in it as it scrolls. */
+        icon at its left deletes it after asking. A right-click opens its
+        menu (Load, Delete). By keys it is a Tab stop: Return loads it,
+        Delete or Backspace deletes it after asking, and Shift+F10 opens
+        its menu. The list shows other entries in it as it
+        scrolls. */
     class SavedItem : public juce::Component
     {
     public:
@@ -175,10 +178,19 @@ public:
         void mouseMove (const juce::MouseEvent&) override;
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
+        bool keyPressed (const juce::KeyPress&) override;
+        void focusGained (FocusChangeType) override;
         void paint (juce::Graphics&) override;
 
+        /** The row's menu; its item ids are kMenuLoad and kMenuDelete. */
+        static juce::PopupMenu contextMenu();
+        static constexpr int kMenuLoad = 1;
+        static constexpr int kMenuDelete = 2;
+
     private:
+        void showContextMenu();
         void promptDelete();
         void promptLoad();
         void updateTrashHover (const juce::MouseEvent&);
@@ -186,6 +198,7 @@ public:
         AppState* state;
         bool hovered = false;
         bool trashHovered = false;
+        bool menuPress = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavedItem)
     };

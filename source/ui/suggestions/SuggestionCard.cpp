@@ -4,6 +4,9 @@
 
 #include "ui/suggestions/SuggestionCard.h"
 
+#include "ui/controls/RovingFocus.h"
+#include "ui/suggestions/SuggestionsList.h"
+
 #include "core/document/CurrentSuggestions.h"
 #include "ui/look/ProcessWide.h"
 #include "ui/look/TextWidth.h"
@@ -238,6 +241,17 @@ SuggestionCard::SuggestionCard (AppState& state, ChordSuggestion s,
 }
 
 SuggestionCard::~SuggestionCard() = default;
+
+bool SuggestionCard::keyPressed (const juce::KeyPress& key)
+{
+    if (auto* list = findParentComponentOfClass<SuggestionsList>())
+        if (RovingFocus::move (RovingFocus::tilesOf (list->getItems()), *this, key))
+            return true;
+    if (! key.isKeyCode (juce::KeyPress::returnKey) || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    commit (suggestion);
+    return true;
+}
 
 juce::Font SuggestionCard::nameFont()
 {

@@ -3,6 +3,8 @@
 
 #include "ui/suggestions/SuggestionsList.h"
 
+#include "ui/controls/RovingFocus.h"
+
 #include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
@@ -119,6 +121,8 @@ void SuggestionsList::addSection (AppState& state, const juce::String& title,
         addAndMakeVisible (item);
     }
     sectionCounts.push_back ((int) suggestions.size());
+    // All the cards are one Tab stop, walked with the arrows.
+    RovingFocus::setUp (RovingFocus::tilesOf (items));
 }
 
 void SuggestionsList::rebuild (AppState& state, std::function<void (const Chord&)> onPreview,

@@ -111,6 +111,9 @@ ToolbarComponent::IconButton::IconButton (bool redo) : isRedo (redo)
 {
     setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (false); // as the arrows never showed a focus before
+    // Ringed from the start: a greyed arrow is no Tab stop when the window
+    // gives its controls their rings, and becomes one later.
+    setHasFocusOutline (true);
 }
 
 bool ToolbarComponent::IconButton::keyPressed (const juce::KeyPress& key)

@@ -328,6 +328,8 @@ void ToolbarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
         if (button.enabled == enabled)
             return;
         button.enabled = enabled;
+        // Tab passes over a greyed arrow: there is nothing to press.
+        button.setWantsKeyboardFocus (enabled);
         button.repaint();
     };
     setEnabled (undoButton, ! state.undoStack.empty());

@@ -3,6 +3,9 @@
 
 #include "ui/controls/ImportDialogControls.h"
 #include "ui/controls/LabeledFieldChip.h"
+#include "ui/support/MessageLoop.h"
+#include "ui/support/OnDesktop.h"
+#include "ui/support/TestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,54 @@ TEST_F (BpmChipTest, APreFilledFieldIsSelectedWholeSoTypingReplacesIt)
         EXPECT_EQ (c.field.getHighlightedRegion(), juce::Range<int> (0, before.length()));
         c.field.insertTextAtCaret (c.typed);
         EXPECT_EQ (c.field.getText(), c.typed);
+    }
+}
+
+} // namespace
+} // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+
+TEST (ChipFieldTest, AFocusedFieldRingsItsChipAndLeavesNoSelectionBehind)
+{
+    Theme::darkMode = false;
+    test::TestWindow window;
+    const test::OnDesktop onDesktop (window);
+    auto& bpm = window.add (std::make_unique<BpmChip>(), { 20, 20, 110, 34 });
+    auto& trigger = window.add (std::make_unique<LabeledFieldChip>(), { 20, 80, 140, 34 });
+    auto& elsewhere = window.add (std::make_unique<juce::TextButton> ("Elsewhere"), { 200, 20, 100, 30 });
+    const auto focusOn = [] (juce::Component& target)
+    {
+        return test::runMessageLoopUntil ([&target]
+        {
+            if (! target.hasKeyboardFocus (false))
+                target.grabKeyboardFocus();
+            return target.hasKeyboardFocus (false);
+        });
+    };
+    // The ring's top edge, midway along the chip.
+    const auto ringShown = [] (juce::Component& chip)
+    {
+        const auto image = chip.createComponentSnapshot (chip.getLocalBounds());
+        return image.getPixelAt (chip.getWidth() / 2, 1) == Theme::accentBlue.get();
+    };
+
+    for (auto* chip : { static_cast<juce::Component*> (&bpm), static_cast<juce::Component*> (&trigger) })
+    {
+        auto& field = chip == &bpm ? static_cast<juce::TextEditor&> (bpm.editor) : trigger.editor;
+        field.setText ("120", false);
+        EXPECT_FALSE (ringShown (*chip));
+
+        ASSERT_TRUE (focusOn (field));
+        field.selectAll();
+        EXPECT_TRUE (ringShown (*chip));
+
+        ASSERT_TRUE (focusOn (elsewhere));
+        EXPECT_TRUE (field.getHighlightedRegion().isEmpty()) << "no stale selection once focus leaves";
+        EXPECT_FALSE (ringShown (*chip));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/editor/PluginEditor.h"
 
 #include "ui/controls/CommandKeys.h"
+#include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/editor/EditorTestSupport.h"
 #include "ui/progression/ProgressionHeaderButtons.h"
 #include "ui/support/MessageLoop.h"
@@ -145,6 +146,29 @@ TEST_F (EditorKeysTest, ctrlSOpensTheSaveDialogAsTheSaveButtonDoes)
     EXPECT_EQ (dialogs(), 0);
 }
 
+TEST_F (EditorKeysTest, noKeyActsBehindADialog)
+{
+    auto& e = editorOverThreeChords (Product::program, 1, false);
+    EXPECT_TRUE (e.keyPressed ({ 's', ctrl, 0 }));
+    ASSERT_FALSE (liveOverlays().isEmpty());
+
+    for (const auto& key : { juce::KeyPress ('z', ctrl, 0), juce::KeyPress (juce::KeyPress::deleteKey),
+                             juce::KeyPress (juce::KeyPress::leftKey), juce::KeyPress (juce::KeyPress::returnKey),
+                             juce::KeyPress (juce::KeyPress::spaceKey), juce::KeyPress ('o', ctrl, 0) })
+    {
+        SCOPED_TRACE (key.getTextDescription());
+        EXPECT_FALSE (e.keyPressed (key));
+        deliver();
+        EXPECT_EQ (chords(), "C Am F");
+        EXPECT_EQ (processor->state.replaceIndex, 1);
+        EXPECT_FALSE (processor->engine.playing.load());
+    }
+    EXPECT_EQ (liveOverlays().size(), 1) << "no second dialog behind the first";
+
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (test::runMessageLoopUntil ([] { return liveOverlays().isEmpty(); }));
+}
+
 TEST_F (EditorKeysTest, theMainMenuItemIsTheCommandAndTheTooltipsNameTheKeys)
 {
     for (const auto product : { Product::program, Product::plugin })
@@ -249,7 +273,8 @@ TEST_F (EditorFocusTest, textFieldsKeepTheirKeys)
 
 TEST_F (EditorFocusTest, tabMovesTheFocusWithItsRingAndSpacePressesTheFocusedButton)
 {
-    auto& e = editorOverThreeChords (Product::program, {}, false);
+    // An edit undone: both arrows have something to do, so both are Tab stops.
+    auto& e = editorOverThreeChords (Product::program, {}, true);
     const test::OnDesktop onDesktop (e);
     auto* peer = e.getPeer();
     ASSERT_NE (peer, nullptr);
@@ -270,7 +295,7 @@ TEST_F (EditorFocusTest, tabMovesTheFocusWithItsRingAndSpacePressesTheFocusedBut
     // Return on the focused arrow undoes, as a click does.
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     deliver();
-    EXPECT_EQ (chords(), "C Am");
+    EXPECT_EQ (chords(), "C");
 
     // Space on the focused Play button presses it (the press comes posted).
     ASSERT_TRUE (focusOn (e.toolbar.playButton));

@@ -309,6 +309,26 @@ TEST_F (PatternRecorderTest, abandoningProcessesNothingAndLeavesNothingBehind)
     EXPECT_EQ (processor().captureBuffer.capacity(), 0u);
 }
 
+TEST_F (PatternRecorderTest, escapeOnTheOverlayDiscardsTheTakeAndReturnDoesNothing)
+{
+    recorder.begin (manualSettings (false));
+    auto* overlay = recorder.getOverlay();
+    ASSERT_NE (overlay, nullptr);
+    inject ({ { 0, 0x90, 60, 100 }, { 12000, 0x80, 60, 0 } });
+
+    // Return is the overlay's and does nothing; neither it nor other keys stop the take.
+    EXPECT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    for (const auto& key : { juce::KeyPress ('a', {}, 'a'), juce::KeyPress (juce::KeyPress::spaceKey) })
+        overlay->keyPressed (key);
+    EXPECT_TRUE (recorder.isRunning());
+    EXPECT_TRUE (recorded.empty());
+
+    EXPECT_TRUE (overlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (recorded.empty()) << "the notes played are discarded";
+    EXPECT_TRUE (state().pendingToast.isEmpty());
+    expectTornDown();
+}
+
 TEST_F (PatternRecorderTest, destroyingTheRecorderEndsItsRecording)
 {
     {

@@ -1,4 +1,5 @@
 #include "ui/picker/ChordPickerTestSupport.h"
+#include "ui/controls/RovingFocus.h"
 
 #include "ui/support/FakeMouse.h"
 #include "ui/support/TestWindow.h"
@@ -54,6 +55,50 @@ TEST_F (ChordPickerButtonsTest, TheGridsHoldEveryRootQualityAndTensionInOrder)
     for (int i = 0; i < tensionIds.size(); ++i)
         EXPECT_EQ (picker.extensionButtons[i]->id, tensionIds[i]);
     EXPECT_EQ (picker.extensionButtons[1]->label, juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xad" "9")));
+}
+
+TEST_F (ChordPickerButtonsTest, EachGridIsOneTabStopWalkedByArrowsAndPressedByReturn)
+{
+    const auto right = juce::KeyPress (juce::KeyPress::rightKey), left = juce::KeyPress (juce::KeyPress::leftKey);
+    const auto down = juce::KeyPress (juce::KeyPress::downKey), ret = juce::KeyPress (juce::KeyPress::returnKey);
+    const auto tabStops = [] (const juce::Array<juce::Component*>& tiles)
+    {
+        juce::Array<int> stops;
+        for (int i = 0; i < tiles.size(); ++i)
+            if (tiles[i]->getWantsKeyboardFocus())
+                stops.add (i);
+        return stops;
+    };
+    const auto roots = RovingFocus::tilesOf (picker.rootButtons);
+    const auto qualities = RovingFocus::tilesOf (picker.qualityButtons);
+    const auto tensions = RovingFocus::tilesOf (picker.extensionButtons);
+    for (const auto* tiles : { &roots, &qualities, &tensions })
+    {
+        EXPECT_EQ (tabStops (*tiles), juce::Array<int> { 0 }) << "Tab enters each grid at its first tile";
+        for (auto* tile : *tiles)
+            EXPECT_TRUE (tile->hasFocusOutline());
+    }
+
+    // Left from the first root wraps to B; Right and Down step on; Return picks.
+    EXPECT_TRUE (picker.rootButtons[0]->keyPressed (left));
+    EXPECT_EQ (tabStops (roots), juce::Array<int> { 11 }) << "Tab comes back to the tile last moved to";
+    EXPECT_TRUE (picker.rootButtons[11]->keyPressed (right));
+    EXPECT_TRUE (picker.rootButtons[0]->keyPressed (down));
+    EXPECT_TRUE (picker.rootButtons[1]->keyPressed (right));
+    EXPECT_EQ (tabStops (roots), juce::Array<int> { 2 });
+    EXPECT_TRUE (picker.rootButtons[2]->keyPressed (ret));
+    EXPECT_EQ (picker.root, "D");
+
+    EXPECT_TRUE (picker.qualityButtons[4]->keyPressed (ret));
+    EXPECT_EQ (picker.quality, "min7");
+    EXPECT_TRUE (extensionButton ("9").keyPressed (ret));
+    EXPECT_EQ (picker.extensions, juce::StringArray { "9" });
+    EXPECT_TRUE (extensionButton ("9").keyPressed (ret));
+    EXPECT_TRUE (picker.extensions.isEmpty()) << "Return toggles a tension as a click does";
+
+    // Keys the tiles do not use stay with the window (Space, Delete, Ctrl+arrows).
+    EXPECT_FALSE (picker.rootButtons[2]->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_FALSE (picker.rootButtons[2]->keyPressed (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::commandModifier, 0)));
 }
 
 TEST_F (ChordPickerButtonsTest, QualitiesCombineAndComeApartByTheTable)

@@ -349,6 +349,42 @@ TEST_F (ProgressionPanelTest, PlayingHighlightFollowsThePlayingIndexAndClearsWhe
         EXPECT_FALSE (playing (i));
 }
 
+TEST_F (ProgressionPanelTest, SelectingAChordScrollsItsCardIntoView)
+{
+    // 70 chords run far past the view, which shows the start.
+    for (int i = 0; i < 70; ++i)
+        state.progression.push_back (chordOf (i % 2 == 0 ? "C" : "G"));
+    makePanel();
+    auto& viewport = panel->getViewport();
+    auto& strip = panel->getStrip();
+    ASSERT_GT (strip.getWidth(), viewport.getViewWidth() * 3) << "the strip must scroll for this test";
+    viewport.setViewPosition (0, 0);
+
+    const auto shows = [&] (int i) { return viewport.getViewArea().contains (strip.getCard (i)->getBoundsInParent()); };
+    ASSERT_FALSE (shows (69));
+
+    struct Case { const char* label; int index; };
+    const Case cases[] {
+        { "the last card, far to the right (Left from nothing selected)", 69 },
+        { "its neighbour, already in view", 68 },
+        { "the first card, far to the left again", 0 },
+        { "a card in the middle", 35 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto before = viewport.getViewPosition();
+        const bool shownBefore = shows (c.index);
+        panel->selectChord (c.index);
+        EXPECT_EQ (state.replaceIndex, c.index);
+        EXPECT_TRUE (shows (c.index));
+        if (shownBefore)
+        {
+            EXPECT_EQ (viewport.getViewPosition(), before) << "a card in view scrolls nothing";
+        }
+    }
+}
+
 TEST_F (ProgressionPanelTest, AnUnchangedPlayingIndexRepaintsNothing)
 {
     state.progression = { chordOf ("C"), chordOf ("F"), chordOf ("G") };

@@ -231,7 +231,7 @@ TEST_F (SaveDialogTest, SaveExistingRenamesTheEntryInPlace)
 
     type (content->getFolderEditor(), "default");
     type (content->getNameEditor(), "Renamed");
-    press (content->getNameEditor(), juce::KeyPress::returnKey); // Return takes Save Existing while the folder matches
+    click (kSaveExisting);
 
     EXPECT_TRUE (dismissed());
     EXPECT_EQ (state.savedProgressions.size(), count);
@@ -242,6 +242,38 @@ TEST_F (SaveDialogTest, SaveExistingRenamesTheEntryInPlace)
     EXPECT_EQ (saved->chords.size(), state.progression.size()) << "the current progression is captured";
     EXPECT_EQ (state.activeId, entry.id);
     EXPECT_EQ (state.pendingToast, "Renamed updated");
+}
+
+TEST_F (SaveDialogTest, ReturnUpdatesTheLoadedEntryOnlyUnderItsOwnName)
+{
+    // A musician who types a new name and presses Return means a new entry;
+    // the loaded entry is renamed only by "Save Existing" itself.
+    struct Case { const char* label; const char* name; bool updates; };
+    const Case cases[] = {
+        { "the loaded name unchanged updates the entry", nullptr, true },
+        { "a new name saves a new entry", "Second", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto entry = loadFirstEntry();
+        const auto count = state.savedProgressions.size();
+        open();
+        const juce::String typed = c.name != nullptr ? juce::String (c.name) : entry.name;
+        if (c.name != nullptr)
+            type (content->getNameEditor(), typed);
+        press (content->getNameEditor(), juce::KeyPress::returnKey);
+
+        EXPECT_TRUE (dismissed());
+        const auto* loaded = entryWithId (entry.id);
+        ASSERT_NE (loaded, nullptr);
+        EXPECT_EQ (loaded->name, entry.name) << "the loaded entry keeps its name";
+        EXPECT_EQ (state.savedProgressions.size(), c.updates ? count : count + 1);
+        EXPECT_EQ (state.activeId == entry.id, c.updates);
+        EXPECT_EQ (entryWithId (state.activeId)->name, typed);
+        overlay = nullptr;
+    }
 }
 
 TEST_F (SaveDialogTest, ReturnWithAnotherFolderSavesANewEntryThere)

@@ -8,6 +8,8 @@
 #include "ui/support/MessageLoop.h"
 #include "ui/support/TestWindow.h"
 
+#include "ui/support/OnDesktop.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -906,6 +908,54 @@ TEST_F (SidebarComponentTest, DeletingAsksThenRemovesTheEntryWritesAndSaysSo)
     deliver();
     EXPECT_EQ (rowTexts(), juce::StringArray ("v Default 1", "  Blank | ", "> Jazz 1", "v Rock 1", "  Riff | E7"));
     EXPECT_EQ (sidebar.statsLabel.getText(), "chords in session" + kDot + "1\nsaved" + kDot + "3");
+}
+
+TEST_F (SidebarComponentTest, AnEntryIsLoadedAndDeletedByKeysAndOffersBothInItsMenu)
+{
+    state.progression = { makeChord ("B", "min") };
+    deliver();
+    auto& row = savedRow ("Pop Loop");
+    EXPECT_TRUE (row.getWantsKeyboardFocus()) << "a Tab stop";
+    EXPECT_TRUE (row.hasFocusOutline());
+
+    // The menu: Load and Delete, nothing else.
+    juce::StringArray items;
+    const auto menu = SidebarComponent::SavedItem::contextMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
+    EXPECT_EQ (items, juce::StringArray ({ "1 Load", "2 Delete..." }));
+
+    struct Case { const char* label; juce::KeyPress key; const char* title; };
+    const Case cases[] {
+        { "Delete asks to delete", juce::KeyPress (juce::KeyPress::deleteKey), "Delete Progression" },
+        { "Backspace asks to delete", juce::KeyPress (juce::KeyPress::backspaceKey), "Delete Progression" },
+        { "Return asks to replace the chords", juce::KeyPress (juce::KeyPress::returnKey), nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_TRUE (row.keyPressed (c.key));
+        ASSERT_NE (dialog(), nullptr);
+        if (c.title != nullptr)
+        {
+            EXPECT_EQ (dialog()->getTitle(), c.title);
+        }
+        else
+        {
+            EXPECT_NE (dialog()->getTitle(), "Delete Progression");
+        }
+        dialog()->dismiss (-1);
+        test::runMessageLoopUntil ([] { return dialog() == nullptr; });
+    }
+    EXPECT_FALSE (row.keyPressed (juce::KeyPress ('a', {}, 'a')));
+
+    // A right-click opens the menu (a window of its own) and loads nothing.
+    test::OnDesktop::ignoreXErrors();
+    mouse.click (row, bodyOf (row), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (dialog(), nullptr);
+    EXPECT_EQ (test::roots (state.progression), juce::StringArray ("B"));
+    juce::PopupMenu::dismissAllActiveMenus();
+    test::runMessageLoopFor (10);
 }
 
 TEST_F (SidebarComponentTest, ConfirmingTheDeletionOfAnEntryAlreadyGoneDoesNothing)

@@ -194,6 +194,35 @@ TEST_F (SuggestionsListTest, TheChordToneFilterCanEmptyTheList)
     EXPECT_EQ (list->getHeight(), 8);
 }
 
+TEST_F (SuggestionsListTest, TheCardsAreOneTabStopWalkedByArrowsAndReturnAddsTheChord)
+{
+    rebuild();
+    const auto& items = list->getItems();
+    ASSERT_GE (items.size(), 3);
+    const auto stops = [&]
+    {
+        juce::Array<int> at;
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i]->getWantsKeyboardFocus())
+                at.add (i);
+        return at;
+    };
+    EXPECT_EQ (stops(), juce::Array<int> { 0 }) << "Tab enters the list at its first card, across every section";
+
+    EXPECT_TRUE (items[0]->keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (items[1]->keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_EQ (stops(), juce::Array<int> { 2 });
+    EXPECT_TRUE (items[2]->keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (stops(), juce::Array<int> { 1 });
+
+    // Return commits the card's chord, as a click on it does.
+    const auto before = state.progression.size();
+    const auto display = items[1]->getSuggestion().display;
+    EXPECT_TRUE (items[1]->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_EQ (state.progression.size(), before + 1);
+    EXPECT_EQ (state.progression.back().display, display);
+}
+
 //== Layout ====================================================================
 
 TEST_F (SuggestionsListTest, CardsFlowInRowsThatWrapAtTheListWidth)

@@ -179,6 +179,26 @@ TEST_F (ToolbarComponentTest, UndoAndRedoRoundTripTheProgressionAndKeyChanges)
     EXPECT_FALSE (bar.redoButton.enabled);
 }
 
+TEST_F (ToolbarComponentTest, TabPassesOverAGreyedArrow)
+{
+    test::ToolbarHarness h (Deliverable::plugin);
+    auto& s = h.state();
+    auto& bar = *h.toolbar;
+    const auto expectTabStops = [&bar] (bool undo, bool redo)
+    {
+        EXPECT_EQ (bar.undoButton.getWantsKeyboardFocus(), undo);
+        EXPECT_EQ (bar.redoButton.getWantsKeyboardFocus(), redo);
+    };
+
+    expectTabStops (false, false);
+    s.addChord (chordOf ("F", qual::maj));
+    h.deliver();
+    expectTabStops (true, false);
+    s.undo();
+    h.deliver();
+    expectTabStops (false, true);
+}
+
 TEST_F (ToolbarComponentTest, ADisabledOrDraggedArrowDoesNothing)
 {
     test::ToolbarHarness h (Deliverable::plugin);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace sorvane
+{
+
+/** Puts the keyboard focus in the file name field of JUCE's own file
+    chooser (shown where the desktop has no dialog of its own), so a name
+    can be typed at once. JUCE gives it to the window's first control: the
+    chooser's window must first map and take the display's focus, so a timer
+    looks for it for a few seconds after the launch and stops once the field
+    has the focus, or when no chooser of JUCE's shows (the desktop's own
+    dialog runs apart and focuses itself). Message thread only. */
+class ChooserFieldFocus : private juce::Timer
+{
+public:
+    ~ChooserFieldFocus() override;
+
+    /** Call right after FileChooser::launchAsync. */
+    void start();
+
+    /** The file name field of the file browser inside `root`, or null. */
+    static juce::TextEditor* fileFieldIn (juce::Component& root);
+
+private:
+    void timerCallback() override;
+
+    int tries = 0;
+};
+
+} // namespace sorvane
