@@ -59,6 +59,11 @@ add_test(NAME layering.no_include_cycles
 add_executable(SorvaneImportEval "${CMAKE_SOURCE_DIR}/tests/tools/ImportEval.cpp")
 target_link_libraries(SorvaneImportEval PRIVATE sorvane_ui)
 sorvane_warnings(SorvaneImportEval)
+
+# What an empty JUCE window costs at rest, beside the program (scripts/idle-cpu).
+add_executable(SorvaneBareWindow "${CMAKE_SOURCE_DIR}/tests/tools/BareWindow.cpp")
+target_link_libraries(SorvaneBareWindow PRIVATE sorvane_juce)
+sorvane_warnings(SorvaneBareWindow)
 # The interface folders include downwards only: look, then controls, then the panels, the editor on top.
 add_test(NAME layering.ui_folders_in_order
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/check-includes" --ui-order "${CMAKE_SOURCE_DIR}/source")
