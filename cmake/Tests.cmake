@@ -42,6 +42,7 @@ sorvane_unprivileged_test(CoreTests core LibraryWrite.AReadOnlyFolderFailsTheWri
 sorvane_unprivileged_test(EngineTests engine MidiExport.ReadOnlyTargetIsNotReplaced)
 sorvane_unprivileged_test(EngineTests engine UnwritablePreferences.AReadOnlyFolderIsToldOfOnceAtStartUp)
 sorvane_unprivileged_test(EngineTests engine UnwritablePreferences.AReadOnlyFileInAWritableFolderIsReplacedSoNothingIsToldOf)
+sorvane_unprivileged_test(UiTests ui EditorExportTest.aFileThatCannotBeWrittenSaysWhyAndWhere)
 
 # Core code stays free of the interface and the processor.
 add_test(NAME layering.core_has_no_gui_or_audio
