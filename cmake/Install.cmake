@@ -16,12 +16,33 @@ endif()
 
 install(TARGETS Sorvane_Standalone RUNTIME DESTINATION bin)
 
-# Each bundle is a folder of its own name, as LV2 and VST3 hosts expect it.
-install(DIRECTORY "$<TARGET_FILE_DIR:SorvaneMidi_LV2>" DESTINATION lib/lv2
+# Each bundle is a folder, as LV2 and VST3 hosts expect it. LV2 hosts find a
+# plug-in by its URI, whatever its folder's name: the installed one has no
+# space, which LV2 tools that split paths at spaces (lv2_validate) need. A
+# VST3 bundle keeps its name: it must match the library inside it.
+set(SORVANE_LV2_BUNDLE_NAME "sorvane-midi.lv2")
+install(DIRECTORY "$<TARGET_FILE_DIR:SorvaneMidi_LV2>/" DESTINATION "lib/lv2/${SORVANE_LV2_BUNDLE_NAME}"
     USE_SOURCE_PERMISSIONS)
 get_target_property(sorvane_vst3_bundle SorvaneMidi_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 install(DIRECTORY "${sorvane_vst3_bundle}" DESTINATION lib/vst3
     USE_SOURCE_PERMISSIONS)
+
+# The bundles' libraries are installed as files of folders, which
+# `cmake --install --strip` (and the package) leaves as they are: they are
+# stripped here as the program is.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP AND NOT \"${CMAKE_STRIP}\" STREQUAL \"\")
+        file(GLOB_RECURSE sorvane_libraries
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/lv2/${SORVANE_LV2_BUNDLE_NAME}/*.so\"
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/vst3/Sorvane MIDI.vst3/*.so\")
+        foreach(sorvane_library IN LISTS sorvane_libraries)
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${sorvane_library}\" RESULT_VARIABLE sorvane_stripped)
+            if(NOT sorvane_stripped EQUAL 0)
+                message(FATAL_ERROR \"Could not strip \${sorvane_library}\")
+            endif()
+        endforeach()
+    endif()
+")
 
 install(FILES "${CMAKE_SOURCE_DIR}/resources/artwork/sorvane_icon.svg"
     DESTINATION share/icons/hicolor/scalable/apps RENAME sorvane.svg)
@@ -42,8 +63,9 @@ install(CODE "
 # ~/.local/lib/vst3: a per-user install links each bundle there, unless the
 # user already keeps a bundle of that name there.
 install(CODE "
-    foreach(sorvane_format lv2 vst3)
-        set(sorvane_bundle_name \"Sorvane MIDI.\${sorvane_format}\")
+    foreach(sorvane_bundle \"lv2/${SORVANE_LV2_BUNDLE_NAME}\" \"vst3/Sorvane MIDI.vst3\")
+        string(REGEX REPLACE \"/.*\" \"\" sorvane_format \"\${sorvane_bundle}\")
+        string(REGEX REPLACE \"^[^/]*/\" \"\" sorvane_bundle_name \"\${sorvane_bundle}\")
         if(\"\$ENV{DESTDIR}\" STREQUAL \"\" AND DEFINED ENV{HOME}
            AND \"\${CMAKE_INSTALL_PREFIX}\" STREQUAL \"\$ENV{HOME}/.local\")
             set(sorvane_link \"\$ENV{HOME}/.\${sorvane_format}/\${sorvane_bundle_name}\")
@@ -56,4 +78,15 @@ install(CODE "
             endif()
         endif()
     endforeach()
+
+    # Earlier installs named the LV2 folder \"Sorvane MIDI.lv2\": their link
+    # would show hosts the plug-in twice. Only a link to that folder goes.
+    set(sorvane_old_link \"\$ENV{HOME}/.lv2/Sorvane MIDI.lv2\")
+    if(\"\$ENV{DESTDIR}\" STREQUAL \"\" AND DEFINED ENV{HOME} AND IS_SYMLINK \"\${sorvane_old_link}\")
+        file(READ_SYMLINK \"\${sorvane_old_link}\" sorvane_old_target)
+        if(sorvane_old_target STREQUAL \"\${CMAKE_INSTALL_PREFIX}/lib/lv2/Sorvane MIDI.lv2\")
+            file(REMOVE \"\${sorvane_old_link}\")
+            message(STATUS \"Removed the link of an earlier install: \${sorvane_old_link}\")
+        endif()
+    endif()
 ")

@@ -53,6 +53,7 @@ sorvane_unprivileged_test(CoreTests core LibraryWrite.AReadOnlyFolderFailsTheWri
 sorvane_unprivileged_test(EngineTests engine MidiExport.ReadOnlyTargetIsNotReplaced)
 sorvane_unprivileged_test(EngineTests engine UnwritablePreferences.AReadOnlyFolderIsToldOfOnceAtStartUp)
 sorvane_unprivileged_test(EngineTests engine UnwritablePreferences.AReadOnlyFileInAWritableFolderIsReplacedSoNothingIsToldOf)
+sorvane_unprivileged_test(UiTests ui EditorExportTest.aFileThatCannotBeWrittenSaysWhyAndWhere)
 
 # Core code stays free of the interface and the processor.
 add_test(NAME layering.core_has_no_gui_or_audio
@@ -70,6 +71,11 @@ add_test(NAME layering.no_include_cycles
 add_executable(SorvaneImportEval "${CMAKE_SOURCE_DIR}/tests/tools/ImportEval.cpp")
 target_link_libraries(SorvaneImportEval PRIVATE sorvane_ui)
 sorvane_warnings(SorvaneImportEval)
+
+# What an empty JUCE window costs at rest, beside the program (scripts/idle-cpu).
+add_executable(SorvaneBareWindow "${CMAKE_SOURCE_DIR}/tests/tools/BareWindow.cpp")
+target_link_libraries(SorvaneBareWindow PRIVATE sorvane_juce)
+sorvane_warnings(SorvaneBareWindow)
 # The interface folders include downwards only: look, then controls, then the panels, the editor on top.
 add_test(NAME layering.ui_folders_in_order
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/check-includes" --ui-order "${CMAKE_SOURCE_DIR}/source")

@@ -126,7 +126,23 @@ def correct_ui(text):
                         "opts:interface among the optional features")
 
 
-def correct_manifest(text):
+def plugin_version(dsp_text):
+    """The plug-in's lv2:minorVersion and lv2:microVersion as the helper
+    writes them into the plug-in's description."""
+    found = re.search(r"\tlv2:minorVersion (\d+) ;\n\tlv2:microVersion (\d+) ;\n", dsp_text)
+    if not found:
+        raise NotFound("lv2:minorVersion and lv2:microVersion of the plug-in")
+    return found.group(1), found.group(2)
+
+
+def correct_manifest(text, version):
+    # The helper writes the plug-in's version into dsp.ttl only. Hosts that
+    # list plug-ins read the manifest, and a host finding one URI in two
+    # bundles keeps the newer by these numbers: the manifest carries them too.
+    text = replace_once(text, r"(\ta lv2:Plugin ;\n)",
+                        r"\1\tlv2:minorVersion %s ;\n\tlv2:microVersion %s ;\n" % version,
+                        "the plug-in's entry")
+
     # The helper labels the preset of the one program with the program's
     # name, which is empty: hosts would list a preset without a name.
     text = replace_once(text, r"(\ta pset:Preset ;\n(?:\t[^\n]*\n)*?\trdfs:label )\"\" ;", r'\1"Default" ;',
@@ -146,7 +162,15 @@ def correct_manifest(text):
 
 def main(bundle):
     folder = Path(bundle)
-    for name, correct in (("manifest.ttl", correct_manifest), ("dsp.ttl", correct_dsp), ("ui.ttl", correct_ui)):
+    try:
+        version = plugin_version((folder / "dsp.ttl").read_text(encoding="utf-8"))
+    except NotFound as missing:
+        sys.exit("%s: found no %s" % (folder / "dsp.ttl", missing))
+    except OSError as error:
+        sys.exit("%s: %s" % (folder / "dsp.ttl", error))
+
+    for name, correct in (("manifest.ttl", lambda text: correct_manifest(text, version)), ("dsp.ttl", correct_dsp),
+                          ("ui.ttl", correct_ui)):
         path = folder / name
         try:
             path.write_text(correct(path.read_text(encoding="utf-8")), encoding="utf-8")

@@ -25,6 +25,8 @@ def describe(msg):
                 f"{msg.clocks_per_click} {msg.notated_32nd_notes_per_beat}")
     if msg.type == "track_name":
         return f"track_name {msg.name}"
+    if msg.type == "key_signature":
+        return f"key_signature {msg.key}"
     if msg.type == "end_of_track":
         return "end_of_track"
     return str(msg)

@@ -427,6 +427,44 @@ TEST (Lv2Host, bundleNamesItsPresetAndItsAuthorWithoutFilePaths)
     lilv_node_free (presetClass);
 }
 
+TEST (Lv2Host, theBundleTellsHostsItsVersion)
+{
+    // Read from the manifest alone, as a host that lists plug-ins (or picks
+    // the newer of two bundles with one URI) reads it, and then as the
+    // plug-in's whole description gives it.
+    LilvWorld* world = lilv_world_new();
+    LilvNode* bundle = lilv_new_file_uri (world, nullptr, gBundleDir.c_str());
+    lilv_world_load_bundle (world, bundle);
+    LilvNode* uri = lilv_new_uri (world, kPluginUri);
+    LilvNode* minor = lilv_new_uri (world, LV2_CORE__minorVersion);
+    LilvNode* micro = lilv_new_uri (world, LV2_CORE__microVersion);
+
+    const auto versionOf = [&] (const LilvNode* property)
+    {
+        LilvNode* value = lilv_world_get (world, uri, property, nullptr);
+        const int number = value != nullptr && lilv_node_is_int (value) ? lilv_node_as_int (value) : -1;
+        lilv_node_free (value);
+        return number;
+    };
+    EXPECT_EQ (versionOf (minor), SORVANE_VERSION_MINOR);
+    EXPECT_EQ (versionOf (micro), SORVANE_VERSION_PATCH);
+
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+    ASSERT_NE (plugin, nullptr);
+    for (const auto& [property, expected] : { std::pair { minor, SORVANE_VERSION_MINOR }, std::pair { micro, SORVANE_VERSION_PATCH } })
+    {
+        LilvNodes* values = lilv_plugin_get_value (plugin, property);
+        ASSERT_NE (values, nullptr);
+        EXPECT_EQ (lilv_nodes_size (values), 1u) << "one version, not the manifest's and the description's apart";
+        EXPECT_EQ (lilv_node_as_int (lilv_nodes_get_first (values)), expected);
+        lilv_nodes_free (values);
+    }
+
+    for (LilvNode* node : { bundle, uri, minor, micro })
+        lilv_node_free (node);
+    lilv_world_free (world);
+}
+
 TEST (Lv2Host, midiPassesThroughAtItsFrames)
 {
     Host host;

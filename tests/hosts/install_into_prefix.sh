@@ -29,7 +29,7 @@ if command -v desktop-file-validate > /dev/null; then
     desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
 fi
 
-bundle="$prefix/lib/lv2/Sorvane MIDI.lv2"
+bundle="$prefix/lib/lv2/sorvane-midi.lv2"
 [ -f "$bundle/manifest.ttl" ] || fail "no LV2 bundle at lib/lv2"
 [ -f "$bundle/libSorvane MIDI.so" ] || fail "the LV2 bundle has no plug-in library"
 [ ! -e "$home/.lv2" ] || fail "an install into another prefix linked the bundle into ~/.lv2"

@@ -14,8 +14,9 @@ namespace sorvane
 
 namespace
 {
-    /** Often enough that a save in another window shows within a moment;
-        one stat call is all it costs. */
+    /** Where the file system cannot tell of changes: often enough that a
+        save in another window shows within a moment; one stat call is all
+        it costs. */
     constexpr int kWatchIntervalMs = 1000;
 
     /** The hubs of the process by file path. Message thread. */
@@ -62,12 +63,12 @@ std::shared_ptr<LibraryHub> LibraryHub::forFile (const juce::File& file)
 LibraryHub::LibraryHub (const juce::File& f) : file (f)
 {
     writer = std::thread ([this] { runWriter(); });
-    startTimer (kWatchIntervalMs);
+    watch = std::make_unique<FileWatch> (file, [this] { fileMayHaveChanged(); }, kWatchIntervalMs);
 }
 
 LibraryHub::~LibraryHub()
 {
-    stopTimer();
+    watch.reset();
 
     {
         const std::lock_guard<std::mutex> hold (mutex);
@@ -173,7 +174,7 @@ void LibraryHub::finishBackgroundWork()
     deliver();
 }
 
-void LibraryHub::timerCallback()
+void LibraryHub::fileMayHaveChanged()
 {
     const auto now = FileStamp::of (file);
 

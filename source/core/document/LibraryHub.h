@@ -4,12 +4,13 @@
 // Every document of the process (the program's, each plug-in instance's)
 // shares what was last read or written, so a new instance costs no read and
 // a save in one is seen by the others at once. Saves made by other processes
-// are noticed from the file's size, time and identity on a slow timer and
-// read in the background. Folding writes in the background too: a fold is a
+// are noticed when the file system says the file changed (its size, time and
+// identity tell whether it did) and read in the background. Folding writes in the background too: a fold is a
 // click, and writing a large library takes longer than a frame.
 
 #include "core/document/DocumentRecords.h"
 #include "core/document/LibraryFile.h"
+#include "core/files/FileWatch.h"
 
 #include <juce_events/juce_events.h>
 
@@ -45,15 +46,14 @@ struct FileStamp
 /** A library as some read or write filed it: shared, never changed. */
 using FiledLibrary = std::shared_ptr<const SavedLibrary>;
 
-class LibraryHub : public std::enable_shared_from_this<LibraryHub>,
-                   private juce::Timer
+class LibraryHub : public std::enable_shared_from_this<LibraryHub>
 {
 public:
     /** The hub of this library file, made when no document of the process holds one. */
     static std::shared_ptr<LibraryHub> forFile (const juce::File& file);
 
     explicit LibraryHub (const juce::File& file);
-    ~LibraryHub() override;
+    ~LibraryHub();
 
     const juce::File file;
 
@@ -100,7 +100,8 @@ private:
         const void* from = nullptr;
     };
 
-    void timerCallback() override;
+    /** The watch's call: a file that differs from what was last seen is read. */
+    void fileMayHaveChanged();
     void runWriter();
     void writeFolders (const std::vector<FolderJob>& jobs);
     void reloadChangedFile();
@@ -112,7 +113,7 @@ private:
     mutable std::mutex mutex;
     FiledLibrary filed;
     FileStamp stamp;
-    FileStamp lastSeen; // what the timer last saw; a file it could not use is not read again until it changes
+    FileStamp lastSeen; // what the watch last saw; a file it could not use is not read again until it changes
     std::vector<Document> documents;
     std::vector<const void*> failedFor;
     /** The attached document of this owner; null once it detached. */
@@ -130,6 +131,7 @@ private:
     bool quitting = false;
     std::condition_variable wake, idle;
     std::thread writer;
+    std::unique_ptr<FileWatch> watch;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryHub)
 };

@@ -129,6 +129,10 @@ namespace MusicTheory
 
     /** Whether a key is written with flats (F major, D minor, ...). */
     bool keyUsesFlats (const KeyInfo& key);
+    /** The key's signature as a count of sharps (positive) or flats
+        (negative), -7..7, as a MIDI key signature carries it: the spelling
+        of the root decides between enharmonic keys (F# major 6, Gb major -6). */
+    int keySignatureSharps (const KeyInfo& key);
     /** Name of a pitch class (any int, reduced into 0..11) from the flat or sharp table. */
     juce::String noteNameForPc (int pitchClass, bool flats);
     /** The chord with its root re-spelled for the key (display rebuilt when the root changes). */

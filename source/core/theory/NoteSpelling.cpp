@@ -80,6 +80,24 @@ bool keyUsesFlats (const KeyInfo& key)
     return roots.contains (key.root);
 }
 
+int keySignatureSharps (const KeyInfo& key)
+{
+    // The relative major's place on the circle of fifths, -5..6 ...
+    constexpr int kMinorThird = 3;
+    const int majorPc = wrapPc (noteIndex (key.root) + (key.mode == "major" ? 0 : kMinorThird));
+    int sharps = (majorPc * 7) % 12; // seven semitones a fifth
+    if (sharps > 6)
+        sharps -= 12;
+
+    // ... moved round the circle once when the root's spelling asks for the other side.
+    constexpr juce::juce_wchar kFlatSign = 0x266d, kSharpSign = 0x266f;
+    if ((key.root.containsChar ('b') || key.root.containsChar (kFlatSign)) && sharps > 0)
+        sharps -= 12;
+    else if ((key.root.containsChar ('#') || key.root.containsChar (kSharpSign)) && sharps < 0)
+        sharps += 12;
+    return juce::jlimit (-7, 7, sharps);
+}
+
 int keySignatureHint (const KeyInfo& key)
 {
     if (key.root.containsChar ('b')) return -1;

@@ -19,6 +19,7 @@ constexpr double kReleaseLeadTicks = 8.0;
 // The tempo meta event holds three bytes of microseconds per quarter note.
 constexpr int kMaxMicrosPerQuarter = 0xFFFFFF;
 constexpr int kFileBufferBytes = 32768;
+constexpr int kTrackNameMeta = 3;
 
 constexpr int kChordChannel = 1;
 constexpr int kMelodyChannel = 2;
@@ -47,6 +48,11 @@ juce::MidiMessage timeSignatureEvent (int numerator, int denominator)
     return juce::MidiMessage (data, (int) sizeof (data), 0.0);
 }
 
+bool sameKey (const KeyInfo& a, const KeyInfo& b)
+{
+    return MusicTheory::keySignatureSharps (a) == MusicTheory::keySignatureSharps (b) && (a.mode == "major") == (b.mode == "major");
+}
+
 /** A tied chord that sounds exactly like the one before it continues it. */
 std::vector<Chord> mergeTies (const std::vector<Chord>& chords)
 {
@@ -71,6 +77,7 @@ struct ExportOptions
     int velocity = 100;
     const CapturedPattern* pattern = nullptr;
     const std::vector<SavedMelodyEvent>* melody = nullptr;
+    const std::vector<KeyInfo>* keys = nullptr;
     bool separateTracks = false;
     int equalVoiceTarget = 0;
     int bassDoubleOctaves = 0;
@@ -86,6 +93,10 @@ public:
     {
         main.addEvent (tempoEvent (bpm));
         main.addEvent (timeSignatureEvent (tsNum, tsDen));
+        // Split, this is the tempo track; a host names a track of notes after it.
+        if (! options.separateTracks)
+            main.addEvent (juce::MidiMessage::textMetaEvent (kTrackNameMeta, "Chords"));
+        addKeySignatures (chords);
 
         double t0 = 0.0;
         for (const auto& chord : mergeTies (chords))
@@ -109,14 +120,14 @@ public:
 
         if (options.melody != nullptr)
         {
-            melodyTrack.addEvent (juce::MidiMessage::textMetaEvent (3, "Melody"));
+            melodyTrack.addEvent (juce::MidiMessage::textMetaEvent (kTrackNameMeta, "Melody"));
             finishTrack (file, melodyTrack, endTick);
         }
 
         for (int v = (int) voices.size(); v >= 1; --v)
         {
             auto& track = voices[(size_t) v - 1];
-            track.addEvent (juce::MidiMessage::textMetaEvent (3, "Voice " + juce::String (v)));
+            track.addEvent (juce::MidiMessage::textMetaEvent (kTrackNameMeta, "Voice " + juce::String (v)));
             for (const auto& cc : collectedCcs)
                 track.addEvent (cc);
             finishTrack (file, track, endTick);
@@ -125,6 +136,29 @@ public:
     }
 
 private:
+    /** The key signature at the start and a key change where a chord in
+        another key starts; they sit in the tempo track, read before the notes. */
+    void addKeySignatures (const std::vector<Chord>& chords)
+    {
+        if (options.keys == nullptr || options.keys->empty())
+            return;
+
+        const auto& keys = *options.keys;
+        const KeyInfo* current = nullptr;
+        double tick = 0.0;
+        for (size_t i = 0; i < chords.size() && i < keys.size(); ++i)
+        {
+            if (current == nullptr || ! sameKey (*current, keys[i]))
+            {
+                current = &keys[i];
+                main.addEvent (juce::MidiMessage::keySignatureMetaEvent (MusicTheory::keySignatureSharps (*current),
+                                                                         current->mode != "major")
+                                   .withTimeStamp (tick));
+            }
+            tick += chords[i].duration * kTicksPerQuarter;
+        }
+    }
+
     juce::MidiMessageSequence& voiceTrack (int index)
     {
         if ((int) voices.size() <= index)
@@ -220,17 +254,21 @@ private:
 
 /** Writes the bytes beside the target and moves them over it only once they
     are complete on disk, so a failed write never damages the old file. */
-bool replaceFileContents (const juce::File& file, const juce::MemoryBlock& data)
+MidiExport::Failure replaceFileContents (const juce::File& file, const juce::MemoryBlock& data)
 {
-    if (file.isDirectory() || ! file.getParentDirectory().isDirectory()
-        || (file.existsAsFile() && ! file.hasWriteAccess()))
-        return false;
+    using Failure = MidiExport::Failure;
+    if (file.isDirectory())
+        return Failure::targetIsFolder;
+    if (! file.getParentDirectory().isDirectory())
+        return Failure::noFolder;
+    if (file.existsAsFile() && ! file.hasWriteAccess())
+        return Failure::notWritable;
 
     juce::TemporaryFile temp (file);
     {
         juce::FileOutputStream out (temp.getFile(), kFileBufferBytes);
         if (out.failedToOpen())
-            return false;
+            return Failure::notWritable;
 
         out.setPosition (0);
         out.truncate();
@@ -239,13 +277,13 @@ bool replaceFileContents (const juce::File& file, const juce::MemoryBlock& data)
         // result, so the status is checked and the size compared afterwards.
         out.flush();
         if (out.getStatus().failed())
-            return false;
+            return Failure::writeFailed;
     }
 
     if (temp.getFile().getSize() != (juce::int64) data.getSize())
-        return false;
+        return Failure::writeFailed;
 
-    return temp.getFile().replaceFileIn (file);
+    return temp.getFile().replaceFileIn (file) ? Failure::none : Failure::notWritable;
 }
 
 /** Whether every time in the progression and the melody can be written as a
@@ -283,16 +321,28 @@ bool MidiExport::writeProgressionToFile (const juce::File& file,
                                          int tsDen,
                                          bool separateTracks,
                                          bool equalVoices,
-                                         int bassDoubleOctaves)
+                                         int bassDoubleOctaves,
+                                         const std::vector<KeyInfo>& keysInForce,
+                                         Failure* whyNot)
 {
-    if (chords.empty() || ! fitsInAMidiFile (chords, melody))
-        return false;
+    const auto report = [whyNot] (Failure reason)
+    {
+        if (whyNot != nullptr)
+            *whyNot = reason;
+        return reason == Failure::none;
+    };
+
+    if (chords.empty())
+        return report (Failure::nothingToWrite);
+    if (! fitsInAMidiFile (chords, melody))
+        return report (Failure::tooLong);
 
     ExportOptions options;
     options.openVoicing = openVoicing;
     options.velocity = clampVelocity (velocity);
     options.pattern = pattern != nullptr && ! pattern->notes.empty() ? pattern : nullptr;
     options.melody = melody;
+    options.keys = &keysInForce;
     options.separateTracks = separateTracks;
     options.equalVoiceTarget = equalVoices ? PlaybackEngine::equalVoiceTargetFor (chords, openVoicing) : 0;
     options.bassDoubleOctaves = bassDoubleOctaves;
@@ -301,9 +351,9 @@ bool MidiExport::writeProgressionToFile (const juce::File& file,
 
     juce::MemoryOutputStream bytes;
     if (! midiFile.writeTo (bytes, 1))
-        return false;
+        return report (Failure::writeFailed);
 
-    return replaceFileContents (file, bytes.getMemoryBlock());
+    return report (replaceFileContents (file, bytes.getMemoryBlock()));
 }
 
 } // namespace sorvane

@@ -15,6 +15,18 @@ namespace sorvane
 
 namespace MidiExport
 {
+    /** Why a file was not written. */
+    enum class Failure
+    {
+        none,
+        nothingToWrite,  // no chords
+        tooLong,         // a time no MIDI tick can hold
+        noFolder,        // the folder is missing (or is a file)
+        targetIsFolder,  // a folder has the file's name
+        notWritable,     // no permission to write the file or in its folder
+        writeFailed,     // the data did not reach the disk whole (a full disk)
+    };
+
     /** Writes a type-1 file at 960 ticks per quarter note: chords on channel 1
         (through the pattern when one with notes is given), the melody on
         channel 2 when given, tempo and time signature. With separateTracks
@@ -24,8 +36,14 @@ namespace MidiExport
         Returns true only when the whole file is on disk. The file is written
         beside the target and moved over it at the end, so on any failure (an
         empty chord list, a missing folder, a target that is a folder or not
-        writable, a short write) the previous file is left exactly as it was.
-        Message thread. */
+        writable, a short write) the previous file is left exactly as it was,
+        and `whyNot`, when given, says why.
+
+        The single track is named "Chords". `keysInForce` holds the key at
+        each chord (as AppState::keysInForce gives them): the first goes in
+        as the key signature, and each that differs from the one before it
+        as a key change where its chord starts; empty writes no key
+        signature. Message thread. */
     bool writeProgressionToFile (const juce::File& file,
                                  const std::vector<Chord>& chords,
                                  float bpm,
@@ -37,7 +55,9 @@ namespace MidiExport
                                  int tsDen,
                                  bool separateTracks,
                                  bool equalVoices,
-                                 int bassDoubleOctaves);
+                                 int bassDoubleOctaves,
+                                 const std::vector<KeyInfo>& keysInForce = {},
+                                 Failure* whyNot = nullptr);
 } // namespace MidiExport
 
 } // namespace sorvane

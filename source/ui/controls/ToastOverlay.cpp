@@ -12,6 +12,7 @@ namespace
 constexpr float kFontHeight = 14.0f;
 constexpr int kMinTextWidth = 128;       // a short notice still gets a pill 160 wide
 constexpr int kHorizontalPadding = 16;   // each side
+constexpr int kSideMargin = 8;           // between a long pill and the overlay's edge
 constexpr int kPillHeight = 32;
 constexpr int kBottomOffset = 56;        // from the overlay's bottom to the pill's top
 constexpr float kPillCorner = 16.0f;
@@ -49,14 +50,15 @@ int ToastOverlay::pillWidthFor (float textWidth)
 
 juce::Rectangle<int> ToastOverlay::pillBounds (const juce::String& notice, int width, int height)
 {
-    const int pillWidth = pillWidthFor (toastFont().getStringWidthFloat (notice));
+    const int pillWidth = juce::jmin (pillWidthFor (toastFont().getStringWidthFloat (notice)),
+                                      juce::jmax (0, width - 2 * kSideMargin));
     return { (width - pillWidth) / 2, height - kBottomOffset, pillWidth, kPillHeight };
 }
 
-int ToastOverlay::showMillisecondsFor (const juce::String& notice, bool isError)
+int ToastOverlay::showMillisecondsFor (const juce::String& notice)
 {
     const int reading = kReadingMilliseconds + kReadingPerCharacter * notice.length();
-    return juce::jmax (reading, isError ? kErrorShowMilliseconds : kShowMilliseconds);
+    return juce::jmax (reading, kShowMilliseconds);
 }
 
 bool ToastOverlay::mayReplace (bool showingError, juce::uint32 shownFor) noexcept
@@ -89,7 +91,7 @@ void ToastOverlay::put (const Notice& notice, juce::uint32 now)
     text = notice.text;
     error = notice.error;
     shownAt = now;
-    showFor = showMillisecondsFor (text, error);
+    showFor = showMillisecondsFor (text);
     repaintPill();
 }
 
@@ -104,8 +106,9 @@ void ToastOverlay::refresh()
 {
     const auto now = clock();
 
-    // The time counts from when the notice went up; a timer that comes early waits out the rest.
-    if (text.isNotEmpty() && now - shownAt >= static_cast<juce::uint32> (showFor))
+    // The time counts from when the notice went up; a timer that comes early
+    // waits out the rest. An error has no time: it waits to be dismissed.
+    if (text.isNotEmpty() && ! error && now - shownAt >= static_cast<juce::uint32> (showFor))
         takeDown();
 
     // Notices that came together replace each other at once, but none replaces an error before its first second.
@@ -115,14 +118,15 @@ void ToastOverlay::refresh()
         waiting.pop_front();
     }
 
-    if (text.isEmpty())
+    // An error with nothing behind it needs no timer: only a click takes it down.
+    if (text.isEmpty() || (error && waiting.empty()))
     {
         stopTimer();
         return;
     }
 
     const auto elapsed = static_cast<int> (now - shownAt);
-    auto due = showFor - elapsed;
+    auto due = error ? kErrorHoldMilliseconds - elapsed : showFor - elapsed;
     if (! waiting.empty())
         due = juce::jmin (due, kErrorHoldMilliseconds - elapsed);
     startTimer (juce::jmax (1, due));

@@ -15,9 +15,9 @@ namespace sorvane
     to read it. Nobody calls it: a notice is the AppState's pendingToast
     (with pendingToastIsError for one that reports a failure), which this
     overlay takes and clears on every change message. An error stays until
-    it is clicked or for kErrorShowMilliseconds, and a notice that comes
-    while an error has been up for less than kErrorHoldMilliseconds waits
-    until it has. The overlay lies over every panel and lets every click
+    it is clicked away or a later notice takes its place, and a notice that
+    comes while an error has been up for less than kErrorHoldMilliseconds
+    waits until it has. The overlay lies over every panel and lets every click
     through to what is below, except on an error's pill. Message thread only. */
 class ToastOverlay : public juce::Component,
                      private juce::ChangeListener,
@@ -27,12 +27,11 @@ public:
     static constexpr int kShowMilliseconds = 1600;        // the shortest time a notice shows
     static constexpr int kReadingMilliseconds = 1000;     // reading time: this ...
     static constexpr int kReadingPerCharacter = 60;       // ... plus this for each character
-    static constexpr int kErrorShowMilliseconds = 8000;   // an error, unless clicked away
     static constexpr int kErrorHoldMilliseconds = 1000;   // no other notice replaces an error sooner
 
-    /** How long a notice of `text` stays up: the time it takes to read it,
-        at least kShowMilliseconds, an error at least kErrorShowMilliseconds. */
-    static int showMillisecondsFor (const juce::String& text, bool error);
+    /** How long a notice of `text` that reports no failure stays up: the
+        time it takes to read it, at least kShowMilliseconds. */
+    static int showMillisecondsFor (const juce::String& text);
 
     /** Whether a new notice may take the place of the one on display, which
         went up `shownFor` milliseconds ago. */
@@ -55,8 +54,8 @@ public:
     /** Whether the notice on display reports a failure. */
     bool isShowingError() const noexcept { return error; }
 
-    /** When the notice on display went up (by `clock`); it goes
-        showMillisecondsFor its text after that. */
+    /** When the notice on display went up (by `clock`); unless it is an
+        error it goes showMillisecondsFor its text after that. */
     juce::uint32 getShownAt() const noexcept { return shownAt; }
 
     /** The notices waiting for an error's first second to pass. */
@@ -75,7 +74,8 @@ public:
         text plus 16 on each side. */
     static int pillWidthFor (float textWidth);
 
-    /** Where the pill of `text` lies in an overlay of `width` x `height`. */
+    /** Where the pill of `text` lies in an overlay of `width` x `height`;
+        never wider than the overlay less a margin on each side. */
     static juce::Rectangle<int> pillBounds (const juce::String& text, int width, int height);
 
     void paint (juce::Graphics&) override;

@@ -258,7 +258,7 @@ private:
     bool toldNothingCanSound = false;
 
     /** In the program: asks the display for the focus until the window has
-        it, and brings the focus back into the editor whenever it lands on
+        it (less and less often, for a minute at most), and brings the focus back into the editor whenever it lands on
         the window itself (JUCE gives it to the window when the display's
         focus arrives, and when a focused dialog goes). */
     struct FocusKeeper : juce::Timer,
@@ -272,7 +272,7 @@ private:
         /** Gives the focus to the tour when it runs, else to the editor. */
         void focusEditor();
         SorvaneAudioProcessorEditor& editor;
-        int tries = 0;
+        juce::uint32 startedAt = 0;
         bool listening = false;
     };
     FocusKeeper focusKeeper { *this };

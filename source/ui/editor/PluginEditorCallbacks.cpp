@@ -16,7 +16,26 @@ namespace
 {
 constexpr int kMelodyChannel = 2;
 const juce::String kExportFileName { "Sorvane-progression.mid" };
-const juce::String kExportFailedToast { "Couldn't save MIDI" };
+const juce::String kExportFailedToast { "Couldn't save MIDI: " };
+
+/** Why the file was not written and where: the folder is what the user
+    needs to look at or choose again. */
+juce::String exportFailedNotice (const juce::File& file, MidiExport::Failure why)
+{
+    using Failure = MidiExport::Failure;
+    const auto folder = file.getParentDirectory().getFullPathName();
+    switch (why)
+    {
+        case Failure::nothingToWrite: return kExportFailedToast + "the progression is empty";
+        case Failure::tooLong:        return kExportFailedToast + "the progression is too long for a MIDI file";
+        case Failure::noFolder:       return kExportFailedToast + "the folder " + folder + " doesn't exist";
+        case Failure::targetIsFolder: return kExportFailedToast + file.getFileName() + " in " + folder + " is a folder";
+        case Failure::notWritable:    return kExportFailedToast + "no permission to write " + file.getFileName() + " in " + folder;
+        case Failure::none:
+        case Failure::writeFailed:    break;
+    }
+    return kExportFailedToast + "writing in " + folder + " failed (is the disk full?)";
+}
 const juce::String kReplaceFileTitle { "Replace File" };
 } // namespace
 
@@ -178,8 +197,9 @@ void SorvaneAudioProcessorEditor::exportProgressionTo (const juce::File& chosen)
 void SorvaneAudioProcessorEditor::writeProgressionMidi (const juce::File& file)
 {
     auto& state = processorRef.state;
-    const bool written = writeProgressionFile (state, file, currentTempo(), patternWorkflow.keeper().patternOrNull());
-    state.pendingToast = written ? "Saved " + file.getFileName() : kExportFailedToast;
+    auto why = MidiExport::Failure::none;
+    const bool written = writeProgressionFile (state, file, currentTempo(), patternWorkflow.keeper().patternOrNull(), &why);
+    state.pendingToast = written ? "Saved " + file.getFileName() : exportFailedNotice (file, why);
     state.pendingToastIsError = ! written;
     state.sendChangeMessage();
 }

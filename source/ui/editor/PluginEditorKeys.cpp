@@ -13,8 +13,12 @@ namespace sorvane
 {
 namespace
 {
+// The first ask comes soon after the window opens; each later one waits
+// twice as long, up to a few seconds, so a window the display never focuses
+// costs a handful of asks, not ten a second.
 constexpr int kFocusRetryMs = 100;
-constexpr int kFocusTries = 600; // a minute: only a window that never maps takes longer
+constexpr int kFocusRetryMaxMs = 4000;
+constexpr juce::uint32 kFocusGiveUpMs = 60000; // only a window that never maps takes longer
 
 bool isTextField (const juce::Component* c)
 {
@@ -349,7 +353,7 @@ void SorvaneAudioProcessorEditor::FocusKeeper::start()
     if (! listening)
         juce::Desktop::getInstance().addFocusChangeListener (this);
     listening = true;
-    tries = 0;
+    startedAt = juce::Time::getMillisecondCounter();
     startTimer (kFocusRetryMs);
 }
 
@@ -369,15 +373,18 @@ void SorvaneAudioProcessorEditor::FocusKeeper::timerCallback()
     // A window manager may not give a new window the display's focus, and
     // without one nothing does: the window asks until it has it.
     auto* peer = editor.isShowing() ? editor.getPeer() : nullptr;
-    if (++tries > kFocusTries || (peer != nullptr && peer->isFocused()))
+    if (juce::Time::getMillisecondCounter() - startedAt > kFocusGiveUpMs || (peer != nullptr && peer->isFocused()))
     {
         stopTimer();
         if (peer != nullptr && peer->isFocused())
             globalFocusChanged (juce::Component::getCurrentlyFocusedComponent());
         return;
     }
-    if (peer != nullptr)
-        peer->grabFocus();
+    // Until the window is on the display there is nothing to ask for.
+    if (peer == nullptr)
+        return;
+    peer->grabFocus();
+    startTimer (juce::jmin (2 * getTimerInterval(), kFocusRetryMaxMs));
 }
 
 void SorvaneAudioProcessorEditor::FocusKeeper::globalFocusChanged (juce::Component* focused)

@@ -1,7 +1,5 @@
 #include "ui/progression/ProgressionDragOut.h"
 
-#include "engine/midifile/MidiExport.h"
-
 namespace sorvane
 {
 
@@ -10,10 +8,15 @@ namespace
 constexpr int kDefaultMeter = 4; // a free meter is written as 4/4
 } // namespace
 
-bool writeProgressionFile (const AppState& state, const juce::File& file, float tempo, const CapturedPattern* pattern)
+bool writeProgressionFile (const AppState& state, const juce::File& file, float tempo, const CapturedPattern* pattern,
+                           MidiExport::Failure* whyNot)
 {
     if (state.progression.empty())
+    {
+        if (whyNot != nullptr)
+            *whyNot = MidiExport::Failure::nothingToWrite;
         return false;
+    }
 
     std::vector<SavedMelodyEvent> melody;
     if (state.includeMelodyOnExport && state.getMelodyHook)
@@ -25,7 +28,7 @@ bool writeProgressionFile (const AppState& state, const juce::File& file, float 
                                                hasMeter ? state.meterNum : kDefaultMeter,
                                                hasMeter ? state.meterDen : kDefaultMeter,
                                                state.splitVoiceTracksOnExport, state.equalVoices,
-                                               state.dupBass ? state.dupBassOct : 0);
+                                               state.dupBass ? state.dupBassOct : 0, state.keysInForce(), whyNot);
 }
 
 juce::File writeDragOutFile (const AppState& state, float tempo, const CapturedPattern* pattern)

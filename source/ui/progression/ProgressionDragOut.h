@@ -5,6 +5,7 @@
 // any application that takes files.
 
 #include "core/document/AppState.h"
+#include "engine/midifile/MidiExport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,10 +15,12 @@ namespace sorvane
 /** Writes the document's progression to `file` as a Standard MIDI File:
     voiced as playback voices it, at `tempo`, in the document's meter (4/4
     when it has none), with `pattern` when one is given and with the melody
-    when the document's export option asks for it and there is one. False
-    when the progression is empty or the file could not be written; an old
-    file is then left as it was. */
-bool writeProgressionFile (const AppState& state, const juce::File& file, float tempo, const CapturedPattern* pattern);
+    when the document's export option asks for it and there is one, and with
+    the key signature and key changes of the keys in force. False when the
+    progression is empty or the file could not be written; an old file is
+    then left as it was, and `whyNot`, when given, says why. */
+bool writeProgressionFile (const AppState& state, const juce::File& file, float tempo, const CapturedPattern* pattern,
+                           MidiExport::Failure* whyNot = nullptr);
 
 /** Writes the progression as a Standard MIDI File into the temporary folder
     for a drag-out: "Sorvane_drag.mid", or while that exists the first free

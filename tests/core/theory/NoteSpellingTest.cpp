@@ -46,6 +46,27 @@ TEST (NoteSpelling, KeySignatureHintAndKeyUsesFlats)
     }
 }
 
+TEST (NoteSpelling, KeySignatureSharps)
+{
+    // The root's spelling picks between enharmonic keys at the edges of the circle.
+    struct Case { const char* root; const char* mode; int sharps; };
+    const Case cases[] = {
+        { "C", "major", 0 },  { "A", "minor", 0 },  { "G", "major", 1 },   { "E", "minor", 1 },
+        { "F", "major", -1 }, { "D", "minor", -1 }, { "B", "major", 5 },   { "Bb", "major", -2 },
+        { "C", "minor", -3 }, { "F#", "major", 6 }, { "Gb", "major", -6 }, { "C#", "major", 7 },
+        { "Cb", "major", -7 }, { "Db", "major", -5 }, { "D#", "minor", 6 }, { "Eb", "minor", -6 },
+        { "A#", "minor", 7 }, { "Ab", "minor", -7 }, { "G#", "minor", 5 }, { "B♭", "major", -2 },
+        { "F♯", "minor", 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const KeyInfo key { juce::String::fromUTF8 (c.root), c.mode, 1.0 };
+        SCOPED_TRACE (key.displayName().toStdString());
+        EXPECT_EQ (MusicTheory::keySignatureSharps (key), c.sharps);
+    }
+}
+
 TEST (NoteSpelling, PitchClassNames)
 {
     struct Case { int pc; bool flats; const char* name; };

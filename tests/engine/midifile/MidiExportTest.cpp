@@ -38,13 +38,14 @@ struct ExportArgs
     bool split = false;
     bool equalVoices = false;
     int bassDouble = 0;
+    std::vector<KeyInfo> keys;
 };
 
-bool exportTo (const juce::File& file, const ExportArgs& a)
+bool exportTo (const juce::File& file, const ExportArgs& a, MidiExport::Failure* whyNot = nullptr)
 {
     return MidiExport::writeProgressionToFile (file, a.chords, a.bpm, a.open, a.velocity,
                                                a.pattern ? &*a.pattern : nullptr, a.melody ? &*a.melody : nullptr,
-                                               a.tsNum, a.tsDen, a.split, a.equalVoices, a.bassDouble);
+                                               a.tsNum, a.tsDen, a.split, a.equalVoices, a.bassDouble, a.keys, whyNot);
 }
 
 /** A fresh, empty folder in the test's temporary folder. */
@@ -117,9 +118,10 @@ const std::vector<int> cMajorNotes { 60, 64, 67 };
 
 const Bytes oneCMajorChordFile {
     0x4D, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x01, 0x00, 0x01, 0x03, 0xC0, // header
-    0x4D, 0x54, 0x72, 0x6B, 0x00, 0x00, 0x00, 0x28,                                     // track, 40 bytes
+    0x4D, 0x54, 0x72, 0x6B, 0x00, 0x00, 0x00, 0x32,                                     // track, 50 bytes
     0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,                                           // tempo 500000
     0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,                                     // 4/4
+    0x00, 0xFF, 0x03, 0x06, 'C', 'h', 'o', 'r', 'd', 's',                               // the track's name
     0x00, 0x90, 0x3C, 0x64, 0x00, 0x40, 0x64, 0x00, 0x43, 0x64,                         // C E G on, running status
     0x9D, 0x78, 0x80, 0x3C, 0x00, 0x00, 0x40, 0x00, 0x00, 0x43, 0x00,                   // 3832 ticks later, off
     0x08, 0xFF, 0x2F, 0x00,                                                             // end of track at 3840
@@ -133,7 +135,8 @@ TEST (MidiExport, OneChordByteForByte)
 
     EXPECT_EQ (bytesOf (file), oneCMajorChordFile);
     EXPECT_EQ (readWithMido (file),
-               joined ({ { "header 1 960 1", "track 0", "0 set_tempo 500000", "0 time_signature 4/4 24 8" },
+               joined ({ { "header 1 960 1", "track 0", "0 set_tempo 500000", "0 time_signature 4/4 24 8",
+                           "0 track_name Chords" },
                          blockChord (cMajorNotes, 0, 3832),
                          { "3840 end_of_track" } }));
 }
@@ -335,7 +338,67 @@ TEST (MidiExport, ExportedEvents)
         EXPECT_EQ (lines[1], "track 0");
         EXPECT_EQ (lines[2], "0 set_tempo 500000");
         EXPECT_EQ (lines[3], "0 time_signature 4/4 24 8");
-        EXPECT_EQ (Lines (lines.begin() + 4, lines.end()), c.expected);
+        // One track is named for the chords; split, the first is the tempo track.
+        const auto firstEvent = lines.begin() + (c.args.split ? 4 : 5);
+        if (! c.args.split)
+        {
+            EXPECT_EQ (lines[4], "0 track_name Chords");
+        }
+        EXPECT_EQ (Lines (firstEvent, lines.end()), c.expected);
+    }
+}
+
+TEST (MidiExport, KeySignaturesAndTrackNamesReadBack)
+{
+    const KeyInfo cMajor { "C", "major", 1.0 }, eMinor { "E", "minor", 1.0 }, bbMajor { "Bb", "major", 1.0 },
+        ebMinor { "Eb", "minor", 1.0 };
+    ExportArgs modulating { { chord ("C", "maj"), chord ("B", "maj"), chord ("E", "min"), lasting (chord ("F", "maj"), 2),
+                              chord ("Bb", "maj") } };
+    // E minor and G major share one signature but not a key: the change is written.
+    modulating.keys = { cMajor, eMinor, eMinor, bbMajor, bbMajor };
+
+    ExportArgs tiedOverTheChange { { chord ("C", "maj"), lasting (chord ("C", "maj"), 4, true) } };
+    tiedOverTheChange.keys = { cMajor, KeyInfo { "F", "major", 1.0 } };
+
+    ExportArgs split { { chord ("C", "maj") } };
+    split.split = true;
+    split.melody = std::vector<SavedMelodyEvent> {};
+    split.keys = { ebMinor };
+
+    ExportArgs fewerKeys { { chord ("G", "maj"), chord ("D", "maj") } };
+    fewerKeys.keys = { KeyInfo { "G", "major", 1.0 } };
+
+    struct Case
+    {
+        const char* label;
+        ExportArgs args;
+        Lines metaEvents; // every line of mido's dump but the notes and the header
+    };
+    const Case cases[] = {
+        { "the starting key and each change where its chord starts", modulating,
+          { "track 0", "0 set_tempo 500000", "0 time_signature 4/4 24 8", "0 track_name Chords", "0 key_signature C",
+            "3840 key_signature Em", "11520 key_signature Bb", "17280 end_of_track" } },
+        { "a key change inside tied chords", tiedOverTheChange,
+          { "track 0", "0 set_tempo 500000", "0 time_signature 4/4 24 8", "0 track_name Chords", "0 key_signature C",
+            "3840 key_signature F", "7680 end_of_track" } },
+        { "split: the key in the tempo track, every other track named", split,
+          { "track 0", "0 set_tempo 500000", "0 time_signature 4/4 24 8", "0 key_signature Ebm", "3840 end_of_track",
+            "track 1", "0 track_name Melody", "3840 end_of_track", "track 2", "0 track_name Voice 3", "3840 end_of_track",
+            "track 3", "0 track_name Voice 2", "3840 end_of_track", "track 4", "0 track_name Voice 1",
+            "3840 end_of_track" } },
+        { "chords past the last key keep it", fewerKeys,
+          { "track 0", "0 set_tempo 500000", "0 time_signature 4/4 24 8", "0 track_name Chords", "0 key_signature G",
+            "7680 end_of_track" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        Lines meta;
+        for (const auto& line : exportAndRead (c.args))
+            if (line.find ("note_") == std::string::npos && line.rfind ("header", 0) != 0)
+                meta.push_back (line);
+        EXPECT_EQ (meta, c.metaEvents);
     }
 }
 
@@ -361,24 +424,27 @@ TEST (MidiExport, FailureLeavesTheOldFileUntouched)
         const char* label;
         std::function<juce::File (const juce::File& folder)> target;
         std::vector<Chord> chords;
+        MidiExport::Failure why;
     };
 
     const Case cases[] = {
-        { "empty progression", [] (const juce::File& f) { return f.getChildFile ("old.mid"); }, {} },
+        { "empty progression", [] (const juce::File& f) { return f.getChildFile ("old.mid"); }, {},
+          MidiExport::Failure::nothingToWrite },
         { "missing folder", [] (const juce::File& f) { return f.getChildFile ("missing").getChildFile ("new.mid"); },
-          { chord ("C", "maj") } },
+          { chord ("C", "maj") }, MidiExport::Failure::noFolder },
         { "target is a folder", [] (const juce::File& f)
           {
               f.getChildFile ("folder.mid").createDirectory();
               return f.getChildFile ("folder.mid");
           },
-          { chord ("C", "maj") } },
+          { chord ("C", "maj") }, MidiExport::Failure::targetIsFolder },
         { "folder is a file", [] (const juce::File& f) { return f.getChildFile ("old.mid").getChildFile ("new.mid"); },
-          { chord ("C", "maj") } },
+          { chord ("C", "maj") }, MidiExport::Failure::noFolder },
         { "a length that is not a number", [] (const juce::File& f) { return f.getChildFile ("old.mid"); },
-          { withDuration (chord ("C", "maj"), std::numeric_limits<float>::quiet_NaN()) } },
+          { withDuration (chord ("C", "maj"), std::numeric_limits<float>::quiet_NaN()) }, MidiExport::Failure::tooLong },
         { "longer than a MIDI tick can count", [] (const juce::File& f) { return f.getChildFile ("old.mid"); },
-          { withDuration (chord ("C", "maj"), 200000.0f), withDuration (chord ("G", "maj"), 200000.0f) } },
+          { withDuration (chord ("C", "maj"), 200000.0f), withDuration (chord ("G", "maj"), 200000.0f) },
+          MidiExport::Failure::tooLong },
     };
 
     for (const auto& c : cases)
@@ -391,7 +457,9 @@ TEST (MidiExport, FailureLeavesTheOldFileUntouched)
         const bool targetExisted = target.existsAsFile();
         const auto before = folder.findChildFiles (juce::File::findFilesAndDirectories, true).size();
 
-        EXPECT_FALSE (exportTo (target, { c.chords }));
+        auto why = MidiExport::Failure::none;
+        EXPECT_FALSE (exportTo (target, { c.chords }, &why));
+        EXPECT_EQ (why, c.why);
 
         EXPECT_EQ (old.loadFileAsString(), "previous export");
         EXPECT_EQ (target.existsAsFile(), targetExisted);
@@ -408,8 +476,18 @@ TEST (MidiExport, ReadOnlyTargetIsNotReplaced)
     ASSERT_TRUE (file.replaceWithText ("previous export"));
     ASSERT_TRUE (file.setReadOnly (true));
 
-    EXPECT_FALSE (exportTo (file, { { chord ("C", "maj") } }));
+    auto why = MidiExport::Failure::none;
+    EXPECT_FALSE (exportTo (file, { { chord ("C", "maj") } }, &why));
+    EXPECT_EQ (why, MidiExport::Failure::notWritable);
     EXPECT_EQ (file.loadFileAsString(), "previous export");
+
+    // A folder the user may not write in refuses the new file the same way.
+    ASSERT_TRUE (file.getParentDirectory().setReadOnly (true));
+    const auto fresh = file.getSiblingFile ("fresh.mid");
+    EXPECT_FALSE (exportTo (fresh, { { chord ("C", "maj") } }, &why));
+    EXPECT_EQ (why, MidiExport::Failure::notWritable);
+    EXPECT_FALSE (fresh.exists());
+    file.getParentDirectory().setReadOnly (false);
 }
 
 TEST (MidiExport, ShortWriteFailsAndLeavesTheOldFileUntouched)
@@ -432,12 +510,14 @@ TEST (MidiExport, ShortWriteFailsAndLeavesTheOldFileUntouched)
     limited.rlim_cur = 100; // bytes: far less than the file needs
     ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
 
-    const bool written = exportTo (file, args);
+    auto why = MidiExport::Failure::none;
+    const bool written = exportTo (file, args, &why);
 
     setrlimit (RLIMIT_FSIZE, &saved);
     std::signal (SIGXFSZ, previousHandler);
 
     EXPECT_FALSE (written);
+    EXPECT_EQ (why, MidiExport::Failure::writeFailed);
     EXPECT_EQ (file.loadFileAsString(), oldText);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }

@@ -156,18 +156,17 @@ TEST_F (ToastOverlayTest, PaintsAnInvertedPillOnlyWhileANoticeIsShown)
 TEST_F (ToastOverlayTest, ANoticeStaysAsLongAsItTakesToReadIt)
 {
     const juce::String eightWords ("The file could not be read as MIDI data");
-    struct Case { const char* label; juce::String text; bool error; int expected; };
+    struct Case { const char* label; juce::String text; int expected; };
     const Case cases[] = {
-        { "a short notice keeps the shortest time", "C added", false, ToastOverlay::kShowMilliseconds },
-        { "ten characters read in 1.6 s", "0123456789", false, 1600 },
-        { "a sentence: 1 s plus 60 ms a character", eightWords, false, 1000 + 60 * eightWords.length() },
-        { "an error stays 8 s", "Couldn't save MIDI", true, ToastOverlay::kErrorShowMilliseconds },
-        { "a long error longer still", juce::String::repeatedString ("x", 150), true, 1000 + 60 * 150 },
+        { "a short notice keeps the shortest time", "C added", ToastOverlay::kShowMilliseconds },
+        { "ten characters read in 1.6 s", "0123456789", 1600 },
+        { "a sentence: 1 s plus 60 ms a character", eightWords, 1000 + 60 * eightWords.length() },
+        { "a long notice longer still", juce::String::repeatedString ("x", 150), 1000 + 60 * 150 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        EXPECT_EQ (ToastOverlay::showMillisecondsFor (c.text, c.error), c.expected);
+        EXPECT_EQ (ToastOverlay::showMillisecondsFor (c.text), c.expected);
     }
 }
 
@@ -203,22 +202,20 @@ TEST_F (ToastOverlayClockTest, ANoticeGoesOnceItsReadingTimeIsOver)
 {
     const juce::String text ("Modulated to F# minor from the second bar");
     notify (text);
-    const auto goesAt = 10000u + (juce::uint32) ToastOverlay::showMillisecondsFor (text, false);
+    const auto goesAt = 10000u + (juce::uint32) ToastOverlay::showMillisecondsFor (text);
     at (goesAt - 1);
     EXPECT_EQ (toast.getText(), text);
     at (goesAt);
     EXPECT_TRUE (toast.getText().isEmpty());
 }
 
-TEST_F (ToastOverlayClockTest, AnErrorStaysUntilClickedOrForEightSeconds)
+TEST_F (ToastOverlayClockTest, AnErrorStaysUntilClickedAway)
 {
     toast.setSize (640, 400);
     notify ("Couldn't save MIDI", true);
     EXPECT_TRUE (toast.isShowingError());
-    at (10000 + ToastOverlay::kErrorShowMilliseconds - 1);
+    at (10000 + 60 * 60 * 1000);
     EXPECT_EQ (toast.getText(), "Couldn't save MIDI");
-    at (10000 + ToastOverlay::kErrorShowMilliseconds);
-    EXPECT_TRUE (toast.getText().isEmpty());
 
     // A click on its pill puts it away at once.
     notify ("Couldn't save library", true);
@@ -271,6 +268,14 @@ TEST_F (ToastOverlayTest, OnlyAnErrorsPillTakesAClick)
     EXPECT_EQ (window.getComponentAt (pill.getCentre()), &toast);
     EXPECT_EQ (window.getComponentAt (pill.getTopLeft() - juce::Point<int> (20, 20)), &panel);
     window.removeChildComponent (&toast);
+}
+
+TEST_F (ToastOverlayTest, ALongNoticeStaysInsideTheOverlay)
+{
+    const auto path = "Couldn't save MIDI: no permission to write chords.mid in " + juce::String::repeatedString ("/folder", 40);
+    const auto pill = ToastOverlay::pillBounds (path, 640, 400);
+    EXPECT_TRUE (juce::Rectangle<int> (0, 0, 640, 400).contains (pill));
+    EXPECT_EQ (pill.getCentreX(), 320);
 }
 
 } // namespace

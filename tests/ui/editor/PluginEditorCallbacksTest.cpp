@@ -6,8 +6,11 @@
 #include "ui/support/MelodyEvents.h"
 #include "ui/support/OnDesktop.h"
 #include "ui/support/Toasts.h"
+#include "support/ReadWithMido.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace sorvane
 {
@@ -65,13 +68,43 @@ TEST_F (EditorExportTest, anEmptyProgressionWritesNothingAndSaysSo)
     const auto file = folder.getChildFile ("empty.mid");
     editor->exportProgressionTo (file);
     EXPECT_FALSE (file.exists());
-    EXPECT_EQ (toast(), "Couldn't save MIDI");
+    EXPECT_EQ (toast(), "Couldn't save MIDI: the progression is empty");
 }
 
-TEST_F (EditorExportTest, aFileThatCannotBeWrittenSaysSo)
+TEST_F (EditorExportTest, aFileThatCannotBeWrittenSaysWhyAndWhere)
 {
-    editor->exportProgressionTo (folder.getChildFile ("missing-folder").getChildFile ("x.mid"));
-    EXPECT_EQ (toast(), "Couldn't save MIDI");
+    const auto missing = folder.getChildFile ("missing-folder");
+    const auto locked = folder.getChildFile ("locked");
+    struct Case
+    {
+        const char* label;
+        juce::File chosen;
+        juce::String toast;
+        bool needsUnprivileged;
+    };
+    const Case cases[] = {
+        { "a folder that is not there", missing.getChildFile ("x.mid"),
+          "Couldn't save MIDI: the folder " + missing.getFullPathName() + " doesn't exist", false },
+        { "a folder of the file's name", folder.getChildFile ("taken.mid"),
+          "Couldn't save MIDI: taken.mid in " + folder.getFullPathName() + " is a folder", false },
+        { "a folder the user may not write in", locked.getChildFile ("x.mid"),
+          "Couldn't save MIDI: no permission to write x.mid in " + locked.getFullPathName(), true },
+    };
+    folder.getChildFile ("taken.mid").createDirectory();
+    locked.createDirectory();
+    locked.setReadOnly (true);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        if (c.needsUnprivileged && geteuid() == 0)
+            continue; // file permissions do not bind the superuser; CTest runs this as an unprivileged user too
+        processor->state.pendingToastIsError = false;
+        editor->exportProgressionTo (c.chosen);
+        EXPECT_EQ (toast(), c.toast);
+        EXPECT_TRUE (processor->state.pendingToastIsError) << "it stays until dismissed";
+    }
+    locked.setReadOnly (false);
 }
 
 TEST_F (EditorExportTest, aFailedWriteLeavesTheOldFileAsItWas)
@@ -83,7 +116,7 @@ TEST_F (EditorExportTest, aFailedWriteLeavesTheOldFileAsItWas)
     processor->state.progression.back().duration = 1.0e9f;
     editor->exportProgressionTo (file);
 
-    EXPECT_EQ (toast(), "Couldn't save MIDI");
+    EXPECT_EQ (toast(), "Couldn't save MIDI: the progression is too long for a MIDI file");
     EXPECT_EQ (file.loadFileAsString(), "the take before");
 }
 
@@ -107,7 +140,8 @@ TEST_F (EditorExportTest, aFileThatTheExtensionNamesIsOverwrittenOnlyWhenTheUser
         { "a replaced extension names an existing file", "chords.txt", true, false, true, 1, true, "Saved chords.mid" },
         { "no file there: written at once", "chords", false, false, false, 0, true, "Saved chords.mid" },
         { "the chosen name itself: the save dialog has asked", "chords.mid", true, false, false, 0, true, "Saved chords.mid" },
-        { "nothing to write: nothing to ask", "chords", true, true, false, 0, false, "Couldn't save MIDI" },
+        { "nothing to write: nothing to ask", "chords", true, true, false, 0, false,
+          "Couldn't save MIDI: the progression is empty" },
     };
 
     const auto progression = processor->state.progression;
@@ -210,11 +244,46 @@ TEST_F (EditorExportTest, theExportTakesItsSettingsFromTheDocument)
                                                          c.expected.withPattern ? &pattern : nullptr,
                                                          c.expected.withMelody ? &melody : nullptr,
                                                          c.expected.tsNum, c.expected.tsDen, false, false,
-                                                         c.expected.bassOctaves));
+                                                         c.expected.bassOctaves, s.keysInForce()));
         juce::MemoryBlock a, b;
         ASSERT_TRUE (made.loadFileAsData (a));
         ASSERT_TRUE (reference.loadFileAsData (b));
         EXPECT_TRUE (a == b);
+    }
+}
+
+TEST_F (EditorExportTest, theFileCarriesTheKeysAndNamesItsTracksAsAnotherReaderSeesThem)
+{
+    // C Am Fmaj7 G7, in D minor by the user's choice, then F major from the third chord.
+    auto& s = processor->state;
+    s.keyOverride = KeyInfo { "D", "minor", 1.0 };
+    s.keyChanges.push_back ({ s.progression[1].id.toString(), KeyInfo { "F", "major", 1.0 } });
+
+    struct Case
+    {
+        const char* label;
+        bool split;
+        std::vector<std::string> named; // the lines of mido's dump that name a track or a key
+    };
+    const Case cases[] = {
+        { "one track", false, { "0 track_name Chords", "0 key_signature Dm", "7680 key_signature F" } },
+        { "a track for each voice", true,
+          { "0 key_signature Dm", "7680 key_signature F", "0 track_name Voice 4", "0 track_name Voice 3",
+            "0 track_name Voice 2", "0 track_name Voice 1" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        s.splitVoiceTracksOnExport = c.split;
+        const auto file = folder.getChildFile ("keys.mid");
+        editor->exportProgressionTo (file);
+        ASSERT_EQ (toast(), "Saved keys.mid");
+
+        std::vector<std::string> named;
+        for (const auto& line : test::readWithMido (file))
+            if (line.find ("track_name") != std::string::npos || line.find ("key_signature") != std::string::npos)
+                named.push_back (line);
+        EXPECT_EQ (named, c.named);
     }
 }
 

@@ -1,0 +1,149 @@
+#include "core/files/FileWatch.h"
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <sys/inotify.h>
+ #include <unistd.h>
+ #define SORVANE_HAS_INOTIFY 1
+#else
+ #define SORVANE_HAS_INOTIFY 0
+#endif
+
+#include <cstring>
+#include <string>
+
+namespace sorvane
+{
+
+class FileWatch::Poll : private juce::Timer
+{
+public:
+    Poll (FileWatch& w, int milliseconds) : watch (w) { startTimer (milliseconds); }
+    ~Poll() override { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        watch.onChange();
+        // Last: it destroys this poll once the folder can be watched.
+        watch.tryToWatch();
+    }
+
+    FileWatch& watch;
+};
+
+#if SORVANE_HAS_INOTIFY
+/** One inotify descriptor watching one folder, read on the message thread
+    when the kernel has news: JUCE's event loop polls it with its own. */
+class FileWatch::Notifier
+{
+public:
+    /** Null when the folder cannot be watched. */
+    static std::unique_ptr<Notifier> watch (const juce::File& file, FileWatch& owner)
+    {
+        const int fd = inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+
+        constexpr auto kEvents = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+                                 | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+        if (inotify_add_watch (fd, file.getParentDirectory().getFullPathName().toRawUTF8(), kEvents) < 0)
+        {
+            ::close (fd);
+            return nullptr;
+        }
+        return std::unique_ptr<Notifier> (new Notifier (fd, file.getFileName(), owner));
+    }
+
+    ~Notifier()
+    {
+        juce::LinuxEventLoop::unregisterFdCallback (fd);
+        ::close (fd);
+    }
+
+private:
+    Notifier (int descriptor, const juce::String& fileName, FileWatch& ownerIn)
+        : fd (descriptor), name (fileName.toStdString()), owner (ownerIn)
+    {
+        juce::LinuxEventLoop::registerFdCallback (fd, [this] (int) { readEvents(); });
+    }
+
+    void readEvents()
+    {
+        bool ours = false, lost = false;
+        alignas (inotify_event) char buffer[4096];
+        for (;;)
+        {
+            const auto got = ::read (fd, buffer, sizeof (buffer));
+            if (got <= 0)
+                break; // drained (EAGAIN), or the descriptor failed
+
+            for (ssize_t at = 0; at + (ssize_t) sizeof (inotify_event) <= got;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (buffer + at);
+                // The folder went (moved, deleted) or events were dropped.
+                if ((event->mask & IN_Q_OVERFLOW) != 0)
+                    ours = true;
+                else if ((event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0)
+                    lost = ours = true;
+                else if (event->len > 0 && std::strcmp (event->name, name.c_str()) == 0)
+                    ours = true;
+                at += (ssize_t) sizeof (inotify_event) + (ssize_t) event->len;
+            }
+        }
+
+        if (ours)
+            owner.notified (lost); // last: it may destroy this notifier
+    }
+
+    const int fd;
+    const std::string name;
+    FileWatch& owner;
+};
+#else
+class FileWatch::Notifier
+{
+public:
+    static std::unique_ptr<Notifier> watch (const juce::File&, FileWatch&) { return nullptr; }
+};
+#endif
+
+FileWatch::FileWatch (const juce::File& f, std::function<void()> changedIn, int pollMs)
+    : file (f), changed (std::move (changedIn)), pollMilliseconds (pollMs)
+{
+    tryToWatch();
+}
+
+FileWatch::~FileWatch() = default;
+
+bool FileWatch::isNotified() const noexcept { return notifier != nullptr; }
+
+void FileWatch::tryToWatch()
+{
+    if (notifier == nullptr)
+        notifier = Notifier::watch (file, *this);
+
+    if (notifier != nullptr)
+        poll.reset();
+    else if (poll == nullptr)
+        poll = std::make_unique<Poll> (*this, pollMilliseconds);
+}
+
+void FileWatch::notified (bool folderLost)
+{
+    // A folder moved or deleted is watched no more: poll until a folder of
+    // that name can be watched again.
+    if (folderLost)
+    {
+        notifier.reset();
+        tryToWatch();
+    }
+    onChange();
+}
+
+void FileWatch::onChange()
+{
+    if (changed)
+        changed();
+}
+
+} // namespace sorvane
