@@ -167,6 +167,7 @@ TEST_F (SidebarComponentTest, AnEntryWhoseSaveFailedIsMarkedUntilASaveGoesThroug
         {
             const test::ScopedFileSizeLimit diskFull (256);
             state.updateSaved ("Pop Loop");
+            state.finishLibraryWork(); // the write runs in the background
         }
         deliver();
         EXPECT_EQ (state.pendingToast, "Couldn't save library");
@@ -174,6 +175,7 @@ TEST_F (SidebarComponentTest, AnEntryWhoseSaveFailedIsMarkedUntilASaveGoesThroug
         EXPECT_FALSE (marked ("Riff")) << "only the entry that did not reach the file";
 
         state.updateSaved ("Pop Loop");
+        state.finishLibraryWork();
         deliver();
         EXPECT_FALSE (marked ("Pop Loop"));
     }
@@ -893,6 +895,7 @@ TEST_F (SidebarComponentTest, DeletingAsksThenRemovesTheEntryWritesAndSaysSo)
         EXPECT_EQ (numButtons (*dialog()), 2);
 
         dialog()->dismiss (c.result);
+        state.finishLibraryWork(); // the deletion is written in the background
         const auto names = test::entryNames (state.savedProgressions);
         EXPECT_EQ (names.contains ("Pop Loop"), ! c.deletes);
         EXPECT_EQ (test::entryNames (libraryOnDisk().entries).contains ("Pop Loop"), ! c.deletes);
