@@ -63,7 +63,8 @@ std::shared_ptr<const juce::MemoryBlock> AppState::compressedLibraryCopy() const
 {
     // While the lists are the library as filed, every document of the process
     // shares one copy of it, made once per change of the library.
-    if (libraryHub != nullptr && ! hasUnsavedLibraryChanges() && savedProgressions.size() == libraryAsFiled->entries.size())
+    if (libraryHub != nullptr && pendingSaves.empty() && ! hasUnsavedLibraryChanges()
+        && savedProgressions.size() == libraryAsFiled->entries.size())
         return libraryHub->compressedCopyOf (libraryAsFiled);
 
     return std::make_shared<const juce::MemoryBlock> (LibraryInProject::compress (savedProgressions));
