@@ -74,7 +74,9 @@ protected:
     /** The dialog closes and its overlay deletes itself on the next pass of the message loop. */
     bool dismissed()
     {
-        return test::runMessageLoopUntil ([this] { return ! liveOverlays().contains (overlay); });
+        const bool gone = test::runMessageLoopUntil ([this] { return ! liveOverlays().contains (overlay); });
+        state.finishLibraryWork(); // what the dialog saved is written in the background
+        return gone;
     }
 
     /** Makes the first factory progression the document, as loading it from the sidebar does. */

@@ -935,6 +935,7 @@ TEST_F (SidebarComponentTest, AFailedLibraryWriteSaysSoInsteadOfReportingSuccess
     {
         const test::ScopedFileSizeLimit diskFull (256);
         dialog()->dismiss (1);
+        state.finishLibraryWork(); // the deletion is written in the background
     }
     EXPECT_EQ (state.pendingToast, "Couldn't save library");
     EXPECT_EQ (AppState::savedProgressionsFile().loadFileAsString(), before) << "the old file stays whole";
