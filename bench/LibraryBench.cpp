@@ -3,9 +3,11 @@
 // eight (the largest libraries the reader is meant for, about 200 MB); the
 // start-up load, the program's window opened over it, a plug-in instance made
 // while another of the process holds the library, one save, a rename, a
-// deletion and a fold, as the message thread pays for them. A fold writes in
-// the background: libraryFoldWritten waits for that write and its adoption
-// too, in wall-clock time.
+// deletion and a fold, as the message thread pays for them. Saves, deletions
+// and folds write in the background: the message thread's CPU time counts
+// the action and taking in what was written, not the wait;
+// libraryFoldWritten waits for the write and its adoption in wall-clock time. A plug-in instance's state with the library's
+// copy, as a host saves it and as a VST3 host asks for it at once.
 #include "LargeDocuments.h"
 #include "core/document/LibraryFile.h"
 #include "engine/support/ProcessorTestSupport.h"
@@ -24,10 +26,11 @@ using namespace sorvane;
     entries musicians reported (one in four holds a chord). */
 struct LibraryOnDisk
 {
-    explicit LibraryOnDisk (int entries)
+    /** `fullEntries`: every entry keeps its four to eight chords. */
+    explicit LibraryOnDisk (int entries, bool fullEntries = false)
     {
         auto library = bench::makeLargeLibrary (entries);
-        for (size_t i = 0; i < library.entries.size(); ++i)
+        for (size_t i = 0; i < library.entries.size() && ! fullEntries; ++i)
             library.entries[i].chords.resize (i % 4 == 0 ? 1 : 0);
 
         if (! LibraryFile::writeAtomically (file, LibraryFile::toText (library)))
@@ -129,11 +132,14 @@ void librarySave (benchmark::State& state)
     OpenLibrary open (entriesOf (state));
     int iteration = 0;
 
-    // The loaded entry with another chord, saved over itself ("Save Existing").
+    // The loaded entry with another chord, saved over itself ("Save Existing"),
+    // written in the background and taken in again: the message thread's
+    // part of both, in its CPU time.
     for (auto _ : state)
     {
         open.document->progression.front().display = iteration++ % 2 == 0 ? "Dm9" : "D7";
         open.document->updateSaved ("Loaded");
+        open.document->finishLibraryWork();
     }
 
     if (open.document->pendingToast != "Loaded updated")
@@ -146,7 +152,10 @@ void libraryRename (benchmark::State& state)
     int iteration = 0;
 
     for (auto _ : state)
+    {
         open.document->updateSaved (iteration++ % 2 == 0 ? "Renamed" : "Named");
+        open.document->finishLibraryWork();
+    }
 
     if (! open.document->pendingToast.endsWith ("updated"))
         state.SkipWithError ("the rename failed");
@@ -161,6 +170,7 @@ void libraryDelete (benchmark::State& state)
     {
         const auto entry = *LibraryFile::findEntry (document.savedProgressions, open.middle);
         document.deleteSaved (open.middle);
+        document.finishLibraryWork();
 
         state.PauseTiming();
         if (document.pendingToast != entry.name + " deleted")
@@ -238,11 +248,59 @@ void libraryFileWritten (benchmark::State& state)
 
     state.counters["MB"] = (double) file.getSize() / (1024.0 * 1024.0);
     file.deleteFile();
+
+/** A plug-in instance's state as a host saves it with its project, the
+    library's copy included; `shape` 1 for entries of four to eight chords,
+    0 for the small entries above. After the first save: the copy is made
+    once per library change. */
+void pluginStateSaved (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const LibraryOnDisk disk (entriesOf (state), state.range (1) == 1);
+    SorvaneAudioProcessor instance (Deliverable::plugin);
+    juce::MemoryBlock block;
+    instance.getStateInformation (block);
+
+    for (auto _ : state)
+    {
+        instance.getStateInformation (block);
+        benchmark::DoNotOptimize (block.getData());
+    }
+    state.counters["bytes"] = (double) block.getSize();
+}
+
+/** A new plug-in instance as a VST3 host makes one: the processor, then its
+    state at once, while another instance of the process holds the library
+    and has saved its state before. */
+void pluginInstanceWithState (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const LibraryOnDisk disk (entriesOf (state), state.range (1) == 1);
+    SorvaneAudioProcessor first (Deliverable::plugin);
+    juce::MemoryBlock block;
+    first.getStateInformation (block);
+    std::optional<SorvaneAudioProcessor> instance;
+
+    for (auto _ : state)
+    {
+        instance.emplace (Deliverable::plugin);
+        instance->getStateInformation (block);
+        benchmark::DoNotOptimize (block.getData());
+
+        state.PauseTiming();
+        instance.reset();
+        state.ResumeTiming();
+    }
 }
 
 void byShape (benchmark::internal::Benchmark* b)
 {
     b->ArgNames ({ "entries", "chords" })->Args ({ 100000, 1 })->Args ({ 100000, 8 })->Unit (benchmark::kMillisecond);
+}
+
+void byStateShape (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "entries", "fullEntries" })->Args ({ 10000, 0 })->Args ({ 10000, 1 })->Unit (benchmark::kMillisecond);
 }
 
 void bySize (benchmark::internal::Benchmark* b)
@@ -261,3 +319,6 @@ BENCHMARK (libraryFold)->Apply (bySize);
 BENCHMARK (libraryFoldWritten)->Apply (bySize)->UseRealTime();
 BENCHMARK (libraryFileRead)->Apply (byShape)->Iterations (3);
 BENCHMARK (libraryFileWritten)->Apply (byShape)->Iterations (3);
+
+BENCHMARK (pluginStateSaved)->Apply (byStateShape);
+BENCHMARK (pluginInstanceWithState)->Apply (byStateShape);

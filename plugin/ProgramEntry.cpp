@@ -4,6 +4,7 @@
 #include "engine/processor/PluginProcessor.h"
 #include "engine/processor/Preferences.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/controls/QuitRequests.h"
 #include "ui/controls/StandaloneServices.h"
 #include "ui/controls/UnsavedWork.h"
 
@@ -274,10 +275,15 @@ public:
         mainWindow->setVisible (true);
         if (mainWindow->pluginHolder != nullptr)
             jackMidi = std::make_unique<JackMidiFollower> (*mainWindow->pluginHolder);
+
+        // A terminal's Ctrl+C, a logout's SIGTERM and a closed terminal's
+        // SIGHUP would end the program at once: they ask as Quit does.
+        quitSignals = std::make_unique<sorvane::QuitRequests> ([this] { systemRequestedQuit(); });
     }
 
     void shutdown() override
     {
+        quitSignals = nullptr;
         jackMidi = nullptr;
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
@@ -288,6 +294,7 @@ public:
         if (mainWindow != nullptr)
             mainWindow->pluginHolder->savePluginState();
 
+        // A popup menu or a file chooser goes first: the question shows in the window.
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
             juce::Timer::callAfterDelay (100, []
@@ -295,17 +302,34 @@ public:
                 if (auto* app = juce::JUCEApplicationBase::getInstance())
                     app->systemRequestedQuit();
             });
+            return;
         }
-        else
+
+        auto* processor = mainWindow != nullptr ? dynamic_cast<sorvane::SorvaneAudioProcessor*> (mainWindow->getAudioProcessor()) : nullptr;
+        auto* editor = processor != nullptr ? processor->getActiveEditor() : nullptr;
+        if (editor == nullptr)
         {
             quit();
+            return;
         }
+
+        // One question at a time: another request while it shows waits for its answer.
+        if (askingToQuit)
+            return;
+        askingToQuit = true;
+        sorvane::quitAfterAskingAboutUnsavedWork (*editor, processor->state, [this]
+        {
+            askingToQuit = false;
+            quit();
+        }, [this] { askingToQuit = false; });
     }
 
 private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<ProgramWindow> mainWindow;
     std::unique_ptr<JackMidiFollower> jackMidi;
+    std::unique_ptr<sorvane::QuitRequests> quitSignals;
+    bool askingToQuit = false;
 };
 } // namespace
 

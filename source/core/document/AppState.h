@@ -24,6 +24,8 @@ namespace sorvane
 {
 
 class LibraryHub;
+struct LibraryChange;
+struct SaveOutcome;
 
 /** Every operation that changes the document ends by posting the change
     message (sendChangeMessage): asynchronous and coalesced, so listeners see
@@ -174,8 +176,10 @@ public:
     // The document's form inside the plug-in state
 
     /** The library copy inside the tree is written for a host's project and
-        never read back: the program's kept session leaves it empty. */
-    enum class LibraryCopy { included, leftOut };
+        never read back: the program's kept session leaves it empty, and a
+        project keeps it compressed (the same tree, zlib-compressed, as the
+        "Saved" node's one property; see LibraryInProject). */
+    enum class LibraryCopy { included, leftOut, compressed };
     juce::ValueTree toValueTree (LibraryCopy libraryCopy = LibraryCopy::included) const;
     /** Ignores a tree that is invalid or not a "SorvaneState"; otherwise
         replaces the stored part of the document and posts. */
@@ -203,12 +207,16 @@ public:
     void loadSaved (const juce::String& id);
     /** Fills an entry from the document, keeping its id and folder. */
     void captureInto (SavedProgression& entry, const juce::String& name) const;
-    /** Adds the document to the library as a new, active entry and writes. */
+    /** Adds the document to the library as a new, active entry and writes it
+        in the background: the toast says "... saved", or "Couldn't save
+        library", once the write is done (finishLibraryWork waits for it). */
     void saveCurrentAs (const juce::String& name, const juce::String& folder);
     /** Overwrites the active entry with the document under this name and
-        writes; saves a new entry in "Default" when the active entry is gone. */
+        writes it in the background; saves a new entry in "Default" when the
+        active entry is gone. */
     void updateSaved (const juce::String& name);
-    /** Removes the entry with this id and writes; an unknown id does nothing. */
+    /** Removes the entry with this id and writes in the background; an
+        unknown id does nothing. */
     void deleteSaved (const juce::String& id);
     /** Folds or unfolds the first folder named so ignoring case; when its
         flag changes, the file is written in the background. */
@@ -243,8 +251,12 @@ private:
     bool writeLibraryFile (const BeforeMerge& beforeMerge = {});
     bool writeMergedLibrary (const juce::File& file, SavedLibrary onDisk, const BeforeMerge& beforeMerge = {});
     /** Takes in a library another document of this process filed, or a
-        change of the file seen from outside, keeping this one's unsaved work. */
-    void adoptFiledLibrary (std::shared_ptr<const SavedLibrary> library);
+        change of the file seen from outside, keeping this one's unsaved work;
+        with what became of this document's own changes written into it. */
+    void adoptFiledLibrary (std::shared_ptr<const SavedLibrary> library, std::vector<SaveOutcome> outcomes,
+                            std::vector<std::shared_ptr<const SavedLibrary>> exactlyFrom);
+    /** Sends one action's change to the writer thread; `toast` says it went through. */
+    void writeChangeLater (LibraryChange change, juce::String toast);
     void reportBackgroundWriteFailed();
     /** Notes the active entry as this window now knows it: a later update
         over a version saved elsewhere since then keeps both. */
@@ -253,10 +265,25 @@ private:
     void reportLibraryWrite (bool written, const juce::String& successToast);
     /** Notes which entries differ from the library as last filed. */
     void noteUnsavedEntries();
+    /** The library copy for a project, compressed: shared by the process's
+        documents and made once per library change while the lists hold no
+        unsaved work, else made of the lists now. */
+    std::shared_ptr<const juce::MemoryBlock> compressedLibraryCopy() const;
     static bool canCreateFileIn (const juce::File& folder);
 
     std::unordered_set<juce::String> unsavedEntryIds;
     bool unsavedLibraryChanges = false;
+
+    /** The changes sent to the writer thread and not yet answered. */
+    struct PendingSave
+    {
+        juce::uint64 ticket = 0;
+        juce::String toast;
+    };
+    std::vector<PendingSave> pendingSaves;
+    /** The lists hold a change no write in flight carries (one failed): the
+        next write sends the whole lists, so that it carries it too. */
+    bool libraryDirty = false;
 
     /** Every document of the process shares one. */
     std::shared_ptr<LibraryHub> libraryHub;

@@ -2,6 +2,8 @@
 
 #include "core/document/AppState.h"
 
+#include "core/document/LibraryHub.h"
+#include "core/document/LibraryInProject.h"
 #include "core/document/StateTree.h"
 
 #include <algorithm>
@@ -11,33 +13,6 @@
 namespace sorvane
 {
 
-//==============================================================================
-namespace
-{
-    /** The library copy inside the state: written for the host's project,
-        never read back (the library file is the one source of the library). */
-    juce::ValueTree libraryCopyToTree (const std::vector<SavedProgression>& entries)
-    {
-        juce::ValueTree saved (IDs::Saved);
-
-        for (const auto& entry : entries)
-        {
-            juce::ValueTree prog (IDs::ProgNode);
-            prog.setProperty (IDs::Id, entry.id, nullptr);
-            prog.setProperty (IDs::Name, entry.name, nullptr);
-
-            for (const auto& chord : entry.chords)
-                prog.appendChild (TreeValues::writeChordNode (chord, TreeValues::ChordNodeForm::libraryCopy), nullptr);
-
-            if (! entry.melody.empty())
-                prog.appendChild (TreeValues::writeMelodyNode (entry.melody), nullptr);
-
-            saved.appendChild (prog, nullptr);
-        }
-
-        return saved;
-    }
-} // namespace
 
 //==============================================================================
 juce::ValueTree AppState::toValueTree (LibraryCopy libraryCopy) const
@@ -74,9 +49,25 @@ juce::ValueTree AppState::toValueTree (LibraryCopy libraryCopy) const
 
     state.appendChild (chords, nullptr);
     // The child stays, empty, so every reader finds the children it expects.
-    state.appendChild (libraryCopy == LibraryCopy::included ? libraryCopyToTree (savedProgressions) : juce::ValueTree (IDs::Saved), nullptr);
+    switch (libraryCopy)
+    {
+        case LibraryCopy::included: state.appendChild (LibraryInProject::toTree (savedProgressions), nullptr); break;
+        case LibraryCopy::compressed: state.appendChild (LibraryInProject::compressedNode (*compressedLibraryCopy()), nullptr); break;
+        case LibraryCopy::leftOut: state.appendChild (juce::ValueTree (IDs::Saved), nullptr); break;
+    }
     state.appendChild (TreeValues::writeKeyChanges (keyChanges), nullptr);
     return state;
+}
+
+std::shared_ptr<const juce::MemoryBlock> AppState::compressedLibraryCopy() const
+{
+    // While the lists are the library as filed, every document of the process
+    // shares one copy of it, made once per change of the library.
+    if (libraryHub != nullptr && pendingSaves.empty() && ! hasUnsavedLibraryChanges()
+        && savedProgressions.size() == libraryAsFiled->entries.size())
+        return libraryHub->compressedCopyOf (libraryAsFiled);
+
+    return std::make_shared<const juce::MemoryBlock> (LibraryInProject::compress (savedProgressions));
 }
 
 void AppState::fromValueTree (const juce::ValueTree& tree)

@@ -1,12 +1,15 @@
 #include "core/document/LibraryHub.h"
 
 #include "core/document/LibraryFile.h"
+#include "core/document/LibraryInProject.h"
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 namespace sorvane
@@ -18,6 +21,15 @@ namespace
         save in another window shows within a moment; one stat call is all
         it costs. */
     constexpr int kWatchIntervalMs = 1000;
+
+    int currentProcess()
+    {
+       #if JUCE_WINDOWS
+        return 0;
+       #else
+        return (int) ::getpid();
+       #endif
+    }
 
     /** The hubs of the process by file path. Message thread. */
     std::map<juce::String, std::weak_ptr<LibraryHub>>& hubs()
@@ -52,7 +64,7 @@ FileStamp FileStamp::of (const juce::File& file)
 std::shared_ptr<LibraryHub> LibraryHub::forFile (const juce::File& file)
 {
     auto& slot = hubs()[file.getFullPathName()];
-    if (auto hub = slot.lock())
+    if (auto hub = slot.lock(); hub != nullptr && hub->process == currentProcess())
         return hub;
 
     auto hub = std::make_shared<LibraryHub> (file);
@@ -60,7 +72,7 @@ std::shared_ptr<LibraryHub> LibraryHub::forFile (const juce::File& file)
     return hub;
 }
 
-LibraryHub::LibraryHub (const juce::File& f) : file (f)
+LibraryHub::LibraryHub (const juce::File& f) : file (f), process (currentProcess())
 {
     writer = std::thread ([this] { runWriter(); });
     watch = std::make_unique<FileWatch> (file, [this] { fileMayHaveChanged(); }, kWatchIntervalMs);
@@ -90,10 +102,55 @@ std::pair<FiledLibrary, FileStamp> LibraryHub::current() const
 
 void LibraryHub::setCurrent (FiledLibrary library, FileStamp newStamp)
 {
-    const std::lock_guard<std::mutex> hold (mutex);
-    filed = std::move (library);
-    stamp = newStamp;
-    lastSeen = newStamp;
+    bool copy = false;
+    {
+        const std::lock_guard<std::mutex> hold (mutex);
+        filed = std::move (library);
+        stamp = newStamp;
+        lastSeen = newStamp;
+        copy = copyDue();
+    }
+    if (copy)
+        wake.notify_all();
+}
+
+bool LibraryHub::copyDue() const
+{
+    return copyWanted && ! quitting && filed != nullptr && filed != copyMadeOf && copyBeingMadeOf == nullptr;
+}
+
+void LibraryHub::makeCopy (std::unique_lock<std::mutex>& hold)
+{
+    auto of = filed;
+    copyBeingMadeOf = of;
+    hold.unlock();
+    auto bytes = std::make_shared<const juce::MemoryBlock> (LibraryInProject::compress (of->entries));
+    hold.lock();
+    copyBeingMadeOf = nullptr;
+    copyMadeOf = std::move (of);
+    copyBytes = std::move (bytes);
+    idle.notify_all();
+}
+
+std::shared_ptr<const juce::MemoryBlock> LibraryHub::compressedCopyOf (const FiledLibrary& library)
+{
+    std::unique_lock<std::mutex> hold (mutex);
+    copyWanted = true;
+    idle.wait (hold, [&] { return copyBeingMadeOf != library; });
+    if (copyMadeOf == library && copyBytes != nullptr)
+        return copyBytes;
+
+    hold.unlock();
+    auto bytes = std::make_shared<const juce::MemoryBlock> (LibraryInProject::compress (library->entries));
+    hold.lock();
+
+    // Kept only while it is of the library the process holds now.
+    if (library == filed)
+    {
+        copyMadeOf = library;
+        copyBytes = bytes;
+    }
+    return bytes;
 }
 
 void LibraryHub::publish (FiledLibrary library, FileStamp newStamp, const void* from)
@@ -104,7 +161,7 @@ void LibraryHub::publish (FiledLibrary library, FileStamp newStamp, const void* 
         if (const auto* document = find (owner); document != nullptr && owner != from)
         {
             const auto adopt = document->adopt; // the list may change while it runs
-            adopt (library);
+            adopt (library, {}, {});
         }
 }
 
@@ -134,11 +191,16 @@ void LibraryHub::detach (const void* owner)
     const std::lock_guard<std::mutex> hold (mutex);
     failedFor.erase (std::remove (failedFor.begin(), failedFor.end(), owner), failedFor.end());
 
-    // Its folds are still written; there is no one left to tell of a failure.
+    // Its folds and saves are still written; there is no one left to tell of a failure.
     for (auto& job : pendingFolders)
         if (job.from == owner)
             job.from = nullptr;
+    for (auto& job : pendingSaves)
+        if (job.from == owner)
+            job.from = nullptr;
     sentFolders.erase (owner);
+    outcomesFor.erase (owner);
+    exactChains.erase (owner);
 }
 
 //==============================================================================
@@ -165,11 +227,23 @@ void LibraryHub::writeFoldersLater (std::vector<SavedFolder> base, std::vector<S
     wake.notify_all();
 }
 
+juce::uint64 LibraryHub::writeChangeLater (LibraryChange change, const void* from)
+{
+    juce::uint64 ticket = 0;
+    {
+        const std::lock_guard<std::mutex> hold (mutex);
+        ticket = ++lastTicket;
+        pendingSaves.push_back ({ std::move (change), from, ticket });
+    }
+    wake.notify_all();
+    return ticket;
+}
+
 void LibraryHub::finishBackgroundWork()
 {
     {
         std::unique_lock<std::mutex> hold (mutex);
-        idle.wait (hold, [this] { return ! working && pendingFolders.empty() && ! pendingReload; });
+        idle.wait (hold, [this] { return ! working && pendingFolders.empty() && pendingSaves.empty() && ! pendingReload; });
     }
     deliver();
 }
@@ -194,12 +268,20 @@ void LibraryHub::runWriter()
 
     for (;;)
     {
-        wake.wait (hold, [this] { return quitting || ! pendingFolders.empty() || pendingReload; });
-        if (pendingFolders.empty() && ! pendingReload)
-            return; // quitting, with nothing left to write
+        wake.wait (hold, [this] { return quitting || ! pendingFolders.empty() || ! pendingSaves.empty() || pendingReload || copyDue(); });
+        if (pendingFolders.empty() && pendingSaves.empty() && ! pendingReload)
+        {
+            if (quitting)
+                return; // with nothing left to write
+
+            makeCopy (hold);
+            continue;
+        }
 
         std::vector<FolderJob> jobs;
         jobs.swap (pendingFolders);
+        std::vector<SaveJob> saves;
+        saves.swap (pendingSaves);
         for (const auto& job : jobs)
             if (job.from != nullptr)
             {
@@ -212,8 +294,8 @@ void LibraryHub::runWriter()
         hold.unlock();
 
         // A write reads whatever changed in the file first: it does a reload's work too.
-        if (! jobs.empty())
-            writeFolders (jobs);
+        if (! jobs.empty() || ! saves.empty())
+            writeJobs (jobs, saves);
         else if (reload)
             reloadChangedFile();
 
@@ -224,7 +306,73 @@ void LibraryHub::runWriter()
     }
 }
 
-void LibraryHub::writeFolders (const std::vector<FolderJob>& jobs)
+namespace
+{
+    bool sameFolders (const std::vector<SavedFolder>& a, const std::vector<SavedFolder>& b)
+    {
+        return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const SavedFolder& x, const SavedFolder& y)
+                           { return x.name == y.name && x.color == y.color && x.collapsed == y.collapsed; });
+    }
+
+    /** "Name (2)", or the first of "Name (3)", "Name (4)", ... that no entry has. */
+    juce::String nameOfCopy (const juce::String& name, const std::vector<SavedProgression>& entries)
+    {
+        std::unordered_set<juce::String> taken;
+        for (const auto& entry : entries)
+            taken.insert (entry.name);
+
+        for (int n = 2;; ++n)
+            if (const auto candidate = name + " (" + juce::String (n) + ")"; taken.count (candidate) == 0)
+                return candidate;
+    }
+
+    /** Applies one action's change to the library in the file, as merging
+        the document's lists would: deleted entries go, changed ones replace
+        theirs in place, new ones are appended. An update over a version
+        saved elsewhere since the window saw the entry keeps that version and
+        appends this one as a copy (told in `outcome`). */
+    void applyChange (const LibraryChange& change, SavedLibrary& onDisk, SaveOutcome& outcome)
+    {
+        using LibraryFile::findEntry;
+
+        // A save brings the folders it made; their flags are the folds' business.
+        for (const auto& folder : change.folders)
+            if (LibraryFile::findFolder (onDisk.folders, folder.name) == onDisk.folders.end())
+                onDisk.folders.push_back ({ folder.name, (int) onDisk.folders.size(), folder.collapsed });
+
+        for (const auto& id : change.removed)
+            if (const auto there = findEntry (onDisk.entries, id); there != onDisk.entries.end())
+                onDisk.entries.erase (there);
+
+        for (const auto& entry : change.put)
+        {
+            const auto there = findEntry (onDisk.entries, entry.id);
+            if (there == onDisk.entries.end())
+            {
+                onDisk.entries.push_back (entry);
+                continue;
+            }
+
+            if (change.seen.has_value() && change.seen->id == entry.id && ! LibraryFile::sameWhenWritten (*there, *change.seen))
+            {
+                auto copy = entry;
+                copy.id = juce::Uuid().toString();
+                copy.name = nameOfCopy (entry.name, onDisk.entries);
+                outcome.id = entry.id;
+                outcome.copyId = copy.id;
+                outcome.copyName = copy.name;
+                onDisk.entries.push_back (std::move (copy));
+                continue;
+            }
+
+            *there = entry;
+        }
+
+        LibraryFile::resolveFolders (onDisk);
+    }
+} // namespace
+
+void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vector<SaveJob>& saves)
 {
     using namespace LibraryFile;
 
@@ -232,9 +380,12 @@ void LibraryHub::writeFolders (const std::vector<FolderJob>& jobs)
     {
         {
             const std::lock_guard<std::mutex> hold (mutex);
-            for (const auto& job : jobs)
+            for (const auto& job : folds)
                 if (job.from != nullptr)
                     failedFor.push_back (job.from);
+            for (const auto& job : saves)
+                if (job.from != nullptr)
+                    outcomesFor[job.from].push_back ({ job.ticket, false, {}, {}, {} });
         }
         postDelivery();
     };
@@ -245,24 +396,96 @@ void LibraryHub::writeFolders (const std::vector<FolderJob>& jobs)
 
     auto [known, knownStamp] = current();
     SavedLibrary onDisk;
-    if (known != nullptr && FileStamp::of (file) == knownStamp)
+    const bool asKnown = known != nullptr && FileStamp::of (file) == knownStamp;
+    if (asKnown)
         onDisk = *known;
     else if (auto read = LibraryFile::read (file); read.state == FileState::usable && ! read.mustBeKeptBeforeWriting())
     {
         onDisk = std::move (read.library);
         resolveFolders (onDisk);
     }
+    else if (saves.empty())
+        return fail(); // a file folds cannot use is left to a save, which backs it up first
     else
-        return fail(); // a file this thread cannot use is left to a save, which backs it up first
+    {
+        if (read.mustBeKeptBeforeWriting() && backUp (file) == juce::File())
+            return fail();
 
-    for (const auto& job : jobs)
+        // A damaged file lost what could not be read of it, not entries
+        // another instance deleted: what the saving document last filed fills
+        // the gaps. With nothing usable there any more, that is the best
+        // account of the library, and every entry of it is written back.
+        const auto& base = saves.front().change.base;
+        const SavedLibrary knownToDocument = base != nullptr ? *base : SavedLibrary();
+        onDisk = read.state == FileState::usable ? completedFrom (std::move (read.library), knownToDocument) : knownToDocument;
+    }
+
+    // Whether the result is exactly a library one document started from with
+    // only that document's changes applied: then its lists are that result
+    // already, and taking it in costs the document nothing.
+    const void* only = ! saves.empty() ? saves.front().from : folds.front().from;
+    bool exact = asKnown && only != nullptr;
+    for (const auto& job : folds)
+        exact = exact && job.from == only;
+    for (const auto& job : saves)
+        exact = exact && job.from == only && job.change.whole == nullptr;
+
+    // The libraries this document may have started its changes from: the
+    // file as known, and those before it that its own exact writes made.
+    std::vector<FiledLibrary> chain;
+    if (exact)
+    {
+        const std::lock_guard<std::mutex> hold (mutex);
+        const auto found = exactChains.find (only);
+        if (found != exactChains.end() && ! found->second.empty() && found->second.back() == known)
+            chain = found->second;
+        else
+            chain = { known };
+
+        for (const auto& job : saves)
+            exact = exact && std::find (chain.begin(), chain.end(), job.change.base) != chain.end();
+    }
+
+    for (const auto& job : folds)
+    {
+        exact = exact && sameFolders (job.base, onDisk.folders);
         onDisk = mergeFolderFlags (job.base, job.mine, std::move (onDisk));
+    }
+
+    std::vector<SaveOutcome> outcomes;
+    for (const auto& job : saves)
+    {
+        SaveOutcome outcome { job.ticket, true, {}, {}, {} };
+        if (job.change.whole != nullptr)
+            onDisk = merge (job.change.base != nullptr ? *job.change.base : SavedLibrary(), *job.change.whole, std::move (onDisk));
+        else
+            applyChange (job.change, onDisk, outcome);
+        exact = exact && outcome.copyId.isEmpty();
+        outcomes.push_back (std::move (outcome));
+    }
 
     auto merged = std::make_shared<const SavedLibrary> (std::move (onDisk));
     if (! writeAtomically (file, texts.toText (*merged)))
         return fail();
 
-    setCurrent (std::move (merged), FileStamp::of (file));
+    setCurrent (merged, FileStamp::of (file));
+    {
+        const std::lock_guard<std::mutex> hold (mutex);
+        for (size_t i = 0; i < saves.size(); ++i)
+            if (saves[i].from != nullptr)
+                outcomesFor[saves[i].from].push_back (outcomes[i]);
+
+        exactChains.clear(); // the file moved on: no other chain ends at it
+        if (exact)
+        {
+            // A few back are enough: a document takes in each delivery soon.
+            constexpr size_t kKept = 4;
+            chain.push_back (merged);
+            if (chain.size() > kKept)
+                chain.erase (chain.begin(), chain.end() - (std::ptrdiff_t) kKept);
+            exactChains[only] = std::move (chain);
+        }
+    }
     postDelivery();
 }
 
@@ -300,10 +523,14 @@ void LibraryHub::deliver()
 {
     FiledLibrary library;
     std::vector<const void*> failed;
+    std::map<const void*, std::vector<SaveOutcome>> outcomes;
+    std::map<const void*, std::vector<FiledLibrary>> chains;
     {
         const std::lock_guard<std::mutex> hold (mutex);
         library = filed;
         failed.swap (failedFor);
+        outcomes.swap (outcomesFor);
+        chains = exactChains;
 
         // A document with no fold waiting or being written finds all of its
         // written folds in this library: its next fold counts from what it adopts.
@@ -318,10 +545,15 @@ void LibraryHub::deliver()
 
     for (const auto* owner : owners())
     {
-        if (const auto* document = find (owner); document != nullptr && library != nullptr)
+        auto mine = outcomes.find (owner);
+        if (const auto* document = find (owner); document != nullptr && (library != nullptr || mine != outcomes.end()))
         {
+            const auto chain = chains.find (owner);
+            auto exactlyFrom = chain != chains.end() && ! chain->second.empty() && chain->second.back() == library
+                                   ? std::vector<FiledLibrary> (chain->second.begin(), chain->second.end() - 1)
+                                   : std::vector<FiledLibrary>();
             const auto adopt = document->adopt;
-            adopt (library);
+            adopt (library, mine != outcomes.end() ? std::move (mine->second) : std::vector<SaveOutcome>(), std::move (exactlyFrom));
         }
 
         if (const auto* document = find (owner); document != nullptr && std::find (failed.begin(), failed.end(), owner) != failed.end())

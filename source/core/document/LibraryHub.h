@@ -15,6 +15,7 @@
 #include <juce_events/juce_events.h>
 
 #include <condition_variable>
+#include <optional>
 #include <memory>
 #include <map>
 #include <mutex>
@@ -46,6 +47,32 @@ struct FileStamp
 /** A library as some read or write filed it: shared, never changed. */
 using FiledLibrary = std::shared_ptr<const SavedLibrary>;
 
+/** One action's change of the library (a save, an update, a deletion), for
+    the writer thread to merge into the file. */
+struct LibraryChange
+{
+    std::vector<SavedProgression> put;     // entries added or changed, found by id
+    std::vector<juce::String> removed;     // ids of entries deleted
+    /** An update's entry as the window last saw it: when the file holds
+        another version by then, that one stays and this save becomes a copy
+        beside it. */
+    std::optional<SavedProgression> seen;
+    std::vector<SavedFolder> folders;      // the document's folders (a save may add one)
+    FiledLibrary base;                     // the library the document's lists start from
+    /** Instead of put and removed: the document's whole lists, merged
+        against base (an earlier write failed, and this one carries it too). */
+    std::shared_ptr<const SavedLibrary> whole;
+};
+
+/** What became of one LibraryChange. */
+struct SaveOutcome
+{
+    juce::uint64 ticket = 0;
+    bool written = false;
+    /** When another version was kept: the entry's id, and its copy's id and name. */
+    juce::String id, copyId, copyName;
+};
+
 class LibraryHub : public std::enable_shared_from_this<LibraryHub>
 {
 public:
@@ -56,6 +83,9 @@ public:
     ~LibraryHub();
 
     const juce::File file;
+
+    /** The process that made it: a forked copy has no writer thread, and makes a hub of its own. */
+    const int process;
 
     /** The text every write of the process makes of the library. */
     LibraryFile::TextCache texts;
@@ -71,11 +101,14 @@ public:
     void setCurrent (FiledLibrary library, FileStamp stamp);
 
     /** A document of the process: how it takes in a library filed by
-        another, and hears that a background write of its change failed. */
+        another or by the writer thread, with what became of its own changes
+        written there and, when the library is exactly one the document may
+        have started from with only its own changes applied, those; and how it
+        hears that a background write of its fold failed. */
     struct Document
     {
         const void* owner = nullptr;
-        std::function<void (FiledLibrary)> adopt;
+        std::function<void (FiledLibrary library, std::vector<SaveOutcome> outcomes, std::vector<FiledLibrary> exactlyFrom)> adopt;
         std::function<void()> writeFailed;
     };
     void attach (Document document);
@@ -89,9 +122,21 @@ public:
         that fold wrote, not from the document's older view of the file. */
     void writeFoldersLater (std::vector<SavedFolder> base, std::vector<SavedFolder> mine, const void* from);
 
+    /** Merges this change into the file on the writer thread, after the
+        changes sent before it; what became of it reaches the document's
+        adopt with the library written. Returns its ticket. Message thread. */
+    juce::uint64 writeChangeLater (LibraryChange change, const void* from);
+
     /** Waits for the writer thread to finish what it has, then hands its
         results to the documents. Message thread. */
     void finishBackgroundWork();
+
+    /** The compressed copy of this library for a host's project
+        (LibraryInProject::compress of its entries). Made at the first call;
+        from then on the writer thread makes it again, in the background,
+        whenever the process files another library, so a host's save finds it
+        ready. Waits for one being made of this library. Any thread. */
+    std::shared_ptr<const juce::MemoryBlock> compressedCopyOf (const FiledLibrary& library);
 
 private:
     struct FolderJob
@@ -100,10 +145,17 @@ private:
         const void* from = nullptr;
     };
 
+    struct SaveJob
+    {
+        LibraryChange change;
+        const void* from = nullptr;
+        juce::uint64 ticket = 0;
+    };
+
     /** The watch's call: a file that differs from what was last seen is read. */
     void fileMayHaveChanged();
     void runWriter();
-    void writeFolders (const std::vector<FolderJob>& jobs);
+    void writeJobs (const std::vector<FolderJob>& folds, const std::vector<SaveJob>& saves);
     void reloadChangedFile();
     /** Posts the delivery of the writer's results to the message thread. */
     void postDelivery();
@@ -121,6 +173,13 @@ private:
     std::vector<const void*> owners() const;
 
     std::vector<FolderJob> pendingFolders;
+    std::vector<SaveJob> pendingSaves;
+    juce::uint64 lastTicket = 0;
+    /** By document: what became of its changes, until delivered. */
+    std::map<const void*, std::vector<SaveOutcome>> outcomesFor;
+    /** By document: libraries each of which is exactly the one before with
+        only this document's changes applied, the last one filed now. */
+    std::map<const void*, std::vector<FiledLibrary>> exactChains;
     /** The documents whose folds the writer is writing now. */
     std::vector<const void*> writingFor;
     /** By document: the flags of its last fold the writer took, until the
@@ -128,6 +187,15 @@ private:
     std::map<const void*, std::vector<SavedFolder>> sentFolders;
     bool pendingReload = false;
     bool working = false;
+
+    // The compressed copy for projects: asked for once, then kept ready.
+    bool copyWanted = false;
+    FiledLibrary copyMadeOf, copyBeingMadeOf;
+    std::shared_ptr<const juce::MemoryBlock> copyBytes;
+    /** Whether the writer thread has a copy to make. Under the mutex. */
+    bool copyDue() const;
+    void makeCopy (std::unique_lock<std::mutex>& hold);
+
     bool quitting = false;
     std::condition_variable wake, idle;
     std::thread writer;

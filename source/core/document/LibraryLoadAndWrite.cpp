@@ -37,7 +37,8 @@ void AppState::loadLibraryAtStartUp()
     {
         libraryHub = LibraryHub::forFile (file);
         libraryHub->attach ({ this,
-                              [this] (FiledLibrary library) { adoptFiledLibrary (std::move (library)); },
+                              [this] (FiledLibrary library, std::vector<SaveOutcome> outcomes, std::vector<FiledLibrary> exactlyFrom)
+                              { adoptFiledLibrary (std::move (library), std::move (outcomes), std::move (exactlyFrom)); },
                               [this] { reportBackgroundWriteFailed(); } });
     }
 
@@ -52,6 +53,7 @@ void AppState::loadLibraryAtStartUp()
         libraryTroubleAtStartUp = {};
         libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (finalTarget (file).getParentDirectory());
         noteUnsavedEntries();
+        libraryDirty = unsavedLibraryChanges;
         return;
     }
 
@@ -103,6 +105,7 @@ void AppState::loadLibraryAtStartUp()
 
     libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (finalTarget (file).getParentDirectory());
     noteUnsavedEntries();
+    libraryDirty = unsavedLibraryChanges;
 }
 
 bool AppState::canCreateFileIn (const juce::File& folder) { return LibraryFile::canCreateFileIn (folder); }
@@ -133,9 +136,32 @@ bool AppState::hasUnsavedLibraryChanges() const { return unsavedLibraryChanges; 
 
 bool AppState::writeSavedToDisk()
 {
+    // Changes still on their way are written first, so this write finds them in the file.
+    finishLibraryWork();
+
     const bool written = writeLibraryFile();
     noteUnsavedEntries();
+    libraryDirty = unsavedLibraryChanges;
     return written;
+}
+
+void AppState::writeChangeLater (LibraryChange change, juce::String toast)
+{
+    change.base = libraryAsFiled;
+    change.folders = savedFolders;
+
+    // A change an earlier write failed to carry is in the lists only: the
+    // whole lists go, merged as a write of them all would be.
+    if (libraryDirty)
+    {
+        LibraryFile::giveEntriesUniqueIds (savedProgressions);
+        change.whole = std::make_shared<const SavedLibrary> (SavedLibrary { savedProgressions, savedFolders });
+        change.put.clear();
+        change.removed.clear();
+    }
+
+    const auto ticket = libraryHub->writeChangeLater (std::move (change), this);
+    pendingSaves.push_back ({ ticket, std::move (toast) });
 }
 
 bool AppState::writeLibraryFile (const BeforeMerge& beforeMerge)
@@ -194,10 +220,93 @@ bool AppState::writeMergedLibrary (const juce::File& file, SavedLibrary onDisk, 
     return true;
 }
 
-void AppState::adoptFiledLibrary (std::shared_ptr<const SavedLibrary> library)
+void AppState::adoptFiledLibrary (std::shared_ptr<const SavedLibrary> library, std::vector<SaveOutcome> outcomes,
+                                   std::vector<std::shared_ptr<const SavedLibrary>> exactlyFrom)
 {
-    if (library == nullptr || library == libraryAsFiled)
+    using LibraryFile::findEntry;
+
+    bool failed = false;
+    bool keptBoth = false;
+    for (const auto& outcome : outcomes)
+    {
+        const auto pending = std::find_if (pendingSaves.begin(), pendingSaves.end(),
+                                           [&] (const PendingSave& p) { return p.ticket == outcome.ticket; });
+        if (pending == pendingSaves.end())
+            continue;
+
+        if (! outcome.written)
+            failed = true;
+        else if (outcome.copyId.isEmpty())
+            reportLibraryWrite (true, pending->toast);
+        else if (library != nullptr)
+        {
+            // The file kept the version saved elsewhere; this one is its copy.
+            // The entry goes back to what this instance last filed, so that
+            // taking in the library keeps the other save.
+            keptBoth = true;
+            if (const auto mine = findEntry (savedProgressions, outcome.id); mine != savedProgressions.end())
+            {
+                if (const auto before = findEntry (libraryAsFiled->entries, outcome.id); before != libraryAsFiled->entries.end())
+                    *mine = *before;
+                else
+                    savedProgressions.erase (mine);
+            }
+            if (const auto copy = findEntry (library->entries, outcome.copyId); copy != library->entries.end())
+                savedProgressions.push_back (*copy);
+            if (activeId == outcome.id)
+                activeId = outcome.copyId;
+
+            const auto entryName = pending->toast.upToLastOccurrenceOf (" updated", false, false);
+            reportLibraryWrite (true, entryName + " was saved elsewhere meanwhile; yours is kept as " + outcome.copyName);
+        }
+
+        pendingSaves.erase (pending);
+    }
+
+    if (failed)
+    {
+        reportLibraryWrite (false, {});
+        libraryDirty = true;
+    }
+
+    const bool answered = ! outcomes.empty();
+    const auto finish = [&]
+    {
+        if (keptBoth)
+            noteActiveEntryAsSeen();
+        sendChangeMessage();
+    };
+
+    // Changes still on their way come back with a later library: taking in
+    // this one now would only be undone by that one.
+    if (! pendingSaves.empty() && ! failed)
+    {
+        if (answered)
+            finish();
         return;
+    }
+
+    if (library == nullptr || library == libraryAsFiled)
+    {
+        if (answered)
+        {
+            noteUnsavedEntries();
+            libraryDirty = unsavedLibraryChanges;
+            finish();
+        }
+        return;
+    }
+
+    // The library is the one the lists started from with only this
+    // document's changes applied, as the lists applied them: they are that
+    // library already. A large library is taken in without a pass over it.
+    if (std::find (exactlyFrom.begin(), exactlyFrom.end(), libraryAsFiled) != exactlyFrom.end() && ! libraryDirty && ! failed && ! keptBoth)
+    {
+        libraryAsFiled = std::move (library);
+        unsavedLibraryChanges = LibraryFile::toText ({ {}, savedFolders }) != LibraryFile::toText ({ {}, libraryAsFiled->folders });
+        finish();
+        return;
+    }
 
     // This instance's own changes not yet in the file stay on top, as a write would merge them.
     auto merged = LibraryFile::merge (*libraryAsFiled, { savedProgressions, savedFolders }, *library);
@@ -205,13 +314,15 @@ void AppState::adoptFiledLibrary (std::shared_ptr<const SavedLibrary> library)
     savedFolders = std::move (merged.folders);
     libraryAsFiled = std::move (library);
     noteUnsavedEntries();
-    sendChangeMessage();
+    libraryDirty = unsavedLibraryChanges;
+    finish();
 }
 
 void AppState::reportBackgroundWriteFailed()
 {
     reportLibraryWrite (false, {});
     noteUnsavedEntries();
+    libraryDirty = unsavedLibraryChanges;
     sendChangeMessage();
 }
 

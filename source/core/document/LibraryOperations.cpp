@@ -1,14 +1,14 @@
 // Moving progressions between the document and the library, and the library
 // changes the panels make (update, delete, folding folders). Every change of
-// the library is written at once (folds in the background); when the write
-// fails the change stays in this instance's lists, the next write carries it,
-// and the toast says so.
+// the library is written at once, in the background: a large library takes
+// longer to write than a click may wait. When the write fails the change
+// stays in this instance's lists, the next write carries it, and the toast
+// says so.
 
 #include "core/document/AppState.h"
 #include "core/document/LibraryFile.h"
 #include "core/document/LibraryHub.h"
 
-#include <unordered_set>
 
 namespace sorvane
 {
@@ -96,27 +96,12 @@ void AppState::saveCurrentAs (const juce::String& name, const juce::String& fold
     savedProgressions.push_back (entry);
     activeId = entry.id;
 
-    reportLibraryWrite (writeSavedToDisk(), entry.name + " saved");
+    LibraryChange change;
+    change.put = { entry };
+    writeChangeLater (std::move (change), entry.name + " saved");
     noteActiveEntryAsSeen();
     sendChangeMessage();
 }
-
-namespace
-{
-    /** "Name (2)", or the first of "Name (3)", "Name (4)", ... that no entry has. */
-    juce::String nameOfCopy (const juce::String& name, const std::vector<SavedProgression>& entries,
-                             const std::vector<SavedProgression>& moreEntries)
-    {
-        std::unordered_set<juce::String> taken;
-        for (const auto* list : { &entries, &moreEntries })
-            for (const auto& entry : *list)
-                taken.insert (entry.name);
-
-        for (int n = 2;; ++n)
-            if (const auto candidate = name + " (" + juce::String (n) + ")"; taken.count (candidate) == 0)
-                return candidate;
-    }
-} // namespace
 
 void AppState::noteActiveEntryAsSeen()
 {
@@ -138,43 +123,22 @@ void AppState::updateSaved (const juce::String& name)
 
     captureInto (*found, name);
 
-    // The write adopts the merged library, which moves entries: take the name first.
-    const auto entryName = found->name;
-    auto toast = entryName + " updated";
-
     // Another window or process may have saved this entry since this window
-    // loaded it. Neither save is lost: this one becomes a copy beside it.
-    const auto keepBoth = [this, &toast, entryName, id = activeId] (const SavedLibrary& onDisk)
-    {
-        const auto there = findEntry (onDisk.entries, id);
-        const auto mine = findEntry (savedProgressions, id);
-        if (! activeEntryAsSeen.has_value() || activeEntryAsSeen->id != id || there == onDisk.entries.end()
-            || mine == savedProgressions.end() || LibraryFile::sameWhenWritten (*there, *activeEntryAsSeen))
-            return;
+    // loaded it. Neither save is lost: the writer keeps that one, and this
+    // one becomes a copy beside it.
+    LibraryChange change;
+    change.put = { *found };
+    if (activeEntryAsSeen.has_value() && activeEntryAsSeen->id == activeId)
+        change.seen = activeEntryAsSeen;
 
-        auto copy = *mine;
-        copy.id = juce::Uuid().toString();
-        copy.name = nameOfCopy (entryName, onDisk.entries, savedProgressions);
-
-        // The entry goes back to what this instance last filed, so the merge keeps the other save.
-        if (const auto before = findEntry (libraryAsFiled->entries, id); before != libraryAsFiled->entries.end())
-            *mine = *before;
-        else
-            savedProgressions.erase (mine);
-
-        savedProgressions.push_back (copy);
-        activeId = copy.id;
-        toast = entryName + " was saved elsewhere meanwhile; yours is kept as " + copy.name;
-    };
-
-    reportLibraryWrite (writeLibraryFile (keepBoth), toast);
-    noteUnsavedEntries();
+    writeChangeLater (std::move (change), found->name + " updated");
     noteActiveEntryAsSeen();
     sendChangeMessage();
 }
 
-void AppState::deleteSaved (const juce::String& id)
+void AppState::deleteSaved (const juce::String& idToDelete)
 {
+    const auto id = idToDelete; // the caller's may be activeId, cleared below
     const auto found = findEntry (savedProgressions, id);
     if (found == savedProgressions.end())
         return;
@@ -185,7 +149,9 @@ void AppState::deleteSaved (const juce::String& id)
     if (activeId == id)
         activeId.clear();
 
-    reportLibraryWrite (writeSavedToDisk(), entryName + " deleted");
+    LibraryChange change;
+    change.removed = { id };
+    writeChangeLater (std::move (change), entryName + " deleted");
     sendChangeMessage();
 }
 

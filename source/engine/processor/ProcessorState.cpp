@@ -50,8 +50,9 @@ void SorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.appendChild (parameters.copyState(), nullptr);
     // The program keeps its session in its settings file, rewritten a second
     // after every edit; the library has its own file, so no copy goes there.
-    // A host's project keeps the copy it always had.
-    root.appendChild (state.toValueTree (isPlugin() ? AppState::LibraryCopy::included : AppState::LibraryCopy::leftOut), nullptr);
+    // A host's project keeps its copy compressed: made once per library
+    // change, not at every save of every instance.
+    root.appendChild (state.toValueTree (isPlugin() ? AppState::LibraryCopy::compressed : AppState::LibraryCopy::leftOut), nullptr);
 
     juce::ValueTree melodyTree (melodyType);
     for (const auto& e : engine.getMelodyEvents())

@@ -87,8 +87,10 @@ void showNotices (juce::Component& anyInWindow, std::vector<StartUpNotice> notic
                                 });
 }
 
-void quitAfterAskingAboutUnsavedWork (juce::Component& anyInWindow, const AppState& state, std::function<void()> quit)
+void quitAfterAskingAboutUnsavedWork (juce::Component& anyInWindow, AppState& state, std::function<void()> quit,
+                                      std::function<void()> stay)
 {
+    state.finishLibraryWork();
     if (! state.hasUnsavedLibraryChanges())
     {
         quit();
@@ -97,10 +99,12 @@ void quitAfterAskingAboutUnsavedWork (juce::Component& anyInWindow, const AppSta
 
     SorvaneDialogOverlay::show (&anyInWindow, kQuitWithUnsavedTitle, kQuitWithUnsavedMessage,
                                 { { "Cancel", false, false }, { "Quit", true, false } },
-                                [quit = std::move (quit)] (int result)
+                                [quit = std::move (quit), stay = std::move (stay)] (int result)
                                 {
                                     if (result == 1)
                                         quit();
+                                    else if (stay)
+                                        stay();
                                 });
 }
 

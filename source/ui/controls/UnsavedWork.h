@@ -46,7 +46,9 @@ extern const char* const kQuitWithUnsavedMessage;
 
 /** Runs `quit` at once when every library change reached the file; otherwise
     asks first in the window that holds `anyInWindow`, and quits only when
-    the user agrees. */
-void quitAfterAskingAboutUnsavedWork (juce::Component& anyInWindow, const AppState& state, std::function<void()> quit);
+    the user agrees (`stay`, when given, runs when the user cancels). A save
+    still being written is waited for first: one that fails is unsaved work. */
+void quitAfterAskingAboutUnsavedWork (juce::Component& anyInWindow, AppState& state, std::function<void()> quit,
+                                      std::function<void()> stay = {});
 
 } // namespace sorvane

@@ -554,14 +554,14 @@ float ChordPickerComponent::glowLevelAt (juce::uint32 elapsedMs)
 
 void ChordPickerComponent::startGlow()
 {
-    flashStartMs = juce::Time::getMillisecondCounter();
+    flashStartMs = glowClock();
     flashLevel = 0.0f;
     startTimer (kGlowFrameMs);
 }
 
 void ChordPickerComponent::timerCallback()
 {
-    const auto elapsed = juce::Time::getMillisecondCounter() - flashStartMs;
+    const auto elapsed = glowClock() - flashStartMs;
     flashLevel = glowLevelAt (elapsed);
     if (elapsed >= kGlowMs)
         stopTimer();

@@ -95,7 +95,10 @@ public:
     juce::TextButton lowerStructureButton;
 
     float flashLevel = 0.0f;            // glow intensity 0..1
-    juce::uint32 flashStartMs = 0;      // millisecond counter when the glow started
+    juce::uint32 flashStartMs = 0;      // glowClock when the glow started
+    /** The millisecond clock the glow is timed by: JUCE's counter, or a test's
+        own, so the animation's course does not depend on the timer's pace. */
+    std::function<juce::uint32()> glowClock { [] { return juce::Time::getMillisecondCounter(); } };
     juce::String lastDetectionKey;      // signature of the last chord recognised from held notes
     juce::StringArray lowerPitchClasses; // lower-structure selection as sharp names
 
@@ -174,6 +177,8 @@ public:
     static float glowLevelAt (juce::uint32 elapsedMs);
     /** The duration of the glow; the timer stops after it. */
     static constexpr juce::uint32 kGlowMs = 1820;
+    /** Whether the glow is still animating. */
+    bool glowIsRunning() const noexcept { return isTimerRunning(); }
 
     /** The key the picker rates tensions and spells notes in: the key
         override, else the key detected from the progression. Refreshed on

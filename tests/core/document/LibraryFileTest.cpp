@@ -924,6 +924,7 @@ TEST_F (LibraryWrite, AReadOnlyFolderFailsTheWriteAndKeepsTheOldFile)
     const auto folder = ScopedLibraryHome::libraryFolder();
     folder.setReadOnly (true, false);
     state.saveCurrentAs ("New", {});
+    state.finishLibraryWork(); // the write runs in the background
     folder.setReadOnly (false, false);
 
     EXPECT_EQ (state.pendingToast, "Couldn't save library");
@@ -958,6 +959,7 @@ TEST_F (LibraryStartUp, AFileSpoiltOrRemovedSinceStartUpGetsEveryEntryThisInstan
             writeBytes (caseFile, textBytes (spoilt));
 
         caseState.saveCurrentAs ("New", {});
+        caseState.finishLibraryWork();
 
         EXPECT_EQ (caseState.pendingToast, "New saved");
         EXPECT_EQ (entryNames (readLibrary().library.entries), juce::StringArray ("Jazzy C Maj", "Polychord Fun", "Prelude in A", "New"));
@@ -1037,7 +1039,7 @@ TEST_F (LibraryStartUp, TwoInstancesInterleavingChangesKeepEveryChangeEitherMade
     a.deleteSaved (factoryIds[2]);
 
     const juce::StringArray expectedNames { "Polychord Fun", "A1 v2", "B1", "B2" };
-    a.finishLibraryWork(); // the folds are written in the background
+    a.finishLibraryWork(); // the changes are written in the background
     const auto onDisk = readLibrary().library;
     EXPECT_EQ (entryNames (onDisk.entries), expectedNames);
     EXPECT_EQ (folderNames (onDisk.folders), juce::StringArray ("Default", "Jazz", "Rock"));
@@ -1074,6 +1076,7 @@ TEST_F (LibraryStartUp, TwoProcessesSavingAtTheSameTimeKeepEveryEntry)
         for (int i = 0; i < kSavesEach; ++i)
         {
             state.saveCurrentAs (prefix + juce::String (i), {});
+            state.finishLibraryWork();
             allWritten = allWritten && state.pendingToast.endsWith (" saved");
         }
     }

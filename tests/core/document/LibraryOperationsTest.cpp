@@ -74,6 +74,7 @@ TEST_F (LibraryOperations, SaveCurrentAsAddsAnActiveEntryWritesItAndSaysSo)
         ChangeCounter counter (s);
 
         s.saveCurrentAs (c.name, c.folder);
+        s.finishLibraryWork(); // the write runs in the background
 
         const auto& entry = s.savedProgressions.back();
         EXPECT_EQ (entry.name, c.expectedName);
@@ -97,6 +98,7 @@ TEST_F (LibraryOperations, SavingUnderAnExistingNameAddsASecondEntry)
     state.saveCurrentAs ("Twice", "");
     const auto firstId = state.activeId;
     state.saveCurrentAs ("Twice", "");
+    state.finishLibraryWork();
 
     EXPECT_EQ (entryNames (state.savedProgressions).size(), 5);
     EXPECT_EQ (state.savedProgressions[3].name, "Twice");
@@ -281,6 +283,7 @@ TEST_F (LibraryOperations, UpdateSavedOverwritesTheActiveEntryInPlace)
     changes.deliveredChanges();
 
     state.updateSaved ("Final");
+    state.finishLibraryWork();
 
     const auto* entry = find (id);
     ASSERT_NE (entry, nullptr);
@@ -301,6 +304,7 @@ TEST_F (LibraryOperations, UpdateSavedWithoutTheActiveEntrySavesANewOneInDefault
     state.activeId = "stale";
 
     state.updateSaved ("Again");
+    state.finishLibraryWork();
 
     EXPECT_EQ (state.savedProgressions.back().name, "Again");
     EXPECT_EQ (state.savedProgressions.back().folder, "Default");
@@ -324,6 +328,7 @@ TEST_F (LibraryOperations, DeleteSavedRemovesTheEntryAndClearsItWhenActive)
         state.activeId = c.active ? victim.id : juce::String ("other");
 
         state.deleteSaved (victim.id);
+        state.finishLibraryWork();
 
         EXPECT_EQ (find (victim.id), nullptr);
         EXPECT_EQ (state.activeId, c.active ? juce::String() : juce::String ("other"));
@@ -341,6 +346,7 @@ TEST_F (LibraryOperations, DeleteSavedRemovesTheEntryAndClearsItWhenActive)
 TEST_F (LibraryOperations, FoldingFoldersWritesOnlyWhenAFlagChanges)
 {
     state.saveCurrentAs ("Song", "Ideas");
+    state.finishLibraryWork();
     state.pendingToast.clear();
     changes.deliveredChanges();
 
@@ -367,6 +373,52 @@ TEST_F (LibraryOperations, FoldingFoldersWritesOnlyWhenAFlagChanges)
     state.setAllFoldersCollapsed (false);
     state.finishLibraryWork();
     EXPECT_FALSE (onDisk().folders[0].collapsed || onDisk().folders[1].collapsed);
+    EXPECT_FALSE (state.hasUnsavedLibraryChanges());
+}
+
+TEST_F (LibraryOperations, SavesAndDeletionsWaitForTheFileInTheBackgroundNotInTheWindow)
+{
+    const auto deleted = state.savedProgressions.front();
+    {
+        // Another instance holds the file: each change is in the lists at
+        // once, and in the file once that instance lets go.
+        const LibraryFile::Lock writingElsewhere (ScopedLibraryHome::libraryFile());
+        ASSERT_TRUE (writingElsewhere.isHeld());
+
+        state.saveCurrentAs ("First", "Ideas");
+        state.saveCurrentAs ("Second", "");
+        state.deleteSaved (deleted.id);
+
+        EXPECT_EQ (entryNames (state.savedProgressions),
+                   juce::StringArray ("Polychord Fun", "Prelude in A", "First", "Second"));
+        EXPECT_FALSE (entryNames (onDisk().entries).contains ("First")) << "the file waits";
+        EXPECT_TRUE (state.pendingToast.isEmpty()) << "nothing is said before the file holds it";
+        EXPECT_FALSE (state.hasUnsavedLibraryChanges()) << "a change on its way is no unsaved work";
+    }
+
+    state.finishLibraryWork();
+    EXPECT_EQ (entryNames (onDisk().entries), entryNames (state.savedProgressions));
+    EXPECT_EQ (folderNames (onDisk().folders), juce::StringArray ("Default", "Ideas"));
+    EXPECT_EQ (state.pendingToast, deleted.name + " deleted");
+    EXPECT_FALSE (state.hasUnsavedLibraryChanges());
+}
+
+TEST_F (LibraryOperations, TheNextSaveCarriesAChangeAnEarlierOneFailedToWrite)
+{
+    {
+        const ScopedFileSizeLimit diskFull (256);
+        state.saveCurrentAs ("Lost for now", {});
+        state.deleteSaved (state.savedProgressions.front().id);
+        state.finishLibraryWork();
+    }
+    EXPECT_EQ (state.pendingToast, "Couldn't save library");
+    EXPECT_TRUE (state.hasUnsavedLibraryChanges());
+    EXPECT_TRUE (state.isEntryUnsaved (state.activeId));
+
+    state.saveCurrentAs ("Next", {});
+    state.finishLibraryWork();
+    EXPECT_EQ (state.pendingToast, "Next saved");
+    EXPECT_EQ (entryNames (onDisk().entries), juce::StringArray ("Polychord Fun", "Prelude in A", "Lost for now", "Next"));
     EXPECT_FALSE (state.hasUnsavedLibraryChanges());
 }
 

@@ -50,12 +50,12 @@ TEST_F (LibrarySharing, DocumentsOfOneProcessSeeEachOthersLibraryChangesAtOnce)
         std::function<bool (const AppState&)> seen;
     };
     const Case cases[] = {
-        { "a new entry", [&] { a.saveCurrentAs ("From A", "Ideas"); },
+        { "a new entry", [&] { a.saveCurrentAs ("From A", "Ideas"); a.finishLibraryWork(); },
           [] (const AppState& s) { return named (s.savedProgressions, "From A") != nullptr; } },
-        { "an update", [&] { a.updateSaved ("From A, again"); },
+        { "an update", [&] { a.updateSaved ("From A, again"); a.finishLibraryWork(); },
           [] (const AppState& s) { return named (s.savedProgressions, "From A, again") != nullptr
                                        && named (s.savedProgressions, "From A") == nullptr; } },
-        { "a deletion", [&] { a.deleteSaved (a.activeId); },
+        { "a deletion", [&] { a.deleteSaved (a.activeId); a.finishLibraryWork(); },
           [] (const AppState& s) { return named (s.savedProgressions, "From A, again") == nullptr; } },
         { "a fold", [&] { a.setFolderCollapsed ("Default", true); a.finishLibraryWork(); },
           [] (const AppState& s) { return s.savedFolders[0].collapsed; } },
@@ -99,6 +99,7 @@ TEST_F (LibrarySharing, ASaveMadeByAnotherProcessShowsWhenTheFileChanges)
 
     // This document's next save keeps it.
     document.saveCurrentAs ("Mine", {});
+    document.finishLibraryWork();
     EXPECT_NE (named (LibraryFile::read (file).library.entries, "From elsewhere"), nullptr);
 }
 
@@ -118,6 +119,7 @@ TEST_F (LibrarySharing, TwoWindowsSavingOverOneEntryKeepBothAndSaySo)
 
         AppState first;
         first.saveCurrentAs ("Song", "Ideas");
+        first.finishLibraryWork();
         const auto id = first.activeId;
 
         AppState second;
@@ -128,6 +130,7 @@ TEST_F (LibrarySharing, TwoWindowsSavingOverOneEntryKeepBothAndSaySo)
         {
             first.progression = { makeChord ("D", "min7") };
             first.updateSaved ("Song");
+            first.finishLibraryWork();
             EXPECT_EQ (first.pendingToast, "Song updated");
         }
         else
@@ -139,6 +142,7 @@ TEST_F (LibrarySharing, TwoWindowsSavingOverOneEntryKeepBothAndSaySo)
         }
 
         second.updateSaved ("Song");
+        second.finishLibraryWork();
 
         const auto onDisk = LibraryFile::read (file).library;
         const auto* theirs = named (onDisk.entries, "Song");
@@ -155,6 +159,7 @@ TEST_F (LibrarySharing, TwoWindowsSavingOverOneEntryKeepBothAndSaySo)
 
         // From now on the copy is this window's entry: saving again updates it.
         second.updateSaved ("Song (2)");
+        second.finishLibraryWork();
         EXPECT_EQ (second.pendingToast, "Song (2) updated");
         EXPECT_EQ (entryNames (LibraryFile::read (file).library.entries).size(), 5) << "three examples and the two saves";
     }

@@ -343,6 +343,7 @@ TEST (PluginProcessor, instancesInOneProcessShareTheLibraryAndSeeEachOthersSaves
     auto second = makeProcessor (Deliverable::plugin);
 
     first->state.saveCurrentAs ("Verse", "Song");
+    first->state.finishLibraryWork(); // the write runs in the background
     ASSERT_EQ (first->state.pendingToast, "Verse saved");
     const auto id = first->state.activeId;
 
@@ -350,9 +351,10 @@ TEST (PluginProcessor, instancesInOneProcessShareTheLibraryAndSeeEachOthersSaves
     {
         return LibraryFile::findEntry (p.state.savedProgressions, id) != p.state.savedProgressions.end();
     };
-    EXPECT_TRUE (has (*second)) << "at once, without a save or a reload of its own";
+    EXPECT_TRUE (has (*second)) << "as soon as it is written, without a save or a reload of its own";
 
     second->state.deleteSaved (id);
+    second->state.finishLibraryWork();
     EXPECT_FALSE (has (*first));
 
     // One made later starts from the same library.

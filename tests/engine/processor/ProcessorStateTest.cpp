@@ -1,5 +1,7 @@
 #include "engine/support/ProcessorTestSupport.h"
 
+#include "core/document/LibraryInProject.h"
+
 #include <gtest/gtest.h>
 
 namespace sorvane
@@ -236,9 +238,17 @@ TEST (ProcessorState, theProgramKeepsItsSessionWithoutTheLibraryCopyAndAHostStil
         const auto block = stateOf (*p);
         const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
         const auto document = tree.getChildWithName ("SorvaneState");
-        ASSERT_TRUE (document.getChildWithName ("Saved").isValid()) << "the child every reader expects stays";
-        EXPECT_EQ (document.getChildWithName ("Saved").getNumChildren(),
-                   c.libraryCopy ? (int) p->state.savedProgressions.size() : 0);
+        const auto saved = document.getChildWithName ("Saved");
+        ASSERT_TRUE (saved.isValid()) << "the child every reader expects stays";
+        EXPECT_EQ (saved.getNumChildren(), 0) << "a project's copy is compressed, the program's left out";
+        EXPECT_EQ (saved.hasProperty (LibraryInProject::kCompressedProperty), c.libraryCopy);
+        const auto copy = LibraryInProject::expand (saved);
+        EXPECT_EQ (copy.getNumChildren(), c.libraryCopy ? (int) p->state.savedProgressions.size() : 0);
+        if (c.libraryCopy)
+        {
+            EXPECT_TRUE (copy.isEquivalentTo (LibraryInProject::toTree (p->state.savedProgressions)))
+                << "the same copy as ever, only compressed";
+        }
 
         auto restored = makeProcessor (c.product);
         restore (*restored, block);
@@ -325,5 +335,43 @@ TEST (ProcessorState, hostileBlobsNeverCrash)
     restore (*p, bytesOf (deep));
     SUCCEED();
 }
+TEST (ProcessorState, aProjectKeepsItsLibraryCopyAtAFractionOfItsSizeAndOlderProjectsStillLoad)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::plugin);
+    p->state.progression = { Chord ("E", "min7", {}, {}), Chord ("A", "7", {}, {}) };
+
+    // A library of the size musicians keep: entries of four to eight chords.
+    auto& entries = p->state.savedProgressions;
+    for (int i = 0; i < 500; ++i)
+    {
+        SavedProgression entry;
+        entry.id = juce::Uuid().toString();
+        entry.name = "Progression " + juce::String (i);
+        for (int c = 0; c < 4 + i % 5; ++c)
+            entry.chords.emplace_back (c % 2 == 0 ? "C" : "G", c % 3 == 0 ? "maj7" : "7", juce::StringArray(), juce::String());
+        entries.push_back (std::move (entry));
+    }
+
+    const auto block = stateOf (*p);
+    const auto oldForm = bytesOf (rootWith ({ p->parameters.copyState(),
+                                              p->state.toValueTree (AppState::LibraryCopy::included) }));
+    EXPECT_LT (block.getSize() * 5, oldForm.getSize()) << block.getSize() << " bytes against " << oldForm.getSize();
+
+    // A project saved by an earlier build, with the copy in its old form, loads as it always did.
+    auto restored = makeProcessor (Deliverable::plugin);
+    const auto entriesBefore = restored->state.savedProgressions.size();
+    restore (*restored, oldForm);
+    ASSERT_EQ (restored->state.progression.size(), 2u);
+    EXPECT_EQ (restored->state.progression[1].display, "A7");
+    EXPECT_EQ (restored->state.savedProgressions.size(), entriesBefore) << "the library comes from its file";
+
+    // And one of this build, likewise.
+    auto again = makeProcessor (Deliverable::plugin);
+    restore (*again, block);
+    ASSERT_EQ (again->state.progression.size(), 2u);
+    EXPECT_EQ (again->state.progression[0].display, "Em7");
+}
+
 } // namespace
 } // namespace sorvane

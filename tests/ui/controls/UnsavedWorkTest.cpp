@@ -138,6 +138,7 @@ TEST_F (UnsavedWorkTest, QuitAsksFirstWhileALibraryChangeDidNotReachTheFile)
     {
         const ScopedFileSizeLimit diskFull (256);
         processor->state.saveCurrentAs ("Sketch", {});
+        processor->state.finishLibraryWork(); // the write runs in the background
     }
     ASSERT_EQ (processor->state.pendingToast, "Couldn't save library");
     deliver();
@@ -160,5 +161,28 @@ TEST_F (UnsavedWorkTest, QuitAsksFirstWhileALibraryChangeDidNotReachTheFile)
     EXPECT_EQ (newestDialog(), nullptr);
     EXPECT_EQ (calls, juce::StringArray ("save"));
 }
+TEST_F (UnsavedWorkTest, QuitWaitsForASaveStillOnItsWayAndAsksWhenItFailed)
+{
+    juce::StringArray calls;
+    StandaloneServices::install ({ [] {}, [&] { calls.add ("save"); }, nullptr });
+    auto& window = openEditor (Product::program);
+    {
+        const ScopedFileSizeLimit diskFull (256);
+        processor->state.saveCurrentAs ("Sketch", {});
+        window.toolbar.mainMenuChosen (502); // Quit, before the write is done
+    }
+    ASSERT_NE (newestDialog(), nullptr);
+    EXPECT_EQ (newestDialog()->getTitle(), juce::String (kQuitWithUnsavedTitle));
+    EXPECT_TRUE (calls.isEmpty()) << "nothing ends before the user answers";
+
+    // Cancel runs what stays, once.
+    int stayed = 0;
+    clickNewestDialogButton (mouse, 0);
+    quitAfterAskingAboutUnsavedWork (window, processor->state, [&] { calls.add ("quit"); }, [&] { ++stayed; });
+    clickNewestDialogButton (mouse, 0);
+    EXPECT_EQ (stayed, 1);
+    EXPECT_TRUE (calls.isEmpty());
+}
+
 } // namespace
 } // namespace sorvane

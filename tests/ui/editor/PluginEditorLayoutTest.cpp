@@ -132,6 +132,7 @@ TEST_F (EditorTest, everyControlStaysReachableInTheSmallestWindow)
         processor->editorUi.sidebarWidth = c.sidebarWidth;
         for (int i = 0; i < 12; ++i)
             processor->state.saveCurrentAs ("Tune " + juce::String (i), {});
+        processor->state.finishLibraryWork();
         auto& e = openEditor();
         auto& state = processor->state;
         state.progression = { Chord ("C", qual::maj, {}, {}), Chord ("A", qual::min7, {}, {}), Chord ("F", qual::maj7, {}, {}),

@@ -504,7 +504,9 @@ TEST_F (EditorRoadsTest, aProgressionSavedIntoANewFolderLoadsBackFromTheSidebar)
         type (content->getFolderEditor(), "Road Songs");
         type (content->getNameEditor(), "Evening Turn");
         press (1); // "Save"
-        EXPECT_EQ (test::lastToast (e.toastOverlay), "Evening Turn saved");
+        // Written in the background: the notice comes when the file holds it.
+        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return test::lastToast (e.toastOverlay) == "Evening Turn saved"; }))
+            << test::lastToast (e.toastOverlay);
 
         // The library file on disk holds it, in its new folder, chord by chord.
         std::unique_ptr<juce::XmlElement> xml;

@@ -489,6 +489,14 @@ protected:
     }
 
     void releaseAll() { hold ({}, -1); }
+
+    /** The glow's clock: it moves only when a test moves it. */
+    juce::uint32 now = 5000;
+    void SetUp() override
+    {
+        ChordPickerStateTest::SetUp();
+        picker.glowClock = [this] { return now; };
+    }
 };
 
 TEST_F (ChordPickerDetectionTest, HeldNotesAreNamedWithTheirInversionAndGlowWhenNew)
@@ -499,13 +507,13 @@ TEST_F (ChordPickerDetectionTest, HeldNotesAreNamedWithTheirInversionAndGlowWhen
     EXPECT_EQ (picker.inversion, 0);
     EXPECT_EQ (picker.lastDetectionKey, "C|maj||0");
     const auto firstGlow = picker.flashStartMs;
-    EXPECT_GT (firstGlow, 0u);
+    EXPECT_EQ (firstGlow, now);
 
     releaseAll();
     EXPECT_TRUE (picker.lastDetectionKey.isEmpty());
     EXPECT_EQ (picker.root, "C"); // the chord stays named
 
-    juce::Thread::sleep (2);
+    now += 2;
     hold ({ 0, 4, 7 }, 4); // E, G and C with E lowest
     EXPECT_EQ (picker.inversion, 1);
     EXPECT_EQ (picker.inversionButton.getButtonText(), "Inv 1");
@@ -515,7 +523,7 @@ TEST_F (ChordPickerDetectionTest, HeldNotesAreNamedWithTheirInversionAndGlowWhen
     // The same chord again after letting go glows again.
     releaseAll();
     const auto secondGlow = picker.flashStartMs;
-    juce::Thread::sleep (2);
+    now += 2;
     hold ({ 0, 4, 7 }, 4);
     EXPECT_GT (picker.flashStartMs, secondGlow);
     EXPECT_TRUE (auditioned.empty());
@@ -621,15 +629,23 @@ TEST_F (ChordPickerDetectionTest, TheGlowRisesHoldsFadesAndStops)
         EXPECT_NEAR (ChordPickerComponent::glowLevelAt (c.ms), c.level, 1.0e-6f);
     }
 
+    // The animation's frames run on a timer; its level at each moment is
+    // read from the clock, so the course is the same however late frames come.
+    const auto start = now;
     hold ({ 2, 5, 9 }, 2);
-    float highest = 0.0f;
-    EXPECT_TRUE (test::runMessageLoopUntil ([&]
+    EXPECT_EQ (picker.flashStartMs, start);
+    EXPECT_TRUE (picker.glowIsRunning());
+
+    const Case frames[] = { { 60, 0.5f }, { 120, 1.0f }, { 619, 1.0f }, { 1220, 0.5f }, { 1819, 1.0f / 1200.0f }, { 1820, 0.0f } };
+    for (const auto& f : frames)
     {
-        highest = std::max (highest, picker.flashLevel);
-        return highest > 0.5f && picker.flashLevel == 0.0f;
-    }));
-    EXPECT_EQ (highest, 1.0f);
-    EXPECT_GE (juce::Time::getMillisecondCounter() - picker.flashStartMs, ChordPickerComponent::kGlowMs);
+        SCOPED_TRACE (static_cast<int> (f.ms));
+        now = start + f.ms;
+        picker.flashLevel = -1.0f; // no frame has run at this moment yet
+        ASSERT_TRUE (test::runMessageLoopUntil ([&] { return picker.flashLevel >= 0.0f; }));
+        EXPECT_NEAR (picker.flashLevel, f.level, 1.0e-6f);
+    }
+    EXPECT_FALSE (picker.glowIsRunning()) << "the last frame stops the animation";
 }
 
 //== Audition through the processor ===========================================

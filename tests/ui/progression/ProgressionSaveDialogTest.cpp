@@ -68,12 +68,15 @@ protected:
     {
         test::FakeMouse mouse;
         mouse.click (*overlay->getButton (button), { 5.0f, 5.0f });
+        state.finishLibraryWork(); // a save is written in the background
     }
 
     /** The dialog closes and its overlay deletes itself on the next pass of the message loop. */
     bool dismissed()
     {
-        return test::runMessageLoopUntil ([this] { return ! liveOverlays().contains (overlay); });
+        const bool gone = test::runMessageLoopUntil ([this] { return ! liveOverlays().contains (overlay); });
+        state.finishLibraryWork(); // what the dialog saved is written in the background
+        return gone;
     }
 
     /** Makes the first factory progression the document, as loading it from the sidebar does. */
@@ -360,7 +363,7 @@ TEST_F (SaveDialogTest, AVanishedEntrySavesIntoTheTypedFolder)
         std::function<void (AppState&, const juce::String& id)> remove;
     };
     const Case cases[] = {
-        { "deleted from the sidebar", [] (AppState& s, const juce::String& id) { s.deleteSaved (id); } },
+        { "deleted from the sidebar", [] (AppState& s, const juce::String& id) { s.deleteSaved (id); s.finishLibraryWork(); } },
         { "gone from the list, still active", [] (AppState& s, const juce::String& id)
           { s.savedProgressions.erase (LibraryFile::findEntry (s.savedProgressions, id)); } },
     };

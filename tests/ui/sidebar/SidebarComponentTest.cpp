@@ -169,6 +169,7 @@ TEST_F (SidebarComponentTest, AnEntryWhoseSaveFailedIsMarkedUntilASaveGoesThroug
         {
             const test::ScopedFileSizeLimit diskFull (256);
             state.updateSaved ("Pop Loop");
+            state.finishLibraryWork(); // the write runs in the background
         }
         deliver();
         EXPECT_EQ (state.pendingToast, "Couldn't save library");
@@ -176,6 +177,7 @@ TEST_F (SidebarComponentTest, AnEntryWhoseSaveFailedIsMarkedUntilASaveGoesThroug
         EXPECT_FALSE (marked ("Riff")) << "only the entry that did not reach the file";
 
         state.updateSaved ("Pop Loop");
+        state.finishLibraryWork();
         deliver();
         EXPECT_FALSE (marked ("Pop Loop"));
     }
@@ -895,6 +897,7 @@ TEST_F (SidebarComponentTest, DeletingAsksThenRemovesTheEntryWritesAndSaysSo)
         EXPECT_EQ (numButtons (*dialog()), 2);
 
         dialog()->dismiss (c.result);
+        state.finishLibraryWork(); // the deletion is written in the background
         const auto names = test::entryNames (state.savedProgressions);
         EXPECT_EQ (names.contains ("Pop Loop"), ! c.deletes);
         EXPECT_EQ (test::entryNames (libraryOnDisk().entries).contains ("Pop Loop"), ! c.deletes);
@@ -982,6 +985,7 @@ TEST_F (SidebarComponentTest, AFailedLibraryWriteSaysSoInsteadOfReportingSuccess
     {
         const test::ScopedFileSizeLimit diskFull (256);
         dialog()->dismiss (1);
+        state.finishLibraryWork(); // the deletion is written in the background
     }
     EXPECT_EQ (state.pendingToast, "Couldn't save library");
     EXPECT_EQ (AppState::savedProgressionsFile().loadFileAsString(), before) << "the old file stays whole";
