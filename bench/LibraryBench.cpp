@@ -248,6 +248,7 @@ void libraryFileWritten (benchmark::State& state)
 
     state.counters["MB"] = (double) file.getSize() / (1024.0 * 1024.0);
     file.deleteFile();
+}
 
 /** A plug-in instance's state as a host saves it with its project, the
     library's copy included; `shape` 1 for entries of four to eight chords,

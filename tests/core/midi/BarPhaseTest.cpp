@@ -12,7 +12,7 @@ namespace sorvane
 namespace
 {
 
-constexpr int kTicks = 480;
+constexpr int kTicksPerBeat = 480;
 
 struct Tune
 {
@@ -34,8 +34,8 @@ std::vector<ImportedNote> tuneNotes (const Tune& tune)
     std::vector<ImportedNote> notes;
     const auto add = [&] (int note, double from, double length, int channel)
     {
-        const double start = (tune.fileShift + from) * kTicks;
-        notes.push_back ({ note, start, start + length * kTicks, 90, channel, channel });
+        const double start = (tune.fileShift + from) * kTicksPerBeat;
+        notes.push_back ({ note, start, start + length * kTicksPerBeat, 90, channel, channel });
     };
 
     // The upbeat: the melody alone, in eighths, rising to the first downbeat.
@@ -83,7 +83,7 @@ TEST (BarPhase, TheMusicsDownbeatsPlaceTheBarsOfAFileThatHidesItsUpbeat)
         { "a band that plays from the first beat", { { 4, 4 }, 1.0, 0.0, true }, 0.0 },
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ (musicBarOffsetQuarters (tuneNotes (c.tune), kTicks, c.tune.meter, 0.0), c.expected) << c.name;
+        EXPECT_DOUBLE_EQ (musicBarOffsetQuarters (tuneNotes (c.tune), kTicksPerBeat, c.tune.meter, 0.0), c.expected) << c.name;
 }
 
 TEST (BarPhase, DrumsAndUnusableInputProposeNothing)
@@ -91,15 +91,15 @@ TEST (BarPhase, DrumsAndUnusableInputProposeNothing)
     auto notes = tuneNotes ({ { 4, 4 }, 1.0, 0.0 });
     for (auto& note : notes)
         note.channel = kDrumChannel;
-    EXPECT_EQ (musicBarOffsetQuarters (notes, kTicks, { 4, 4 }, 0.0), 0.0);
+    EXPECT_EQ (musicBarOffsetQuarters (notes, kTicksPerBeat, { 4, 4 }, 0.0), 0.0);
 
     const auto tune = tuneNotes ({ { 4, 4 }, 1.0, 0.0 });
-    EXPECT_EQ (musicBarOffsetQuarters ({}, kTicks, { 4, 4 }, 0.0), 0.0);
+    EXPECT_EQ (musicBarOffsetQuarters ({}, kTicksPerBeat, { 4, 4 }, 0.0), 0.0);
     EXPECT_EQ (musicBarOffsetQuarters (tune, 0, { 4, 4 }, 0.0), 0.0);
-    EXPECT_EQ (musicBarOffsetQuarters (tune, kTicks, { 0, 4 }, 0.0), 0.0);
-    EXPECT_EQ (musicBarOffsetQuarters (tune, kTicks, { 4, 4 }, std::numeric_limits<double>::quiet_NaN()), 0.0);
+    EXPECT_EQ (musicBarOffsetQuarters (tune, kTicksPerBeat, { 0, 4 }, 0.0), 0.0);
+    EXPECT_EQ (musicBarOffsetQuarters (tune, kTicksPerBeat, { 4, 4 }, std::numeric_limits<double>::quiet_NaN()), 0.0);
     // A bar too long to search.
-    EXPECT_EQ (musicBarOffsetQuarters (tune, kTicks, { 255, 4 }, 0.0), 0.0);
+    EXPECT_EQ (musicBarOffsetQuarters (tune, kTicksPerBeat, { 255, 4 }, 0.0), 0.0);
 }
 
 } // namespace

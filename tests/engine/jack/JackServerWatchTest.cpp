@@ -10,7 +10,7 @@ namespace
 {
 using Step = JackServerWatch::Step;
 
-struct Look
+struct ServerLook
 {
     double seconds;
     bool jackChosen;
@@ -21,7 +21,7 @@ struct Look
 struct Case
 {
     const char* label;
-    std::vector<Look> looks;
+    std::vector<ServerLook> looks;
 };
 
 TEST (JackServerWatch, tellsOnceThenTriesToJoinEverySecondUntilItRuns)
