@@ -73,3 +73,11 @@ add_test(NAME import.sonata_excerpts_keep_their_root_agreement
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval" "${CMAKE_SOURCE_DIR}/tests/data/bps"
             --build "${CMAKE_BINARY_DIR}" --min-roots 79.7 --min-drums 79.7)
 set_tests_properties(import.sonata_excerpts_keep_their_root_agreement PROPERTIES TIMEOUT 300)
+
+# Harmonize Melody on folk tunes (their melodies alone, harmonized with the
+# dialog's proposals, then "Fill placeholders"): the root agreement with the
+# tunes' own chord symbols stays within two points of what it reached.
+add_test(NAME import.folk_tunes_keep_their_harmonized_roots
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval" harmonize "${CMAKE_SOURCE_DIR}/tests/data/nottingham"
+            --build "${CMAKE_BINARY_DIR}" --min-roots 54.8)
+set_tests_properties(import.folk_tunes_keep_their_harmonized_roots PROPERTIES TIMEOUT 300)

@@ -17,7 +17,7 @@ The tunes are split in two fixed halves by a hash of their title: "tuned" and
 "held out"; rules are judged on the held-out half.
 
 Usage: scripts/import-eval harmonize [REFERENCE] [--build DIR] [--limit N] [--markdown]
-                                     [--min-roots P] [--keep DIR]
+                                     [--min-roots P] [--keep DIR] [--half tuned|held-out] [--list]
 REFERENCE defaults to ../shared/reference-data/nottingham beside the
 repository, else the tunes kept in tests/data/nottingham.
 """
@@ -216,6 +216,7 @@ def main(argv):
     parser.add_argument("--keep", help="keep the written files in this folder")
     parser.add_argument("--min-roots", type=float, help="fail when the overall root agreement is below this")
     parser.add_argument("--list", action="store_true", help="print every tune's agreement")
+    parser.add_argument("--half", choices=("tuned", "held-out"), help="only the tunes of one half")
     args = parser.parse_args(argv)
 
     reference = Path(args.reference) if args.reference else REPO.parent / "shared" / "reference-data" / "nottingham"
@@ -228,6 +229,8 @@ def main(argv):
         sys.exit("abc2midi is missing (Debian package abcmidi)")
 
     tunes = read_tunes(reference)
+    if args.half:
+        tunes = [t for t in tunes if held_out(t[1]) == (args.half == "held-out")]
     if args.limit:
         tunes = tunes[: args.limit]
     work = Path(args.keep) if args.keep else Path(tempfile.mkdtemp(prefix="harmonize-eval-"))
@@ -241,7 +244,8 @@ def main(argv):
         full_abc.write_text(with_root_hits(text), encoding="latin-1")
         melody_mid, full_mid = work / f"{name}.mid", work / f"{name}-chords.mid"
         for source, target, extra in ((abc, melody_mid, ["-NGUI"]), (full_abc, full_mid, [])):
-            subprocess.run(["abc2midi", str(source), "-o", str(target)] + extra, capture_output=True)
+            if not (args.keep and target.exists()):  # a kept folder is written once
+                subprocess.run(["abc2midi", str(source), "-o", str(target)] + extra, capture_output=True)
         if melody_mid.exists() and full_mid.exists():
             prepared.append((name, title, text, melody_mid, full_mid))
 

@@ -58,14 +58,14 @@ struct Candidate
 const std::vector<Candidate>& candidatesFor (const KeyInfo& key)
 {
     static const std::vector<Candidate> major {
-        { 0, "maj", 0.12, "I" },       { 5, "maj", 0.06, "IV" },  { 7, "maj", 0.08, "V" },
-        { 9, "min", 0.0, "vi" },       { 2, "min", 0.0, "ii" },   { 4, "min", -0.1, "iii" },
-        { 2, "maj", -0.06, "V/V", "secondary_dominant" },         { 10, "maj", -0.06, "\xe2\x99\xadVII", "modal" },
+        { 0, "maj", 0.4, "I" },        { 5, "maj", 0.35, "IV" },  { 7, "maj", 0.4, "V" },
+        { 9, "min", 0.05, "vi" },      { 2, "min", 0.05, "ii" },  { 4, "min", -0.1, "iii" },
+        { 2, "maj", 0.1, "V/V", "secondary_dominant" },           { 10, "maj", 0.0, "\xe2\x99\xadVII", "modal" },
     };
     static const std::vector<Candidate> minor {
-        { 0, "min", 0.12, "i" },   { 5, "min", 0.04, "iv" },  { 7, "maj", 0.06, "V" },
-        { 8, "maj", 0.0, "VI" },   { 3, "maj", 0.02, "III" }, { 10, "maj", 0.02, "VII" },
-        { 7, "min", -0.04, "v", "modal" },
+        { 0, "min", 0.45, "i" },   { 5, "min", 0.25, "iv" },  { 7, "maj", 0.35, "V" },
+        { 8, "maj", 0.1, "VI" },   { 3, "maj", 0.15, "III" }, { 10, "maj", 0.15, "VII" },
+        { 7, "min", 0.0, "v", "modal" },
     };
     return MusicTheory::isMajorKey (key) ? major : minor;
 }
@@ -323,6 +323,8 @@ MelodyFitResult melodyFit (const std::vector<int>& chordPcs, const std::vector<M
     for (size_t i = 0; i < melody.size(); ++i)
     {
         const auto& tone = melody[i];
+        if (tone.start >= end)
+            break; // in start order: nothing later sounds in the span
         const double from = std::max (tone.start, start), to = std::min (tone.end, end);
         if (to - from <= kEps)
             continue;
@@ -490,18 +492,20 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
     double end = 0.0;
     for (const auto& tone : melody)
         end = std::max (end, tone.end);
-    const double first = std::floor (melody.front().start / meter.barBeats + kEps) * meter.barBeats;
+    const double firstBar = std::floor (melody.front().start / meter.barBeats + kEps) * meter.barBeats;
 
     int bars = 0, split = 0;
-    for (double bar = first; bar < end - kEps; bar += meter.barBeats)
+    for (double bar = firstBar; bar < end - kEps; bar += meter.barBeats)
     {
         const Span whole { bar, bar + meter.barBeats };
         const Span a { bar, bar + half }, b { bar + half, bar + meter.barBeats };
         if (! soundsIn (melody, a) || ! soundsIn (melody, b))
             continue;
         ++bars;
-        // Two harmonies: each half is held far better by a chord of its own.
-        if ((bestFit (a.start, a.end) + bestFit (b.start, b.end)) / 2.0 > bestFit (whole.start, whole.end) + 0.35)
+        // Two harmonies: each half outlines a chord, held better by one of its own.
+        const double first = bestFit (a.start, a.end), second = bestFit (b.start, b.end);
+        constexpr double kOutlined = 0.75;
+        if (first >= kOutlined && second >= kOutlined && (first + second) / 2.0 > bestFit (whole.start, whole.end) + 0.1)
             ++split;
     }
     return bars > 0 && split * 4 >= bars;
@@ -515,17 +519,63 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
     const int steps = (int) std::llround (meter.barBeats / grid);
     const double first = melody.front().start;
 
-    // Long notes fall on strong beats: the shift that gives them the most
-    // weight, taken only when it is clearly better than none.
+    double last = first, total = 0.0;
+    for (const auto& tone : melody)
+    {
+        last = std::max (last, tone.end);
+        total += tone.end - tone.start;
+    }
+    // A few notes do not tell where the bars fall: a tune shows it over phrases.
+    constexpr double kBarsToJudge = 4.0;
+    if (total <= 0.0 || last - first < kBarsToJudge * meter.barBeats)
+        return 0.0;
+
+    // Every major and minor triad: the bars are where one chord holds the
+    // notes of each, whatever the key.
+    std::vector<std::vector<int>> triads;
+    for (int root = 0; root < 12; ++root)
+    {
+        triads.push_back ({ root, wrapPc (root + 4), wrapPc (root + 7) });
+        triads.push_back ({ root, wrapPc (root + 3), wrapPc (root + 7) });
+    }
+
+    // Long notes fall on strong beats, and a bar holds one harmony: the
+    // shift that does both best, taken only when clearly better than none.
+    auto shifted = melody;
     const auto weightAt = [&] (double shift)
     {
-        double score = 0.0;
-        for (const auto& tone : melody)
-            score += (tone.end - tone.start) * accentAt (tone.start - first - shift, meter);
-        return score;
+        // The melody with its first downbeat at 0.
+        const double downbeat = first + shift;
+        double accents = 0.0;
+        for (size_t i = 0; i < melody.size(); ++i)
+        {
+            shifted[i].start = melody[i].start - downbeat;
+            shifted[i].end = melody[i].end - downbeat;
+            accents += (shifted[i].end - shifted[i].start) * accentAt (shifted[i].start, meter);
+        }
+
+        double held = 0.0;
+        int bars = 0;
+        for (double bar = -meter.barBeats; bar < last - downbeat - kEps; bar += meter.barBeats)
+        {
+            double best = -1.0;
+            bool any = false;
+            for (const auto& triad : triads)
+            {
+                const auto fit = melodyFit (triad, shifted, bar, bar + meter.barBeats, meter);
+                best = std::max (best, fit.score);
+                any = fit.anyNote;
+            }
+            if (any)
+            {
+                held += best;
+                ++bars;
+            }
+        }
+        return accents / total + (bars > 0 ? held / bars : 0.0);
     };
     const double onDownbeat = weightAt (0.0);
-    double bestScore = onDownbeat * 1.1, bestShift = 0.0;
+    double bestScore = onDownbeat + 0.03, bestShift = 0.0;
     for (int k = 1; k < steps && k < 64; ++k)
     {
         const double shift = k * grid; // the first downbeat lies this far after the first note

@@ -22,7 +22,8 @@ inline constexpr const char* kPlaceholderType = "placeholder";
 inline bool isPlaceholder (const Chord& chord) { return chord.isRest() && chord.type == kPlaceholderType; }
 
 
-/** One melody note, in beats from the progression's start. */
+/** One melody note, in beats from the progression's start. Melodies are
+    passed in start order. */
 struct MelodyTone
 {
     double start = 0.0;
@@ -51,8 +52,8 @@ struct MelodyFitResult
     bool anyNote = false;            // the span holds melody at all
 };
 
-/** How the chord of pitch classes `chordPcs` fits the melody sounding in
-    [start, end): every note counts by how long it sounds there and how
+/** How the chord of pitch classes `chordPcs` fits the melody (in start
+    order) sounding in [start, end): every note counts by how long it sounds there and how
     strong its beat is; a short note off the span's first beat that moves by
     step to a chord tone passes (a passing or neighbour tone) and counts
     little against the chord. */
@@ -89,7 +90,9 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
     beats from its first note: the place within a bar, on the grid of the
     beat's halves (thirds in compound meters), at which its notes, weighed
     by their length, fall on the strongest beats, when clearly stronger than
-    the first note's own; else 0 (the melody starts on a downbeat). */
+    the first note's own, and each bar's notes fit one triad best; else 0
+    (the melody starts on a downbeat, or is too short to tell: under four
+    bars). */
 double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter& meter);
 
 } // namespace sorvane
