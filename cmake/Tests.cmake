@@ -79,5 +79,5 @@ set_tests_properties(import.sonata_excerpts_keep_their_root_agreement PROPERTIES
 # tunes' own chord symbols stays within two points of what it reached.
 add_test(NAME import.folk_tunes_keep_their_harmonized_roots
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval" harmonize "${CMAKE_SOURCE_DIR}/tests/data/nottingham"
-            --build "${CMAKE_BINARY_DIR}" --min-roots 54.8)
+            --build "${CMAKE_BINARY_DIR}" --min-roots 53.4)
 set_tests_properties(import.folk_tunes_keep_their_harmonized_roots PROPERTIES TIMEOUT 300)

@@ -481,11 +481,16 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
     std::vector<std::vector<int>> chords;
     for (const auto& candidate : candidatesFor (key))
         chords.push_back (tonesOf (wrapPc (tonic + candidate.semitones), candidate.quality));
+    // A half outlines a chord when it holds two of its tones or more; a single note outlines none.
     const auto bestFit = [&] (double from, double to)
     {
         double best = -2.0;
         for (size_t c = 0; c < chords.size(); ++c)
-            best = std::max (best, melodyFit (chords[c], melody, from, to, meter).score + candidatesFor (key)[c].prior);
+        {
+            const auto fit = melodyFit (chords[c], melody, from, to, meter);
+            if (fit.heldNotes.size() >= 2 || to - from >= meter.barBeats - kEps)
+                best = std::max (best, fit.score + candidatesFor (key)[c].prior);
+        }
         return best;
     };
 
@@ -525,9 +530,10 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
         last = std::max (last, tone.end);
         total += tone.end - tone.start;
     }
-    // A few notes do not tell where the bars fall: a tune shows it over phrases.
-    constexpr double kBarsToJudge = 4.0;
-    if (total <= 0.0 || last - first < kBarsToJudge * meter.barBeats)
+    // A few notes do not tell where the bars fall: a tune shows it over a
+    // phrase, four bars and at least sixteen beats.
+    constexpr double kBarsToJudge = 4.0, kBeatsToJudge = 16.0;
+    if (total <= 0.0 || last - first < std::max (kBarsToJudge * meter.barBeats, kBeatsToJudge))
         return 0.0;
 
     // Every major and minor triad: the bars are where one chord holds the

@@ -92,7 +92,7 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
     by their length, fall on the strongest beats, when clearly stronger than
     the first note's own, and each bar's notes fit one triad best; else 0
     (the melody starts on a downbeat, or is too short to tell: under four
-    bars). */
+    bars or sixteen beats). */
 double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter& meter);
 
 } // namespace sorvane

@@ -181,11 +181,12 @@ TEST (ImpliedDownbeat, FindsTheUpbeatOfATuneWrittenWithoutItsPickupBar)
     const std::vector<Case> cases {
         // G | C2 E2 | G2 E2 | D4 | C3 : a quarter upbeat, the last bar short by it.
         { "a quarter upbeat in 4/4", tune ({ { 67, 1 }, { 60, 2 }, { 64, 2 }, { 67, 2 }, { 64, 2 }, { 62, 4 }, { 60, 3 } }), common, 1.0 },
-        // An eighth upbeat in a jig: A | d2 d def | e2 e efg | a2 f def | e2 c Ace | f2 d d2 .
+        // An eighth upbeat in a jig: A | d2 d def | e2 e efg | a2 f def | e2 c Ace | d2 d def | f2 d d2 .
         { "an eighth upbeat in 6/8", tune ({ { 69, 0.5 }, { 74, 1 }, { 74, 0.5 }, { 74, 0.5 }, { 76, 0.5 }, { 78, 0.5 },
                                               { 76, 1 }, { 76, 0.5 }, { 76, 0.5 }, { 78, 0.5 }, { 79, 0.5 },
                                               { 81, 1 }, { 78, 0.5 }, { 74, 0.5 }, { 76, 0.5 }, { 78, 0.5 },
                                               { 76, 1 }, { 73, 0.5 }, { 69, 0.5 }, { 73, 0.5 }, { 76, 0.5 },
+                                              { 74, 1 }, { 74, 0.5 }, { 74, 0.5 }, { 76, 0.5 }, { 78, 0.5 },
                                               { 78, 1 }, { 74, 0.5 }, { 74, 1 } }),
           MelodyMeter::of (6, 8), 0.5 },
         { "a tune on the downbeat", tune ({ { 60, 2 }, { 64, 2 }, { 67, 2 }, { 64, 2 }, { 65, 2 }, { 69, 2 }, { 67, 2 }, { 71, 2 }, { 60, 4 } }),
