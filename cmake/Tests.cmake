@@ -100,3 +100,11 @@ add_test(NAME import.jazz_charts_keep_their_agreement
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval-jazz" --build "${CMAKE_BINARY_DIR}"
             --min-roots 89.4 --min-families 78.6 --max-per-chord 2.2)
 set_tests_properties(import.jazz_charts_keep_their_agreement PROPERTIES TIMEOUT 300)
+
+# Harmonize Melody on folk tunes (their melodies alone, harmonized with the
+# dialog's proposals, then "Fill placeholders"): the root agreement with the
+# tunes' own chord symbols stays within two points of what it reached.
+add_test(NAME import.folk_tunes_keep_their_harmonized_roots
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval" harmonize "${CMAKE_SOURCE_DIR}/tests/data/nottingham"
+            --build "${CMAKE_BINARY_DIR}" --min-roots 53.4)
+set_tests_properties(import.folk_tunes_keep_their_harmonized_roots PROPERTIES TIMEOUT 300)

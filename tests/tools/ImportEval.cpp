@@ -4,6 +4,10 @@
 // scripts/import-eval compares what it prints with published analyses.
 //
 // Usage: SorvaneImportEval <file.mid>...   (set HOME to a scratch folder)
+//        SorvaneImportEval --harmonize <melody.mid>...
+//   The second form takes each file as a melody: the Harmonize Melody dialog
+//   opens on it over a fresh document, "Harmonize" is pressed with every
+//   proposal left as it is, then "Fill placeholders"; the output is the same.
 //
 // Per file:
 //   file <path>
@@ -14,6 +18,7 @@
 //   end
 
 #include "ui/import/DetectChordsContent.h"
+#include "ui/import/HarmonizeMelodyContent.h"
 #include "ui/import/ImportWorkflow.h"
 #include "engine/processor/ImportRuns.h"
 #include "core/midi/MidiImportReading.h"
@@ -63,12 +68,70 @@ void importOne (const juce::File& file)
     }
     std::cout << "end" << std::endl;
 }
+//== Harmonize Melody ===========================================================
+
+void harmonizeOne (const juce::File& file)
+{
+    SorvaneAudioProcessor processor (Deliverable::program);
+    auto& state = processor.state;
+    // What the editor's hook gives the document: the engine's melody.
+    state.getMelodyHook = [&processor]
+    {
+        std::vector<SavedMelodyEvent> saved;
+        for (const auto& e : processor.engine.getMelodyEvents())
+            saved.push_back ({ e.time, e.message.isNoteOn(), e.message.getNoteNumber(),
+                               e.message.isNoteOn() ? (int) e.message.getVelocity() : 0 });
+        return saved;
+    };
+
+    const HarmonizeMelodyContent content (file, state.effectiveKeyAfterIndex (-1), TimeSignature {});
+    const auto settings = content.captureRunSettings();
+
+    std::cout << "file " << file.getFullPathName() << "\n";
+    if (content.polyphonic || ! runHarmonize (processor, settings, false))
+    {
+        std::cout << "failed\nend\n";
+        return;
+    }
+    state.fillPlaceholders();
+
+    const auto key = state.effectiveKeyAfterIndex (-1);
+    std::cout << "key " << key.root << " " << key.mode << "\n";
+    std::cout << "meter " << state.meterNum << " " << state.meterDen << "\n";
+    std::cout << "rhythm " << settings.harmonicRhythmBeats << "\n";
+
+    const auto reading = readMidiForImport (file, OpenNotesEnd::wholeFile);
+    const auto notes = importedNotes (reading, settings.includeDrums);
+    double first = 0.0;
+    if (! notes.empty())
+        first = std::min_element (notes.begin(), notes.end(), [] (const auto& a, const auto& b) { return a.start < b.start; })->start;
+    const double origin = harmonizeOriginTick (first, reading.ticksPerQuarter, melodyBarOriginTick (reading, notes, settings.meter),
+                                               settings.meter, settings.offsetBeats);
+    std::cout << "origin " << origin / reading.ticksPerQuarter << "\n";
+
+    double beat = 0.0;
+    for (const auto& chord : state.progression)
+    {
+        const int root = chord.isRest() ? -1 : MusicTheory::noteIndex (chord.root);
+        std::cout << "chord " << beat << " " << chord.duration << " " << root << " " << (chord.tied ? 1 : 0) << " "
+                  << (chord.isRest() ? juce::String ("Rest") : chord.display) << "\n";
+        beat += chord.duration;
+    }
+    std::cout << "end" << std::endl;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    for (int i = 1; i < argc; ++i)
-        importOne (juce::File::getCurrentWorkingDirectory().getChildFile (argv[i]));
+    const bool harmonize = argc > 1 && juce::String (argv[1]) == "--harmonize";
+    for (int i = harmonize ? 2 : 1; i < argc; ++i)
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[i]);
+        if (harmonize)
+            harmonizeOne (file);
+        else
+            importOne (file);
+    }
     return 0;
 }

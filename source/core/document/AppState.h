@@ -7,6 +7,7 @@
 
 #include "core/document/DocumentRecords.h"
 #include "core/document/PatternRecords.h"
+#include "core/suggest/MelodyHarmony.h"
 #include "core/suggest/Suggestions.h"
 #include "core/theory/MusicTheory.h"
 
@@ -26,6 +27,10 @@ namespace sorvane
 class LibraryHub;
 struct LibraryChange;
 struct SaveOutcome;
+
+/** The melody of saved events (note-ons paired with their note-offs), as
+    tones in start order. */
+std::vector<MelodyTone> melodyTonesOf (const std::vector<SavedMelodyEvent>& events);
 
 /** Every operation that changes the document ends by posting the change
     message (sendChangeMessage): asynchronous and coalesced, so listeners see
@@ -159,6 +164,17 @@ public:
     void setChordInversion (int index, int inversion);
     /** The octave is clamped to -2..2. */
     void setChordOctave (int index, int octave);
+
+    //==========================================================================
+    /** Gives every placeholder that has melody the chord that best fits it
+        (harmonizePlaceholders, in the starting key and the document's
+        meter), as one edit; chords already set stay. Returns how many were
+        filled; with none, nothing changes and nothing is posted. */
+    int fillPlaceholders();
+
+    /** The melody the melody hook gives, as tones in start order; none
+        without a hook. */
+    std::vector<MelodyTone> melodyTones() const;
 
     //==========================================================================
     /** Writes into every chord the name of the earliest melody note sounding

@@ -152,6 +152,12 @@ std::vector<ChordSuggestion> suggestionsForDocument (const AppState& state, cons
     if (! state.chordToneFilter.isEmpty())
         keepThoseHoldingEveryTone (suggestions, state.chordToneFilter);
 
+    // A placeholder asks for the chords that fit the melody over it.
+    if (state.replaceIndex.has_value() && *state.replaceIndex >= 0 && *state.replaceIndex < (int) state.progression.size()
+        && isPlaceholder (state.progression[(size_t) *state.replaceIndex]))
+        rankForMelody (suggestions, state.progression, *state.replaceIndex, state.melodyTones(), key,
+                       MelodyMeter::of (state.meterNum, state.meterDen));
+
     return suggestions;
 }
 

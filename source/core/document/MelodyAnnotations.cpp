@@ -1,6 +1,7 @@
 // Melody annotations: each chord shows the melody note heard over it.
 
 #include "core/document/AppState.h"
+#include "core/suggest/MelodyHarmony.h"
 #include "core/theory/TheoryInternal.h"
 
 #include <algorithm>
@@ -59,6 +60,50 @@ namespace
         return intervals;
     }
 } // namespace
+
+std::vector<MelodyTone> melodyTonesOf (const std::vector<SavedMelodyEvent>& events)
+{
+    std::vector<MelodyTone> tones;
+    for (const auto& interval : pairNotes (events))
+        if (interval.end > interval.start)
+            tones.push_back ({ interval.start, interval.end, interval.note });
+    std::stable_sort (tones.begin(), tones.end(), [] (const MelodyTone& a, const MelodyTone& b) { return a.start < b.start; });
+    return tones;
+}
+
+std::vector<MelodyTone> AppState::melodyTones() const
+{
+    return getMelodyHook ? melodyTonesOf (getMelodyHook()) : std::vector<MelodyTone>();
+}
+
+int AppState::fillPlaceholders()
+{
+    const auto key = effectiveKeyAfterIndex (-1);
+    const auto filled = harmonizePlaceholders (progression, melodyTones(), key, MelodyMeter::of (meterNum, meterDen));
+    const auto count = std::count_if (filled.begin(), filled.end(), [] (const auto& chord) { return chord.has_value(); });
+    if (count == 0)
+        return 0;
+
+    // One edit: a single undo brings every placeholder back.
+    pushUndoSnapshot();
+    replaceIndex.reset();
+    chordToneFilter.clear();
+    for (size_t i = 0; i < filled.size(); ++i)
+    {
+        if (! filled[i].has_value())
+            continue;
+        auto& placeholder = progression[i];
+        auto chord = *filled[i];
+        chord.id = placeholder.id;
+        chord.duration = placeholder.duration;
+        chord.tied = placeholder.tied;
+        chord.melodyNote = placeholder.melodyNote;
+        placeholder = std::move (chord);
+    }
+    pendingToast = juce::String ((juce::int64) count) + (count == 1 ? " placeholder filled" : " placeholders filled");
+    sendChangeMessage();
+    return (int) count;
+}
 
 void AppState::refreshMelodyAnnotations()
 {

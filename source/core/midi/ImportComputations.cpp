@@ -422,6 +422,43 @@ double harmonizeOriginTick (double firstNoteTick, int ticksPerQuarter, double ba
     return MidiSegmentation::originTick (firstNoteTick, params);
 }
 
+namespace
+{
+/** The notes as tones in quarters from `originTick`, in start order. */
+std::vector<MelodyTone> tonesFrom (const std::vector<ImportedNote>& notes, double ticksPerQuarter, double originTick)
+{
+    std::vector<MelodyTone> tones;
+    tones.reserve (notes.size());
+    for (const auto& note : notes)
+        if (std::isfinite (note.start) && std::isfinite (note.end) && note.end > note.start)
+            tones.push_back ({ (note.start - originTick) / ticksPerQuarter, (note.end - originTick) / ticksPerQuarter, note.note });
+    std::stable_sort (tones.begin(), tones.end(), [] (const MelodyTone& a, const MelodyTone& b) { return a.start < b.start; });
+    return tones;
+}
+} // namespace
+
+double melodyBarOriginTick (const MidiImportReading& reading, const std::vector<ImportedNote>& notes, TimeSignature meter)
+{
+    if (reading.ticksPerQuarter <= 0 || notes.empty() || reading.barOriginTick != 0.0)
+        return reading.barOriginTick;
+    const auto tones = tonesFrom (notes, reading.ticksPerQuarter, 0.0);
+    if (tones.empty())
+        return reading.barOriginTick;
+    const auto shift = impliedDownbeat (tones, MelodyMeter::of (meter.numerator, meter.denominator));
+    return shift > 0.0 ? tones.front().start * reading.ticksPerQuarter + shift * reading.ticksPerQuarter
+                       : reading.barOriginTick;
+}
+
+float proposedHarmonicRhythm (const std::vector<ImportedNote>& notes, int ticksPerQuarter, double barOriginTick,
+                              TimeSignature meter, const KeyInfo& key, float meterRhythm)
+{
+    const auto melodyMeter = MelodyMeter::of (meter.numerator, meter.denominator);
+    if (ticksPerQuarter <= 0 || std::abs (meterRhythm - melodyMeter.barBeats) > 1.0e-6)
+        return meterRhythm;
+    const auto tones = tonesFrom (notes, ticksPerQuarter, barOriginTick);
+    return melodyWantsHalfBars (tones, key, melodyMeter) ? (float) (melodyMeter.barBeats / 2.0) : meterRhythm;
+}
+
 std::optional<HarmonizedMelody> harmonizeMelody (const MidiImportReading& reading, const HarmonizeRunSettings& settings,
                                                  double shiftBeats)
 {
@@ -433,7 +470,8 @@ std::optional<HarmonizedMelody> harmonizeMelody (const MidiImportReading& readin
 
     const double ticksPerQuarter = reading.ticksPerQuarter;
     const double first = notes.empty() ? 0.0 : notes.front().start;
-    const double origin = harmonizeOriginTick (first, reading.ticksPerQuarter, reading.barOriginTick, settings.meter,
+    const double downbeat = melodyBarOriginTick (reading, notes, settings.meter);
+    const double origin = harmonizeOriginTick (first, reading.ticksPerQuarter, downbeat, settings.meter,
                                                settings.offsetBeats);
     const double windowTicks = (double) settings.harmonicRhythmBeats * ticksPerQuarter;
     const double tolerance = ticksPerQuarter / 8.0; // a thirty-second note
@@ -451,7 +489,9 @@ std::optional<HarmonizedMelody> harmonizeMelody (const MidiImportReading& readin
         const double windowEnd = windowStart + windowTicks;
 
         Chord placeholder;
-        placeholder.type = kPlaceholderType;
+        // The bar before the first downbeat holds only the upbeat: no chord goes under it.
+        const bool upbeatOnly = first < downbeat - tolerance && windowEnd <= downbeat + tolerance;
+        placeholder.type = upbeatOnly ? juce::String() : juce::String (kPlaceholderType);
         placeholder.duration = settings.harmonicRhythmBeats;
         // The earliest note still sounding a little after the window opens.
         for (const auto& note : notes)

@@ -7,6 +7,7 @@
 
 #include "core/midi/MidiImportReading.h"
 #include "core/midi/MidiSegmentation.h"
+#include "core/suggest/MelodyHarmony.h"
 
 #include <juce_core/juce_core.h>
 
@@ -53,6 +54,19 @@ struct HarmonizeRunSettings
     the first note (bars through `barOriginTick` in `meter`), plus the offset. */
 double harmonizeOriginTick (double firstNoteTick, int ticksPerQuarter, double barOriginTick, TimeSignature meter,
                             float offsetBeats);
+
+/** The bar line the bars of a melody run through: the file's own when it
+    writes its pickup as a short bar; else, when the melody starts before the
+    first downbeat it implies (a file with no pickup bar), that downbeat. */
+double melodyBarOriginTick (const MidiImportReading& reading, const std::vector<ImportedNote>& notes,
+                            TimeSignature meter);
+
+/** The harmonic rhythm Harmonize Melody proposes for a melody in `meter`
+    with bars through `barOriginTick`: half bars when the melody outlines two
+    harmonies in enough of its bars, else the meter's own (a bar, or the
+    longest value that fills it evenly). */
+float proposedHarmonicRhythm (const std::vector<ImportedNote>& notes, int ticksPerQuarter, double barOriginTick,
+                              TimeSignature meter, const KeyInfo& key, float meterRhythm);
 
 /** How many beats `chords` last together. */
 double beatsOf (const std::vector<Chord>& chords);
@@ -134,13 +148,6 @@ struct HarmonizedNote
     int note = 0;           // 0..127
     int velocity = 1;       // 1..127
 };
-
-/** The type of the placeholders Harmonize Melody lays under a melody: rests
-    (no root) that stand for chords still to be chosen. */
-inline constexpr const char* kPlaceholderType = "placeholder";
-
-/** Whether `chord` is such a placeholder; a chord given to it is not. */
-inline bool isPlaceholder (const Chord& chord) { return chord.isRest() && chord.type == kPlaceholderType; }
 
 /** The placeholder chords and the melody of a harmonized file. */
 struct HarmonizedMelody

@@ -43,6 +43,7 @@ struct ChordSuggestion
     juce::String upperRoot;
     juce::String upperQuality;
     std::vector<ChordVariant> variants; // in menu order
+    juce::String reason;        // why it is offered where that helps ("holds the melody's D, F#, A"); may be empty
 };
 
 namespace MusicTheory

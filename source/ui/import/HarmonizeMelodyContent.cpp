@@ -40,8 +40,12 @@ HarmonizeMelodyContent::HarmonizeMelodyContent (const juce::File& fileToRead, co
     ticksPerQuarter = reading.ticksPerQuarter;
     endTick = reading.endTick;
     meter = reading.meter.value_or (documentMeter);
-    harmonicRhythmBeats = rhythmForMeter (meter);
-    barOriginTick = reading.barOriginTick;
+    // The bars and the harmonic rhythm follow the tune: its upbeat, and
+    // half bars when it outlines two harmonies in a bar.
+    const auto melody = importedNotes (reading, false);
+    barOriginTick = melodyBarOriginTick (reading, melody, meter);
+    harmonicRhythmBeats = proposedHarmonicRhythm (melody, ticksPerQuarter, barOriginTick, meter, key,
+                                                  rhythmForMeter (meter));
     allNotes = reading.notes;
     drumNotes = sorvane::drumNoteCount (reading);
     useNotes();

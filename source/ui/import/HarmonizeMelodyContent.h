@@ -48,7 +48,7 @@ public:
 
     KeyInfo key;                        // spells the melody, becomes the key override
     KeyInfo initialKey;                 // "Reset to auto-detect" returns to it
-    float harmonicRhythmBeats = 4.0f;   // one of 4, 3, 2, 1.5, 1, 0.5: at first rhythmForMeter (meter)
+    float harmonicRhythmBeats = 4.0f;   // one of 4, 3, 2, 1.5, 1, 0.5: at first proposedHarmonicRhythm
     int hoveredNoteCell = -1;
     bool keyChipHovered = false;
     bool polyphonic = false;            // notes of the file sound together
@@ -59,7 +59,7 @@ public:
     double endTick = 0.0;
     int chordCount = 0;                 // the last updateChordCount()
     TimeSignature meter;                // the file's, else the document's
-    double barOriginTick = 0.0;         // a bar line of the file's own bars
+    double barOriginTick = 0.0;         // a bar line of the melody's bars (melodyBarOriginTick)
     bool includeDrums = false;          // "Include drums": channel 10 joins the melody
 
     /** The harmonic rhythm the dialog opens with in `meter`: a bar, or the

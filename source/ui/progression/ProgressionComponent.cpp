@@ -27,6 +27,7 @@ constexpr int kIconSide = 26;        // save and re-analyze icons
 constexpr int kSaveGap = 6;          // left of the save icon
 constexpr int kPillWidth = 62;
 constexpr int kPillHeight = 22;
+constexpr int kFillWidth = 118;      // "Fill placeholders" in the button's font
 constexpr int kIconGap = 8;          // left of the pill and of the re-analyze icon
 constexpr int kTitlePadding = 14;
 constexpr int kTitleGap = 8;
@@ -161,6 +162,12 @@ ProgressionComponent::ProgressionComponent (AppState& s,
     reanalyzeButton->onClick = [this] { if (onReanalyze) onReanalyze(); };
     addChildComponent (*reanalyzeButton);
 
+    // A first draft in one step: every placeholder gets the chord that fits its melody.
+    fillButton.setButtonText ("Fill placeholders");
+    fillButton.setTooltip ("Give every placeholder the chord that best fits its melody");
+    fillButton.onClick = [this] { state.fillPlaceholders(); };
+    addChildComponent (fillButton);
+
     openVoicingButton.setButtonText ("Open Voicing");
     setUpToggle (openVoicingButton, juce::Button::ConnectedOnRight);
     openVoicingButton.onClick = [this] { toggleOpenVoicing(); };
@@ -255,6 +262,8 @@ void ProgressionComponent::resized()
     place (*midiDragHandle, kPillWidth, kPillHeight, kIconGap);
     if (reanalyzeButton->isVisible())
         place (*reanalyzeButton, kIconSide, kIconSide, kIconGap);
+    if (fillButton.isVisible())
+        place (fillButton, kFillWidth, kPillHeight, kIconGap);
 
     const int titleWidth = roundedUpWidth (titleLabel.getFont(), titleLabel.getText());
     const int tw = juce::jmin (r, titleWidth + kTitlePadding);
@@ -329,6 +338,14 @@ void ProgressionComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     if (reanalyzable != reanalyzeButton->isVisible())
     {
         reanalyzeButton->setVisible (reanalyzable);
+        resized();
+    }
+
+    const bool fillable = std::any_of (state.progression.begin(), state.progression.end(),
+                                       [] (const Chord& c) { return isPlaceholder (c); });
+    if (fillable != fillButton.isVisible())
+    {
+        fillButton.setVisible (fillable);
         resized();
     }
 

@@ -132,6 +132,8 @@ public:
     SaveIconButton& getSaveButton() noexcept { return *saveButton; }
     MidiDragHandle& getMidiDragHandle() noexcept { return *midiDragHandle; }
     ReanalyzeIconButton& getReanalyzeButton() noexcept { return *reanalyzeButton; }
+    /** "Fill placeholders": shown while the progression holds a placeholder. */
+    juce::TextButton& getFillButton() noexcept { return fillButton; }
 
     /** The (inversion, octave) of every chord as voice leading last found
         them; restored when voice leading is switched off. */
@@ -169,6 +171,7 @@ private:
     std::unique_ptr<SaveIconButton> saveButton;
     std::unique_ptr<MidiDragHandle> midiDragHandle;
     std::unique_ptr<ReanalyzeIconButton> reanalyzeButton;
+    juce::TextButton fillButton;
 
     std::unique_ptr<juce::Viewport> viewport;
     std::unique_ptr<Strip> strip; // shown by the viewport, owned here

@@ -17,7 +17,8 @@ namespace sorvane
     opens a menu of variant rows below the card. A click anywhere else
     commits the chord; a drag of 10 px or more carries it to the
     progression strip. Cards are rebuilt with their list. */
-class SuggestionCard : public juce::Component
+class SuggestionCard : public juce::Component,
+                       public juce::TooltipClient
 {
 public:
     /** What keeps the document the card edits alive, when the card sits in
@@ -52,6 +53,9 @@ public:
     std::function<void()> onPressed;
 
     const ChordSuggestion& getSuggestion() const noexcept { return suggestion; }
+
+    /** Why the suggestion is offered, when it says (the melody notes it holds). */
+    juce::String getTooltip() override { return suggestion.reason; }
     bool isMenuOpen() const noexcept { return menuOpen; }
     int getHoveredRow() const noexcept { return hoveredRow; }
     bool isHovered() const noexcept { return hovered; }

@@ -483,5 +483,69 @@ TEST (ImportComputations, TheCutNoticeSaysWhatWasKeptOfHowMuch)
     EXPECT_EQ (groupedNumber (999), "999");
 }
 
+
+//== The melody's own bars ======================================================
+
+namespace
+{
+/** A 4/4 file whose melody starts at its first tick with a one-beat upbeat
+    and no pickup bar: G | C E G E | F A C A | G B D B | C (three beats). */
+SmfFile upbeatMelody()
+{
+    SmfFile smf (kTicks);
+    auto& track = smf.track();
+    track.timeSignature (0, 4, 2);
+    const int notes[] = { 67, 60, 64, 67, 64, 65, 69, 72, 69, 67, 71, 74, 71 };
+    int tick = 0;
+    for (const int note : notes)
+    {
+        track.note (tick, tick + kTicks, note);
+        tick += kTicks;
+    }
+    track.note (tick, tick + 3 * kTicks, 60);
+    return smf;
+}
+} // namespace
+
+TEST (ImportComputations, AnUpbeatWithoutItsPickupBarLeadsToTheFirstPlaceholderOnTheDownbeat)
+{
+    const auto reading = readingOf (upbeatMelody());
+    const auto notes = importedNotes (reading, false);
+    EXPECT_DOUBLE_EQ (melodyBarOriginTick (reading, notes, { 4, 4 }), kTicks);
+
+    auto settings = harmonizeSettings (4.0f);
+    settings.meter = { 4, 4 };
+    const auto result = harmonizeMelody (reading, settings, 0.0);
+    ASSERT_TRUE (result.has_value());
+    ASSERT_EQ (result->placeholders.size(), 5u);
+    EXPECT_FALSE (isPlaceholder (result->placeholders[0])); // the upbeat's bar: a rest
+    EXPECT_TRUE (result->placeholders[0].isRest());
+    EXPECT_TRUE (isPlaceholder (result->placeholders[1]));
+    EXPECT_EQ (result->placeholders[1].melodyNote, "C");
+    EXPECT_EQ (result->notes.front().startBeat, 3.0); // the upbeat before the first downbeat
+}
+
+TEST (ImportComputations, TheProposedHarmonicRhythmFollowsTheTune)
+{
+    // One harmony a bar (the upbeat tune), then two a bar: C E G E B D G D.
+    const auto oneABar = readingOf (upbeatMelody());
+    SmfFile twoABar (kTicks);
+    auto& track = twoABar.track();
+    track.timeSignature (0, 4, 2);
+    const int notes[] = { 60, 64, 67, 64, 59, 62, 67, 62, 65, 69, 72, 69, 67, 71, 74, 71 };
+    int tick = 0;
+    for (const int note : notes)
+    {
+        track.note (tick, tick + kTicks / 2, note);
+        tick += kTicks / 2;
+    }
+    const auto split = readingOf (twoABar);
+    const KeyInfo cMajor { "C", "major", 1.0 };
+    EXPECT_EQ (proposedHarmonicRhythm (importedNotes (oneABar, false), kTicks, kTicks, { 4, 4 }, cMajor, 4.0f), 4.0f);
+    EXPECT_EQ (proposedHarmonicRhythm (importedNotes (split, false), kTicks, 0.0, { 4, 4 }, cMajor, 4.0f), 2.0f);
+    // A waltz keeps its bar.
+    EXPECT_EQ (proposedHarmonicRhythm (importedNotes (split, false), kTicks, 0.0, { 3, 4 }, cMajor, 3.0f), 3.0f);
+}
+
 } // namespace
 } // namespace sorvane

@@ -1,0 +1,305 @@
+"""The "harmonize" set of scripts/import-eval: Harmonize Melody on folk tunes.
+
+Every tune of the reference folder (ABC files with chord symbols, one tune per
+X: field) is written twice by abc2midi: its melody alone (-NGUI), and with the
+chord symbols sounded as their root on every eighth, from which the symbols'
+onsets and roots are read. The melody goes through the program as a musician
+takes it: the Harmonize Melody dialog on a fresh document, every proposal left
+as it is, "Harmonize", then "Fill placeholders" (build/SorvaneImportEval
+--harmonize does that with the program's own code).
+
+  roots   chord symbols whose root the chord sounding at the symbol's onset shares
+          (a symbol is a change of chord, or a bar line under a chord)
+  naive   the same for the rule "per bar, the key's I, IV or V triad that holds
+          most of the melody" (the key and bars of the ABC itself)
+
+The tunes are split in two fixed halves by a hash of their title: "tuned" and
+"held out"; rules are judged on the held-out half.
+
+Usage: scripts/import-eval harmonize [REFERENCE] [--build DIR] [--limit N] [--markdown]
+                                     [--min-roots P] [--keep DIR] [--half tuned|held-out] [--list]
+REFERENCE defaults to ../shared/reference-data/nottingham beside the
+repository, else the tunes kept in tests/data/nottingham.
+"""
+import argparse
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+import mido
+
+REPO = Path(__file__).resolve().parent.parent
+LETTERS = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
+MODE_STEPS = {  # the scale of each ABC mode, for the naive rule's I, IV and V
+    "maj": [0, 2, 4, 5, 7, 9, 11], "ion": [0, 2, 4, 5, 7, 9, 11], "mix": [0, 2, 4, 5, 7, 9, 10],
+    "dor": [0, 2, 3, 5, 7, 9, 10], "min": [0, 2, 3, 5, 7, 8, 10], "aeo": [0, 2, 3, 5, 7, 8, 10],
+    "m": [0, 2, 3, 5, 7, 8, 10], "phr": [0, 1, 3, 5, 7, 8, 10], "lyd": [0, 2, 4, 6, 7, 9, 11],
+    "loc": [0, 1, 3, 5, 6, 8, 10],
+}
+
+
+# -- Tunes ----------------------------------------------------------------------
+
+def read_tunes(folder):
+    """[(name, text)] of every tune of every .abc file, in file order."""
+    tunes = []
+    for path in sorted(Path(folder).glob("*.abc")):
+        text = path.read_text(encoding="latin-1")
+        for chunk in re.split(r"\n(?=X:)", text):
+            if not chunk.startswith("X:"):
+                continue
+            number = chunk.split("\n", 1)[0][2:].strip()
+            title = re.search(r"^T:(.*)$", chunk, re.M)
+            tunes.append((f"{path.stem}-{number}", title.group(1).strip() if title else number, chunk.strip() + "\n"))
+    return tunes
+
+
+def held_out(title):
+    return hashlib.sha1(title.encode("utf-8")).digest()[0] % 2 == 1
+
+
+def key_of(text):
+    """(tonic pc, scale steps) of the first K: field."""
+    match = re.search(r"^K:\s*([A-G])([#b]?)\s*([A-Za-z]*)", text, re.M)
+    if not match:
+        return 0, MODE_STEPS["maj"]
+    tonic = LETTERS[match.group(1)] + {"#": 1, "b": -1, "": 0}[match.group(2)]
+    mode = match.group(3).lower()
+    steps = MODE_STEPS.get(mode[:3], MODE_STEPS["m"] if mode.startswith("m") and mode[:3] != "mix" else MODE_STEPS["maj"])
+    return tonic % 12, steps
+
+
+def with_root_hits(text):
+    """The tune with its chord symbols sounded as their root on every eighth."""
+    lines, meter, in_body = [], (4, 4), False
+    for line in text.split("\n"):
+        lines.append(line)
+        stripped = line.strip()
+        m = re.match(r"^M:\s*(\d+)\s*/\s*(\d+)", stripped)
+        if m:
+            meter = (int(m.group(1)), int(m.group(2)))
+        elif stripped in ("M:C", "M:C|"):
+            meter = (4, 4) if stripped == "M:C" else (2, 2)
+        if stripped.startswith("K:"):
+            in_body = True
+        # The pattern follows each meter: one root per eighth.
+        if in_body and (stripped.startswith("K:") or stripped.startswith("M:")):
+            lines.append("%%MIDI gchord " + "f" * max(1, meter[0] * 8 // meter[1]))
+    return "\n".join(lines)
+
+
+def notes_of(path):
+    """(ticks per quarter, [(start, end, note, channel)]) of a MIDI file."""
+    midi = mido.MidiFile(str(path))
+    notes = []
+    for track in midi.tracks:
+        t, open_notes = 0, {}
+        for msg in track:
+            t += msg.time
+            if msg.type == "note_on" and msg.velocity > 0:
+                open_notes[(msg.channel, msg.note)] = t
+            elif msg.type in ("note_off", "note_on"):
+                start = open_notes.pop((msg.channel, msg.note), None)
+                if start is not None:
+                    notes.append((start, t, msg.note, msg.channel))
+    notes.sort()
+    return midi.ticks_per_beat, notes
+
+
+def meter_of(path):
+    for track in mido.MidiFile(str(path)).tracks:
+        for msg in track:
+            if msg.type == "time_signature":
+                return msg.numerator, msg.denominator
+    return 4, 4
+
+
+def symbols_of(melody, full, bar_ticks):
+    """[(tick in the melody file, root pc)]: chord changes, and bar lines under a chord."""
+    tpq_f, notes_f = full
+    tpq_m, notes_m = melody
+    tune_f = [n for n in notes_f if n[3] == 0]
+    hits = [n for n in notes_f if n[3] != 0]
+    if not tune_f or not notes_m or not hits:
+        return [], 0
+    shift = notes_m[0][0] - tune_f[0][0]
+    hits = [(start + shift, note % 12) for start, _, note, _ in hits]
+    origin = hits[0][0]
+    symbols, last = [], None
+    for tick, root in hits:
+        at_bar = abs(((tick - origin) % bar_ticks)) < 2 or abs(((tick - origin) % bar_ticks) - bar_ticks) < 2
+        if root != last or at_bar:
+            symbols.append((tick, root))
+        last = root
+    return symbols, origin
+
+
+# -- Scoring --------------------------------------------------------------------
+
+def chord_at(result, quarter):
+    beat = quarter - result["origin"]
+    for start, length, root in result["chords"]:
+        if start - 1e-6 <= beat < start + length - 1e-6:
+            return root
+    return -1
+
+
+def naive_roots(melody_notes, tpq, origin, bar_ticks, tonic, steps):
+    """{bar index: root} of the key's I, IV or V triad holding most of each bar's melody."""
+    triads = []
+    for degree in (0, 3, 4):
+        root = (tonic + steps[degree]) % 12
+        triads.append((root, {(tonic + steps[(degree + k) % 7]) % 12 for k in (0, 2, 4)}))
+    held = {}
+    for start, end, note, _ in melody_notes:
+        t = start
+        while t < end:
+            bar = (t - origin) // bar_ticks
+            bar_end = origin + (bar + 1) * bar_ticks
+            piece = min(end, bar_end) - t
+            for root, pcs in triads:
+                if note % 12 in pcs:
+                    held.setdefault(bar, {}).setdefault(root, 0)
+                    held[bar][root] += piece
+            t += piece
+    return {bar: max(triads, key=lambda tr: (held[bar].get(tr[0], 0), -triads.index(tr)))[0] for bar in held}
+
+
+def run_tool(tool, files):
+    home = tempfile.mkdtemp(prefix="harmonize-eval-home-")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home, XDG_CACHE_HOME=home)
+    results = {}
+    try:
+        for begin in range(0, len(files), 200):
+            out = subprocess.run([str(tool), "--harmonize"] + [str(f) for f in files[begin:begin + 200]],
+                                 capture_output=True, text=True, env=env, check=True).stdout
+            current = None
+            for line in out.splitlines():
+                parts = line.split()
+                if not parts:
+                    continue
+                if parts[0] == "file":
+                    current = {"chords": [], "origin": 0.0, "failed": False, "rhythm": 0.0, "key": ""}
+                    results[line[5:]] = current
+                elif current is None:
+                    continue
+                elif parts[0] == "failed":
+                    current["failed"] = True
+                elif parts[0] == "origin":
+                    current["origin"] = float(parts[1])
+                elif parts[0] == "rhythm":
+                    current["rhythm"] = float(parts[1])
+                elif parts[0] == "key":
+                    current["key"] = " ".join(parts[1:])
+                elif parts[0] == "chord":
+                    current["chords"].append((float(parts[1]), float(parts[2]), int(parts[3])))
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    return results
+
+
+def pct(part, whole):
+    return 100.0 * part / whole if whole else 0.0
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="Harmonize Melody on folk tunes with chord symbols.")
+    parser.add_argument("reference", nargs="?")
+    parser.add_argument("--build", default=str(REPO / "build"))
+    parser.add_argument("--limit", type=int, default=0, help="only the first N tunes")
+    parser.add_argument("--markdown", action="store_true")
+    parser.add_argument("--keep", help="keep the written files in this folder")
+    parser.add_argument("--min-roots", type=float, help="fail when the overall root agreement is below this")
+    parser.add_argument("--list", action="store_true", help="print every tune's agreement")
+    parser.add_argument("--half", choices=("tuned", "held-out"), help="only the tunes of one half")
+    args = parser.parse_args(argv)
+
+    reference = Path(args.reference) if args.reference else REPO.parent / "shared" / "reference-data" / "nottingham"
+    if not args.reference and not reference.exists():
+        reference = REPO / "tests" / "data" / "nottingham"
+    tool = Path(args.build) / "SorvaneImportEval"
+    if not tool.exists():
+        sys.exit(f"{tool} is missing: build the SorvaneImportEval target")
+    if not shutil.which("abc2midi"):
+        sys.exit("abc2midi is missing (Debian package abcmidi)")
+
+    tunes = read_tunes(reference)
+    if args.half:
+        tunes = [t for t in tunes if held_out(t[1]) == (args.half == "held-out")]
+    if args.limit:
+        tunes = tunes[: args.limit]
+    work = Path(args.keep) if args.keep else Path(tempfile.mkdtemp(prefix="harmonize-eval-"))
+    work.mkdir(parents=True, exist_ok=True)
+
+    prepared = []
+    for name, title, text in tunes:
+        abc = work / f"{name}.abc"
+        abc.write_text(text, encoding="latin-1")
+        full_abc = work / f"{name}-chords.abc"
+        full_abc.write_text(with_root_hits(text), encoding="latin-1")
+        melody_mid, full_mid = work / f"{name}.mid", work / f"{name}-chords.mid"
+        for source, target, extra in ((abc, melody_mid, ["-NGUI"]), (full_abc, full_mid, [])):
+            if not (args.keep and target.exists()):  # a kept folder is written once
+                subprocess.run(["abc2midi", str(source), "-o", str(target)] + extra, capture_output=True)
+        if melody_mid.exists() and full_mid.exists():
+            prepared.append((name, title, text, melody_mid, full_mid))
+
+    results = run_tool(tool, [p[3] for p in prepared])
+
+    rows = {False: [0, 0, 0, 0], True: [0, 0, 0, 0]}  # tunes, symbols, agreeing, naive agreeing
+    listing = []
+    for name, title, text, melody_mid, full_mid in prepared:
+        result = results.get(str(melody_mid.resolve())) or results.get(str(melody_mid))
+        melody = notes_of(melody_mid)
+        tpq = melody[0]
+        num, den = meter_of(melody_mid)
+        bar_ticks = tpq * num * 4 // den
+        symbols, origin = symbols_of(melody, notes_of(full_mid), bar_ticks)
+        if not symbols:
+            continue
+        tonic, steps = key_of(text)
+        naive = naive_roots(melody[1], tpq, origin, bar_ticks, tonic, steps)
+        agree = naive_agree = 0
+        for tick, root in symbols:
+            if result and not result["failed"] and chord_at(result, tick / tpq) == root:
+                agree += 1
+            if naive.get((tick - origin) // bar_ticks) == root:
+                naive_agree += 1
+        row = rows[held_out(title)]
+        row[0] += 1
+        row[1] += len(symbols)
+        row[2] += agree
+        row[3] += naive_agree
+        listing.append((name, title, len(symbols), agree, naive_agree, result["key"] if result else "", result["rhythm"] if result else 0))
+
+    if args.list:
+        for name, title, count, agree, naive_agree, key, rhythm in listing:
+            print(f"{name:24} {pct(agree, count):6.1f}% naive {pct(naive_agree, count):6.1f}%  {key:10} {rhythm:4} {title}")
+
+    total = [a + b for a, b in zip(rows[False], rows[True])]
+    table = [("tuned half", rows[False]), ("held-out half", rows[True]), ("all", total)]
+    if args.markdown:
+        print("| tunes | count | symbols | roots | naive I/IV/V |")
+        print("|---|---:|---:|---:|---:|")
+        for label, (count, symbols, agree, naive_agree) in table:
+            print(f"| {label} | {count} | {symbols} | {pct(agree, symbols):.1f}% | {pct(naive_agree, symbols):.1f}% |")
+    else:
+        print(f"{'tunes':14} {'count':>6} {'symbols':>8} {'roots':>7} {'naive':>7}")
+        for label, (count, symbols, agree, naive_agree) in table:
+            print(f"{label:14} {count:6} {symbols:8} {pct(agree, symbols):6.1f}% {pct(naive_agree, symbols):6.1f}%")
+
+    if not args.keep:
+        shutil.rmtree(work, ignore_errors=True)
+    if args.min_roots is not None and pct(total[2], total[1]) < args.min_roots:
+        print(f"root agreement {pct(total[2], total[1]):.1f}% is below {args.min_roots}%")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

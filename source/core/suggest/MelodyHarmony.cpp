@@ -1,0 +1,597 @@
+#include "core/suggest/MelodyHarmony.h"
+
+#include "core/suggest/SuggestionHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace sorvane
+{
+
+namespace
+{
+constexpr double kEps = 1.0e-6;
+constexpr int kPhraseBars = 4;
+
+bool isMultipleOf (double value, double unit)
+{
+    if (unit <= 0.0)
+        return false;
+    const double k = value / unit;
+    return std::abs (k - std::round (k)) < 1.0e-4;
+}
+
+/** How strongly a note struck at `beat` is heard: the downbeat most, then
+    the middle of a bar of even beats, the other beats, their halves. */
+double accentAt (double beat, const MelodyMeter& meter)
+{
+    const double inBar = beat - std::floor (beat / meter.barBeats + kEps) * meter.barBeats;
+    if (std::abs (inBar) < 1.0e-4 || std::abs (inBar - meter.barBeats) < 1.0e-4)
+        return 1.0;
+    const double beats = std::round (meter.barBeats / meter.beatBeats);
+    if ((int) beats % 2 == 0 && isMultipleOf (inBar, meter.barBeats / 2.0))
+        return 0.75;
+    if (isMultipleOf (inBar, meter.beatBeats))
+        return 0.6;
+    if (isMultipleOf (inBar, meter.beatBeats / (isMultipleOf (meter.beatBeats, 1.5) ? 3.0 : 2.0)))
+        return 0.4;
+    return 0.3;
+}
+
+bool holds (const std::vector<int>& pcs, int pc)
+{
+    return std::find (pcs.begin(), pcs.end(), pc) != pcs.end();
+}
+
+/** A chord the melody may get: its root above the tonic, quality and what
+    a musician reaches for first. */
+struct Candidate
+{
+    int semitones = 0;
+    const char* quality = "maj";
+    double prior = 0.0;      // the primary triads first, iii and colours last
+    const char* numeral = "";
+    const char* type = "diatonic";
+};
+
+const std::vector<Candidate>& candidatesFor (const KeyInfo& key)
+{
+    static const std::vector<Candidate> major {
+        { 0, "maj", 0.4, "I" },        { 5, "maj", 0.35, "IV" },  { 7, "maj", 0.4, "V" },
+        { 9, "min", 0.05, "vi" },      { 2, "min", 0.05, "ii" },  { 4, "min", -0.1, "iii" },
+        { 2, "maj", 0.1, "V/V", "secondary_dominant" },           { 10, "maj", 0.0, "\xe2\x99\xadVII", "modal" },
+    };
+    static const std::vector<Candidate> minor {
+        { 0, "min", 0.45, "i" },   { 5, "min", 0.25, "iv" },  { 7, "maj", 0.35, "V" },
+        { 8, "maj", 0.1, "VI" },   { 3, "maj", 0.15, "III" }, { 10, "maj", 0.15, "VII" },
+        { 7, "min", 0.0, "v", "modal" },
+    };
+    return MusicTheory::isMajorKey (key) ? major : minor;
+}
+
+std::vector<int> tonesOf (int rootPc, const juce::String& quality)
+{
+    std::vector<int> pcs;
+    for (const int interval : MusicTheory::intervalsFor (quality, {}))
+        pcs.push_back (wrapPc (rootPc + interval));
+    return pcs;
+}
+
+/** A chord a musician set, as the search reads it. */
+struct Sounding
+{
+    int root = -1;   // pitch class; -1: a rest
+    bool major = true;
+};
+
+Sounding soundingOf (const Chord& chord)
+{
+    if (chord.isRest())
+        return {};
+    const auto tones = MusicTheory::intervalsFor (chord.quality, {});
+    const bool major = std::find (tones.begin(), tones.end(), 4) != tones.end();
+    return { MusicTheory::noteIndex (chord.root), major };
+}
+
+/** How well chord `b` follows chord `a` (roots above the tonic): staying,
+    the dominant resolving, the pre-dominants leading to it. */
+double followScore (int a, int b)
+{
+    if (a < 0 || b < 0)
+        return 0.0;
+    if (a == b)
+        return 0.08;
+    const int step = wrapPc (b - a);
+    if (a == 7 && b == 0)
+        return 0.06;
+    if ((a == 5 || a == 2) && b == 7)
+        return 0.03;
+    if (a == 0 && (b == 5 || b == 7))
+        return 0.02;
+    if (a == 7 && b == 5)
+        return -0.04;
+    return step == 5 ? 0.02 : 0.0; // a fifth down
+}
+
+/** Where a span stands in its phrase. */
+struct PhrasePlace
+{
+    bool phraseEnd = false;   // the last chord of a four-bar phrase
+    bool strainEnd = false;   // ... of an eight-bar strain
+    bool tuneEnd = false;     // the last chord holding melody
+    bool tuneStart = false;   // the first
+};
+
+double placeScore (const PhrasePlace& place, int semitones, bool major, const KeyInfo& key)
+{
+    const bool tonic = semitones == 0;
+    const bool dominant = semitones == 7 && major;
+    double score = 0.0;
+    if (place.tuneEnd)
+        score += tonic ? 0.6 : -0.1;
+    else if (place.strainEnd)
+        score += tonic ? 0.2 : (dominant ? 0.1 : 0.0);
+    else if (place.phraseEnd)
+        score += tonic ? 0.1 : (dominant ? 0.12 : 0.0);
+    if (place.tuneStart)
+        score += tonic ? 0.15 : 0.0;
+    juce::ignoreUnused (key);
+    return score;
+}
+
+struct Span
+{
+    double start = 0.0, end = 0.0;
+};
+
+std::vector<Span> spansOf (const std::vector<Chord>& progression)
+{
+    std::vector<Span> spans;
+    spans.reserve (progression.size());
+    double beat = 0.0;
+    for (const auto& chord : progression)
+    {
+        const double length = std::max (0.0, (double) chord.duration);
+        spans.push_back ({ beat, beat + length });
+        beat += length;
+    }
+    return spans;
+}
+
+bool soundsIn (const std::vector<MelodyTone>& melody, const Span& span)
+{
+    return std::any_of (melody.begin(), melody.end(), [&span] (const MelodyTone& t)
+                        { return t.start < span.end - kEps && t.end > span.start + kEps; });
+}
+
+/** Every span's place in its phrase, bars counted from the first span that
+    holds melody on a downbeat. */
+std::vector<PhrasePlace> placesOf (const std::vector<Span>& spans, const std::vector<bool>& withMelody,
+                                   const MelodyMeter& meter)
+{
+    std::vector<PhrasePlace> places (spans.size());
+    int first = -1, last = -1;
+    for (int i = 0; i < (int) spans.size(); ++i)
+        if (withMelody[(size_t) i])
+        {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    if (first < 0)
+        return places;
+
+    const double origin = std::floor (spans[(size_t) first].start / meter.barBeats + kEps) * meter.barBeats;
+    for (int i = first; i <= last; ++i)
+    {
+        const double end = spans[(size_t) i].end - origin;
+        const bool endsBar = isMultipleOf (end, meter.barBeats);
+        const int bars = (int) std::llround (end / meter.barBeats);
+        places[(size_t) i].phraseEnd = endsBar && bars > 0 && bars % kPhraseBars == 0;
+        places[(size_t) i].strainEnd = endsBar && bars > 0 && bars % (2 * kPhraseBars) == 0;
+    }
+    places[(size_t) first].tuneStart = true;
+    places[(size_t) last].tuneEnd = true;
+    return places;
+}
+
+/** One state of the search: a candidate, or the chord that stands. */
+struct Option
+{
+    int semitones = -1;   // root above the tonic; -1 for a rest
+    bool major = true;
+    const Candidate* candidate = nullptr;
+    double local = 0.0;
+};
+
+juce::String listOfNames (const std::vector<int>& pcs, bool flats)
+{
+    juce::StringArray names;
+    for (const int pc : pcs)
+        names.add (MusicTheory::noteNameForPc (pc, flats));
+    return names.joinIntoString (", ");
+}
+
+Chord chordOf (const Candidate& candidate, int tonic, bool seventh, bool flats)
+{
+    const auto root = MusicTheory::noteNameForPc (wrapPc (tonic + candidate.semitones), flats);
+    const juce::String quality = seventh ? "7" : candidate.quality;
+    Chord chord (root, quality, {}, {});
+    chord.type = candidate.type;
+    chord.numeral = juce::String (juce::CharPointer_UTF8 (candidate.numeral));
+    if (seventh)
+        chord.numeral = chord.numeral.replace ("V", "V7");
+    return chord;
+}
+
+/** The best candidate of every placeholder over the whole progression: the
+    sum of each chord's own score and how each follows the one before. */
+std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& progression,
+                                                  const std::vector<MelodyTone>& melody, const KeyInfo& key,
+                                                  const MelodyMeter& meter, std::vector<double>* fitsOfChoice = nullptr)
+{
+    const int tonic = MusicTheory::noteIndex (key.root);
+    const auto spans = spansOf (progression);
+    std::vector<bool> withMelody (spans.size());
+    for (size_t i = 0; i < spans.size(); ++i)
+        withMelody[i] = soundsIn (melody, spans[i]);
+    const auto places = placesOf (spans, withMelody, meter);
+    const auto& candidates = candidatesFor (key);
+
+    std::vector<std::vector<Option>> options (progression.size());
+    for (size_t i = 0; i < progression.size(); ++i)
+    {
+        const auto& chord = progression[i];
+        if (isPlaceholder (chord) && withMelody[i])
+        {
+            for (const auto& candidate : candidates)
+            {
+                const auto tones = tonesOf (wrapPc (tonic + candidate.semitones), candidate.quality);
+                const auto fit = melodyFit (tones, melody, spans[i].start, spans[i].end, meter);
+                const bool major = juce::String (candidate.quality) == "maj";
+                options[i].push_back ({ candidate.semitones, major, &candidate,
+                                        fit.score + candidate.prior + placeScore (places[i], candidate.semitones, major, key) });
+            }
+        }
+        else
+        {
+            const auto sounding = soundingOf (chord);
+            options[i].push_back ({ sounding.root < 0 ? -1 : wrapPc (sounding.root - tonic), sounding.major, nullptr, 0.0 });
+        }
+    }
+
+    // Viterbi over the chords: best total to each option, and where it came from.
+    std::vector<std::vector<double>> best (options.size());
+    std::vector<std::vector<int>> from (options.size());
+    for (size_t i = 0; i < options.size(); ++i)
+    {
+        best[i].assign (options[i].size(), 0.0);
+        from[i].assign (options[i].size(), -1);
+        for (size_t o = 0; o < options[i].size(); ++o)
+        {
+            double value = options[i][o].local;
+            if (i > 0)
+            {
+                double bestBefore = -std::numeric_limits<double>::infinity();
+                for (size_t p = 0; p < options[i - 1].size(); ++p)
+                {
+                    const double total = best[i - 1][p] + followScore (options[i - 1][p].semitones, options[i][o].semitones);
+                    if (total > bestBefore)
+                    {
+                        bestBefore = total;
+                        from[i][o] = (int) p;
+                    }
+                }
+                value += bestBefore;
+            }
+            best[i][o] = value;
+        }
+    }
+
+    std::vector<const Candidate*> chosen (options.size(), nullptr);
+    if (options.empty())
+        return chosen;
+    int o = (int) std::distance (best.back().begin(), std::max_element (best.back().begin(), best.back().end()));
+    for (int i = (int) options.size() - 1; i >= 0 && o >= 0; --i)
+    {
+        chosen[(size_t) i] = options[(size_t) i][(size_t) o].candidate;
+        o = from[(size_t) i][(size_t) o];
+    }
+    juce::ignoreUnused (fitsOfChoice);
+    return chosen;
+}
+} // namespace
+
+//==============================================================================
+MelodyMeter MelodyMeter::of (int numerator, int denominator)
+{
+    if (numerator <= 0 || denominator <= 0)
+        return {};
+    MelodyMeter meter;
+    meter.barBeats = numerator * 4.0 / denominator;
+    const bool compound = denominator >= 8 && numerator % 3 == 0 && numerator > 3;
+    meter.beatBeats = compound ? 1.5 * 8.0 / denominator : 4.0 / denominator;
+    return meter;
+}
+
+MelodyFitResult melodyFit (const std::vector<int>& chordPcs, const std::vector<MelodyTone>& melody, double start,
+                           double end, const MelodyMeter& meter)
+{
+    MelodyFitResult result;
+    double total = 0.0, score = 0.0;
+    for (size_t i = 0; i < melody.size(); ++i)
+    {
+        const auto& tone = melody[i];
+        if (tone.start >= end)
+            break; // in start order: nothing later sounds in the span
+        const double from = std::max (tone.start, start), to = std::min (tone.end, end);
+        if (to - from <= kEps)
+            continue;
+
+        const bool struckHere = tone.start >= start - kEps;
+        const double accent = struckHere ? accentAt (tone.start, meter) : 0.8 * accentAt (start, meter);
+        const double weight = (to - from) * accent;
+        const int pc = wrapPc (tone.note);
+        total += weight;
+        result.anyNote = true;
+
+        if (holds (chordPcs, pc))
+        {
+            score += weight;
+            if (! holds (result.heldNotes, pc))
+                result.heldNotes.push_back (pc);
+            continue;
+        }
+
+        // A short note off the span's first beat, moving by step to a chord
+        // tone, passes on to the harmony rather than against it.
+        const bool next = i + 1 < melody.size();
+        const int stepTo = next ? std::abs (melody[i + 1].note - tone.note) : 0;
+        const bool passing = struckHere && tone.start > start + kEps && (tone.end - tone.start) <= meter.beatBeats + kEps
+                          && next && (stepTo == 1 || stepTo == 2) && holds (chordPcs, wrapPc (melody[i + 1].note));
+        if (passing)
+        {
+            score -= 0.2 * weight;
+            if (! holds (result.passingNotes, pc))
+                result.passingNotes.push_back (pc);
+        }
+        else
+        {
+            score -= weight;
+        }
+    }
+    result.score = total > 0.0 ? score / total : 0.0;
+    return result;
+}
+
+std::vector<std::optional<Chord>> harmonizePlaceholders (const std::vector<Chord>& progression,
+                                                         const std::vector<MelodyTone>& melody, const KeyInfo& key,
+                                                         const MelodyMeter& meter)
+{
+    std::vector<std::optional<Chord>> result (progression.size());
+    const auto chosen = searchPlaceholders (progression, melody, key, meter);
+    const int tonic = MusicTheory::noteIndex (key.root);
+    const bool flats = MusicTheory::keyUsesFlats (key);
+    const auto spans = spansOf (progression);
+
+    for (size_t i = 0; i < progression.size(); ++i)
+    {
+        const auto* candidate = chosen[i];
+        if (candidate == nullptr)
+            continue;
+        // The dominant before the tonic it resolves to sounds its seventh.
+        bool seventh = false;
+        if (candidate->semitones == 7 && juce::String (candidate->quality) == "maj" && i + 1 < progression.size())
+        {
+            const auto* next = chosen[i + 1];
+            const int nextRoot = next != nullptr ? next->semitones
+                                                 : (progression[i + 1].isRest() ? -1 : wrapPc (MusicTheory::noteIndex (progression[i + 1].root) - tonic));
+            const auto seventhFit = melodyFit (tonesOf (wrapPc (tonic + 7), "7"), melody, spans[i].start, spans[i].end, meter);
+            const auto triadFit = melodyFit (tonesOf (wrapPc (tonic + 7), "maj"), melody, spans[i].start, spans[i].end, meter);
+            seventh = nextRoot == 0 && seventhFit.score >= triadFit.score - 1.0e-9;
+        }
+        result[i] = chordOf (*candidate, tonic, seventh, flats);
+    }
+    return result;
+}
+
+void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector<Chord>& progression, int index,
+                    const std::vector<MelodyTone>& melody, const KeyInfo& key, const MelodyMeter& meter)
+{
+    if (index < 0 || index >= (int) progression.size() || ! isPlaceholder (progression[(size_t) index]))
+        return;
+    const auto spans = spansOf (progression);
+    const auto& span = spans[(size_t) index];
+    if (! soundsIn (melody, span))
+        return;
+
+    const int tonic = MusicTheory::noteIndex (key.root);
+    const bool flats = MusicTheory::keyUsesFlats (key);
+    std::vector<bool> withMelody (spans.size());
+    for (size_t i = 0; i < spans.size(); ++i)
+        withMelody[i] = soundsIn (melody, spans[i]);
+    const auto place = placesOf (spans, withMelody, meter)[(size_t) index];
+
+    // The chords around it: those set, else those the whole search gives.
+    const auto chosen = searchPlaceholders (progression, melody, key, meter);
+    const auto rootAt = [&] (int i) -> int
+    {
+        if (i < 0 || i >= (int) progression.size())
+            return -1;
+        if (chosen[(size_t) i] != nullptr)
+            return chosen[(size_t) i]->semitones;
+        const auto sounding = soundingOf (progression[(size_t) i]);
+        return sounding.root < 0 ? -1 : wrapPc (sounding.root - tonic);
+    };
+    const int before = rootAt (index - 1), after = rootAt (index + 1);
+    const auto* own = chosen[(size_t) index];
+
+    std::vector<std::pair<double, size_t>> order;
+    for (size_t s = 0; s < suggestions.size(); ++s)
+    {
+        auto& suggestion = suggestions[s];
+        if (suggestion.root.isEmpty())
+        {
+            order.emplace_back (-10.0, s);
+            continue;
+        }
+        const int root = MusicTheory::noteIndex (suggestion.root);
+        auto tones = tonesOf (root, suggestion.quality);
+        if (suggestion.bass.isNotEmpty())
+            tones.push_back (MusicTheory::noteIndex (suggestion.bass));
+        if (suggestion.upperRoot.isNotEmpty())
+            for (const int pc : tonesOf (MusicTheory::noteIndex (suggestion.upperRoot), suggestion.upperQuality))
+                tones.push_back (pc);
+
+        const auto fit = melodyFit (tones, melody, span.start, span.end, meter);
+        const int semitones = wrapPc (root - tonic);
+        const auto intervals = MusicTheory::intervalsFor (suggestion.quality, {});
+        const bool major = std::find (intervals.begin(), intervals.end(), 4) != intervals.end();
+        double value = fit.score + placeScore (place, semitones, major, key) + followScore (before, semitones)
+                     + followScore (semitones, after);
+        if (own != nullptr && own->semitones == semitones && suggestion.bass.isEmpty() && suggestion.upperRoot.isEmpty()
+            && (juce::String (own->quality) == "maj") == major)
+            value += 0.5;
+        order.emplace_back (value, s);
+
+        if (! fit.heldNotes.empty())
+        {
+            suggestion.reason = "Holds the melody's " + listOfNames (fit.heldNotes, flats);
+            if (! fit.passingNotes.empty())
+                suggestion.reason << "; " << listOfNames (fit.passingNotes, flats) << " passing";
+        }
+    }
+
+    std::stable_sort (order.begin(), order.end(), [] (const auto& a, const auto& b) { return a.first > b.first + 1.0e-9; });
+    std::vector<ChordSuggestion> ranked;
+    ranked.reserve (suggestions.size());
+    for (const auto& [value, s] : order)
+        ranked.push_back (std::move (suggestions[s]));
+    suggestions = std::move (ranked);
+}
+
+bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& key, const MelodyMeter& meter)
+{
+    const double half = meter.barBeats / 2.0;
+    if (half < meter.beatBeats - kEps || ! isMultipleOf (half, meter.beatBeats) || melody.empty())
+        return false;
+
+    const int tonic = MusicTheory::noteIndex (key.root);
+    std::vector<std::vector<int>> chords;
+    for (const auto& candidate : candidatesFor (key))
+        chords.push_back (tonesOf (wrapPc (tonic + candidate.semitones), candidate.quality));
+    // A half outlines a chord when it holds two of its tones or more; a single note outlines none.
+    const auto bestFit = [&] (double from, double to)
+    {
+        double best = -2.0;
+        for (size_t c = 0; c < chords.size(); ++c)
+        {
+            const auto fit = melodyFit (chords[c], melody, from, to, meter);
+            if (fit.heldNotes.size() >= 2 || to - from >= meter.barBeats - kEps)
+                best = std::max (best, fit.score + candidatesFor (key)[c].prior);
+        }
+        return best;
+    };
+
+    double end = 0.0;
+    for (const auto& tone : melody)
+        end = std::max (end, tone.end);
+    const double firstBar = std::floor (melody.front().start / meter.barBeats + kEps) * meter.barBeats;
+
+    int bars = 0, split = 0;
+    for (double bar = firstBar; bar < end - kEps; bar += meter.barBeats)
+    {
+        const Span whole { bar, bar + meter.barBeats };
+        const Span a { bar, bar + half }, b { bar + half, bar + meter.barBeats };
+        if (! soundsIn (melody, a) || ! soundsIn (melody, b))
+            continue;
+        ++bars;
+        // Two harmonies: each half outlines a chord, held better by one of its own.
+        const double first = bestFit (a.start, a.end), second = bestFit (b.start, b.end);
+        constexpr double kOutlined = 0.75;
+        if (first >= kOutlined && second >= kOutlined && (first + second) / 2.0 > bestFit (whole.start, whole.end) + 0.1)
+            ++split;
+    }
+    return bars > 0 && split * 4 >= bars;
+}
+
+double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter& meter)
+{
+    if (melody.empty())
+        return 0.0;
+    const double grid = meter.beatBeats / (isMultipleOf (meter.beatBeats, 1.5) ? 3.0 : 2.0);
+    const int steps = (int) std::llround (meter.barBeats / grid);
+    const double first = melody.front().start;
+
+    double last = first, total = 0.0;
+    for (const auto& tone : melody)
+    {
+        last = std::max (last, tone.end);
+        total += tone.end - tone.start;
+    }
+    // A few notes do not tell where the bars fall: a tune shows it over a
+    // phrase, four bars and at least sixteen beats.
+    constexpr double kBarsToJudge = 4.0, kBeatsToJudge = 16.0;
+    if (total <= 0.0 || last - first < std::max (kBarsToJudge * meter.barBeats, kBeatsToJudge))
+        return 0.0;
+
+    // Every major and minor triad: the bars are where one chord holds the
+    // notes of each, whatever the key.
+    std::vector<std::vector<int>> triads;
+    for (int root = 0; root < 12; ++root)
+    {
+        triads.push_back ({ root, wrapPc (root + 4), wrapPc (root + 7) });
+        triads.push_back ({ root, wrapPc (root + 3), wrapPc (root + 7) });
+    }
+
+    // Long notes fall on strong beats, and a bar holds one harmony: the
+    // shift that does both best, taken only when clearly better than none.
+    auto shifted = melody;
+    const auto weightAt = [&] (double shift)
+    {
+        // The melody with its first downbeat at 0.
+        const double downbeat = first + shift;
+        double accents = 0.0;
+        for (size_t i = 0; i < melody.size(); ++i)
+        {
+            shifted[i].start = melody[i].start - downbeat;
+            shifted[i].end = melody[i].end - downbeat;
+            accents += (shifted[i].end - shifted[i].start) * accentAt (shifted[i].start, meter);
+        }
+
+        double held = 0.0;
+        int bars = 0;
+        for (double bar = -meter.barBeats; bar < last - downbeat - kEps; bar += meter.barBeats)
+        {
+            double best = -1.0;
+            bool any = false;
+            for (const auto& triad : triads)
+            {
+                const auto fit = melodyFit (triad, shifted, bar, bar + meter.barBeats, meter);
+                best = std::max (best, fit.score);
+                any = fit.anyNote;
+            }
+            if (any)
+            {
+                held += best;
+                ++bars;
+            }
+        }
+        return accents / total + (bars > 0 ? held / bars : 0.0);
+    };
+    const double onDownbeat = weightAt (0.0);
+    double bestScore = onDownbeat + 0.03, bestShift = 0.0;
+    for (int k = 1; k < steps && k < 64; ++k)
+    {
+        const double shift = k * grid; // the first downbeat lies this far after the first note
+        if (const double score = weightAt (shift); score > bestScore + 1.0e-9)
+        {
+            bestScore = score;
+            bestShift = shift;
+        }
+    }
+    return bestShift;
+}
+
+} // namespace sorvane

@@ -1,0 +1,98 @@
+#pragma once
+
+// Chords under a melody, as a musician writes them: each chord holds the
+// notes that last and fall on strong beats, lets notes that move by step to
+// one of its tones pass, follows the chord before it and goes where the
+// phrase goes (a cadence at phrase ends, the tonic at the tune's end). Pure
+// functions of their arguments.
+
+#include "core/suggest/Suggestions.h"
+
+#include <optional>
+#include <vector>
+
+namespace sorvane
+{
+
+/** The type of the placeholders Harmonize Melody lays under a melody: rests
+    (no root) that stand for chords still to be chosen. */
+inline constexpr const char* kPlaceholderType = "placeholder";
+
+/** Whether `chord` is such a placeholder; a chord given to it is not. */
+inline bool isPlaceholder (const Chord& chord) { return chord.isRest() && chord.type == kPlaceholderType; }
+
+
+/** One melody note, in beats from the progression's start. Melodies are
+    passed in start order. */
+struct MelodyTone
+{
+    double start = 0.0;
+    double end = 0.0;
+    int note = 0; // MIDI note number
+};
+
+/** The bars a melody is heard in: bars of `barBeats` from beat 0, counted in
+    beats of `beatBeats` (a dotted quarter in 6/8, a quarter in 3/4). */
+struct MelodyMeter
+{
+    double barBeats = 4.0;
+    double beatBeats = 1.0;
+
+    /** The meter of `numerator`/`denominator`; compound meters beat in dotted
+        quarters. A free meter (0/0) reads as 4/4. */
+    static MelodyMeter of (int numerator, int denominator);
+};
+
+/** How one chord fits the melody of a span. */
+struct MelodyFitResult
+{
+    double score = 0.0;              // -1..1: the weighed share held, minus what clashes
+    std::vector<int> heldNotes;      // pitch classes of the chord heard in the melody, first heard first
+    std::vector<int> passingNotes;   // pitch classes that only pass by step to a chord tone
+    bool anyNote = false;            // the span holds melody at all
+};
+
+/** How the chord of pitch classes `chordPcs` fits the melody (in start
+    order) sounding in [start, end): every note counts by how long it sounds there and how
+    strong its beat is; a short note off the span's first beat that moves by
+    step to a chord tone passes (a passing or neighbour tone) and counts
+    little against the chord. */
+MelodyFitResult melodyFit (const std::vector<int>& chordPcs, const std::vector<MelodyTone>& melody, double start,
+                           double end, const MelodyMeter& meter);
+
+/** The chord every placeholder of `progression` gets: the chord of the key
+    (its triads, the dominant seventh at a cadence, the dominant of the
+    dominant and the flat seventh when the melody asks for them) that best
+    fits its melody, with the chords around it and its place in the phrase;
+    the progression's other chords stay and are followed. Entries for
+    anything but a placeholder, or a placeholder with no melody, are empty. */
+std::vector<std::optional<Chord>> harmonizePlaceholders (const std::vector<Chord>& progression,
+                                                         const std::vector<MelodyTone>& melody, const KeyInfo& key,
+                                                         const MelodyMeter& meter);
+
+/** Puts first, for the placeholder at `index`, the suggestions that best fit
+    its melody with the chords around it and its place in the phrase (the
+    chord harmonizePlaceholders gives it first of all), keeping the order of
+    equals, and says in each suggestion's `reason` which melody notes it
+    holds. Nothing changes when `index` is no placeholder or it holds no
+    melody. */
+void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector<Chord>& progression, int index,
+                    const std::vector<MelodyTone>& melody, const KeyInfo& key, const MelodyMeter& meter);
+
+/** Whether a melody outlines two harmonies in enough of its bars that a
+    chord every half bar serves it better than one a bar: in at least a
+    quarter of the bars holding melody, the best chords of the two halves fit
+    clearly better than the best chord of the whole bar. False when a bar
+    has no even halves of at least a beat. */
+bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& key, const MelodyMeter& meter);
+
+/** Where the bars of a melody written without its pickup bar begin, in
+    beats from its first note: the place within a bar, on the grid of the
+    beat's halves (thirds in compound meters), at which its notes, weighed
+    by their length, fall on the strongest beats, when clearly stronger than
+    the first note's own, and each bar's notes fit one triad best; else 0
+    (the melody starts on a downbeat, or is too short to tell: under four
+    bars or sixteen beats). */
+double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter& meter);
+
+} // namespace sorvane

@@ -1,0 +1,205 @@
+#include "SuggestionTestSupport.h"
+
+#include "core/suggest/MelodyHarmony.h"
+
+namespace sorvane
+{
+namespace
+{
+using namespace suggesttest;
+
+constexpr int kC4 = 60;
+
+/** A melody written as (MIDI note, beats) pairs from beat `start`, each
+    note after the one before; a note of 0 is a rest. */
+std::vector<MelodyTone> tune (std::initializer_list<std::pair<int, double>> notes, double start = 0.0)
+{
+    std::vector<MelodyTone> tones;
+    double beat = start;
+    for (const auto& [note, length] : notes)
+    {
+        if (note > 0)
+            tones.push_back ({ beat, beat + length, note });
+        beat += length;
+    }
+    return tones;
+}
+
+std::vector<Chord> placeholders (int count, float beats)
+{
+    std::vector<Chord> chords ((size_t) count);
+    for (auto& c : chords)
+    {
+        c.type = kPlaceholderType;
+        c.duration = beats;
+    }
+    return chords;
+}
+
+juce::String namesOf (const std::vector<std::optional<Chord>>& chords)
+{
+    juce::StringArray names;
+    for (const auto& c : chords)
+        names.add (c.has_value() ? c->display : juce::String ("-"));
+    return names.joinIntoString (" ");
+}
+
+const MelodyMeter common = MelodyMeter::of (4, 4);
+
+// E-flat major, 4/4, eight bars: the first phrase closes on the dominant
+// (bar 4), the second on the tonic, a whole note.
+const std::vector<MelodyTone> eFlatTune = tune ({
+    { 67, 1 }, { 70, 1 }, { 75, 1 }, { 70, 1 },      // G Bb Eb Bb
+    { 68, 1 }, { 72, 1 }, { 75, 1 }, { 72, 1 },      // Ab C Eb C
+    { 70, 1 }, { 67, 1 }, { 63, 1 }, { 67, 1 },      // Bb G Eb G
+    { 65, 2 }, { 62, 1 }, { 70, 1 },                 // F D Bb: the half cadence
+    { 72, 1 }, { 75, 1 }, { 79, 1 }, { 75, 1 },      // C Eb G Eb
+    { 68, 1 }, { 70, 1 }, { 72, 1 }, { 68, 1 },      // Ab Bb C Ab
+    { 65, 1 }, { 68, 1 }, { 62, 1 }, { 70, 1 },      // F Ab D Bb
+    { 63, 4 },                                       // Eb
+});
+
+TEST (MelodyFit, CountsEveryNoteByLengthAndBeatAndLetsStepsPass)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<MelodyTone> melody;
+        std::vector<int> chord;
+        double atLeast, atMost;
+        std::vector<int> passing;
+    };
+    const std::vector<Case> cases {
+        { "all chord tones", tune ({ { kC4, 1 }, { 64, 1 }, { 67, 1 }, { 72, 1 } }), { 0, 4, 7 }, 0.99, 1.0, {} },
+        // E F G C: F on a weak half beat moves by step to G, a chord tone.
+        { "a passing tone", tune ({ { 64, 1 }, { 65, 0.5 }, { 67, 0.5 }, { 72, 2 } }), { 0, 4, 7 }, 0.85, 0.99, { 5 } },
+        // The same F held on the downbeat and leaping away is against C.
+        { "a clash on the downbeat", tune ({ { 65, 2 }, { 72, 2 } }), { 0, 4, 7 }, -0.5, 0.0, {} },
+        // A short note holds less than a long one: mostly D minor.
+        { "length weighs", tune ({ { 62, 3 }, { 64, 1 } }), { 2, 5, 9 }, 0.5, 0.9, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto fit = melodyFit (c.chord, c.melody, 0.0, 4.0, common);
+        EXPECT_GE (fit.score, c.atLeast);
+        EXPECT_LE (fit.score, c.atMost);
+        EXPECT_EQ (fit.passingNotes, c.passing);
+    }
+}
+
+TEST (HarmonizePlaceholders, ThePassingToneLeavesTheTonicInPlace)
+{
+    // C major: E F G E over one bar, then a whole C.
+    const auto melody = tune ({ { 64, 1 }, { 65, 0.5 }, { 67, 0.5 }, { 64, 2 }, { 72, 4 } });
+    EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (2, 4.0f), melody, key ("C", "major"), common)), "C C");
+}
+
+TEST (HarmonizePlaceholders, TheEFlatTuneEndsOnTheTonicWithADominantAtTheHalfCadence)
+{
+    const auto chords = harmonizePlaceholders (placeholders (8, 4.0f), eFlatTune, key ("Eb", "major"), common);
+    ASSERT_EQ (chords.size(), 8u);
+    EXPECT_EQ (namesOf (chords), "Eb Ab Eb Bb Cm Ab Bb7 Eb");
+}
+
+TEST (HarmonizePlaceholders, AChordTheMusicianSetStaysAndIsFollowed)
+{
+    auto progression = placeholders (8, 4.0f);
+    progression[3] = chord ("G", "min"); // G minor over the half cadence, by choice
+    progression[3].duration = 4.0f;
+    const auto chords = harmonizePlaceholders (progression, eFlatTune, key ("Eb", "major"), common);
+    EXPECT_FALSE (chords[3].has_value());
+    EXPECT_EQ (chords[7]->display, "Eb");
+}
+
+TEST (HarmonizePlaceholders, RestsAndSilentPlaceholdersGetNothing)
+{
+    auto progression = placeholders (3, 4.0f);
+    progression[0].type = {}; // a rest over the upbeat
+    const auto melody = tune ({ { 67, 1 }, { kC4, 4 } }, 3.0);
+    const auto chords = harmonizePlaceholders (progression, melody, key ("C", "major"), common);
+    EXPECT_EQ (namesOf (chords), "- C -");
+}
+
+TEST (RankForMelody, ThePlaceholdersBestChordComesFirstWithTheNotesItHolds)
+{
+    auto progression = placeholders (8, 4.0f);
+    std::vector<ChordSuggestion> list {
+        suggestion ("Gm", "min", "iii", "diatonic", 0.9), suggestion ("C", "min", "vi", "diatonic", 0.8),
+        suggestion ("Bb", "maj", "V", "diatonic", 0.7), suggestion ("Eb", "maj", "I", "diatonic", 0.6),
+    };
+    list[0].root = "G";
+    rankForMelody (list, progression, 3, eFlatTune, key ("Eb", "major"), common);
+    EXPECT_EQ (list.front().root, "Bb");
+    EXPECT_EQ (list.front().reason, "Holds the melody's F, D, Bb");
+
+    // The last bar: the tonic.
+    rankForMelody (list, progression, 7, eFlatTune, key ("Eb", "major"), common);
+    EXPECT_EQ (list.front().root, "Eb");
+}
+
+TEST (RankForMelody, LeavesTheListAloneAwayFromAPlaceholder)
+{
+    auto progression = placeholders (2, 4.0f);
+    progression[0] = Chord ("C", "maj", {}, {});
+    std::vector<ChordSuggestion> list { suggestion ("G", "maj", "V", "diatonic", 0.9),
+                                        suggestion ("C", "maj", "I", "diatonic", 0.8) };
+    rankForMelody (list, progression, 0, tune ({ { kC4, 8 } }), key ("C", "major"), common);
+    EXPECT_EQ (list.front().root, "G");
+    EXPECT_TRUE (list.front().reason.isEmpty());
+}
+
+TEST (HalfBars, AreWantedWhereTheMelodyOutlinesTwoHarmoniesInABar)
+{
+    // Each bar: C E G E, then B D G D (C, then G).
+    const auto twoPerBar = tune ({ { 60, 0.5 }, { 64, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 59, 0.5 }, { 62, 0.5 }, { 67, 0.5 }, { 62, 0.5 },
+                                   { 65, 0.5 }, { 69, 0.5 }, { 72, 0.5 }, { 69, 0.5 }, { 67, 0.5 }, { 71, 0.5 }, { 74, 0.5 }, { 71, 0.5 } });
+    // Each bar one arpeggio: C E G C E G E C.
+    const auto onePerBar = tune ({ { 60, 0.5 }, { 64, 0.5 }, { 67, 0.5 }, { 72, 0.5 }, { 76, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 60, 0.5 },
+                                   { 65, 0.5 }, { 69, 0.5 }, { 72, 0.5 }, { 77, 0.5 }, { 72, 0.5 }, { 69, 0.5 }, { 65, 0.5 }, { 69, 0.5 } });
+    EXPECT_TRUE (melodyWantsHalfBars (twoPerBar, key ("C", "major"), common));
+    EXPECT_FALSE (melodyWantsHalfBars (onePerBar, key ("C", "major"), common));
+    // A chromatic line outlines no harmony at all, in any meter.
+    std::vector<MelodyTone> chromatic;
+    for (int beat = 0; beat < 12; ++beat)
+        chromatic.push_back ({ (double) beat, beat + 400.0 / 480.0, 60 + beat % 5 });
+    for (const auto& meter : { common, MelodyMeter::of (2, 4), MelodyMeter::of (6, 8) })
+        EXPECT_FALSE (melodyWantsHalfBars (chromatic, key ("C", "major"), meter));
+    // A waltz bar has no even halves.
+    EXPECT_FALSE (melodyWantsHalfBars (twoPerBar, key ("C", "major"), MelodyMeter::of (3, 4)));
+}
+
+TEST (ImpliedDownbeat, FindsTheUpbeatOfATuneWrittenWithoutItsPickupBar)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<MelodyTone> melody;
+        MelodyMeter meter;
+        double downbeat;
+    };
+    const std::vector<Case> cases {
+        // G | C2 E2 | G2 E2 | D4 | C3 : a quarter upbeat, the last bar short by it.
+        { "a quarter upbeat in 4/4", tune ({ { 67, 1 }, { 60, 2 }, { 64, 2 }, { 67, 2 }, { 64, 2 }, { 62, 4 }, { 60, 3 } }), common, 1.0 },
+        // An eighth upbeat in a jig: A | d2 d def | e2 e efg | a2 f def | e2 c Ace | d2 d def | f2 d d2 .
+        { "an eighth upbeat in 6/8", tune ({ { 69, 0.5 }, { 74, 1 }, { 74, 0.5 }, { 74, 0.5 }, { 76, 0.5 }, { 78, 0.5 },
+                                              { 76, 1 }, { 76, 0.5 }, { 76, 0.5 }, { 78, 0.5 }, { 79, 0.5 },
+                                              { 81, 1 }, { 78, 0.5 }, { 74, 0.5 }, { 76, 0.5 }, { 78, 0.5 },
+                                              { 76, 1 }, { 73, 0.5 }, { 69, 0.5 }, { 73, 0.5 }, { 76, 0.5 },
+                                              { 74, 1 }, { 74, 0.5 }, { 74, 0.5 }, { 76, 0.5 }, { 78, 0.5 },
+                                              { 78, 1 }, { 74, 0.5 }, { 74, 1 } }),
+          MelodyMeter::of (6, 8), 0.5 },
+        { "a tune on the downbeat", tune ({ { 60, 2 }, { 64, 2 }, { 67, 2 }, { 64, 2 }, { 65, 2 }, { 69, 2 }, { 67, 2 }, { 71, 2 }, { 60, 4 } }),
+          common, 0.0 },
+        // Too short to tell: the plain reading.
+        { "two bars", tune ({ { 67, 1 }, { 60, 2 }, { 64, 2 }, { 62, 3 } }), common, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_DOUBLE_EQ (impliedDownbeat (c.melody, c.meter), c.downbeat);
+    }
+}
+
+} // namespace
+} // namespace sorvane
