@@ -46,6 +46,8 @@ set_target_properties(sorvane_host_juce PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN TRUE)
 sorvane_exempt_from_ubsan(sorvane_host_juce)
+# A test host, compiled unoptimised like the test code: far cheaper to build.
+target_compile_options(sorvane_host_juce PRIVATE ${SORVANE_TEST_OPTIMISATION})
 
 add_executable(PluginHostTest "${CMAKE_SOURCE_DIR}/tests/hosts/PluginHostTest.cpp")
 target_include_directories(PluginHostTest PRIVATE "${CMAKE_SOURCE_DIR}/tests")

@@ -161,3 +161,21 @@ start_jack_server() {
     fi
     fail "the JACK server did not start"
 }
+
+# program_settings_on_jack <file with a saved session>: the settings the
+# program keeps between runs, in the temporary home: JACK's audio through the
+# server's playback ports ("system"), and the session to restore.
+program_settings_on_jack() {
+    local state
+    state=$(cat "$1") || fail "no saved session in $1"
+    cat > "$HOME/.config/Sorvane.settings" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
+                 audioDeviceRate="48000" audioDeviceBufferSize="1024"/>
+  </VALUE>
+  <VALUE name="filterState" val="$state"/>
+</PROPERTIES>
+XML
+}

@@ -18,19 +18,7 @@ need_tools "package jackd2" jackd jack_wait jack_lsp jack_connect jack_midiseq j
 
 on_own_display_with_own_home "$@"
 
-# The settings the program keeps between runs: JACK's audio through the
-# server's playback ports ("system"), and the session to restore.
-state=$(cat "$session") || fail "no saved session in $session"
-cat > "$HOME/.config/Sorvane.settings" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                 audioDeviceRate="48000" audioDeviceBufferSize="1024"/>
-  </VALUE>
-  <VALUE name="filterState" val="$state"/>
-</PROPERTIES>
-XML
+program_settings_on_jack "$session"
 
 step "starting the JACK server"
 start_jack_server

@@ -21,17 +21,7 @@ need_tools "package jackd2" jackd jack_wait jack_lsp jack_connect jack_midiseq j
 
 on_own_display_with_own_home "$@"
 
-state=$(cat "$session") || fail "no saved session in $session"
-cat > "$HOME/.config/Sorvane.settings" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<PROPERTIES>
-  <VALUE name="audioSetup">
-    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""
-                 audioDeviceRate="48000" audioDeviceBufferSize="1024"/>
-  </VALUE>
-  <VALUE name="filterState" val="$state"/>
-</PROPERTIES>
-XML
+program_settings_on_jack "$session"
 
 alive() { kill -0 "$program_pid" 2> /dev/null || fail "the program ended early"; }
 has_port() { bounded jack_lsp 2> /dev/null | grep -qx "$1"; }

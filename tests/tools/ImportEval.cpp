@@ -30,6 +30,20 @@ namespace
 {
 using namespace sorvane;
 
+/** The document's chords, one line each ("chord <beat> <beats> <root> <tied> <name>"), then "end". */
+void printChords (const AppState& state)
+{
+    double beat = 0.0;
+    for (const auto& chord : state.progression)
+    {
+        const int root = chord.isRest() ? -1 : MusicTheory::noteIndex (chord.root);
+        std::cout << "chord " << beat << " " << chord.duration << " " << root << " " << (chord.tied ? 1 : 0) << " "
+                  << (chord.isRest() ? juce::String ("Rest") : chord.display) << "\n";
+        beat += chord.duration;
+    }
+    std::cout << "end" << std::endl;
+}
+
 void importOne (const juce::File& file)
 {
     SorvaneAudioProcessor processor (Deliverable::program);
@@ -58,15 +72,7 @@ void importOne (const juce::File& file)
     const double origin = MidiSegmentation::originTick (first, import.params);
     std::cout << "origin " << origin / import.params.ticksPerQuarter << "\n";
 
-    double beat = 0.0;
-    for (const auto& chord : state.progression)
-    {
-        const int root = chord.isRest() ? -1 : MusicTheory::noteIndex (chord.root);
-        std::cout << "chord " << beat << " " << chord.duration << " " << root << " " << (chord.tied ? 1 : 0) << " "
-                  << (chord.isRest() ? juce::String ("Rest") : chord.display) << "\n";
-        beat += chord.duration;
-    }
-    std::cout << "end" << std::endl;
+    printChords (state);
 }
 //== Harmonize Melody ===========================================================
 
@@ -109,15 +115,7 @@ void harmonizeOne (const juce::File& file)
                                                settings.meter, settings.offsetBeats);
     std::cout << "origin " << origin / reading.ticksPerQuarter << "\n";
 
-    double beat = 0.0;
-    for (const auto& chord : state.progression)
-    {
-        const int root = chord.isRest() ? -1 : MusicTheory::noteIndex (chord.root);
-        std::cout << "chord " << beat << " " << chord.duration << " " << root << " " << (chord.tied ? 1 : 0) << " "
-                  << (chord.isRest() ? juce::String ("Rest") : chord.display) << "\n";
-        beat += chord.duration;
-    }
-    std::cout << "end" << std::endl;
+    printChords (state);
 }
 } // namespace
 

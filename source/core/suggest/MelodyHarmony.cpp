@@ -12,6 +12,10 @@ namespace sorvane
 namespace
 {
 constexpr double kEps = 1.0e-6;
+// A tune shows its harmonic rhythm and where its bars fall within its first
+// strains; judging a few dozen bars keeps a crafted file of millions of bars
+// from holding the dialog.
+constexpr double kBarsJudgedAtMost = 64.0;
 constexpr int kPhraseBars = 4;
 
 bool isMultipleOf (double value, double unit)
@@ -498,6 +502,7 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
     for (const auto& tone : melody)
         end = std::max (end, tone.end);
     const double firstBar = std::floor (melody.front().start / meter.barBeats + kEps) * meter.barBeats;
+    end = std::min (end, firstBar + kBarsJudgedAtMost * meter.barBeats);
 
     int bars = 0, split = 0;
     for (double bar = firstBar; bar < end - kEps; bar += meter.barBeats)
@@ -562,7 +567,8 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
 
         double held = 0.0;
         int bars = 0;
-        for (double bar = -meter.barBeats; bar < last - downbeat - kEps; bar += meter.barBeats)
+        const double judged = std::min (last - downbeat, kBarsJudgedAtMost * meter.barBeats);
+        for (double bar = -meter.barBeats; bar < judged - kEps; bar += meter.barBeats)
         {
             double best = -1.0;
             bool any = false;

@@ -1,6 +1,5 @@
 #include "ui/controls/OverlayKeys.h"
 
-#include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/look/SorvaneLookAndFeel.h"
 
 #include <algorithm>
@@ -161,4 +160,13 @@ void FocusHold::globalFocusChanged (juce::Component* focused)
 }
 
 } // namespace OverlayKeys
+
+juce::Component& overlayHostOf (juce::Component& anyInWindow)
+{
+    auto* top = anyInWindow.getTopLevelComponent();
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (top))
+        if (auto* content = window->getContentComponent())
+            return *content;
+    return *top;
+}
 } // namespace sorvane

@@ -62,4 +62,9 @@ private:
 };
 } // namespace OverlayKeys
 
+/** Where overlays that cover the window holding `anyInWindow` go: the
+    content component of a JUCE window (the window's own children would lie
+    under its frame), else the top-level component. */
+juce::Component& overlayHostOf (juce::Component& anyInWindow);
+
 } // namespace sorvane

@@ -55,15 +55,6 @@ juce::Array<SorvaneDialogOverlay*>& liveOverlays()
     return overlays;
 }
 
-juce::Component& overlayHostOf (juce::Component& anyInWindow)
-{
-    auto* top = anyInWindow.getTopLevelComponent();
-    if (auto* window = dynamic_cast<juce::ResizableWindow*> (top))
-        if (auto* content = window->getContentComponent())
-            return *content;
-    return *top;
-}
-
 //== Showing ==================================================================
 
 void SorvaneDialogOverlay::show (juce::Component* anyInWindow, const juce::String& title, const juce::String& message,

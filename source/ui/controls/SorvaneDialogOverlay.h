@@ -159,11 +159,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneDialogOverlay)
 };
 
-/** Where overlays that cover the window holding `anyInWindow` go: the
-    content component of a JUCE window (the window's own children would lie
-    under its frame), else the top-level component. */
-juce::Component& overlayHostOf (juce::Component& anyInWindow);
-
 /** Every dialog overlay alive in the process: each adds itself when built and
     removes itself when deleted. Message thread only. */
 juce::Array<SorvaneDialogOverlay*>& liveOverlays();

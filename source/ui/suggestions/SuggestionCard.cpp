@@ -4,8 +4,6 @@
 
 #include "ui/suggestions/SuggestionCard.h"
 
-#include "ui/controls/RovingFocus.h"
-#include "ui/suggestions/SuggestionsList.h"
 
 #include "core/document/CurrentSuggestions.h"
 #include "ui/look/ProcessWide.h"
@@ -244,9 +242,7 @@ SuggestionCard::~SuggestionCard() = default;
 
 bool SuggestionCard::keyPressed (const juce::KeyPress& key)
 {
-    if (auto* list = findParentComponentOfClass<SuggestionsList>())
-        if (RovingFocus::move (RovingFocus::tilesOf (list->getItems()), *this, key))
-            return true;
+    // The arrow keys go on to the list, which knows the cards' order.
     if (! key.isKeyCode (juce::KeyPress::returnKey) || key.getModifiers().isAnyModifierKeyDown())
         return false;
     commit (suggestion);

@@ -682,6 +682,7 @@ TEST_F (LibraryStartUp, ASaveWritesThroughALinkedLibraryToItsTargetAndKeepsTheLi
         AppState state;
         ASSERT_EQ (entryNames (state.savedProgressions), juce::StringArray ("Mine"));
         state.saveCurrentAs ("New", {});
+        state.finishLibraryWork();
         EXPECT_EQ (state.pendingToast, "New saved");
 
         EXPECT_TRUE (link.isSymbolicLink()) << "the link stays a link";

@@ -15,15 +15,6 @@
 #include <memory>
 #include <optional>
 
-#if defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define SORVANE_SANITIZER_ALLOCATOR 1
- #endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define SORVANE_SANITIZER_ALLOCATOR 1
-#endif
-
 namespace sorvane
 {
 namespace

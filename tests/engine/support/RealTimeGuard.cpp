@@ -11,15 +11,6 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
-#if defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-  #define SORVANE_SANITIZER_ALLOCATOR 1
- #endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define SORVANE_SANITIZER_ALLOCATOR 1
-#endif
-
 #if ! defined(SORVANE_SANITIZER_ALLOCATOR)
  #define SORVANE_COUNTS_HEAP_CALLS 1
 #elif defined(__has_include)

@@ -1,5 +1,15 @@
 #pragma once
 
+// A sanitizer brings its own allocator, whose calls this guard cannot see.
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define SORVANE_SANITIZER_ALLOCATOR 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define SORVANE_SANITIZER_ALLOCATOR 1
+#endif
+
 // What a real-time thread must never do, seen from inside the test program:
 // a heap call (malloc, free and the rest, which operator new and JUCE's heap
 // blocks end in) or a mutex lock (which JUCE's CriticalSection and
