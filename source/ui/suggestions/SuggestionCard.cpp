@@ -4,7 +4,7 @@
 
 #include "ui/suggestions/SuggestionCard.h"
 
-
+#include "ui/controls/RovingFocus.h"
 #include "core/document/CurrentSuggestions.h"
 #include "ui/look/ProcessWide.h"
 #include "ui/look/TextWidth.h"
@@ -242,7 +242,17 @@ SuggestionCard::~SuggestionCard() = default;
 
 bool SuggestionCard::keyPressed (const juce::KeyPress& key)
 {
-    // The arrow keys go on to the list, which knows the cards' order.
+    // The arrow keys walk the cards of the list in their order, which is
+    // the order the list holds them as children.
+    if (auto* parent = getParentComponent())
+    {
+        juce::Array<juce::Component*> cards;
+        for (auto* child : parent->getChildren())
+            if (dynamic_cast<SuggestionCard*> (child) != nullptr)
+                cards.add (child);
+        if (RovingFocus::move (cards, *this, key))
+            return true;
+    }
     if (! key.isKeyCode (juce::KeyPress::returnKey) || key.getModifiers().isAnyModifierKeyDown())
         return false;
     commit (suggestion);

@@ -99,14 +99,6 @@ void SuggestionsList::clear()
     sectionCounts.clear();
 }
 
-bool SuggestionsList::keyPressed (const juce::KeyPress& key)
-{
-    for (auto* card : items)
-        if (card->hasKeyboardFocus (false))
-            return RovingFocus::move (RovingFocus::tilesOf (items), *card, key);
-    return false;
-}
-
 void SuggestionsList::addSection (AppState& state, const juce::String& title,
                                   const std::vector<ChordSuggestion>& suggestions,
                                   const std::function<void (const Chord&)>& onPreview,

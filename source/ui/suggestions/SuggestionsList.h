@@ -43,9 +43,6 @@ public:
 
     /** Deletes every card and header; no menu stays open. */
     void clear();
-
-    /** The arrow keys a focused card passes on move the focus between the cards. */
-    bool keyPressed (const juce::KeyPress& key) override;
     /** Appends a header and one card per suggestion, wired; lays nothing
         out (call resized() after the last section). */
     void addSection (AppState& state, const juce::String& title, const std::vector<ChordSuggestion>& suggestions,
