@@ -23,8 +23,10 @@ foreach(source IN LISTS sorvane_fuzz_sources)
     set(corpus "${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name}")
     set(work "${CMAKE_CURRENT_BINARY_DIR}/fuzz/${name}")
     file(MAKE_DIRECTORY "${work}/corpus" "${work}/artifacts")
+    # An input that takes seconds under the sanitizers can take half a minute
+    # on a loaded 2-core machine: only a hang should pass the limit.
     add_test(NAME fuzz.${name}
-        COMMAND ${name} -seed=1 -runs=${SORVANE_FUZZ_RUNS} -max_len=65536 -timeout=30
+        COMMAND ${name} -seed=1 -runs=${SORVANE_FUZZ_RUNS} -max_len=65536 -timeout=120
                 "-artifact_prefix=${work}/artifacts/" "${work}/corpus" "${corpus}")
     set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 600)
 endforeach()
