@@ -87,6 +87,20 @@ protected:
         return focused != nullptr && (focused == &overlay || overlay.isParentOf (focused));
     }
 
+    /** Waits for the focus to end inside the overlay. When another test's
+        window took the display's focus meanwhile, JUCE holds none in this
+        window: the window asks for it back, and JUCE then gives it to the
+        component that last held it. */
+    bool focusComesBackInside (juce::Component& overlay)
+    {
+        return test::runMessageLoopUntil ([&]
+        {
+            if (auto* peer = window.getPeer(); peer != nullptr && ! peer->isFocused())
+                peer->grabFocus();
+            return focusInside (overlay);
+        });
+    }
+
     test::TestWindow window;
     const test::OnDesktop onDesktop { window };
     juce::TextButton* behind = nullptr;
@@ -164,9 +178,9 @@ TEST_F (OverlayKeysTest, aDialogTakesTheFocusBackAndEscapeCancelsFromItsTextFiel
     // behind that grabs it.
     ASSERT_TRUE (focusOn (content->field));
     content->field.giveAwayKeyboardFocus();
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return focusInside (*overlay); }));
+    EXPECT_TRUE (focusComesBackInside (*overlay));
     behind->grabKeyboardFocus();
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return focusInside (*overlay); }));
+    EXPECT_TRUE (focusComesBackInside (*overlay));
 
     // Escape in the text field, which uses the key itself (and reports it
     // through the message loop), cancels.
