@@ -56,11 +56,11 @@ target_link_libraries(PluginHostTest PRIVATE sorvane_host_juce GTest::gtest X11:
 sorvane_warnings(PluginHostTest)
 add_dependencies(PluginHostTest SorvaneMidi_LV2 SorvaneMidi_VST3)
 
-gtest_discover_tests(PluginHostTest TEST_PREFIX "hosts." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+sorvane_discover_test_suites(PluginHostTest PREFIX "hosts."
     EXTRA_ARGS "--vst3=${SORVANE_VST3_BUNDLE}"
                "--lv2-folder=$<TARGET_FILE_DIR:SorvaneMidi_LV2>/.."
                "--lv2-uri=${SORVANE_LV2_URI}"
-    PROPERTIES TIMEOUT 300)
+    ALONE EitherOrder/BothFormatsInOneProcess)
 
 # Ardour's own scanner finds the VST3 a MIDI effect. Not in the sanitized
 # build, whose plug-ins take the sanitizer runtime from their host.

@@ -1,6 +1,6 @@
 # One test executable per layer, its files globbed from the mirrored folder.
 find_package(GTest REQUIRED)
-include(GoogleTest)
+include(TestSuites)
 
 add_library(sorvane_test_support STATIC "${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp")
 target_include_directories(sorvane_test_support PUBLIC "${CMAKE_SOURCE_DIR}/tests")
@@ -28,9 +28,7 @@ function(sorvane_test_executable target folder layer)
     target_compile_definitions(${target} PRIVATE SORVANE_PROJECT_VERSION="${PROJECT_VERSION}")
     sorvane_warnings(${target})
     sorvane_test_code(${target})
-    # The tests are listed when CTest runs, not as a step of the build. A test
-    # that hangs fails after five minutes instead of holding CI.
-    gtest_discover_tests(${target} TEST_PREFIX "${folder}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+    sorvane_discover_test_suites(${target} PREFIX "${folder}.")
 endfunction()
 
 sorvane_test_executable(CoreTests core sorvane_core)

@@ -32,8 +32,10 @@ header="#fde8d8"     # the light theme's dialog header band
 capture="#5b3b99"    # the light theme's recording panel text and frame
 library="$home/.config/Sorvane/saved_progressions.xml"
 
-x() { python3 "$here/xinput.py" "$@"; }
-chords() { python3 "$here/session_chords.py" "$settings"; }
+# Debian's python3, as the C++ tests use: a version manager's shim first on
+# the PATH costs about a second a call, and the loops below call it often.
+x() { /usr/bin/python3 "$here/xinput.py" "$@"; }
+chords() { /usr/bin/python3 "$here/session_chords.py" "$settings"; }
 
 fail() {
     echo "$1"
@@ -61,7 +63,7 @@ expect_chords() {
 
 # The share of the screen in the panels' background: a dimmed window (the
 # tour) shows almost none of it.
-undimmed() { python3 "$here/first_paint.py" "$(date +%s%N)" "$background" 0.05 "$1" > /dev/null; }
+undimmed() { /usr/bin/python3 "$here/first_paint.py" "$(date +%s%N)" "$background" 0.05 "$1" > /dev/null; }
 
 "$program" > "$home/program.log" 2>&1 &
 pid=$!

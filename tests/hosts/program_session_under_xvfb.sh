@@ -21,12 +21,12 @@ background="#faf6ee" # the light theme's panels
 addButton="#519160"  # the light theme's green: the picker's add button in the lower right
 addButtonDown="#4b8658" # the same button drawn pressed (it has no colour of its own under the pointer)
 
-chords() { python3 "$here/session_chords.py" "$settings"; }
+chords() { /usr/bin/python3 "$here/session_chords.py" "$settings"; }
 
 start() {
     "$program" > "$home/program-$1.log" 2>&1 &
     pid=$!
-    if ! python3 "$here/first_paint.py" "$(date +%s%N)" "$background" 0.05 120 > /dev/null; then
+    if ! /usr/bin/python3 "$here/first_paint.py" "$(date +%s%N)" "$background" 0.05 120 > /dev/null; then
         echo "the program painted no window:"; cat "$home/program-$1.log"; kill -9 "$pid"; exit 1
     fi
 }
@@ -48,7 +48,7 @@ find_add_button() {
 # pointer then leaves it, so that the next look finds it at rest. Fails
 # when the press showed nothing within a limit only a hang reaches.
 click() {
-    python3 "$here/xinput.py" press-and-release $(($1 + $3 / 2)) $(($2 + $4 / 2)) $(($1 + 3)) $(($2 + $4 / 2)) "$addButton" 20
+    /usr/bin/python3 "$here/xinput.py" press-and-release $(($1 + $3 / 2)) $(($2 + $4 / 2)) $(($1 + 3)) $(($2 + $4 / 2)) "$addButton" 20
 }
 
 # The add button once the window has settled: found at the same place on

@@ -44,7 +44,7 @@ run() {
     pid=$!
     # Start-up: from the launch to the first frame that shows the editor's
     # background over a good part of the screen (target: under a second).
-    if ! painted_after=$(python3 "$(dirname "$0")/first_paint.py" "$launched" "$background" 0.05 60); then
+    if ! painted_after=$(/usr/bin/python3 "$(dirname "$0")/first_paint.py" "$launched" "$background" 0.05 60); then
         echo "$theme: the program painted no window within a minute:"; cat "$home/program.log"
         kill -9 "$pid"; return 1
     fi

@@ -18,6 +18,7 @@ Usage:
         "x y w h" of the smallest box holding every pixel of the colour in
         the area (screen coordinates); nothing when there is none
 """
+import array
 import ctypes
 import ctypes.util
 import os
@@ -111,17 +112,32 @@ def pixel(screen, x, y):
     return "#%02x%02x%02x" % (data[2], data[1], data[0])
 
 
-def area_pixels(screen, x, y, w, h):
-    """Yields (x, y, "#rrggbb") for every pixel of the area, one row at a time."""
-    for row in range(y, y + h):
-        image = screen.x11.XGetImage(screen.display, screen.root, x, row, w, 1, ALL_PLANES, Z_PIXMAP)
-        if not image:
-            continue
-        data = ctypes.string_at(image.contents.data, 4 * w)
-        screen.x11.XFree(image.contents.data)
-        screen.x11.XFree(image)
-        for i in range(w):
-            yield x + i, row, "#%02x%02x%02x" % (data[4 * i + 2], data[4 * i + 1], data[4 * i])
+def area_rows(screen, x, y, w, h):
+    """The area's pixels as one 32-bit value each (blue in the low byte),
+    row after row: read in one request and counted by the array itself, so a
+    look at the whole screen costs milliseconds, not a second."""
+    if w <= 0 or h <= 0:
+        return []
+    image = screen.x11.XGetImage(screen.display, screen.root, x, y, w, h, ALL_PLANES, Z_PIXMAP)
+    if not image:
+        return []
+    info = image.contents
+    if info.bits_per_pixel != 32:
+        raise SystemExit(f"unexpected screen format: {info.bits_per_pixel} bits per pixel")
+    data = ctypes.string_at(info.data, info.bytes_per_line * h)
+    stride = info.bytes_per_line // 4
+    screen.x11.XFree(info.data)
+    screen.x11.XFree(image)
+    pixels = array.array("I", data)
+    return [pixels[row * stride:row * stride + w] for row in range(h)]
+
+
+def colour_values(colour):
+    """What a pixel of the colour reads as: the padding byte is 0 or 255 (a
+    window's alpha), as the server got it."""
+    red, green, blue = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
+    value = (red << 16) | (green << 8) | blue
+    return value, value | 0xFF000000
 
 
 def main():
@@ -162,12 +178,25 @@ def main():
         x, y, w, h = (int(a) for a in args[1:5])
         screen = Screen()
         w, h = max(0, min(w, screen.width - x)), max(0, min(h, screen.height - y))
-        found = [(px, py) for px, py, c in area_pixels(screen, x, y, w, h) if c == colour]
+        values = colour_values(colour)
+        rows = area_rows(screen, x, y, w, h)
         if command == "count":
-            print(len(found))
-        elif found:
-            xs, ys = [p[0] for p in found], [p[1] for p in found]
-            print(min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+            print(sum(row.count(v) for row in rows for v in values))
+            return 0
+        left = top = right = bottom = None
+        for i, row in enumerate(rows):
+            present = [v for v in values if v in row]
+            if not present:
+                continue
+            first = min(row.index(v) for v in present)
+            backwards = row[::-1]
+            last = len(row) - 1 - min(backwards.index(v) for v in present)
+            left = first if left is None else min(left, first)
+            right = last if right is None else max(right, last)
+            top = i if top is None else top
+            bottom = i
+        if left is not None:
+            print(x + left, y + top, right - left + 1, bottom - top + 1)
         return 0
     raise SystemExit(__doc__)
 
