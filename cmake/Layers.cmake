@@ -12,12 +12,15 @@ endfunction()
 
 option(SORVANE_UNITY "Compile the files of a folder together, a few at a time" ON)
 set(SORVANE_UNITY_BATCH 6 CACHE STRING "Files of one folder compiled together at most")
+set(SORVANE_TEST_UNITY_BATCH 12 CACHE STRING "Test files of one folder compiled together at most")
 
 # Most of a file's compile time is the JUCE headers it includes: the files of
 # a folder are compiled together, a few at a time, so that the headers are
 # parsed once for each batch. Batches never mix folders, so a file added to
 # one folder changes no other folder's batches; small batches keep the
-# rebuild after a change to one file short. Two files of one folder that
+# rebuild after a change to one file short. Test files, unoptimised, spend
+# still more of their time on the headers: their batches are larger
+# (SORVANE_TEST_UNITY_BATCH). Two files of one folder that
 # define the same name in their anonymous namespaces cannot share a batch:
 # give the names their own header, or list the file here.
 set(SORVANE_COMPILE_ALONE
@@ -42,6 +45,10 @@ set(SORVANE_COMPILE_ALONE
     tests/ui/editor/PluginEditorWorkflowsTest.cpp
     tests/ui/suggestions/SuggestionsComponentTest.cpp)
 function(sorvane_unity_by_folder target)
+    set(size ${SORVANE_UNITY_BATCH})
+    if(ARGC GREATER 1)
+        set(size ${ARGV1})
+    endif()
     if(NOT SORVANE_UNITY)
         return()
     endif()
@@ -59,7 +66,7 @@ function(sorvane_unity_by_folder target)
             continue()
         endif()
         get_filename_component(folder "${relative}" DIRECTORY)
-        if(NOT folder STREQUAL previous OR count EQUAL SORVANE_UNITY_BATCH)
+        if(NOT folder STREQUAL previous OR count EQUAL size)
             if(folder STREQUAL previous)
                 math(EXPR batch "${batch} + 1")
             else()

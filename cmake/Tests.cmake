@@ -14,7 +14,7 @@ sorvane_warnings(sorvane_test_support)
 # build less than half. The code under test keeps the build's own level.
 set(SORVANE_TEST_OPTIMISATION -O0 CACHE STRING "Optimisation of the test code itself")
 function(sorvane_test_code target)
-    sorvane_unity_by_folder(${target})
+    sorvane_unity_by_folder(${target} ${SORVANE_TEST_UNITY_BATCH})
     target_compile_options(${target} PRIVATE ${SORVANE_TEST_OPTIMISATION})
 endfunction()
 

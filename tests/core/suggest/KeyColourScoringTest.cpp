@@ -8,7 +8,7 @@ using namespace suggesttest;
 using namespace MusicTheory;
 
 // A suggestion fed to the pass and the score it must leave with.
-struct Probe
+struct ColourProbe
 {
     const char* root;
     const char* quality;
@@ -33,7 +33,7 @@ TEST (KeyColourScoring, passRulesOnProbeLists)
         const char* label;
         KeyInfo key;
         Chord last;
-        std::vector<Probe> probes;
+        std::vector<ColourProbe> probes;
     };
     const Case cases[] = {
         { "a last chord without a root changes nothing", key ("C", "major"), Chord(),
