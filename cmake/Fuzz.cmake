@@ -28,5 +28,7 @@ foreach(source IN LISTS sorvane_fuzz_sources)
     add_test(NAME fuzz.${name}
         COMMAND ${name} -seed=1 -runs=${SORVANE_FUZZ_RUNS} -max_len=65536 -timeout=120
                 "-artifact_prefix=${work}/artifacts/" "${work}/corpus" "${corpus}")
-    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 600)
+    # Among the longest tests: started first, beside the short ones, rather
+    # than last and alone (CTest runs higher costs first).
+    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 600 COST 100)
 endforeach()

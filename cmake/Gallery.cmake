@@ -12,4 +12,4 @@ add_test(NAME gallery.renders_every_entry_in_both_themes
     COMMAND SorvaneGallery "${CMAKE_BINARY_DIR}/screenshots")
 # Hundreds of pictures: a sanitized build on a loaded machine needs minutes;
 # only a hang should pass the limit.
-set_tests_properties(gallery.renders_every_entry_in_both_themes PROPERTIES TIMEOUT 600)
+set_tests_properties(gallery.renders_every_entry_in_both_themes PROPERTIES TIMEOUT 600 COST 100)
