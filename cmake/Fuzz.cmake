@@ -17,6 +17,7 @@ foreach(source IN LISTS sorvane_fuzz_sources)
         target_link_libraries(${name} PRIVATE sorvane_core)
     endif()
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    sorvane_fuzz_coverage(${name})
     sorvane_warnings(${name})
 
     # New inputs go to a folder of the build; the committed seeds are only read.

@@ -66,6 +66,16 @@ set_target_properties(sorvane_juce PROPERTIES
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
 
+# The modules that parse what the fuzz targets feed them.
+if(SORVANE_FUZZ)
+    foreach(module IN ITEMS juce_core juce_data_structures juce_audio_basics)
+        get_target_property(path juce::${module} INTERFACE_JUCE_MODULE_PATH)
+        set_source_files_properties("${path}/${module}/${module}.cpp"
+            TARGET_DIRECTORY sorvane_juce
+            PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+    endforeach()
+endif()
+
 # The module code is built once for every product, where JUCE's JACK device
 # would name its client "JUCEJack": in a JACK graph the program is "Sorvane".
 get_target_property(SORVANE_JUCE_DEVICES_PATH juce::juce_audio_devices INTERFACE_JUCE_MODULE_PATH)

@@ -110,6 +110,8 @@ endfunction()
 sorvane_layer(sorvane_core core sorvane_juce)
 sorvane_layer(sorvane_engine engine sorvane_core)
 sorvane_layer(sorvane_ui ui sorvane_engine)
+sorvane_fuzz_coverage(sorvane_core)
+sorvane_fuzz_coverage(sorvane_engine)
 
 # The About card shows the version the project is built as.
 target_compile_definitions(sorvane_ui PRIVATE SORVANE_VERSION="${PROJECT_VERSION}")

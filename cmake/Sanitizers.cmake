@@ -1,6 +1,7 @@
 # Opt-in sanitizers: -DSORVANE_SANITIZE=address,undefined
-# With SORVANE_FUZZ (clang only), every object is also instrumented for
-# libFuzzer so the fuzz targets can link against the same libraries.
+# With SORVANE_FUZZ (clang only), the code the fuzz targets run is also
+# instrumented for libFuzzer (sorvane_fuzz_coverage), so they can link
+# against the same libraries as the tests.
 set(SORVANE_SANITIZE "" CACHE STRING "Comma-separated sanitizers to build with")
 option(SORVANE_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 
@@ -13,8 +14,18 @@ if(SORVANE_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "SORVANE_FUZZ needs clang (libFuzzer)")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Coverage guides the fuzzers through the code they feed: the core, the
+# engine, and JUCE's parsers of outside input (XML and streams, value trees,
+# MIDI files). Nothing else: instrumenting the interface, the tests and the
+# rest of JUCE made the sanitizer build a third slower to compile, and every
+# comparison in every test ran through a coverage callback, for no fuzzer.
+function(sorvane_fuzz_coverage target)
+    if(SORVANE_FUZZ)
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+endfunction()
 
 # JUCE's own module code is checked for memory errors but not for undefined
 # behaviour: it has harmless cases (memcpy of zero bytes from null, for one)
