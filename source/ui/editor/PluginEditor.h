@@ -239,7 +239,12 @@ private:
     void releaseLookAndFeel();
     void closePopUps();
     void adjustStandaloneWindow (juce::DocumentWindow& window);
-    void setWindowSizeForZoom();
+    /** Sizes the window for the zoom asked for: at the zoom's own size, or
+        showing `keptLogicalSize` (content pixels) when that is not empty. */
+    void setWindowSizeForZoom (juce::Point<int> keptLogicalSize = {});
+    /** Gives the native window a host embeds the editor in the editor's
+        smallest and largest size (see EmbeddedWindowLimits). */
+    void tellHostTheSizeLimits();
     /** displayArea() less the frame of the window the editor sits in. */
     juce::Rectangle<int> areaForEditor();
     juce::Rectangle<int> displayAreaOfWindow();

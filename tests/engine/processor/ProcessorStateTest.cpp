@@ -92,7 +92,7 @@ TEST (ProcessorState, writesTheTreeInItsDocumentedShape)
     const auto ui = tree.getChild (3);
     const juce::StringArray expectedOrder { "scale", "progressionHeight", "pickerHeight", "pickerHeightSaved",
                                             "suggestionsCollapsed", "pickerCollapsed", "sidebarCollapsed",
-                                            "sidebarWidth", "logicalHeight" };
+                                            "sidebarWidth", "logicalHeight", "logicalWidth" };
     ASSERT_EQ (ui.getNumProperties(), expectedOrder.size());
     for (int i = 0; i < expectedOrder.size(); ++i)
         EXPECT_EQ (ui.getPropertyName (i).toString(), expectedOrder[i]);
