@@ -216,6 +216,7 @@ public:
     bool windowFrameAdjusted = false;
     bool windowFittedOnScreen = false; // the program's window was fitted to the display once it showed
     bool adjustingWindow = false; // the program's window is being given its frame
+    const juce::ComponentPeer* peerToldLimitsAtPaint = nullptr; // a host's window given the limits again at its first paint
     std::unique_ptr<juce::FileChooser> exportChooser, importChooser;
     ChooserFieldFocus importChooserFocus;
     std::unique_ptr<TooltipKeeper> tooltips;

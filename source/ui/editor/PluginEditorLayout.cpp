@@ -212,6 +212,13 @@ void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 {
     if (! isStandalone())
     {
+        // JUCE's X11 window writes its size hints afresh when it makes the
+        // image of its first paint, just before painting.
+        if (auto* peer = getPeer(); peer != nullptr && peer != peerToldLimitsAtPaint)
+        {
+            peerToldLimitsAtPaint = peer;
+            tellHostTheSizeLimits();
+        }
         g.fillAll (Theme::panelBackground);
         return;
     }
