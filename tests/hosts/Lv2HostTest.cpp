@@ -22,6 +22,7 @@
 #include <lv2/urid/urid.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -733,6 +734,174 @@ TEST (Lv2Host, theEditorOpensAsTheX11UiInTheHostsWindow)
     // The plug-in keeps running after its editor closed.
     instance.run ({});
 }
+
+/** The bytes of a state text as JUCE writes it: "<size>.<characters>", each
+    character six bits of a base64 of JUCE's own, lowest bits first. */
+std::string decodeJuceBase64 (const std::string& text)
+{
+    static const std::string alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    const auto dot = text.find ('.');
+    if (dot == std::string::npos || dot == 0)
+        return {};
+    const size_t size = std::stoul (text.substr (0, dot));
+    std::string bytes (size, '\0');
+    size_t bit = 0;
+    for (size_t i = dot + 1; i < text.size() && text[i] != '\0'; ++i, bit += 6)
+    {
+        const auto value = alphabet.find (text[i]);
+        if (value == std::string::npos)
+            return {};
+        for (size_t b = 0; b < 6; ++b)
+            if (((value >> b) & 1u) != 0 && (bit + b) / 8 < size)
+                bytes[(bit + b) / 8] = (char) (bytes[(bit + b) / 8] | (1 << ((bit + b) % 8)));
+    }
+    return bytes;
+}
+
+/** An int property of the plug-in's saved state (a JUCE value tree written
+    as binary: the name, its terminating zero, then the value as a one-byte
+    size of 5, JUCE's int marker 1 and four bytes, lowest first); -1 when
+    the state holds no such property. */
+int savedIntProperty (Host& host, const Instance::Properties& saved, const std::string& name)
+{
+    for (const auto& [key, property] : saved)
+    {
+        const std::string uri = host.urids.uriFor (key);
+        if (uri.size() < 11 || uri.compare (uri.size() - 11, 11, "StateString") != 0)
+            continue;
+        const auto bytes = decodeJuceBase64 (property.value);
+        const std::string tag = name + std::string ("\0\x01\x05\x01", 4);
+        const auto at = bytes.find (tag);
+        if (at == std::string::npos || at + tag.size() + 4 > bytes.size())
+            return -1;
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i)
+            value |= (uint32_t) (uint8_t) bytes[at + tag.size() + i] << (8 * i);
+        return (int) value;
+    }
+    return -1;
+}
+
+/** The smallest and largest sizes in a window's size hints, as a host that
+    embeds it reads them; zeros when the hints have none. */
+struct SizeLimits
+{
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+};
+
+SizeLimits sizeLimitsOf (Display* display, Window window)
+{
+    XSync (display, False);
+    XSizeHints hints {};
+    long supplied = 0;
+    SizeLimits limits;
+    if (XGetWMNormalHints (display, window, &hints, &supplied) != 0)
+    {
+        if ((hints.flags & PMinSize) != 0)
+            limits.minWidth = hints.min_width, limits.minHeight = hints.min_height;
+        if ((hints.flags & PMaxSize) != 0)
+            limits.maxWidth = hints.max_width, limits.maxHeight = hints.max_height;
+    }
+    return limits;
+}
+
+/** How a host resizes an editor's window: suil (Ardour, jalv) resizes the
+    X11 window it embeds; other hosts call the UI's resize extension. */
+enum class HostResize
+{
+    resizesTheWindow,
+    callsTheUisResize
+};
+
+class Lv2EditorSize : public testing::TestWithParam<HostResize>
+{
+};
+
+// A laptop's 1366 x 768 screen holds the host's window with the editor at
+// its smallest; the size the host gave is what the session opens with.
+TEST_P (Lv2EditorSize, theHostResizesTheEditorDownToALaptopsScreenAndTheStateKeepsTheSize)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    constexpr int width = 994, height = 714;
+
+    Host host;
+    ASSERT_NE (host.plugin, nullptr);
+    Instance instance (host);
+    ASSERT_TRUE (instance.valid());
+
+    Instance::Properties saved;
+    {
+        OpenEditor editor (host, instance);
+        ASSERT_TRUE (editor.valid());
+
+        // The window tells the host how small it may go, as soon as the host
+        // has it (suil reads it then) and after the editor painted: no larger
+        // than the size asked for here, and never so large as it opened at.
+        const auto window = reinterpret_cast<Window> (editor.widget);
+        for (const char* when : { "when the host gets the window", "once the editor painted" })
+        {
+            SCOPED_TRACE (when);
+            const auto limits = sizeLimitsOf (editor.parent.display, window);
+            EXPECT_GT (limits.minWidth, 0);
+            EXPECT_GT (limits.minHeight, 0);
+            EXPECT_LE (limits.minWidth, width);
+            EXPECT_LE (limits.minHeight, height);
+            EXPECT_GE (limits.maxWidth, 1280);
+            EXPECT_GE (limits.maxHeight, 860);
+            for (int i = 0; i < 20; ++i)
+            {
+                editor.ui.idle->idle (editor.handle);
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+        }
+
+        if (GetParam() == HostResize::resizesTheWindow)
+        {
+            XResizeWindow (editor.parent.display, window, width, height);
+            XSync (editor.parent.display, False);
+        }
+        else
+        {
+            const auto* resize = static_cast<const LV2UI_Resize*> (editor.ui.descriptor->extension_data (LV2_UI__resize));
+            ASSERT_NE (resize, nullptr);
+            EXPECT_EQ (resize->ui_resize (editor.handle, width, height), 0);
+        }
+
+        // The editor takes the size once its event loop hears of it: the
+        // layout it records in the state follows.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            editor.ui.idle->idle (editor.handle);
+            saved = instance.saveProperties();
+            if (savedIntProperty (host, saved, "logicalWidth") == width && savedIntProperty (host, saved, "logicalHeight") == height)
+                break;
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        EXPECT_EQ (savedIntProperty (host, saved, "logicalWidth"), width);
+        EXPECT_EQ (savedIntProperty (host, saved, "logicalHeight"), height);
+        EXPECT_EQ (editor.parent.childSize(), (std::pair<int, int> { width, height }));
+    }
+
+    // The session opened again: the editor asks for that size and has it.
+    Instance again (host);
+    ASSERT_TRUE (again.valid());
+    again.restoreProperties (saved);
+    OpenEditor reopened (host, again);
+    ASSERT_TRUE (reopened.valid());
+    EXPECT_EQ (reopened.requested, (std::pair<int, int> { width, height }));
+    for (int i = 0; i < 10; ++i)
+        reopened.ui.idle->idle (reopened.handle);
+    EXPECT_EQ (reopened.parent.childSize(), (std::pair<int, int> { width, height }));
+}
+
+INSTANTIATE_TEST_SUITE_P (EitherWay, Lv2EditorSize, testing::Values (HostResize::resizesTheWindow, HostResize::callsTheUisResize),
+                          [] (const auto& info)
+                          {
+                              return info.param == HostResize::resizesTheWindow ? std::string ("resizesTheWindow")
+                                                                                : std::string ("callsTheUisResize");
+                          });
 
 TEST (Lv2Host, manyInstancesComeAndGoCleanly)
 {

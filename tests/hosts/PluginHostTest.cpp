@@ -259,6 +259,55 @@ TEST (Vst3Host, theEditorOpensAndClosesInTheHostsWindow)
     EXPECT_NE (again, nullptr);
 }
 
+// A laptop's 1366 x 768 screen holds the host's window with the editor at
+// its smallest: the host resizes the plug-in's view (checkSizeConstraint,
+// then onSize), and the project saved then opens the editor at that size.
+TEST (Vst3Host, theHostResizesTheEditorDownToALaptopsScreenAndTheStateKeepsTheSize)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    makeWindowManagerAtoms();
+    constexpr int width = 994, height = 714;
+
+    auto plugin = loadVst3();
+    ASSERT_NE (plugin, nullptr);
+    juce::MemoryBlock saved;
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        juce::Component window;
+        window.addAndMakeVisible (*editor);
+        window.setSize (1400, 1000);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return editor->isShowing() && editor->getWidth() >= 1280; }))
+            << editor->getWidth() << " x " << editor->getHeight();
+
+        // Smaller than a laptop allows is refused, down to the plug-in's
+        // smallest; the laptop's size is taken.
+        editor->setSize (950, 650);
+        EXPECT_GT (editor->getWidth(), 950);
+        EXPECT_GT (editor->getHeight(), 650);
+        EXPECT_LE (editor->getWidth(), width);
+        EXPECT_LE (editor->getHeight(), height);
+        editor->setSize (width, height);
+        EXPECT_EQ (editor->getWidth(), width);
+        EXPECT_EQ (editor->getHeight(), height);
+        runMessageLoopFor (50);
+
+        plugin->getStateInformation (saved);
+        window.removeChildComponent (editor.get());
+    }
+
+    auto reopened = loadVst3();
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (reopened->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), width);
+    EXPECT_EQ (editor->getHeight(), height);
+}
+
 //==============================================================================
 /** Values a musician set before the session was saved. */
 struct SetValues

@@ -81,6 +81,7 @@ public:
         bool sidebarCollapsed = false;
         int sidebarWidth = 208;
         int logicalHeight = 0;
+        int logicalWidth = 0; // content width at the last resize; 0 = none kept (a state from before it was kept)
     };
 
     explicit SorvaneAudioProcessor (Deliverable deliverable);

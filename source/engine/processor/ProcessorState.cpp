@@ -78,6 +78,7 @@ void SorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     ui.setProperty ("sidebarCollapsed", editorUi.sidebarCollapsed ? 1 : 0, nullptr);
     ui.setProperty ("sidebarWidth", editorUi.sidebarWidth, nullptr);
     ui.setProperty ("logicalHeight", editorUi.logicalHeight, nullptr);
+    ui.setProperty ("logicalWidth", editorUi.logicalWidth, nullptr);
     root.appendChild (ui, nullptr);
 
     destData.reset();
@@ -156,6 +157,7 @@ void SorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
         editorUi.sidebarCollapsed = readInt (ui, "sidebarCollapsed", 0) != 0;
         editorUi.sidebarWidth = readInt (ui, "sidebarWidth", 208);
         editorUi.logicalHeight = readInt (ui, "logicalHeight", 0);
+        editorUi.logicalWidth = readInt (ui, "logicalWidth", 0);
     }
 
     // Values equal to the ones before the restore raise no change of their

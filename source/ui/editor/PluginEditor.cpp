@@ -389,9 +389,14 @@ void SorvaneAudioProcessorEditor::restoreInterfaceState()
     pickerSplitter.collapsed = pickerCollapsed;
     pickerSplitter.repaint();
 
+    // A plug-in's window opens at the size the host last gave it, which the
+    // host's project keeps; a state from before that was kept, or the
+    // program, opens at the zoom's size.
+    const juce::Point<int> keptSize { ui.logicalWidth, ui.logicalHeight };
+
     // A window whose size does not change here is not laid out by the
     // resize, yet its panels must show the restored heights and folding.
-    setWindowSizeForZoom();
+    setWindowSizeForZoom (isStandalone() ? juce::Point<int>() : keptSize);
     layoutContent();
 
     // The heights were stored for this content height: a window of another
@@ -444,6 +449,7 @@ void SorvaneAudioProcessorEditor::storeInterfaceState()
     ui.sidebarCollapsed = sidebar.collapsed;
     ui.sidebarWidth = sidebar.expandedWidth;
     ui.logicalHeight = logicalHeight;
+    ui.logicalWidth = logicalHeight > 0 ? content.getWidth() : 0;
 
     // The layout is part of the session the program keeps while it runs.
     if (processorRef.sessionKeeper != nullptr)

@@ -216,6 +216,7 @@ public:
     bool windowFrameAdjusted = false;
     bool windowFittedOnScreen = false; // the program's window was fitted to the display once it showed
     bool adjustingWindow = false; // the program's window is being given its frame
+    const juce::ComponentPeer* peerToldLimitsAtPaint = nullptr; // a host's window given the limits again at its first paint
     std::unique_ptr<juce::FileChooser> exportChooser, importChooser;
     ChooserFieldFocus importChooserFocus;
     std::unique_ptr<TooltipKeeper> tooltips;
@@ -239,7 +240,12 @@ private:
     void releaseLookAndFeel();
     void closePopUps();
     void adjustStandaloneWindow (juce::DocumentWindow& window);
-    void setWindowSizeForZoom();
+    /** Sizes the window for the zoom asked for: at the zoom's own size, or
+        showing `keptLogicalSize` (content pixels) when that is not empty. */
+    void setWindowSizeForZoom (juce::Point<int> keptLogicalSize = {});
+    /** Gives the native window a host embeds the editor in the editor's
+        smallest and largest size (see EmbeddedWindowLimits). */
+    void tellHostTheSizeLimits();
     /** displayArea() less the frame of the window the editor sits in. */
     juce::Rectangle<int> areaForEditor();
     juce::Rectangle<int> displayAreaOfWindow();

@@ -3,6 +3,7 @@
 
 #include "ui/editor/PluginEditor.h"
 
+#include "ui/look/EmbeddedWindowLimits.h"
 #include "ui/look/NativeWindowRounding.h"
 #include "ui/look/Theme.h"
 
@@ -63,25 +64,52 @@ juce::Rectangle<int> SorvaneAudioProcessorEditor::areaForEditor()
     return area;
 }
 
-void SorvaneAudioProcessorEditor::setWindowSizeForZoom()
+void SorvaneAudioProcessorEditor::setWindowSizeForZoom (juce::Point<int> keptLogicalSize)
 {
     const auto available = areaForEditor();
     const auto smallest = smallestLogicalSize();
     scale = EditorLayout::zoomThatFits (wantedScale, available, smallest, EditorLayout::kMinZoom);
 
-    const auto size = EditorLayout::windowSizeFor (scale, available);
+    // The smallest window keeps every control reachable at any zoom.
+    const auto zoomSize = EditorLayout::windowSizeFor (scale, available);
+    const juce::Point<int> minSize { juce::roundToInt (smallest.x * scale), juce::roundToInt (smallest.y * scale) };
+    const juce::Point<int> maxSize { juce::jmax (EditorLayout::kMaxWindowWidth, minSize.x, zoomSize.x),
+                                     juce::jmax (EditorLayout::kMaxWindowHeight, minSize.y, zoomSize.y) };
+    const auto size = keptLogicalSize.x > 0 && keptLogicalSize.y > 0
+                          ? EditorLayout::keptWindowSize (keptLogicalSize, scale, minSize, maxSize)
+                          : zoomSize;
+
     const juce::Point<int> before { getWidth(), getHeight() };
     setSize (size.x, size.y);
-
-    // The smallest window keeps every control reachable at any zoom.
-    const int minWidth = juce::roundToInt (smallest.x * scale), minHeight = juce::roundToInt (smallest.y * scale);
-    setResizeLimits (minWidth, minHeight, juce::jmax (EditorLayout::kMaxWindowWidth, minWidth, size.x), juce::jmax (EditorLayout::kMaxWindowHeight, minHeight, size.y));
+    setResizeLimits (minSize.x, minSize.y, maxSize.x, maxSize.y);
 
     // A new zoom at the same window size still scales the content.
     if (juce::Point<int> { getWidth(), getHeight() } == before)
         resized();
 
     placeWindowInsideDisplay();
+    tellHostTheSizeLimits();
+}
+
+void SorvaneAudioProcessorEditor::tellHostTheSizeLimits()
+{
+    // The program's window has its own frame, which JUCE gives the limits.
+    if (isStandalone())
+        return;
+    auto* top = getTopLevelComponent();
+    auto* peer = top->getPeer();
+    const auto* limits = getConstrainer();
+    if (peer == nullptr || limits == nullptr || dynamic_cast<juce::ResizableWindow*> (top) != nullptr)
+        return;
+
+    // In the host's window's pixels: the wrapper may scale the editor.
+    const auto inWindow = [this, top] (int width, int height)
+    {
+        const auto area = top->getLocalArea (this, juce::Rectangle<float> ((float) width, (float) height));
+        return juce::Point<int> { juce::roundToInt (area.getWidth()), juce::roundToInt (area.getHeight()) };
+    };
+    EmbeddedWindowLimits::set (*peer, inWindow (limits->getMinimumWidth(), limits->getMinimumHeight()),
+                               inWindow (limits->getMaximumWidth(), limits->getMaximumHeight()));
 }
 
 void SorvaneAudioProcessorEditor::placeWindowInsideDisplay()
@@ -133,6 +161,10 @@ void SorvaneAudioProcessorEditor::resized()
         tourOverlay->setBounds (getLocalBounds());
         showTourStep (tourStepIndex);
     }
+
+    // A plug-in wrapper sizing its window to the editor writes the window's
+    // size hints afresh, without the limits.
+    tellHostTheSizeLimits();
 }
 
 void SorvaneAudioProcessorEditor::layoutContent()
@@ -180,6 +212,13 @@ void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 {
     if (! isStandalone())
     {
+        // JUCE's X11 window writes its size hints afresh when it makes the
+        // image of its first paint, just before painting.
+        if (auto* peer = getPeer(); peer != nullptr && peer != peerToldLimitsAtPaint)
+        {
+            peerToldLimitsAtPaint = peer;
+            tellHostTheSizeLimits();
+        }
         g.fillAll (Theme::panelBackground);
         return;
     }
@@ -204,8 +243,12 @@ void SorvaneAudioProcessorEditor::parentHierarchyChanged()
 {
     juce::AudioProcessorEditor::parentHierarchyChanged();
 
+    // A host's wrapper has just put the editor in a native window of its own.
     if (! isStandalone())
+    {
+        tellHostTheSizeLimits();
         return;
+    }
 
     // The program's window only: until the editor sits in it, the next
     // hierarchy change tries again.

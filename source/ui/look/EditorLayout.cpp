@@ -150,4 +150,15 @@ juce::Point<int> windowSizeFor (float zoom, juce::Rectangle<int> available)
     return size;
 }
 
+juce::Point<int> keptWindowSize (juce::Point<int> logical, float zoom, juce::Point<int> smallest, juce::Point<int> largest)
+{
+    const auto side = [zoom] (int pixels, int lo, int hi)
+    {
+        // Limited as a double: a number from a damaged state cannot overflow an int.
+        const double scaled = juce::jlimit ((double) lo, (double) juce::jmax (lo, hi), (double) pixels * zoom);
+        return juce::roundToInt (scaled);
+    };
+    return { side (logical.x, smallest.x, largest.x), side (logical.y, smallest.y, largest.y) };
+}
+
 } // namespace sorvane::EditorLayout

@@ -79,6 +79,11 @@ namespace EditorLayout
     /** The window at `zoom`: the logical size scaled, to the nearest pixel,
         and no larger than `available` when that is not empty. */
     juce::Point<int> windowSizeFor (float zoom, juce::Rectangle<int> available);
+
+    /** The window that shows a content of `logical` pixels (a size a host
+        once gave the window) at `zoom`, to the nearest pixel, each side kept
+        between `smallest` and `largest` window pixels. */
+    juce::Point<int> keptWindowSize (juce::Point<int> logical, float zoom, juce::Point<int> smallest, juce::Point<int> largest);
 } // namespace EditorLayout
 
 } // namespace sorvane

@@ -92,7 +92,7 @@ TEST (ProcessorState, writesTheTreeInItsDocumentedShape)
     const auto ui = tree.getChild (3);
     const juce::StringArray expectedOrder { "scale", "progressionHeight", "pickerHeight", "pickerHeightSaved",
                                             "suggestionsCollapsed", "pickerCollapsed", "sidebarCollapsed",
-                                            "sidebarWidth", "logicalHeight" };
+                                            "sidebarWidth", "logicalHeight", "logicalWidth" };
     ASSERT_EQ (ui.getNumProperties(), expectedOrder.size());
     for (int i = 0; i < expectedOrder.size(); ++i)
         EXPECT_EQ (ui.getPropertyName (i).toString(), expectedOrder[i]);
@@ -104,6 +104,7 @@ TEST (ProcessorState, onlyAnEditorUiChildSetsTheLayoutAndClearsTheMelody)
     auto p = makeProcessor (Deliverable::plugin);
     p->engine.setMelody ({ { 0.0, juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100) } });
     p->editorUi.sidebarWidth = 400;
+    p->editorUi.logicalWidth = 1100;
     const auto chordsBefore = p->state.progression.size();
 
     juce::ValueTree ui ("EditorUI");
@@ -114,6 +115,7 @@ TEST (ProcessorState, onlyAnEditorUiChildSetsTheLayoutAndClearsTheMelody)
     EXPECT_EQ (p->editorUi.sidebarWidth, 208);
     EXPECT_EQ (p->editorUi.pickerHeight, 266);
     EXPECT_FALSE (p->editorUi.sidebarCollapsed);
+    EXPECT_EQ (p->editorUi.logicalWidth, 0); // a state from before the width was kept: the editor opens at the zoom's size
     EXPECT_TRUE (p->engine.getMelodyEvents().empty());
     EXPECT_EQ (p->state.progression.size(), chordsBefore);
     EXPECT_FLOAT_EQ (p->tempoValue.load(), 96.0f);

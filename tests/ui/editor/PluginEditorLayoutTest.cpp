@@ -259,6 +259,91 @@ TEST_F (EditorTest, theZoomAndTheWindowStayInsideTheDisplay)
     }
 }
 
+//== A plug-in's window in a host ==============================================
+
+/** The size a plug-in wrapper gives the editor when its host resizes the
+    window: JUCE's LV2 wrapper sets it within the editor's limits, the VST3
+    wrapper asks the limits first (checkSizeConstraint), then sets it. */
+juce::Point<int> hostResizes (juce::AudioProcessorEditor& e, int width, int height)
+{
+    e.setBoundsConstrained ({ width, height });
+    return { e.getWidth(), e.getHeight() };
+}
+
+TEST_F (EditorTest, aPluginsWindowGoesAsSmallAsTheProgramsAndItsProjectKeepsTheSizeTheHostGaveIt)
+{
+    makeProcessor (Product::program);
+    const auto programsSmallest = openEditor().smallestLogicalSize();
+    closeEditor();
+
+    makeProcessor (Product::plugin);
+    auto& e = openEditor();
+    const auto* limits = e.getConstrainer();
+    ASSERT_NE (limits, nullptr);
+    const juce::Point<int> smallest { limits->getMinimumWidth(), limits->getMinimumHeight() };
+    EXPECT_EQ (smallest, programsSmallest);
+    // Inside a 1366 x 768 laptop screen with a host's bar above the editor.
+    EXPECT_LE (smallest.x, 1366);
+    EXPECT_LE (smallest.y, 768 - 40);
+
+    // Smaller than that is refused; the smallest itself is taken, and the
+    // layout the host's project saves records it.
+    EXPECT_EQ (hostResizes (e, 950, 650), smallest);
+    EXPECT_EQ (hostResizes (e, 1100, 760), juce::Point<int> (1100, 760));
+    EXPECT_EQ (hostResizes (e, smallest.x, smallest.y), smallest);
+    EXPECT_EQ (processor->editorUi.logicalWidth, smallest.x);
+    EXPECT_EQ (processor->editorUi.logicalHeight, smallest.y);
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    closeEditor();
+
+    // A project opened again shows the editor at that size.
+    makeProcessor (Product::plugin);
+    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    auto& reopened = openEditor();
+    EXPECT_EQ (juce::Point<int> (reopened.getWidth(), reopened.getHeight()), smallest);
+    EXPECT_EQ (reopened.content.getBounds().getBottomRight(), smallest);
+}
+
+TEST_F (EditorTest, aKeptWindowSizeOpensThePluginsWindowWithinItsLimits)
+{
+    struct Case
+    {
+        const char* label;
+        Product product;
+        float zoom;
+        int keptWidth, keptHeight; // 0 x 0: a state from before the width was kept
+        int width, height;         // the window; 0 = the smallest at that zoom
+    };
+    const Case cases[] = {
+        { "the kept size", Product::plugin, 1.0f, 1100, 760, 1100, 760 },
+        { "at 150%", Product::plugin, 1.5f, 1100, 760, 1650, 1140 },
+        { "a state from before: the zoom's size", Product::plugin, 1.0f, 0, 714, 1280, 860 },
+        { "below the smallest", Product::plugin, 1.0f, 10, 10, 0, 0 },
+        { "beyond the largest", Product::plugin, 1.0f, 2000000000, 2000000000, 1920, 1290 },
+        { "a negative width", Product::plugin, 1.0f, -5, 760, 1280, 860 },
+        { "the program opens at the zoom's size", Product::program, 1.0f, 1100, 760, 1280, 860 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        makeProcessor (c.product);
+        processor->editorUi.scale = c.zoom;
+        processor->editorUi.logicalWidth = c.keptWidth;
+        processor->editorUi.logicalHeight = c.keptHeight;
+        auto& e = openEditor();
+
+        const auto* limits = e.getConstrainer();
+        ASSERT_NE (limits, nullptr);
+        const juce::Point<int> expected = c.width > 0 ? juce::Point<int> (c.width, c.height)
+                                                      : juce::Point<int> (limits->getMinimumWidth(), limits->getMinimumHeight());
+        EXPECT_EQ (juce::Point<int> (e.getWidth(), e.getHeight()), expected);
+        EXPECT_FLOAT_EQ (e.scale, c.zoom);
+        EXPECT_EQ (e.content.getWidth(), juce::roundToInt (e.getWidth() / c.zoom));
+    }
+}
+
 TEST_F (EditorTest, theProgramsWindowOpensInsideTheDisplay)
 {
     makeProcessor (Product::program);

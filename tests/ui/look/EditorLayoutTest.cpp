@@ -173,6 +173,29 @@ TEST (EditorLayout, theWindowIsTheZoomedLayoutNoLargerThanTheDisplay)
     EXPECT_EQ (EditorLayout::windowSizeFor (0.5f, { 0, 0, 1600, 1000 }), juce::Point<int> (640, 430));
 }
 
+TEST (EditorLayout, aKeptContentSizeIsZoomedWithinTheWindowsLimits)
+{
+    struct Case
+    {
+        const char* label;
+        juce::Point<int> logical;
+        float zoom;
+        juce::Point<int> window;
+    };
+    const juce::Point<int> smallest { 994, 714 }, largest { 1920, 1290 };
+    const Case cases[] = {
+        { "as kept", { 1100, 760 }, 1.0f, { 1100, 760 } },
+        { "zoomed, to the nearest pixel", { 1001, 761 }, 1.25f, { 1251, 951 } },
+        { "each side on its own", { 900, 2000 }, 1.0f, { 994, 1290 } },
+        { "the largest int", { 2147483647, 2147483647 }, 3.0f, { 1920, 1290 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (EditorLayout::keptWindowSize (c.logical, c.zoom, smallest, largest), c.window);
+    }
+}
+
 TEST (EditorLayout, aRaisedStripMinimumTakesItsRoomFromTheSuggestions)
 {
     // The usual window: the strip raised from 180 to 196 for its bar ruler.
