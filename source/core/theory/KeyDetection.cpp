@@ -166,6 +166,17 @@ namespace
     }
 } // namespace
 
+double keyProfileCorrelation (const std::array<double, 12>& weights, int tonic, bool major)
+{
+    return correlation (weights, major ? majorProfile : minorProfile, wrapPc (tonic));
+}
+
+juce::String keyTonicName (int tonic, bool major)
+{
+    const auto pc = (size_t) wrapPc (tonic);
+    return major ? majorTonics[pc] : minorTonics[pc];
+}
+
 KeyInfo detectKeyFromPitchClassWeights (const std::array<double, 12>& weights)
 {
     int bestTonic = 0;

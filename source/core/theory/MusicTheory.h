@@ -190,6 +190,14 @@ namespace MusicTheory
         correlation. No weight at all gives C major with confidence 0. */
     KeyInfo detectKeyFromPitchClassWeights (const std::array<double, 12>& weights);
 
+    /** How well music in which each pitch class sounds for `weights[pc]`
+        fits the major or minor key on pitch class `tonic` (any int): the
+        correlation with that key's tonal profile, -1..1 (0 without weights). */
+    double keyProfileCorrelation (const std::array<double, 12>& weights, int tonic, bool major);
+
+    /** The tonic of the major or minor key on pitch class `tonic` (any int)
+        as key signatures are written (Db major, C# minor). */
+    juce::String keyTonicName (int tonic, bool major);
 
     //-- Roman numerals ---------------------------------------------------------
 
