@@ -29,7 +29,7 @@ void checkReading (const MidiImportReading& reading)
     if (! reading.parsed)
     {
         check (reading.ticksPerQuarter == 0 && reading.endTick == 0.0 && reading.tempo == 120.0f);
-        check (! reading.meter.has_value() && reading.notes.empty());
+        check (! reading.meter.has_value() && reading.notes.empty() && ! reading.keySignature.has_value());
         check (reading.firstNoteOn == -1.0 && reading.lastNoteOff == -1.0);
         return;
     }
@@ -45,6 +45,8 @@ void checkReading (const MidiImportReading& reading)
         check (den >= 1 && (den & (den - 1)) == 0);
     }
     check (finite (reading.barOriginTick) && reading.barOriginTick >= 0.0 && reading.barOriginTick <= reading.endTick);
+    if (reading.keySignature.has_value())
+        check (reading.keySignature->sharps >= -7 && reading.keySignature->sharps <= 7);
 
     double first = -1.0, last = -1.0;
     for (const auto& note : reading.notes)
@@ -132,6 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     checkEndings (dialog, run);
     if (! run.parsed || run.ticksPerQuarter <= 0)
         return 0;
+
+    // The key the dialog proposes: one of the 24, spelled as a key is written.
+    if (const auto key = keyOfNotes (dialog.notes, dialog.ticksPerQuarter, dialog.keySignature))
+        check ((key->mode == "major" || key->mode == "minor") && key->root.length() >= 1 && key->root.length() <= 2
+               && key->root[0] >= 'A' && key->root[0] <= 'G' && key->confidence >= 0.0 && key->confidence <= 1.0);
 
     uint32_t bits = 2166136261u; // FNV-1a: any change to the bytes changes the choices
     for (size_t i = 0; i < size; ++i)

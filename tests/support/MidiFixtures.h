@@ -61,6 +61,12 @@ public:
         return event (tick, { 0xff, 0x58, 0x04, (juce::uint8) numerator, (juce::uint8) denominatorPower, 24, 8 });
     }
 
+    /** A key signature: sharps (negative for flats), then major or minor. */
+    SmfTrack& keySignature (juce::uint32 tick, int sharps, bool minor)
+    {
+        return event (tick, { 0xff, 0x59, 0x02, (juce::uint8) (juce::int8) sharps, (juce::uint8) (minor ? 1 : 0) });
+    }
+
     /** The track chunk: events by tick, then the end-of-track event at `endTick`
         (or right after the last event). */
     juce::MemoryBlock chunk (std::int64_t endTick = -1) const

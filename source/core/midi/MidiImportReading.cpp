@@ -23,10 +23,12 @@ constexpr juce::uint8 kFirstStatusByte = 0x80;
 constexpr juce::uint8 kFirstSystemByte = 0xf0;
 constexpr juce::uint8 kSysex = 0xf0, kSysexEscape = 0xf7, kMetaEvent = 0xff;
 constexpr juce::uint8 kNoteOff = 0x80, kNoteOn = 0x90, kProgramChange = 0xc0, kChannelPressure = 0xd0;
-constexpr juce::uint8 kTempoMeta = 0x51, kTimeSignatureMeta = 0x58;
+constexpr juce::uint8 kTempoMeta = 0x51, kTimeSignatureMeta = 0x58, kKeySignatureMeta = 0x59;
 constexpr juce::uint32 kTempoBytes = 3;         // microseconds per quarter, most significant first
 constexpr juce::uint32 kTimeSignatureBytes = 4; // numerator, denominator as a power of two, two clock values
 constexpr int kDenominatorShiftMask = 31;
+constexpr juce::uint32 kKeySignatureBytes = 2; // sharps (negative: flats) as a signed byte, then 0 major or 1 minor
+constexpr int kMostAccidentals = 7;
 
 constexpr int kMaxVarLenBytes = 4; // 0x0fffffff at most
 constexpr juce::uint32 kHeaderBytes = 6;
@@ -124,6 +126,12 @@ struct TimeSignatureEvent
     int numerator, power;
 };
 
+struct KeySignatureEvent
+{
+    double tick;
+    KeySignature signature;
+};
+
 /** What the import uses of a track. */
 struct TrackContent
 {
@@ -131,6 +139,7 @@ struct TrackContent
     double end = 0.0;                           // the last event's tick
     std::optional<juce::uint32> firstTempo;     // microseconds per quarter; 0 when too short to hold them
     std::vector<TimeSignatureEvent> timeSignatures; // numerator, denominator's power of two, by tick
+    std::vector<KeySignatureEvent> keySignatures;   // the valid ones, by tick
 };
 
 struct SmfContent
@@ -177,6 +186,15 @@ std::optional<TrackContent> readTrack (ByteReader in)
                 body.byte (numerator);
                 body.byte (power);
                 content.timeSignatures.push_back ({ tick, numerator, power });
+            }
+            else if (type == kKeySignatureMeta && length == kKeySignatureBytes)
+            {
+                juce::uint8 sharps = 0, mode = 0;
+                body.byte (sharps);
+                body.byte (mode);
+                const int count = (juce::int8) sharps;
+                if (std::abs (count) <= kMostAccidentals && mode <= 1)
+                    content.keySignatures.push_back ({ tick, { count, mode == 1 } });
             }
         }
         else if (status == kSysex || status == kSysexEscape)
@@ -433,6 +451,7 @@ MidiImportReading readContent (const SmfContent& smf, OpenNotesEnd openNotesEnd)
 {
     MidiImportReading reading;
     reading.parsed = true;
+    double firstKeySignatureTick = 0.0;
     reading.ticksPerQuarter = smf.timeFormat;
 
     for (const auto& track : smf.tracks)
@@ -440,6 +459,15 @@ MidiImportReading readContent (const SmfContent& smf, OpenNotesEnd openNotesEnd)
 
     reading.tempo = readTempo (smf);
     readMeter (smf, reading);
+
+    // The signature the music starts in: the earliest; at one tick the first track's.
+    for (const auto& track : smf.tracks)
+        if (! track.keySignatures.empty()
+            && (! reading.keySignature.has_value() || track.keySignatures.front().tick < firstKeySignatureTick))
+        {
+            reading.keySignature = track.keySignatures.front().signature;
+            firstKeySignatureTick = track.keySignatures.front().tick;
+        }
 
     double endSoFar = 0.0;
     for (size_t t = 0; t < smf.tracks.size(); ++t)
@@ -491,39 +519,9 @@ KeyInfo startingImportKey (const AppState& state)
     return state.effectiveKeyAfterIndex (-1);
 }
 
-std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int ticksPerQuarter)
-{
-    if (notes.empty() || ticksPerQuarter <= 0)
-        return std::nullopt;
-
-    constexpr double halfLifeQuarters = 24.0;
-    const double halfLife = halfLifeQuarters * ticksPerQuarter;
-    const double first = std::min_element (notes.begin(), notes.end(),
-                                           [] (const ImportedNote& a, const ImportedNote& b) { return a.start < b.start; })->start;
-
-    // Each note adds its duration, fading with its distance from the opening:
-    // the integral of 2^(-t / halfLife) over the time it sounds.
-    std::array<double, 12> weights {};
-    bool anyWeight = false;
-    for (const auto& note : notes)
-    {
-        if (isDrumNote (note))
-            continue; // drums have no key
-        const double start = std::max (0.0, note.start - first), end = std::max (start, note.end - first);
-        const double weight = halfLife / std::log (2.0) * (std::exp2 (-start / halfLife) - std::exp2 (-end / halfLife));
-        if (! (weight > 0.0) || ! std::isfinite (weight))
-            continue;
-        weights[(size_t) (note.note % 12 + 12) % 12] += weight;
-        anyWeight = true;
-    }
-    if (! anyWeight)
-        return std::nullopt;
-    return MusicTheory::detectKeyFromPitchClassWeights (weights);
-}
-
 KeyInfo startingDetectKey (const AppState& state, const MidiImportReading& reading)
 {
-    return keyOfNotes (reading.notes, reading.ticksPerQuarter).value_or (startingImportKey (state));
+    return keyOfNotes (reading.notes, reading.ticksPerQuarter, reading.keySignature).value_or (startingImportKey (state));
 }
 
 TimeSignature startingImportMeter (const AppState& state)

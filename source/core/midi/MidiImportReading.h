@@ -33,6 +33,13 @@ constexpr int kDrumChannel = 9;
 /** Drum sounds, not pitches: no harmony and no melody comes from them. */
 inline bool isDrumNote (const ImportedNote& note) noexcept { return note.channel == kDrumChannel; }
 
+/** A key signature as a MIDI file carries it. */
+struct KeySignature
+{
+    int sharps = 0;     // -7..7; negative counts flats
+    bool minor = false;
+};
+
 /** What one reading found; a file that cannot be opened or parsed leaves
     every value as it starts. */
 struct MidiImportReading
@@ -44,6 +51,7 @@ struct MidiImportReading
     std::optional<TimeSignature> meter; // in force from the first full bar (see readMidiForImport)
     double barOriginTick = 0.0;    // a bar line of that meter: the first full bar's downbeat
     std::vector<MeterChange> meterChanges; // later meters: after the first full bar's downbeat, by tick
+    std::optional<KeySignature> keySignature; // the file's earliest valid key signature
     std::vector<ImportedNote> notes;    // track by track, in pairing order
     double firstNoteOn = -1.0;     // earliest note start; -1 without notes
     double lastNoteOff = -1.0;     // latest note end; -1 without notes
@@ -75,7 +83,9 @@ constexpr juce::int64 kMaxImportFileBytes = 64 * 1024 * 1024;
     from the first full bar. A first bar shorter than the meter that follows
     it (a 3/8 bar before 12/8, a 1/4 bar before 4/4) is a pickup; the bar
     line after it is the grid's origin. Every later time signature that
-    changes the meter, or moves the bar lines, is a meter change. */
+    changes the meter, or moves the bar lines, is a meter change. The key
+    signature is the earliest valid one (at most seven sharps or flats,
+    major or minor). */
 MidiImportReading readMidiForImport (const juce::File& file, OpenNotesEnd openNotesEnd);
 
 /** The same, for a file already in memory. */
@@ -90,11 +100,17 @@ bool approximatelyEqualFloat (float a, float b) noexcept;
     detected from the progression. */
 KeyInfo startingImportKey (const AppState& state);
 
-/** The key of a file's own notes, from how long each pitch class sounds.
-    The opening weighs most (a note's weight halves every 24 quarter notes
-    after the first note): a piece establishes its home key first, whatever
-    it modulates to later. None without notes or resolution. */
-std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int ticksPerQuarter);
+/** The key of a file's own notes. How long each pitch class sounds, the
+    opening weighing most (a note's weight halves every 24 quarter notes
+    after the first note, as a piece establishes its home key first), names
+    the keys that fit; among them the key signature, when the notes agree
+    with its scale, names two (the major key and its relative minor, the
+    mode it declares a little more), and the opening and the close each
+    vote for the key on whose tonic their lowest note stands (more when the
+    mode's third sounds above it, and for a close reached from the dominant).
+    Drums are left out. None without notes or resolution. */
+std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int ticksPerQuarter,
+                                   std::optional<KeySignature> signature = std::nullopt);
 
 /** The key the Detect Chords dialog proposes for a reading: the music's,
     else (no notes) the one any import dialog starts from. */

@@ -31,6 +31,25 @@ std::vector<ChordSuggestion> generateForCategory (const juce::String& category,
         return generatePolychords (progression, key);
     return diatonic;
 }
+
+/** Each suggestion's root, in its name and its variants' names, on the letter
+    of the degree its numeral names (Fbmaj7 as bVImaj7 in Ab major). */
+void spellRootsByNumeral (std::vector<ChordSuggestion>& suggestions, const KeyInfo& key)
+{
+    for (auto& s : suggestions)
+    {
+        if (s.upperRoot.isNotEmpty())
+            continue;
+        const auto name = rootNameForNumeral (s.root, s.numeral, key);
+        if (name.isEmpty() || name == s.root)
+            continue;
+
+        s.display = renamedRoot (s.display, s.root, name);
+        for (auto& variant : s.variants)
+            variant.display = renamedRoot (variant.display, s.root, name);
+        s.root = name;
+    }
+}
 } // namespace
 
 void sortByScore (std::vector<ChordSuggestion>& suggestions)
@@ -101,6 +120,7 @@ std::vector<ChordSuggestion> suggestNext (const std::vector<Chord>& progression,
         applyFlatSixInMinor (list, last, key);
     }
     respellLeadingTone (list, key);
+    spellRootsByNumeral (list, key);
     applyKeyColorContext (list, context, key);
     if (hasLast)
         capRepeatOfLast (list, last);

@@ -17,6 +17,23 @@ namespace
     constexpr double tonicTriadFirst = 1.5;       // the progression opens on the tonic triad
     constexpr double bestPointsPerChord = 2.5;    // the confidence divisor per chord
 
+    // Tonics as key signatures are written: Db and Ab major, C# and G# minor.
+    constexpr std::array<const char*, 12> majorTonics { "C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" };
+    constexpr std::array<const char*, 12> minorTonics { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "G#", "A", "Bb", "B" };
+
+    /** The tonic as the chords spell it, when one of them stands on it with
+        at most one accidental (Db for Db Gb Ab), else as key signatures
+        are written. */
+    juce::String spelledTonic (const std::vector<Chord>& chords, int tonic, bool majorKey)
+    {
+        for (const auto& chord : chords)
+            if (! chord.isRest() && noteIndex (chord.root) == tonic && chord.root.length() <= 2
+                && chord.root[0] >= 'A' && chord.root[0] <= 'G'
+                && (chord.root.length() == 1 || chord.root[1] == '#' || chord.root[1] == 'b'))
+                return chord.root;
+        return majorKey ? majorTonics[(size_t) tonic] : minorTonics[(size_t) tonic];
+    }
+
     /** Triad qualities as small codes, so that scoring compares ints. */
     enum Triad : int { other = -1, major = 0, minor = 1, diminished = 2 };
 
@@ -113,7 +130,7 @@ KeyInfo detectKey (const std::vector<Chord>& chords)
     }
 
     const double confidence = bestScore / (bestPointsPerChord * (double) facts.size());
-    return { notes()[bestTonic], bestMajor ? "major" : "minor", juce::jlimit (0.0, 1.0, confidence) };
+    return { spelledTonic (chords, bestTonic, bestMajor), bestMajor ? "major" : "minor", juce::jlimit (0.0, 1.0, confidence) };
 }
 
 //== From notes ===================================================================
@@ -127,9 +144,6 @@ namespace
     constexpr std::array<double, 12> minorProfile { 0.712, 0.084, 0.474, 0.618, 0.049, 0.460,
                                                     0.105, 0.747, 0.404, 0.067, 0.133, 0.330 };
 
-    // Tonics as key signatures are written: Db and Ab major, C# and G# minor.
-    constexpr std::array<const char*, 12> majorTonics { "C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" };
-    constexpr std::array<const char*, 12> minorTonics { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "G#", "A", "Bb", "B" };
 
     double correlation (const std::array<double, 12>& weights, const std::array<double, 12>& profile, int tonic)
     {
@@ -151,6 +165,17 @@ namespace
         return varW > 0.0 && varP > 0.0 ? product / std::sqrt (varW * varP) : 0.0;
     }
 } // namespace
+
+double keyProfileCorrelation (const std::array<double, 12>& weights, int tonic, bool major)
+{
+    return correlation (weights, major ? majorProfile : minorProfile, wrapPc (tonic));
+}
+
+juce::String keyTonicName (int tonic, bool major)
+{
+    const auto pc = (size_t) wrapPc (tonic);
+    return major ? majorTonics[pc] : minorTonics[pc];
+}
 
 KeyInfo detectKeyFromPitchClassWeights (const std::array<double, 12>& weights)
 {

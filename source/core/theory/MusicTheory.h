@@ -135,8 +135,20 @@ namespace MusicTheory
     int keySignatureSharps (const KeyInfo& key);
     /** Name of a pitch class (any int, reduced into 0..11) from the flat or sharp table. */
     juce::String noteNameForPc (int pitchClass, bool flats);
-    /** The chord with its root re-spelled for the key (display rebuilt when the root changes). */
+    /** The chord with its root re-spelled for the key (display rebuilt when the root changes):
+        on the letter of the degree its numeral names (Fb for bVI in Ab major, F# for #iv° in C
+        major), else from the key's sharp or flat table. */
     Chord respellForKey (Chord chord, const KeyInfo& key);
+    /** The name of `root` on the letter of the degree `numeral` names in the key: the numeral's
+        degree counted from the tonic's letter, or from its target's for an applied chord
+        ("V7/ii", "vii°7/V", "SubV7/IV"); the Neapolitan and the augmented sixths on the flat
+        second and sixth. Empty when the numeral names no degree, a degree other than the
+        root's, or one the root would need two accidentals on (bVI in Db major is A, not Bbb). */
+    juce::String rootNameForNumeral (const juce::String& root, const juce::String& numeral, const KeyInfo& key);
+    /** The chord as a card shows it in the key: its root, and the root at the head of its
+        name, spelled by the numeral numeralFor gives it (nothing else changes; a rest and a
+        polychord stay as they are). */
+    Chord spelledByNumeral (Chord chord, const KeyInfo& key);
     /** The chord's tone names, highest first. The second argument has no effect. */
     juce::StringArray chordNoteNames (const Chord& chord, bool unusedFlats = false);
 
@@ -164,8 +176,9 @@ namespace MusicTheory
 
     //-- Key detection ----------------------------------------------------------
 
-    /** The best of the 24 major and minor keys for the chords, root spelled
-        with sharps; ties go to the earlier key (C before C#, major before
+    /** The best of the 24 major and minor keys for the chords, its tonic
+        spelled as a chord on it spells it, else as key signatures are
+        written (Db major, C# minor); ties go to the earlier key (C before C#, major before
         minor). Rests are skipped; no chords (or only rests) give C major
         with confidence 0. */
     KeyInfo detectKey (const std::vector<Chord>& chords);
@@ -176,6 +189,15 @@ namespace MusicTheory
         signatures are written (Db major, C# minor); the confidence is the
         correlation. No weight at all gives C major with confidence 0. */
     KeyInfo detectKeyFromPitchClassWeights (const std::array<double, 12>& weights);
+
+    /** How well music in which each pitch class sounds for `weights[pc]`
+        fits the major or minor key on pitch class `tonic` (any int): the
+        correlation with that key's tonal profile, -1..1 (0 without weights). */
+    double keyProfileCorrelation (const std::array<double, 12>& weights, int tonic, bool major);
+
+    /** The tonic of the major or minor key on pitch class `tonic` (any int)
+        as key signatures are written (Db major, C# minor). */
+    juce::String keyTonicName (int tonic, bool major);
 
     //-- Roman numerals ---------------------------------------------------------
 

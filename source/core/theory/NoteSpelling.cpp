@@ -53,6 +53,67 @@ namespace
         return root;
     }
 
+    int letterOf (const juce::String& name)
+    {
+        auto first = name[0];
+        if (first >= 'a' && first <= 'z')
+            first -= 'a' - 'A';
+        const auto* letter = std::find (std::begin (letters), std::end (letters), static_cast<char> (first));
+        return first > 0x7f || letter == std::end (letters) ? -1 : static_cast<int> (letter - std::begin (letters));
+    }
+
+    constexpr int majorSemitones[] = { 0, 2, 4, 5, 7, 9, 11 };
+    constexpr int minorSemitones[] = { 0, 2, 3, 5, 7, 8, 10 };
+    constexpr juce::juce_wchar kFlatSign = 0x266d, kSharpSign = 0x266f;
+
+    /** A degree a numeral names: letters above the tonic (or the target of
+        an applied chord), and its semitones read against the major scale
+        and against natural minor (a minor key's "#iii" raises the minor
+        third). No letters: the text names no degree. */
+    struct NumeralDegree
+    {
+        int letters = -1;
+        int semitones = 0;
+        int minorReading = 0;
+    };
+
+    NumeralDegree readDegree (const juce::String& text)
+    {
+        int i = 0, accidental = 0;
+        for (; i < text.length(); ++i)
+        {
+            const auto c = text[i];
+            if (c == kFlatSign || c == 'b')
+                --accidental;
+            else if (c == kSharpSign || c == '#')
+                ++accidental;
+            else
+                break;
+        }
+
+        auto body = text.substring (i);
+        // The Neapolitan is the flat second; the augmented sixths stand on the flat sixth.
+        if (body.startsWith ("N"))
+            return { 1, 1 + accidental, 1 + accidental };
+        if (body.startsWith ("It") || body.startsWith ("Fr") || body.startsWith ("Ger"))
+            return { 5, 8, 8 };
+
+        const bool substitute = body.startsWith ("Sub");
+        if (substitute)
+            body = body.substring (3);
+
+        int length = 0;
+        while (length < body.length() && juce::String ("IViv").containsChar (body[length]))
+            ++length;
+        static const juce::StringArray romans { "I", "II", "III", "IV", "V", "VI", "VII" };
+        const int index = romans.indexOf (body.substring (0, length).toUpperCase());
+        if (index < 0)
+            return {};
+        if (substitute)   // the dominant a tritone away: the flat second above its target
+            return index == 4 ? NumeralDegree { 1, 1, 1 } : NumeralDegree {};
+        return { index, majorSemitones[index] + accidental, minorSemitones[index] + accidental };
+    }
+
     using TonePairs = std::vector<std::pair<int, int>>;
 
     int clampedInversion (int inversion, size_t count)
@@ -90,7 +151,6 @@ int keySignatureSharps (const KeyInfo& key)
         sharps -= 12;
 
     // ... moved round the circle once when the root's spelling asks for the other side.
-    constexpr juce::juce_wchar kFlatSign = 0x266d, kSharpSign = 0x266f;
     if ((key.root.containsChar ('b') || key.root.containsChar (kFlatSign)) && sharps > 0)
         sharps -= 12;
     else if ((key.root.containsChar ('#') || key.root.containsChar (kSharpSign)) && sharps < 0)
@@ -131,21 +191,24 @@ Chord respellForKey (Chord chord, const KeyInfo& key)
     if (chord.isRest())
         return chord;
 
-    juce::String newRoot;
+    // On the letter of the degree its numeral names; without one, from the key's table.
+    auto newRoot = rootNameForNumeral (chord.root, numeralFor (chord, key).numeral, key);
+    if (newRoot.isEmpty())
+    {
+        const auto leadingTone = wrapPc (noteIndex (key.root) + 11);
+        const bool leadingToneChord = chord.quality == qual::dim || chord.quality == qual::dim7
+                                      || chord.quality == qual::m7b5;
 
-    const auto leadingTone = wrapPc (noteIndex (key.root) + 11);
-    const bool leadingToneChord = chord.quality == qual::dim || chord.quality == qual::dim7
-                                  || chord.quality == qual::m7b5;
-
-    // The leading-tone chord of a minor key is spelled sharp even in a flat key (C#° in D minor).
-    if (key.mode == "minor" && leadingToneChord && noteIndex (chord.root) == leadingTone)
-        newRoot = noteNameForPc (leadingTone, false);
-    else if (key.root == "C" && key.mode == "major")
-        newRoot = respell (cMajorMap, chord.root);
-    else if (keyUsesFlats (key))
-        newRoot = respell (flatKeyMap, chord.root);
-    else
-        newRoot = respell (sharpKeyMap, chord.root);
+        // The leading-tone chord of a minor key is spelled sharp even in a flat key (C#° in D minor).
+        if (key.mode == "minor" && leadingToneChord && noteIndex (chord.root) == leadingTone)
+            newRoot = noteNameForPc (leadingTone, false);
+        else if (key.root == "C" && key.mode == "major")
+            newRoot = respell (cMajorMap, chord.root);
+        else if (keyUsesFlats (key))
+            newRoot = respell (flatKeyMap, chord.root);
+        else
+            newRoot = respell (sharpKeyMap, chord.root);
+    }
 
     if (newRoot != chord.root)
     {
@@ -153,6 +216,70 @@ Chord respellForKey (Chord chord, const KeyInfo& key)
         chord.display = formatChord (chord.root, chord.quality, chord.extensions);
     }
 
+    return chord;
+}
+
+juce::String rootNameForNumeral (const juce::String& root, const juce::String& numeral, const KeyInfo& key)
+{
+    const int tonicLetter = letterOf (key.root);
+    if (root.isEmpty() || tonicLetter < 0)
+        return {};
+
+    // A pivot's numerals are joined by blanks: the first is the one in this key.
+    const auto text = numeral.upToFirstOccurrenceOf (" ", false, false);
+    const auto degree = readDegree (text.upToFirstOccurrenceOf ("/", false, false));
+    if (degree.letters < 0)
+        return {};
+
+    const int tonic = noteIndex (key.root), rootPc = noteIndex (root);
+    const bool minor = key.mode != "major";
+    int letterSteps = degree.letters;
+    bool named = false;
+    if (text.containsChar ('/'))
+    {
+        // An applied chord counts from its target as from a major tonic (V7/ii, vii°7/V).
+        const auto target = readDegree (text.fromFirstOccurrenceOf ("/", false, false));
+        if (target.letters < 0)
+            return {};
+        letterSteps += target.letters;
+        named = rootPc == wrapPc (tonic + target.semitones + degree.semitones)
+             || (minor && rootPc == wrapPc (tonic + target.minorReading + degree.semitones));
+    }
+    else
+    {
+        named = rootPc == wrapPc (tonic + degree.semitones) || (minor && rootPc == wrapPc (tonic + degree.minorReading));
+    }
+    if (! named)
+        return {};
+
+    const int letter = (tonicLetter + letterSteps) % 7;
+    int accidental = wrapPc (rootPc - naturalPc[letter]);
+    if (accidental >= 7)
+        accidental -= 12;
+    if (accidental < -1 || accidental > 1)
+        return {};
+    return juce::String::charToString (letters[letter]) + (accidental < 0 ? "b" : accidental > 0 ? "#" : "");
+}
+
+juce::String renamedRoot (const juce::String& name, const juce::String& root, const juce::String& newRoot)
+{
+    if (! name.startsWith (root))
+        return name;
+    const auto next = name[root.length()];
+    if (next == '#' || next == 'b' || next == kFlatSign || next == kSharpSign)
+        return name;   // the name spells another root
+    return newRoot + name.substring (root.length());
+}
+
+Chord spelledByNumeral (Chord chord, const KeyInfo& key)
+{
+    if (chord.isRest() || chord.upperRoot.isNotEmpty())
+        return chord;
+    const auto name = rootNameForNumeral (chord.root, numeralFor (chord, key).numeral, key);
+    if (name.isEmpty() || name == chord.root)
+        return chord;
+    chord.display = renamedRoot (chord.display, chord.root, name);
+    chord.root = name;
     return chord;
 }
 

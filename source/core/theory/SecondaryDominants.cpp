@@ -181,6 +181,11 @@ void tagSecondaryDominants (std::vector<Chord>& chords, const KeyInfo& key)
         labelAugmentedSixths (chords, tonic);
         labelNeapolitans (chords, tonic);
     }
+
+    // A label can move a root to another letter: C#7 before F# in C major is V7/#IV, not bII7.
+    for (auto& chord : chords)
+        if (chord.type == "secondary_dominant" || chord.type == "chromatic")
+            chord = spelledByNumeral (std::move (chord), key);
 }
 
 } // namespace sorvane::MusicTheory

@@ -25,6 +25,9 @@ namespace MusicTheory
     juce::String spellRoot (int pitchClass, int hint);
     /** Name of the tone `semitones` above `root` on scale degree `degree`. */
     juce::String spellByFunction (const juce::String& root, int semitones, int degree);
+    /** `name` with `root` at its head replaced by `newRoot` ("Emaj7" to "Fbmaj7"); unchanged
+        when it does not start with that root. */
+    juce::String renamedRoot (const juce::String& name, const juce::String& root, const juce::String& newRoot);
     /** (semitones, degree) of every tone of the chord, as intervalsFor walks them. */
     std::vector<std::pair<int, int>> intervalDegreesFor (const juce::String& quality,
                                                          const juce::StringArray& extensions);

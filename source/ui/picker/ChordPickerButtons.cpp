@@ -315,7 +315,9 @@ juce::String ChordPickerComponent::RootButton::shownName() const
 
 bool ChordPickerComponent::RootButton::isSelected() const
 {
-    return picker.root == name || picker.root == shownName();
+    // A root spelled in its key (Fb in Ab major) lights the key it sounds on.
+    return picker.root == name || picker.root == shownName()
+        || (picker.root.isNotEmpty() && MusicTheory::noteIndex (picker.root) == MusicTheory::noteIndex (name));
 }
 
 void ChordPickerComponent::RootButton::mouseUp (const juce::MouseEvent&)

@@ -62,6 +62,7 @@ ProgressionCard::ProgressionCard (AppState& s, int cardIndex, Chord cardChord, R
       chord (std::move (cardChord)),
       roman (std::move (cardRoman)),
       key (std::move (cardKey)),
+      named (MusicTheory::spelledByNumeral (chord, key)),
       onChordClicked (std::move (chordClicked)),
       onChordSelected (std::move (chordSelected)),
       onCardDragged (std::move (cardDragged))
@@ -181,7 +182,7 @@ juce::String Card::getTooltip()
     else if (state.openVoicingEnabled && chord.bass.isEmpty() && chord.upperRoot.isEmpty())
         names = namesHighestFirst (PlaybackEngine::chordToMidiNotes (chord, true));
     else
-        names = MusicTheory::chordNoteNames (chord);
+        names = MusicTheory::chordNoteNames (named);
 
     return names.joinIntoString ("\n");
 }
@@ -441,7 +442,7 @@ void Card::paintName (juce::Graphics& g) const
     }
 
     g.setFont (Theme::mono (21.0f));
-    g.drawText (chord.display, 0, h / 2 - 10, w, 21, juce::Justification::centred, true);
+    g.drawText (named.display, 0, h / 2 - 10, w, 21, juce::Justification::centred, true);
 }
 
 void Card::paintStackedName (juce::Graphics& g) const
@@ -450,7 +451,7 @@ void Card::paintStackedName (juce::Graphics& g) const
     const float halfHeight = (float) (getHeight() / 2);
     constexpr int kLabelLine = 11;
 
-    const auto base = MusicTheory::formatChord (chord.root, chord.quality, {});
+    const auto base = MusicTheory::formatChord (named.root, chord.quality, {});
     const auto labels = stackedExtensionLabels (chord.extensions);
     const int k = labels.size();
     const int stackHeight = kLabelLine * k;

@@ -52,6 +52,8 @@ public:
     int getIndex() const noexcept { return index; }
     const Chord& getChord() const noexcept { return chord; }
     const RomanResult& getRoman() const noexcept { return roman; }
+    /** The chord as its name and tones show it: the root on its numeral's degree in the key. */
+    const Chord& getNamedChord() const noexcept { return named; }
     const KeyInfo& getKey() const noexcept { return key; }
 
     bool isPlaying() const noexcept { return playing; }
@@ -137,6 +139,7 @@ private:
     Chord chord;
     RomanResult roman;
     KeyInfo key;
+    Chord named; // the chord with its root spelled on its numeral's degree in the key: what the name shows
     std::function<void (const Chord&)> onChordClicked;
     std::function<void (const Chord&)> onChordSelected;
     DragCallback onCardDragged;

@@ -93,7 +93,7 @@ Imported import (const std::vector<Block>& blocks, int numerator, int denominato
 {
     const auto reading = readingOf (blocks, numerator, denominatorPower);
     DetectRunSettings settings;
-    settings.key = keyOfNotes (reading.notes, reading.ticksPerQuarter).value_or (KeyInfo {});
+    settings.key = keyOfNotes (reading.notes, reading.ticksPerQuarter, reading.keySignature).value_or (KeyInfo {});
     if (reading.meter.has_value())
     {
         settings.tsNum = reading.meter->numerator;

@@ -144,6 +144,51 @@ TEST (MidiImportReading, MeterIsTheOneInForceFromTheFirstFullBarAndLaterOnesAreC
 
 //== Notes ======================================================================
 
+TEST (MidiImportReading, TheKeySignatureIsTheFilesEarliestValidOne)
+{
+    struct Signature
+    {
+        int track;
+        juce::uint32 tick;
+        std::vector<juce::uint8> bytes; // the event's data after its length
+    };
+    struct Case
+    {
+        const char* label;
+        std::vector<Signature> signatures;
+        std::optional<KeySignature> expected;
+    };
+    const Case cases[] = {
+        { "none", {}, std::nullopt },
+        { "three flats, minor", { { 0, 0, { 0xfd, 1 } } }, KeySignature { -3, true } },
+        { "the earliest of two tracks", { { 1, 0, { 4, 0 } }, { 0, 480, { 0xff, 0 } } }, KeySignature { 4, false } },
+        { "at one tick, the first track's", { { 1, 0, { 2, 0 } }, { 0, 0, { 0xfe, 1 } } }, KeySignature { -2, true } },
+        { "eight sharps is no signature", { { 0, 0, { 8, 0 } }, { 0, 960, { 1, 0 } } }, KeySignature { 1, false } },
+        { "a mode other than 0 or 1 is no signature", { { 0, 0, { 0, 2 } } }, std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        SmfFile smf;
+        smf.track().note (0, 480, 60);
+        smf.track().note (0, 480, 64);
+        for (const auto& signature : c.signatures)
+        {
+            std::vector<juce::uint8> event { 0xff, 0x59, (juce::uint8) signature.bytes.size() };
+            event.insert (event.end(), signature.bytes.begin(), signature.bytes.end());
+            smf.tracks[(size_t) signature.track].event (signature.tick, event);
+        }
+        const auto reading = read (smf);
+        ASSERT_TRUE (reading.parsed);
+        ASSERT_EQ (reading.keySignature.has_value(), c.expected.has_value());
+        if (c.expected.has_value())
+        {
+            EXPECT_EQ (reading.keySignature->sharps, c.expected->sharps);
+            EXPECT_EQ (reading.keySignature->minor, c.expected->minor);
+        }
+    }
+}
+
 TEST (MidiImportReading, PairsNotesPerTrackAndChannel)
 {
     struct Case

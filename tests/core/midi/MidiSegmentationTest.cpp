@@ -159,8 +159,8 @@ TEST (MidiSegmentation, AMonophonicOpeningBarKeepsEveryChordInItsBar)
     };
     const Case cases[] = {
         { "automatic: the bar takes the chord after it, which holds its notes", 0.0f,
-          "F:min@0 | F:min@4 | A#:min@8 | C:7@12 | F:min@16" },
-        { "fixed, a chord per bar: the bar's notes pooled", 4.0f, "F:min@0 | F:min@4 | A#:min@8 | C:7@12 | F:min@16" },
+          "F:min@0 | F:min@4 | Bb:min@8 | C:7@12 | F:min@16" },
+        { "fixed, a chord per bar: the bar's notes pooled", 4.0f, "F:min@0 | F:min@4 | Bb:min@8 | C:7@12 | F:min@16" },
     };
 
     for (const auto& c : cases)
@@ -334,7 +334,7 @@ TEST (MidiSegmentation, LabelsTheFinishedProgression)
     const std::vector<int> german { 53, 57, 60, 63 }, italian { 53, 57, 63 }, french { 53, 57, 59, 63 },
         frenchAndGerman { 53, 57, 59, 60, 63 };
     const std::vector<int> eMajor { 52, 56, 59 }, aMinor { 57, 60, 64 }, dMinor { 50, 53, 57 };
-    // A sharp key spells the flat second A#.
+    // The flat second is spelled on its own letter, in a sharp key too.
     const std::vector<int> bFlat { 58, 62, 65 }, bFlatOverD { 50, 58, 65 };
 
     const Case cases[] = {
@@ -345,11 +345,11 @@ TEST (MidiSegmentation, LabelsTheFinishedProgression)
         { "German sixth to i", "A", "minor", { german, aMinor }, "F:ger6 chromatic Ger⁺⁶ | A:min" },
         { "German sixth to iv: no label", "A", "minor", { german, dMinor }, "F:7 | D:min" },
         { "the last chord is never labelled", "A", "minor", { eMajor, german }, "E:maj | F:7" },
-        { "Neapolitan to V", "A", "minor", { bFlat, eMajor }, "A#:maj chromatic N | E:maj" },
-        { "Neapolitan sixth", "A", "minor", { bFlatOverD, eMajor }, "A#:maj chromatic N6 | E:maj" },
+        { "Neapolitan to V", "A", "minor", { bFlat, eMajor }, "Bb:maj chromatic N | E:maj" },
+        { "Neapolitan sixth", "A", "minor", { bFlatOverD, eMajor }, "Bb:maj chromatic N6 | E:maj" },
         { "Neapolitan to the leading-tone diminished", "A", "minor", { bFlat, { 56, 59, 62 } },
-          "A#:maj chromatic N | G#:dim" },
-        { "to the leading-tone minor: no label", "A", "minor", { bFlat, { 56, 59, 63 } }, "A#:maj | G#:min" },
+          "Bb:maj chromatic N | G#:dim" },
+        { "to the leading-tone minor: no label", "A", "minor", { bFlat, { 56, 59, 63 } }, "Bb:maj | G#:min" },
         { "secondary dominant in major", "C", "major", { { 57, 61, 64, 67 }, dMinor }, "A:7 secondary_dominant  | D:min" },
         { "secondary dominant in minor", "A", "minor", { { 60, 64, 67, 70 }, { 53, 57, 60 } },
           "C:7 secondary_dominant  | F:maj" },

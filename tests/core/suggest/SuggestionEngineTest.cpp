@@ -237,6 +237,43 @@ TEST (SuggestNext, minorKeyWithNothingYetOffersTheTonicFirst)
     EXPECT_EQ (list.back().numeral, "i(6-4)");
 }
 
+TEST (SuggestNext, NamesAreSpelledOnTheirNumeralsDegree)
+{
+    struct Case
+    {
+        const char *keyRoot, *mode, *category, *numeral, *name;
+    };
+    const Case cases[] = {
+        { "Ab", "major", "modal", "♭VImaj7", "Fbmaj7" },
+        { "Ab", "major", "modal", "♭VI", "Fb" },
+        { "C", "major", "modal", "♭VI", "Ab" },
+        { "C", "major", "modal", "♭VII", "Bb" },
+        { "Eb", "major", "modal", "♭VI", "Cb" },
+        { "Db", "major", "modal", "♭VI", "A" }, // not Bbb
+        { "C", "major", "secondary", "V7/V", "D7" },
+        { "Ab", "major", "secondary", "V7/vi", "C7" },
+        { "C", "major", "secondary", "vii°7/V", "F#°7" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.keyRoot) + " " + c.mode + " " + c.category + " " + u8 (c.numeral));
+        const auto home = key (c.keyRoot, c.mode);
+        const bool major = juce::String (c.mode) == "major";
+        const std::vector<Chord> progression { chord (c.keyRoot, major ? "maj" : "min", "diatonic", major ? "I" : "i") };
+        // The suggestions, or their variants, with that numeral (several modes lend the same chord).
+        juce::StringArray names;
+        for (const auto& s : suggestNext (progression, home, c.category))
+        {
+            if (s.numeral == u8 (c.numeral))
+                names.addIfNotAlreadyThere (s.display);
+            for (const auto& variant : s.variants)
+                if (variant.numeral == u8 (c.numeral))
+                    names.addIfNotAlreadyThere (variant.display);
+        }
+        EXPECT_EQ (names.joinIntoString (" "), u8 (c.name));
+    }
+}
+
 TEST (SuggestNext, unknownCategoryTextsAreAnsweredAsDiatonic)
 {
     const auto cKey = key ("C", "major");

@@ -40,9 +40,11 @@ TEST (KeyDetection, DetectKey)
         // D minor: 2.0 + 1.5 for Dm, 0.3 for G on iv, 1.0 for C on bVII.
         { "D:min G:maj C:maj", "D", "minor", 4.8 / 7.5 },
         { "E:min C:maj D:maj", "E", "minor", 5.5 / 7.5 },
-        // Detected keys are spelled with sharps.
-        { "Bb:maj Eb:maj F:maj Bb:maj", "A#", "major", 6.5 / 10.0 },
+        // The tonic is spelled as a chord on it spells it, else as key signatures are written.
+        { "Bb:maj Eb:maj F:maj Bb:maj", "Bb", "major", 6.5 / 10.0 },
+        { "A#:maj D#:maj F:maj A#:maj", "A#", "major", 6.5 / 10.0 },
         { "F#:min C#:min B:maj", "F#", "minor", 4.8 / 7.5 },
+        { "Db:maj Gb:maj Ab:maj Db:maj", "Db", "major", 6.5 / 10.0 },
         // Unparseable roots count as C.
         { "H:maj", "C", "major", 1.0 },
         // Rests are skipped: the first chord is the first that sounds, and

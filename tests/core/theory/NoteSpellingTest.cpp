@@ -90,24 +90,34 @@ TEST (NoteSpelling, RespellForKey)
 {
     struct Case { const char* label; const char* keyRoot; const char* mode; const char* root; const char* quality; const char* expectedRoot; };
     const Case cases[] = {
+        // On the letter of the degree the chord's numeral names in the key.
         { "flat key names C# as Db", "F", "major", "C#", "maj", "Db" },
         { "leading-tone dim stays sharp", "D", "minor", "C#", "dim", "C#" },
         { "leading-tone dim respelled sharp", "D", "minor", "Db", "dim", "C#" },
         { "leading-tone dim7 respelled sharp", "D", "minor", "Db", "dim7", "C#" },
         { "leading-tone m7b5 respelled sharp", "D", "minor", "Db", "m7b5", "C#" },
-        { "major chord on leading tone follows the key", "D", "minor", "C#", "maj", "Db" },
-        { "leading-tone rule needs exact minor", "D", "dorian", "C#", "dim", "Db" },
-        { "leading-tone rule needs the leading tone", "D", "minor", "G#", "dim", "Ab" },
-        { "sharp major key names Bb as A#", "G", "major", "Bb", "maj", "A#" },
-        { "A minor names Bb as A#", "A", "minor", "Bb", "maj", "A#" },
-        { "sharp key keeps Gb", "G", "major", "Gb", "maj", "Gb" },
-        { "sharp key keeps Db", "E", "major", "Db", "min", "Db" },
+        { "a major chord on the leading tone is VII", "D", "minor", "Db", "maj", "C#" },
+        { "a mode other than major reads the minor numerals", "D", "dorian", "Db", "dim", "C#" },
+        { "#iv° of a minor key", "D", "minor", "Ab", "dim", "G#" },
+        { "bIII in a sharp key", "G", "major", "A#", "maj", "Bb" },
+        { "the Neapolitan of A minor", "A", "minor", "A#", "maj", "Bb" },
+        { "a major chord on the leading tone of G", "G", "major", "Gb", "maj", "F#" },
+        { "vi of E major", "E", "major", "Db", "min", "C#" },
         { "C major keeps F#", "C", "major", "F#", "maj", "F#" },
+        { "C major names Gb as F#", "C", "major", "Gb", "dim", "F#" },
         { "C major names C# as Db", "C", "major", "C#", "maj", "Db" },
+        { "C major names G# as Ab", "C", "major", "G#", "maj", "Ab" },
         { "C major leaves Bb", "C", "major", "Bb", "maj", "Bb" },
+        { "C major leaves E as III", "C", "major", "E", "maj", "E" },
         { "flat key names F# as Gb", "Bb", "major", "F#", "maj", "Gb" },
-        { "unlisted root stays", "F", "major", "Cb", "maj", "Cb" },
+        { "#IV of F major", "F", "major", "Cb", "maj", "B" },
         { "natural root stays", "Eb", "major", "G", "min", "G" },
+        { "bVI of Ab major is Fb", "Ab", "major", "E", "maj", "Fb" },
+        { "bVI of Eb minor is Cb", "Eb", "minor", "B", "maj", "Cb" },
+        { "iii of C# major is E#", "C#", "major", "F", "min", "E#" },
+        { "IV of Gb major is Cb", "Gb", "major", "B", "maj", "Cb" },
+        // Two accidentals on the degree's letter: the key's table spells it.
+        { "bVI of Db major stays A", "Db", "major", "A", "maj", "A" },
     };
 
     for (const auto& c : cases)
@@ -129,6 +139,84 @@ TEST (NoteSpelling, RespellForKey)
                                          : MusicTheory::formatChord (c.expectedRoot, c.quality, { "9" });
         EXPECT_EQ (result.display, expectedDisplay);
     }
+}
+
+TEST (NoteSpelling, RootNameForNumeral)
+{
+    struct Case { const char* keyRoot; const char* mode; const char* root; const char* numeral; const char* expected; };
+    const Case cases[] = {
+        { "Ab", "major", "E", "♭VImaj7", "Fb" },
+        { "C", "major", "Ab", "♭VI", "Ab" },
+        { "C", "major", "A#", "♭VII", "Bb" },
+        { "C", "major", "Gb", "♯iv°", "F#" },
+        { "C", "major", "E", "III7", "E" },
+        { "C", "major", "C#", "♭II", "Db" },
+        { "C", "major", "C#", "N6", "Db" },
+        // Applied chords count from their target's letter.
+        { "C", "major", "Db", "V7/♯IV", "C#" },
+        { "C", "major", "Gb", "vii°7/V", "F#" },
+        { "C", "major", "Db", "vii°7/ii", "C#" },
+        { "Ab", "major", "C", "V7/vi", "C" },
+        { "Eb", "major", "F#", "V7/♭VI", "Gb" },
+        { "C", "major", "F#", "SubV7/IV", "Gb" },
+        { "C", "major", "C#", "SubV7", "Db" },
+        { "C", "minor", "Ab", "V7/♭II", "Ab" },
+        // Minor keys: the flat degrees of the major scale, and a minor degree raised.
+        { "G#", "minor", "E", "Ger⁺⁶", "E" },
+        { "C", "minor", "E", "It⁺⁶", "" },
+        { "C", "minor", "Fb", "♯iii", "E" },
+        { "F", "minor", "Db", "♭VI", "Db" },
+        { "A", "minor", "F#", "vi", "F#" },
+        // A pivot's numeral in this key comes first.
+        { "C", "major", "A#", "♭VII → IV", "Bb" },
+        // No name: a numeral of another degree, a double accidental, no numeral.
+        { "C", "major", "E", "IV", "" },
+        { "Db", "major", "A", "♭VI", "" },
+        { "C", "major", "D", "Hyb V7", "" },
+        { "C", "major", "D", "", "" },
+        { "C", "major", "", "I", "" },
+        { "H", "major", "C", "I", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const KeyInfo key { c.keyRoot, c.mode, 1.0 };
+        SCOPED_TRACE (key.displayName() + " " + juce::String::fromUTF8 (c.numeral));
+        EXPECT_EQ (MusicTheory::rootNameForNumeral (c.root, juce::String::fromUTF8 (c.numeral), key), juce::String (c.expected));
+    }
+}
+
+TEST (NoteSpelling, SpelledByNumeralRenamesOnlyTheRoot)
+{
+    const KeyInfo abMajor { "Ab", "major", 1.0 };
+
+    Chord borrowed ("E", qual::maj7, {}, {});
+    const auto named = MusicTheory::spelledByNumeral (borrowed, abMajor);
+    EXPECT_EQ (named.root, "Fb");
+    EXPECT_EQ (named.display, "Fbmaj7");
+    EXPECT_EQ (named.id, borrowed.id);
+
+    // A slash chord keeps its bass; only the name's head is the root.
+    Chord slash ("E", qual::maj, {}, "E/G#");
+    slash.bass = "G#";
+    const auto slashNamed = MusicTheory::spelledByNumeral (slash, abMajor);
+    EXPECT_EQ (slashNamed.display, "Fb/G#");
+    EXPECT_EQ (slashNamed.bass, "G#");
+
+    // The key's own chords, rests and polychords stay as they are.
+    Chord tonic ("Ab", qual::maj, {}, {});
+    EXPECT_EQ (MusicTheory::spelledByNumeral (tonic, abMajor).display, "Ab");
+    Chord rest;
+    EXPECT_TRUE (MusicTheory::spelledByNumeral (rest, abMajor).isRest());
+    Chord poly ("E", qual::maj, {}, "D | E");
+    poly.upperRoot = "D";
+    poly.upperQuality = qual::maj;
+    EXPECT_EQ (MusicTheory::spelledByNumeral (poly, abMajor).display, "D | E");
+
+    // A secondary dominant is spelled from its target: C#7 before F# in C major.
+    Chord applied ("Db", qual::dom7, {}, {});
+    applied.type = "secondary_dominant";
+    EXPECT_EQ (MusicTheory::spelledByNumeral (applied, { "C", "major", 1.0 }).display, "C#7");
 }
 
 TEST (NoteSpelling, RespellForKeyLeavesARestUntouched)

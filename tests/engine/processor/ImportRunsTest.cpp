@@ -224,7 +224,7 @@ TEST_F (ImportRunsTest, AMonophonicFirstBarOutsideTheKeyTakesTheChordAfterItAndE
         placed.add ((chord.isRest() ? juce::String ("-") : chord.root + ":" + chord.quality) + "@" + juce::String (beat));
         beat += chord.duration;
     }
-    EXPECT_EQ (placed.joinIntoString (" "), "F:min@0 F:min@4 A#:min@8 C:7@12 F:min@16");
+    EXPECT_EQ (placed.joinIntoString (" "), "F:min@0 F:min@4 Bb:min@8 C:7@12 F:min@16");
 }
 
 TEST_F (ImportRunsTest, AFailedDetectionLeavesEverythingAsItWasAndSaysSo)

@@ -97,6 +97,21 @@ const Registration meter { "progression", "meter", []
     });
 } };
 
+// Names spelled in the key of their numerals: in Ab major the borrowed
+// bVImaj7 is Fbmaj7, and after the change to C major bVI, bVII and #iv°
+// are Ab, Bb and F#° (the chords were stored as E, G#, A# and Gb).
+const Registration spelled { "progression", "spelled-in-key", []
+{
+    return std::make_unique<StripPicture> (1260, 160, [] (AppState& state)
+    {
+        state.progression = { chordOf ("Ab", "maj7"), chordOf ("F", "min7"), chordOf ("E", "maj7"), chordOf ("Eb", "7"),
+                              chordOf ("C", "maj"), chordOf ("G#", "maj"), chordOf ("A#", "maj"), chordOf ("Gb", "dim"),
+                              chordOf ("E", "7") };
+        state.keyOverride = keyOf ("Ab", "major");
+        state.keyChanges.push_back ({ state.progression[3].id.toString(), keyOf ("C", "major") });
+    });
+} };
+
 const Registration empty { "progression", "empty", []
 {
     return std::make_unique<StripPicture> (600, 160, [] (AppState&) {});

@@ -343,6 +343,26 @@ TEST_F (ImportWorkflowTest, TheDetectDialogOpensOnWhatTheFileHolds)
     }
 }
 
+TEST_F (ImportWorkflowTest, TheDetectDialogProposesTheKeyASongIsWrittenIn)
+{
+    // A song with an A minor signature, Am first and last and E7 to Am, though
+    // its C, F and G sound longest.
+    SmfFile smf (kTicks);
+    auto& track = smf.track();
+    track.timeSignature (0, 4, 2);
+    track.keySignature (0, 0, true);
+    const std::vector<std::vector<int>> bars { { 45, 57, 60, 64 }, { 41, 57, 60, 65 }, { 48, 55, 60, 64 }, { 43, 55, 59, 62 },
+                                               { 41, 57, 60, 65 }, { 48, 55, 60, 64 }, { 40, 56, 59, 62, 64 }, { 45, 57, 60, 64 } };
+    for (size_t bar = 0; bar < bars.size(); ++bar)
+        for (const int note : bars[bar])
+            track.note ((juce::uint32) (bar * 4 * kTicks), (juce::uint32) ((bar + 1) * 4 * kTicks), note);
+
+    auto* content = contentOf<DetectChordsContent> (chooseFor (smf.write ("song.mid"), 1));
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->key.displayName(), "A minor");
+    EXPECT_EQ (content->initialKey.displayName(), "A minor");
+}
+
 TEST_F (ImportWorkflowTest, TheDetectDialogProposesTheBarsTheMusicPlays)
 {
     auto* content = contentOf<DetectChordsContent> (chooseFor (hiddenUpbeat().write ("upbeat.mid"), 1));

@@ -264,6 +264,10 @@ TEST_F (ChordPickerButtonsTest, BlackKeysShowAndEnterFlatsWhileFlatsArePreferred
     EXPECT_TRUE (picker.rootButtons[3]->isSelected());
     picker.root = "E";
     EXPECT_FALSE (picker.rootButtons[3]->isSelected());
+    // A root spelled in its key lights the key it sounds on (Fb in Ab major is E).
+    picker.root = "Fb";
+    EXPECT_TRUE (picker.rootButtons[4]->isSelected());
+    EXPECT_FALSE (picker.rootButtons[5]->isSelected());
 
     // A natural keeps the preference.
     mouse.click (*picker.rootButtons[2], { 4.0f, 4.0f });

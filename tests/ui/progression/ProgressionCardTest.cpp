@@ -397,6 +397,37 @@ TEST_F (ProgressionCardTest, TheTooltipListsTheSoundingNotesHighestFirst)
     EXPECT_TRUE (h.card (3).getTooltip().isEmpty());
 }
 
+TEST_F (ProgressionCardTest, TheNameIsSpelledInTheKeyItsNumeralUses)
+{
+    struct Case
+    {
+        const char *keyRoot, *mode, *root, *quality, *name, *tones;
+    };
+    const Case cases[] = {
+        { "Ab", "major", "E", "maj7", "Fbmaj7", "Eb\nCb\nAb\nFb" },
+        { "Ab", "major", "Fb", "maj7", "Fbmaj7", "Eb\nCb\nAb\nFb" },
+        { "C", "major", "E", "7", "E7", "D\nB\nG#\nE" },
+        { "C", "major", "G#", "maj", "Ab", "Eb\nC\nAb" },
+        { "C", "major", "A#", "maj", "Bb", "F\nD\nBb" },
+        { "C", "major", "Gb", "dim", "F#°", "C\nA\nF#" },
+        { "Eb", "minor", "B", "maj", "Cb", "Gb\nEb\nCb" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.keyRoot) + " " + c.mode + " " + c.root + c.quality);
+        const auto stored = chordOf (c.root, c.quality);
+        h.setChords ({ stored });
+        h.state.keyOverride = keyOf (c.keyRoot, c.mode);
+        h.refresh();
+
+        EXPECT_EQ (h.card (0).getNamedChord().display, juce::String::fromUTF8 (c.name));
+        EXPECT_EQ (h.card (0).getTooltip(), juce::String (c.tones));
+        // Only the card's name changes: the document keeps the chord as it was stored.
+        EXPECT_EQ (h.state.progression[0].root, juce::String (c.root));
+        EXPECT_EQ (h.card (0).getChord().display, stored.display);
+    }
+}
+
 TEST_F (ProgressionCardTest, HoverPartsFollowThePointer)
 {
     h.setChords ({ chordOf ("C") });

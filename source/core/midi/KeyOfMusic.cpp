@@ -1,0 +1,276 @@
+// The key a musician names for a file's notes. How long each pitch class
+// sounds, the opening weighing most, narrows it to a few keys, often a key
+// and its relative or its neighbour on the circle of fifths, which sound
+// alike. Among those the file's key signature (where the notes agree with
+// it), the opening and the final cadence decide, as they do for a musician:
+// a piece starts on its tonic more often than not, and ends on it.
+
+#include "core/midi/MidiImportReading.h"
+#include "core/theory/TheoryInternal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane
+{
+
+namespace
+{
+// A note's weight halves every 24 quarter notes after the first note.
+constexpr double kKeyHalfLifeQuarters = 24.0;
+
+// The keys the other evidence chooses among: those whose profile fits the
+// notes within this much of the best fit (a correlation, -1..1).
+constexpr double kCandidateMargin = 0.15;
+
+// What each piece of evidence adds to a candidate's fit.
+constexpr double kSignatureKey = 0.10;   // one of the two keys an agreeing signature names
+constexpr double kSignatureMode = 0.04;  // ... the one of the mode it declares
+// The opening weighs as much as a close reached by a cadence, no more: a
+// file that is only the start of a piece (an exposition ending in the
+// dominant) keeps the key it opened in when the notes fit both alike.
+constexpr double kOpeningTonic = 0.08;   // the opening's lowest note is the tonic
+constexpr double kClosingTonic = 0.05;   // the close's lowest note is the tonic
+constexpr double kKeyCadence = 0.03;     // ... reached from the dominant
+
+// A signature agrees with the notes when the share of their time on its
+// scale (with its minor's leading tone) falls at most this short of the
+// best scale's: a C major signature left on music in G does not.
+constexpr double kSignatureShortfall = 0.02;
+
+constexpr int kKeyFifth = 7, kKeyLeadingTone = 11, kKeySupertonic = 2, kKeyMinorThird = 3, kKeyMajorThird = 4;
+constexpr int kKeyRelativeMinor = 9, kKeyRelativeMinorLeadingTone = 8;
+constexpr std::array<int, 7> kKeyMajorScale { 0, 2, 4, 5, 7, 9, 11 };
+
+using KeyPcSet = unsigned int; // bit pc: the pitch class sounds
+
+bool sonorityHolds (KeyPcSet set, int pc) noexcept { return (set & (1u << wrapPc (pc))) != 0; }
+
+/** The notes sounding together at one place: the lowest of them and their pitch classes. */
+struct KeySonority
+{
+    int bass = -1; // MIDI note; -1: nothing sounds
+    KeyPcSet pcs = 0;
+    double bassStart = 0.0;
+};
+
+void addToSonority (KeySonority& sonority, const ImportedNote& note)
+{
+    sonority.pcs |= 1u << wrapPc (note.note);
+    if (sonority.bass < 0 || note.note < sonority.bass)
+    {
+        sonority.bass = note.note;
+        sonority.bassStart = note.start;
+    }
+}
+
+int pitchClassCount (KeyPcSet set) noexcept
+{
+    int count = 0;
+    for (; set != 0; set &= set - 1)
+        ++count;
+    return count;
+}
+
+/** The first sonority of two pitch classes or more within the opening bars
+    (an upbeat of the melody alone is passed over), else the first note. */
+KeySonority openingSonority (const std::vector<const ImportedNote*>& notes, double ticksPerQuarter)
+{
+    constexpr double kOpeningQuarters = 8.0;
+    constexpr int kOpeningOnsets = 64; // a bound on the work a file of one huge chord can ask for
+    const double first = notes.front()->start;
+    double previous = first - 1.0;
+    int onsets = 0;
+    for (const auto* onset : notes)
+    {
+        if (onset->start > first + kOpeningQuarters * ticksPerQuarter || onsets >= kOpeningOnsets)
+            break;
+        if (onset->start == previous)
+            continue;
+        previous = onset->start;
+        ++onsets;
+
+        KeySonority sounding;
+        for (const auto* note : notes)
+        {
+            if (note->start > onset->start)
+                break;
+            if (note->end > onset->start)
+                addToSonority (sounding, *note);
+        }
+        if (pitchClassCount (sounding.pcs) >= 2)
+            return sounding;
+    }
+    KeySonority single;
+    addToSonority (single, *notes.front());
+    return single;
+}
+
+/** The notes of the last beat, and those of the two beats before the
+    lowest of them starts (where the dominant of a cadence sounds). */
+struct KeyClose
+{
+    KeySonority last, before;
+};
+
+KeyClose closingSonorities (const std::vector<const ImportedNote*>& notes, double ticksPerQuarter)
+{
+    double end = 0.0;
+    for (const auto* note : notes)
+        end = std::max (end, note->end);
+
+    KeyClose close;
+    for (const auto* note : notes)
+        if (note->end > end - ticksPerQuarter)
+            addToSonority (close.last, *note);
+
+    const double from = close.last.bassStart - 2.0 * ticksPerQuarter, to = close.last.bassStart;
+    for (const auto* note : notes)
+        if (note->start < to && note->end > from)
+            addToSonority (close.before, *note);
+    return close;
+}
+
+/** The sonority stands on the tonic, without the third of the other mode
+    above it (a major tonic triad is no evidence for the minor key). */
+bool onTonic (const KeySonority& sonority, int tonic, bool major)
+{
+    return sonority.bass >= 0 && wrapPc (sonority.bass - tonic) == 0
+        && ! sonorityHolds (sonority.pcs, tonic + (major ? kKeyMinorThird : kKeyMajorThird));
+}
+
+/** The close ends on the tonic, reached from its dominant: the dominant in
+    the bass, or the leading tone with another tone of the dominant. */
+bool cadenceOn (const KeyClose& close, int tonic)
+{
+    if (close.last.bass < 0 || wrapPc (close.last.bass - tonic) != 0 || close.before.bass < 0)
+        return false;
+    const bool dominantBass = wrapPc (close.before.bass - tonic) == kKeyFifth;
+    const bool leadingTone = sonorityHolds (close.before.pcs, tonic + kKeyLeadingTone)
+                          && (sonorityHolds (close.before.pcs, tonic + kKeyFifth) || sonorityHolds (close.before.pcs, tonic + kKeySupertonic));
+    return dominantBass || leadingTone;
+}
+
+/** The share of the weights on the scale of the major key on `tonic`,
+    its relative minor's leading tone included. */
+double shareOnMajorScale (const std::array<double, 12>& weights, int tonic)
+{
+    double on = 0.0, total = 0.0;
+    for (int pc = 0; pc < 12; ++pc)
+    {
+        total += weights[(size_t) pc];
+        const int degree = wrapPc (pc - tonic);
+        if (std::find (kKeyMajorScale.begin(), kKeyMajorScale.end(), degree) != kKeyMajorScale.end() || degree == kKeyRelativeMinorLeadingTone)
+            on += weights[(size_t) pc];
+    }
+    return total > 0.0 ? on / total : 0.0;
+}
+
+/** The major tonic of a signature's scale. */
+int signatureMajorTonic (const KeySignature& signature) { return wrapPc (signature.sharps * kKeyFifth); }
+
+bool signatureAgrees (const KeySignature& signature, const std::array<double, 12>& weights)
+{
+    double best = 0.0;
+    for (int tonic = 0; tonic < 12; ++tonic)
+        best = std::max (best, shareOnMajorScale (weights, tonic));
+    return shareOnMajorScale (weights, signatureMajorTonic (signature)) >= best - kSignatureShortfall;
+}
+
+/** The tonic as the signature writes it (F# major with six sharps, Gb major with six flats). */
+juce::String signatureTonicName (const KeySignature& signature, bool major)
+{
+    constexpr int kCFlatMajor = -7;
+    if (major && signature.sharps == kCFlatMajor)
+        return "Cb";
+    const int tonic = wrapPc (signatureMajorTonic (signature) + (major ? 0 : kKeyRelativeMinor));
+    return MusicTheory::noteNameForPc (tonic, signature.sharps < 0);
+}
+} // namespace
+
+std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int ticksPerQuarter,
+                                   std::optional<KeySignature> signature)
+{
+    if (notes.empty() || ticksPerQuarter <= 0)
+        return std::nullopt;
+
+    std::vector<const ImportedNote*> pitched;
+    pitched.reserve (notes.size());
+    for (const auto& note : notes)
+        if (! isDrumNote (note) && note.end > note.start && std::isfinite (note.start) && std::isfinite (note.end))
+            pitched.push_back (&note);
+    if (pitched.empty())
+        return std::nullopt;
+    std::stable_sort (pitched.begin(), pitched.end(), [] (const ImportedNote* a, const ImportedNote* b) { return a->start < b->start; });
+
+    // Each note adds its duration, fading with its distance from the opening:
+    // the integral of 2^(-t / halfLife) over the time it sounds.
+    const double halfLife = kKeyHalfLifeQuarters * ticksPerQuarter;
+    const double first = pitched.front()->start;
+    std::array<double, 12> weights {};
+    bool anyWeight = false;
+    for (const auto* note : pitched)
+    {
+        const double start = std::max (0.0, note->start - first), end = std::max (start, note->end - first);
+        const double weight = halfLife / std::log (2.0) * (std::exp2 (-start / halfLife) - std::exp2 (-end / halfLife));
+        if (! (weight > 0.0) || ! std::isfinite (weight))
+            continue;
+        weights[(size_t) wrapPc (note->note)] += weight;
+        anyWeight = true;
+    }
+    if (! anyWeight)
+        return std::nullopt;
+
+    std::array<double, 24> fit {}; // index 2 * tonic + (minor ? 1 : 0)
+    double bestFit = -2.0;
+    for (int k = 0; k < 24; ++k)
+    {
+        fit[(size_t) k] = MusicTheory::keyProfileCorrelation (weights, k / 2, k % 2 == 0);
+        bestFit = std::max (bestFit, fit[(size_t) k]);
+    }
+    if (bestFit <= 0.0)
+        return KeyInfo { "C", "major", 0.0 };
+
+    if (signature.has_value() && ! signatureAgrees (*signature, weights))
+        signature.reset();
+
+    const auto opening = openingSonority (pitched, ticksPerQuarter);
+    const auto close = closingSonorities (pitched, ticksPerQuarter);
+
+    // Candidates run C major, C minor, C# major ... B minor; a later one takes
+    // over only with a strictly higher score, so ties keep the earlier key.
+    int best = -1;
+    double bestScore = 0.0;
+    bool bestFromSignature = false;
+    for (int k = 0; k < 24; ++k)
+    {
+        const int tonic = k / 2;
+        const bool major = k % 2 == 0;
+        const bool signatureKey = signature.has_value()
+                               && tonic == wrapPc (signatureMajorTonic (*signature) + (major ? 0 : kKeyRelativeMinor));
+        if (fit[(size_t) k] < bestFit - kCandidateMargin && ! signatureKey)
+            continue;
+
+        double score = fit[(size_t) k];
+        if (signatureKey)
+            score += kSignatureKey + (signature->minor != major ? kSignatureMode : 0.0);
+        if (onTonic (opening, tonic, major))
+            score += kOpeningTonic;
+        if (onTonic (close.last, tonic, major))
+            score += kClosingTonic + (cadenceOn (close, tonic) ? kKeyCadence : 0.0);
+
+        if (best < 0 || score > bestScore)
+        {
+            best = k;
+            bestScore = score;
+            bestFromSignature = signatureKey;
+        }
+    }
+
+    const int tonic = best / 2;
+    const bool major = best % 2 == 0;
+    return KeyInfo { bestFromSignature ? signatureTonicName (*signature, major) : MusicTheory::keyTonicName (tonic, major),
+                     major ? "major" : "minor", juce::jlimit (0.0, 1.0, fit[(size_t) best]) };
+}
+
+} // namespace sorvane
