@@ -491,7 +491,7 @@ KeyInfo startingImportKey (const AppState& state)
     return state.effectiveKeyAfterIndex (-1);
 }
 
-std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int ticksPerQuarter)
+std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int ticksPerQuarter, double lastNoteShare)
 {
     if (notes.empty() || ticksPerQuarter <= 0)
         return std::nullopt;
@@ -518,6 +518,18 @@ std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int t
     }
     if (! anyWeight)
         return std::nullopt;
+    if (lastNoteShare > 0.0)
+    {
+        const ImportedNote* last = nullptr;
+        for (const auto& note : notes)
+            if (! isDrumNote (note) && (last == nullptr || note.start >= last->start))
+                last = &note;
+        double total = 0.0;
+        for (const double w : weights)
+            total += w;
+        if (last != nullptr)
+            weights[(size_t) (last->note % 12 + 12) % 12] += lastNoteShare * total;
+    }
     return MusicTheory::detectKeyFromPitchClassWeights (weights);
 }
 

@@ -94,7 +94,7 @@ KeyInfo startingImportKey (const AppState& state);
     The opening weighs most (a note's weight halves every 24 quarter notes
     after the first note): a piece establishes its home key first, whatever
     it modulates to later. None without notes or resolution. */
-std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int ticksPerQuarter);
+std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int ticksPerQuarter, double lastNoteShare = 0.0);
 
 /** The key the Detect Chords dialog proposes for a reading: the music's,
     else (no notes) the one any import dialog starts from. */

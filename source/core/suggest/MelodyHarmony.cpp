@@ -17,6 +17,12 @@ constexpr double kEps = 1.0e-6;
 // from holding the dialog.
 constexpr double kBarsJudgedAtMost = 64.0;
 constexpr int kPhraseBars = 4;
+// What the melody says outweighs a musician's habits (which chords come
+// first, how one follows another, where a phrase goes) by half again.
+constexpr double kFitWeight = 1.5;
+// Folk harmony changes at the bar; a chord that changes within one must be
+// asked for by the melody, not brought by a passing note.
+constexpr double kChangeInBarCost = 0.1;
 
 bool isMultipleOf (double value, double unit)
 {
@@ -62,12 +68,12 @@ struct Candidate
 const std::vector<Candidate>& candidatesFor (const KeyInfo& key)
 {
     static const std::vector<Candidate> major {
-        { 0, "maj", 0.4, "I" },        { 5, "maj", 0.35, "IV" },  { 7, "maj", 0.4, "V" },
+        { 0, "maj", 0.4, "I" },        { 5, "maj", 0.175, "IV" },  { 7, "maj", 0.4, "V" },
         { 9, "min", 0.05, "vi" },      { 2, "min", 0.05, "ii" },  { 4, "min", -0.1, "iii" },
-        { 2, "maj", 0.1, "V/V", "secondary_dominant" },           { 10, "maj", 0.0, "\xe2\x99\xadVII", "modal" },
+        { 2, "maj", 0.15, "V/V", "secondary_dominant" },           { 10, "maj", 0.0, "\xe2\x99\xadVII", "modal" },
     };
     static const std::vector<Candidate> minor {
-        { 0, "min", 0.45, "i" },   { 5, "min", 0.25, "iv" },  { 7, "maj", 0.35, "V" },
+        { 0, "min", 0.45, "i" },   { 5, "min", 0.125, "iv" },  { 7, "maj", 0.35, "V" },
         { 8, "maj", 0.1, "VI" },   { 3, "maj", 0.15, "III" }, { 10, "maj", 0.15, "VII" },
         { 7, "min", 0.0, "v", "modal" },
     };
@@ -105,10 +111,10 @@ double followScore (int a, int b)
     if (a < 0 || b < 0)
         return 0.0;
     if (a == b)
-        return 0.08;
+        return 0.13;
     const int step = wrapPc (b - a);
     if (a == 7 && b == 0)
-        return 0.06;
+        return 0.11;
     if ((a == 5 || a == 2) && b == 7)
         return 0.03;
     if (a == 0 && (b == 5 || b == 7))
@@ -137,7 +143,7 @@ double placeScore (const PhrasePlace& place, int semitones, bool major, const Ke
     else if (place.strainEnd)
         score += tonic ? 0.2 : (dominant ? 0.1 : 0.0);
     else if (place.phraseEnd)
-        score += tonic ? 0.1 : (dominant ? 0.12 : 0.0);
+        score += tonic ? 0.1 : (dominant ? 0.06 : 0.0);
     if (place.tuneStart)
         score += tonic ? 0.15 : 0.0;
     juce::ignoreUnused (key);
@@ -255,7 +261,7 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
                 const auto fit = melodyFit (tones, melody, spans[i].start, spans[i].end, meter);
                 const bool major = juce::String (candidate.quality) == "maj";
                 options[i].push_back ({ candidate.semitones, major, &candidate,
-                                        fit.score + candidate.prior + placeScore (places[i], candidate.semitones, major, key) });
+                                        kFitWeight * fit.score + candidate.prior + placeScore (places[i], candidate.semitones, major, key) });
             }
         }
         else
@@ -280,7 +286,9 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
                 double bestBefore = -std::numeric_limits<double>::infinity();
                 for (size_t p = 0; p < options[i - 1].size(); ++p)
                 {
-                    const double total = best[i - 1][p] + followScore (options[i - 1][p].semitones, options[i][o].semitones);
+                    double total = best[i - 1][p] + followScore (options[i - 1][p].semitones, options[i][o].semitones);
+                    if (! isMultipleOf (spans[i].start, meter.barBeats) && options[i - 1][p].semitones != options[i][o].semitones)
+                        total -= kChangeInBarCost;
                     if (total > bestBefore)
                     {
                         bestBefore = total;
@@ -504,6 +512,10 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
     const double firstBar = std::floor (melody.front().start / meter.barBeats + kEps) * meter.barBeats;
     end = std::min (end, firstBar + kBarsJudgedAtMost * meter.barBeats);
 
+    // A tune that outlines two harmonies in one bar of eight or more leaves
+    // room for a change at every half bar; the chords change there only
+    // where the melody asks.
+    constexpr double kOutlined = 0.75, kShareOfBars = 0.125;
     int bars = 0, split = 0;
     for (double bar = firstBar; bar < end - kEps; bar += meter.barBeats)
     {
@@ -514,11 +526,10 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
         ++bars;
         // Two harmonies: each half outlines a chord, held better by one of its own.
         const double first = bestFit (a.start, a.end), second = bestFit (b.start, b.end);
-        constexpr double kOutlined = 0.75;
         if (first >= kOutlined && second >= kOutlined && (first + second) / 2.0 > bestFit (whole.start, whole.end) + 0.1)
             ++split;
     }
-    return bars > 0 && split * 4 >= bars;
+    return bars > 0 && split >= kShareOfBars * bars;
 }
 
 double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter& meter)
