@@ -80,8 +80,8 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
                     const std::vector<MelodyTone>& melody, const KeyInfo& key, const MelodyMeter& meter);
 
 /** Whether a melody outlines two harmonies in enough of its bars that a
-    chord every half bar serves it better than one a bar: in at least a
-    quarter of the bars holding melody, the best chords of the two halves fit
+    chord every half bar serves it better than one a bar: in at least one
+    of eight bars holding melody, the best chords of the two halves fit
     clearly better than the best chord of the whole bar. False when a bar
     has no even halves of at least a beat. */
 bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& key, const MelodyMeter& meter);
