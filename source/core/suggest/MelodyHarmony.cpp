@@ -489,44 +489,49 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
     if (half < meter.beatBeats - kEps || ! isMultipleOf (half, meter.beatBeats) || melody.empty())
         return false;
 
-    const int tonic = MusicTheory::noteIndex (key.root);
-    std::vector<std::vector<int>> chords;
-    for (const auto& candidate : candidatesFor (key))
-        chords.push_back (tonesOf (wrapPc (tonic + candidate.semitones), candidate.quality));
-    // A half outlines a chord when it holds two of its tones or more; a single note outlines none.
-    const auto bestFit = [&] (double from, double to)
-    {
-        double best = -2.0;
-        for (size_t c = 0; c < chords.size(); ++c)
-        {
-            const auto fit = melodyFit (chords[c], melody, from, to, meter);
-            if (fit.heldNotes.size() >= 2 || to - from >= meter.barBeats - kEps)
-                best = std::max (best, fit.score + candidatesFor (key)[c].prior);
-        }
-        return best;
-    };
-
     double end = 0.0;
     for (const auto& tone : melody)
         end = std::max (end, tone.end);
     const double firstBar = std::floor (melody.front().start / meter.barBeats + kEps) * meter.barBeats;
     end = std::min (end, firstBar + kBarsJudgedAtMost * meter.barBeats);
 
+    // The chords the melody gets in half bars, the bars its first bar line
+    // starts: a change at the half bar costs, so a bar changes only where its
+    // halves ask for two harmonies.
+    std::vector<MelodyTone> fromFirstBar;
+    for (const auto& tone : melody)
+        if (tone.start < end)
+            fromFirstBar.push_back ({ tone.start - firstBar, tone.end - firstBar, tone.note });
+    const int halves = 2 * (int) std::ceil ((end - firstBar) / meter.barBeats - kEps);
+    std::vector<Chord> progression ((size_t) halves);
+    for (auto& chord : progression)
+    {
+        chord.type = kPlaceholderType;
+        chord.duration = (float) half;
+    }
+    const auto chosen = searchPlaceholders (progression, fromFirstBar, key, meter);
+    const int tonic = MusicTheory::noteIndex (key.root);
+    // A half outlines its chord when it holds two of its tones or more; a single note outlines none.
+    const auto outlines = [&] (const Candidate* candidate, double from)
+    {
+        const auto fit = melodyFit (tonesOf (wrapPc (tonic + candidate->semitones), candidate->quality), fromFirstBar,
+                                    from, from + half, meter);
+        return fit.heldNotes.size() >= 2;
+    };
+
     // A tune that outlines two harmonies in one bar of eight or more leaves
     // room for a change at every half bar; the chords change there only
     // where the melody asks.
-    constexpr double kOutlined = 0.75, kShareOfBars = 0.125;
+    constexpr double kShareOfBars = 0.125;
     int bars = 0, split = 0;
-    for (double bar = firstBar; bar < end - kEps; bar += meter.barBeats)
+    for (int k = 0; k + 1 < halves; k += 2)
     {
-        const Span whole { bar, bar + meter.barBeats };
-        const Span a { bar, bar + half }, b { bar + half, bar + meter.barBeats };
-        if (! soundsIn (melody, a) || ! soundsIn (melody, b))
+        const auto* a = chosen[(size_t) k];
+        const auto* b = chosen[(size_t) k + 1];
+        if (a == nullptr || b == nullptr)
             continue;
         ++bars;
-        // Two harmonies: each half outlines a chord, held better by one of its own.
-        const double first = bestFit (a.start, a.end), second = bestFit (b.start, b.end);
-        if (first >= kOutlined && second >= kOutlined && (first + second) / 2.0 > bestFit (whole.start, whole.end) + 0.1)
+        if (a != b && outlines (a, k * half) && outlines (b, (k + 1) * half))
             ++split;
     }
     return bars > 0 && split >= kShareOfBars * bars;
