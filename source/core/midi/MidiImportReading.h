@@ -93,7 +93,9 @@ KeyInfo startingImportKey (const AppState& state);
 /** The key of a file's own notes, from how long each pitch class sounds.
     The opening weighs most (a note's weight halves every 24 quarter notes
     after the first note): a piece establishes its home key first, whatever
-    it modulates to later. None without notes or resolution. */
+    it modulates to later. A melody comes home on its last note: that note's
+    pitch class gains `lastNoteShare` of the whole weight. None without notes
+    or resolution. */
 std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int ticksPerQuarter, double lastNoteShare = 0.0);
 
 /** The key the Detect Chords dialog proposes for a reading: the music's,

@@ -36,7 +36,9 @@ HarmonizeMelodyContent::HarmonizeMelodyContent (const juce::File& fileToRead, co
 {
     const auto reading = readMidiForImport (file, OpenNotesEnd::wholeFile);
     // The melody's own key, as Detect Chords proposes the music's: the placeholders are spelled in it.
-    key = initialKey = keyOfNotes (reading.notes, reading.ticksPerQuarter, 0.1).value_or (startKey);
+    // A tune ends on its tonic most of the time: its last note weighs a tenth of the whole.
+    constexpr double kLastNoteShare = 0.1;
+    key = initialKey = keyOfNotes (reading.notes, reading.ticksPerQuarter, kLastNoteShare).value_or (startKey);
     ticksPerQuarter = reading.ticksPerQuarter;
     endTick = reading.endTick;
     meter = reading.meter.value_or (documentMeter);
