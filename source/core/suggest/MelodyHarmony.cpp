@@ -119,8 +119,8 @@ double followScore (int a, int b)
         return 0.03;
     if (a == 0 && (b == 5 || b == 7))
         return 0.02;
-    if (a == 7 && b == 5)
-        return -0.04;
+    if (a == 7 && (b == 5 || b == 2))
+        return -0.04; // the dominant does not fall back to a pre-dominant
     return step == 5 ? 0.02 : 0.0; // a fifth down
 }
 
@@ -257,9 +257,11 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
         {
             for (const auto& candidate : candidates)
             {
-                const auto tones = tonesOf (wrapPc (tonic + candidate.semitones), candidate.quality);
-                const auto fit = melodyFit (tones, melody, spans[i].start, spans[i].end, meter);
                 const bool major = juce::String (candidate.quality) == "maj";
+                const auto tones = tonesOf (wrapPc (tonic + candidate.semitones), candidate.quality);
+                auto fit = melodyFit (tones, melody, spans[i].start, spans[i].end, meter);
+                if (candidate.semitones == 7 && major)
+                    fit.score = (fit.score + melodyFit (tonesOf (wrapPc (tonic + 7), "7"), melody, spans[i].start, spans[i].end, meter).score) / 2.0;
                 options[i].push_back ({ candidate.semitones, major, &candidate,
                                         kFitWeight * fit.score + candidate.prior + placeScore (places[i], candidate.semitones, major, key) });
             }
@@ -392,13 +394,17 @@ std::vector<std::optional<Chord>> harmonizePlaceholders (const std::vector<Chord
         const auto* candidate = chosen[i];
         if (candidate == nullptr)
             continue;
-        // The dominant before the tonic it resolves to sounds its seventh.
+        // The dominant before the tonic it resolves to sounds its seventh,
+        // through every chord of it that leads there.
         bool seventh = false;
-        if (candidate->semitones == 7 && juce::String (candidate->quality) == "maj" && i + 1 < progression.size())
+        size_t after = i + 1;
+        while (after < progression.size() && chosen[after] == candidate)
+            ++after;
+        if (candidate->semitones == 7 && juce::String (candidate->quality) == "maj" && after < progression.size())
         {
-            const auto* next = chosen[i + 1];
+            const auto* next = chosen[after];
             const int nextRoot = next != nullptr ? next->semitones
-                                                 : (progression[i + 1].isRest() ? -1 : wrapPc (MusicTheory::noteIndex (progression[i + 1].root) - tonic));
+                                                 : (progression[after].isRest() ? -1 : wrapPc (MusicTheory::noteIndex (progression[after].root) - tonic));
             const auto seventhFit = melodyFit (tonesOf (wrapPc (tonic + 7), "7"), melody, spans[i].start, spans[i].end, meter);
             const auto triadFit = melodyFit (tonesOf (wrapPc (tonic + 7), "maj"), melody, spans[i].start, spans[i].end, meter);
             seventh = nextRoot == 0 && seventhFit.score >= triadFit.score - 1.0e-9;
