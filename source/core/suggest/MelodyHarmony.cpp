@@ -260,8 +260,13 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
                 const bool major = juce::String (candidate.quality) == "maj";
                 const auto tones = tonesOf (wrapPc (tonic + candidate.semitones), candidate.quality);
                 auto fit = melodyFit (tones, melody, spans[i].start, spans[i].end, meter);
+                // Over the dominant the melody's fourth degree is its seventh,
+                // heard as half a chord tone: G B D F is G7, not G then Dm.
                 if (candidate.semitones == 7 && major)
-                    fit.score = (fit.score + melodyFit (tonesOf (wrapPc (tonic + 7), "7"), melody, spans[i].start, spans[i].end, meter).score) / 2.0;
+                {
+                    const auto withSeventh = melodyFit (tonesOf (wrapPc (tonic + 7), "7"), melody, spans[i].start, spans[i].end, meter);
+                    fit.score = (fit.score + withSeventh.score) / 2.0;
+                }
                 options[i].push_back ({ candidate.semitones, major, &candidate,
                                         kFitWeight * fit.score + candidate.prior + placeScore (places[i], candidate.semitones, major, key) });
             }
