@@ -79,7 +79,7 @@ std::vector<MelodyTone> AppState::melodyTones() const
 int AppState::fillPlaceholders()
 {
     const auto key = effectiveKeyAfterIndex (-1);
-    const auto filled = harmonizePlaceholders (progression, melodyTones(), key, MelodyMeter::of (meterNum, meterDen));
+    auto filled = harmonizePlaceholders (progression, melodyTones(), key, MelodyMeter::of (meterNum, meterDen));
     const auto count = std::count_if (filled.begin(), filled.end(), [] (const auto& chord) { return chord.has_value(); });
     if (count == 0)
         return 0;
@@ -99,6 +99,33 @@ int AppState::fillPlaceholders()
         chord.tied = placeholder.tied;
         chord.melodyNote = placeholder.melodyNote;
         placeholder = std::move (chord);
+    }
+
+    // A bar laid out in halves whose halves got the same chord holds that
+    // chord once, as a musician writes it; a key change after either half
+    // keeps the halves apart.
+    const double barBeats = MelodyMeter::of (meterNum, meterDen).barBeats;
+    const auto anchored = [this] (const Chord& c)
+    {
+        const auto id = c.id.toString();
+        return std::any_of (keyChanges.begin(), keyChanges.end(), [&id] (const KeyChange& k) { return k.afterChordId == id; });
+    };
+    double start = 0.0;
+    for (size_t i = 0; i + 1 < progression.size(); ++i)
+    {
+        auto& first = progression[i];
+        const auto& second = progression[i + 1];
+        const bool atBarLine = std::abs (start / barBeats - std::round (start / barBeats)) < 1.0e-6;
+        const bool halves = std::abs ((double) first.duration - barBeats / 2.0) < 1.0e-6
+                         && std::abs ((double) second.duration - barBeats / 2.0) < 1.0e-6;
+        if (filled[i].has_value() && filled[i + 1].has_value() && atBarLine && halves && ! first.tied && ! second.tied
+            && first.display == second.display && ! anchored (first) && ! anchored (second))
+        {
+            first.duration += second.duration;
+            progression.erase (progression.begin() + (std::ptrdiff_t) i + 1);
+            filled.erase (filled.begin() + (std::ptrdiff_t) i + 1);
+        }
+        start += first.duration;
     }
     pendingToast = juce::String ((juce::int64) count) + (count == 1 ? " placeholder filled" : " placeholders filled");
     sendChangeMessage();

@@ -17,6 +17,12 @@ constexpr double kEps = 1.0e-6;
 // from holding the dialog.
 constexpr double kBarsJudgedAtMost = 64.0;
 constexpr int kPhraseBars = 4;
+// What the melody says outweighs a musician's habits (which chords come
+// first, how one follows another, where a phrase goes) by half again.
+constexpr double kFitWeight = 1.5;
+// Folk harmony changes at the bar; a chord that changes within one must be
+// asked for by the melody, not brought by a passing note.
+constexpr double kChangeInBarCost = 0.1;
 
 bool isMultipleOf (double value, double unit)
 {
@@ -62,12 +68,12 @@ struct Candidate
 const std::vector<Candidate>& candidatesFor (const KeyInfo& key)
 {
     static const std::vector<Candidate> major {
-        { 0, "maj", 0.4, "I" },        { 5, "maj", 0.35, "IV" },  { 7, "maj", 0.4, "V" },
+        { 0, "maj", 0.4, "I" },        { 5, "maj", 0.175, "IV" },  { 7, "maj", 0.4, "V" },
         { 9, "min", 0.05, "vi" },      { 2, "min", 0.05, "ii" },  { 4, "min", -0.1, "iii" },
-        { 2, "maj", 0.1, "V/V", "secondary_dominant" },           { 10, "maj", 0.0, "\xe2\x99\xadVII", "modal" },
+        { 2, "maj", 0.15, "V/V", "secondary_dominant" },           { 10, "maj", 0.0, "\xe2\x99\xadVII", "modal" },
     };
     static const std::vector<Candidate> minor {
-        { 0, "min", 0.45, "i" },   { 5, "min", 0.25, "iv" },  { 7, "maj", 0.35, "V" },
+        { 0, "min", 0.45, "i" },   { 5, "min", 0.125, "iv" },  { 7, "maj", 0.35, "V" },
         { 8, "maj", 0.1, "VI" },   { 3, "maj", 0.15, "III" }, { 10, "maj", 0.15, "VII" },
         { 7, "min", 0.0, "v", "modal" },
     };
@@ -105,16 +111,16 @@ double followScore (int a, int b)
     if (a < 0 || b < 0)
         return 0.0;
     if (a == b)
-        return 0.08;
+        return 0.13;
     const int step = wrapPc (b - a);
     if (a == 7 && b == 0)
-        return 0.06;
+        return 0.11;
     if ((a == 5 || a == 2) && b == 7)
         return 0.03;
     if (a == 0 && (b == 5 || b == 7))
         return 0.02;
-    if (a == 7 && b == 5)
-        return -0.04;
+    if (a == 7 && (b == 5 || b == 2))
+        return -0.04; // the dominant does not fall back to a pre-dominant
     return step == 5 ? 0.02 : 0.0; // a fifth down
 }
 
@@ -137,7 +143,7 @@ double placeScore (const PhrasePlace& place, int semitones, bool major, const Ke
     else if (place.strainEnd)
         score += tonic ? 0.2 : (dominant ? 0.1 : 0.0);
     else if (place.phraseEnd)
-        score += tonic ? 0.1 : (dominant ? 0.12 : 0.0);
+        score += tonic ? 0.1 : (dominant ? 0.06 : 0.0);
     if (place.tuneStart)
         score += tonic ? 0.15 : 0.0;
     juce::ignoreUnused (key);
@@ -251,11 +257,18 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
         {
             for (const auto& candidate : candidates)
             {
-                const auto tones = tonesOf (wrapPc (tonic + candidate.semitones), candidate.quality);
-                const auto fit = melodyFit (tones, melody, spans[i].start, spans[i].end, meter);
                 const bool major = juce::String (candidate.quality) == "maj";
+                const auto tones = tonesOf (wrapPc (tonic + candidate.semitones), candidate.quality);
+                auto fit = melodyFit (tones, melody, spans[i].start, spans[i].end, meter);
+                // Over the dominant the melody's fourth degree is its seventh,
+                // heard as half a chord tone: G B D F is G7, not G then Dm.
+                if (candidate.semitones == 7 && major)
+                {
+                    const auto withSeventh = melodyFit (tonesOf (wrapPc (tonic + 7), "7"), melody, spans[i].start, spans[i].end, meter);
+                    fit.score = (fit.score + withSeventh.score) / 2.0;
+                }
                 options[i].push_back ({ candidate.semitones, major, &candidate,
-                                        fit.score + candidate.prior + placeScore (places[i], candidate.semitones, major, key) });
+                                        kFitWeight * fit.score + candidate.prior + placeScore (places[i], candidate.semitones, major, key) });
             }
         }
         else
@@ -280,7 +293,9 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
                 double bestBefore = -std::numeric_limits<double>::infinity();
                 for (size_t p = 0; p < options[i - 1].size(); ++p)
                 {
-                    const double total = best[i - 1][p] + followScore (options[i - 1][p].semitones, options[i][o].semitones);
+                    double total = best[i - 1][p] + followScore (options[i - 1][p].semitones, options[i][o].semitones);
+                    if (! isMultipleOf (spans[i].start, meter.barBeats) && options[i - 1][p].semitones != options[i][o].semitones)
+                        total -= kChangeInBarCost;
                     if (total > bestBefore)
                     {
                         bestBefore = total;
@@ -384,13 +399,17 @@ std::vector<std::optional<Chord>> harmonizePlaceholders (const std::vector<Chord
         const auto* candidate = chosen[i];
         if (candidate == nullptr)
             continue;
-        // The dominant before the tonic it resolves to sounds its seventh.
+        // The dominant before the tonic it resolves to sounds its seventh,
+        // through every chord of it that leads there.
         bool seventh = false;
-        if (candidate->semitones == 7 && juce::String (candidate->quality) == "maj" && i + 1 < progression.size())
+        size_t after = i + 1;
+        while (after < progression.size() && chosen[after] == candidate)
+            ++after;
+        if (candidate->semitones == 7 && juce::String (candidate->quality) == "maj" && after < progression.size())
         {
-            const auto* next = chosen[i + 1];
+            const auto* next = chosen[after];
             const int nextRoot = next != nullptr ? next->semitones
-                                                 : (progression[i + 1].isRest() ? -1 : wrapPc (MusicTheory::noteIndex (progression[i + 1].root) - tonic));
+                                                 : (progression[after].isRest() ? -1 : wrapPc (MusicTheory::noteIndex (progression[after].root) - tonic));
             const auto seventhFit = melodyFit (tonesOf (wrapPc (tonic + 7), "7"), melody, spans[i].start, spans[i].end, meter);
             const auto triadFit = melodyFit (tonesOf (wrapPc (tonic + 7), "maj"), melody, spans[i].start, spans[i].end, meter);
             seventh = nextRoot == 0 && seventhFit.score >= triadFit.score - 1.0e-9;
@@ -481,44 +500,52 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
     if (half < meter.beatBeats - kEps || ! isMultipleOf (half, meter.beatBeats) || melody.empty())
         return false;
 
-    const int tonic = MusicTheory::noteIndex (key.root);
-    std::vector<std::vector<int>> chords;
-    for (const auto& candidate : candidatesFor (key))
-        chords.push_back (tonesOf (wrapPc (tonic + candidate.semitones), candidate.quality));
-    // A half outlines a chord when it holds two of its tones or more; a single note outlines none.
-    const auto bestFit = [&] (double from, double to)
-    {
-        double best = -2.0;
-        for (size_t c = 0; c < chords.size(); ++c)
-        {
-            const auto fit = melodyFit (chords[c], melody, from, to, meter);
-            if (fit.heldNotes.size() >= 2 || to - from >= meter.barBeats - kEps)
-                best = std::max (best, fit.score + candidatesFor (key)[c].prior);
-        }
-        return best;
-    };
-
     double end = 0.0;
     for (const auto& tone : melody)
         end = std::max (end, tone.end);
     const double firstBar = std::floor (melody.front().start / meter.barBeats + kEps) * meter.barBeats;
     end = std::min (end, firstBar + kBarsJudgedAtMost * meter.barBeats);
 
-    int bars = 0, split = 0;
-    for (double bar = firstBar; bar < end - kEps; bar += meter.barBeats)
+    // The chords the melody gets in half bars, the bars its first bar line
+    // starts: a change at the half bar costs, so a bar changes only where its
+    // halves ask for two harmonies.
+    std::vector<MelodyTone> fromFirstBar;
+    for (const auto& tone : melody)
+        if (tone.start < end)
+            fromFirstBar.push_back ({ tone.start - firstBar, tone.end - firstBar, tone.note });
+    const int halves = 2 * (int) std::ceil ((end - firstBar) / meter.barBeats - kEps);
+    std::vector<Chord> progression ((size_t) halves);
+    for (auto& chord : progression)
     {
-        const Span whole { bar, bar + meter.barBeats };
-        const Span a { bar, bar + half }, b { bar + half, bar + meter.barBeats };
-        if (! soundsIn (melody, a) || ! soundsIn (melody, b))
+        chord.type = kPlaceholderType;
+        chord.duration = (float) half;
+    }
+    const auto chosen = searchPlaceholders (progression, fromFirstBar, key, meter);
+    const int tonic = MusicTheory::noteIndex (key.root);
+    // A half outlines its chord when it holds two of its tones or more; a single note outlines none.
+    const auto outlines = [&] (const Candidate* candidate, double from)
+    {
+        const auto fit = melodyFit (tonesOf (wrapPc (tonic + candidate->semitones), candidate->quality), fromFirstBar,
+                                    from, from + half, meter);
+        return fit.heldNotes.size() >= 2;
+    };
+
+    // A tune that outlines two harmonies in one bar of eight or more leaves
+    // room for a change at every half bar; the chords change there only
+    // where the melody asks.
+    constexpr double kShareOfBars = 0.125;
+    int bars = 0, split = 0;
+    for (int k = 0; k + 1 < halves; k += 2)
+    {
+        const auto* a = chosen[(size_t) k];
+        const auto* b = chosen[(size_t) k + 1];
+        if (a == nullptr || b == nullptr)
             continue;
         ++bars;
-        // Two harmonies: each half outlines a chord, held better by one of its own.
-        const double first = bestFit (a.start, a.end), second = bestFit (b.start, b.end);
-        constexpr double kOutlined = 0.75;
-        if (first >= kOutlined && second >= kOutlined && (first + second) / 2.0 > bestFit (whole.start, whole.end) + 0.1)
+        if (a != b && outlines (a, k * half) && outlines (b, (k + 1) * half))
             ++split;
     }
-    return bars > 0 && split * 4 >= bars;
+    return bars > 0 && split >= kShareOfBars * bars;
 }
 
 double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter& meter)

@@ -74,6 +74,32 @@ TEST (FillPlaceholders, KeepsTheChordsTheMusicianSet)
     EXPECT_EQ (state.undoStack.size(), 1u);
 }
 
+TEST (FillPlaceholders, ABarWhoseHalvesGetOneChordHoldsItOnce)
+{
+    Harmonized doc;
+    auto& state = doc.state;
+    state.progression.clear();
+    for (int half = 0; half < 8; ++half)
+        state.progression.push_back (placeholder (2.0f));
+
+    EXPECT_EQ (state.fillPlaceholders(), 8);
+    juce::StringArray names, beats;
+    for (const auto& c : state.progression)
+    {
+        names.add (c.display);
+        beats.add (juce::String (c.duration));
+    }
+    EXPECT_EQ (names.joinIntoString (" "), "C F G7 C");
+    EXPECT_EQ (beats.joinIntoString (" "), "4 4 4 4");
+
+    // A key change after a first half keeps that bar's halves apart.
+    state.undo();
+    state.keyChanges.push_back ({ state.progression[4].id.toString(), KeyInfo { "C", "major", 1.0 } });
+    state.fillPlaceholders();
+    EXPECT_EQ (state.progression.size(), 5u);
+    EXPECT_EQ (state.progression[2].duration, 2.0f);
+}
+
 TEST (FillPlaceholders, DoesNothingWithoutAMelody)
 {
     AppState state;

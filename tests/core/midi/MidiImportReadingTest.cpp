@@ -578,6 +578,24 @@ TEST (MidiImportReading, ImportsStartFromTheKeyOverrideOrTheDetectedKeyAndTheDoc
     }
 }
 
+TEST (MidiImportReading, AMelodysKeyHearsItsLastNoteAsHome)
+{
+    // A tune in C that circles D, G and A before it comes home to C: by its
+    // notes alone it reads as G major.
+    constexpr int ticks = 480;
+    std::vector<ImportedNote> notes;
+    double tick = 0.0;
+    for (const auto& [note, quarters] : std::initializer_list<std::pair<int, double>> {
+             { 69, 1 }, { 74, 1 }, { 74, 1 }, { 69, 2 }, { 62, 2 }, { 67, 2 }, { 67, 1 }, { 60, 1 }, { 62, 2 },
+             { 72, 1 }, { 74, 1 }, { 76, 2 }, { 67, 1 }, { 69, 1 }, { 72, 4 } })
+    {
+        notes.push_back ({ note, tick, tick + quarters * ticks, 90, 0, 0 });
+        tick += quarters * ticks;
+    }
+    ASSERT_TRUE (keyOfNotes (notes, ticks).has_value());
+    EXPECT_EQ (keyOfNotes (notes, ticks)->displayName(), "C major");
+}
+
 TEST (MidiImportReading, FloatsCompareAsJuce8sApproximatelyEqualDoes)
 {
     EXPECT_TRUE (approximatelyEqualFloat (120.0f, 120.0f));

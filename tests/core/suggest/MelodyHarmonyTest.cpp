@@ -102,6 +102,35 @@ TEST (HarmonizePlaceholders, TheEFlatTuneEndsOnTheTonicWithADominantAtTheHalfCad
     EXPECT_EQ (namesOf (chords), "Eb Ab Eb Bb Cm Ab Bb7 Eb");
 }
 
+TEST (HarmonizePlaceholders, ChangeAtTheHalfBarOnlyWhereTheMelodyOutlinesTwoHarmonies)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<MelodyTone> melody;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // C E G E | B D G D, then F A C A | G B D B: two harmonies a bar.
+        { "two a bar",
+          tune ({ { 60, 0.5 }, { 64, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 59, 0.5 }, { 62, 0.5 }, { 67, 0.5 }, { 62, 0.5 },
+                  { 65, 0.5 }, { 69, 0.5 }, { 72, 0.5 }, { 69, 0.5 }, { 67, 0.5 }, { 71, 0.5 }, { 74, 0.5 }, { 71, 0.5 },
+                  { 72, 4 } }),
+          "C G F G7 C C" },
+        // One arpeggio a bar: the chord stays through it.
+        { "one a bar",
+          tune ({ { 60, 0.5 }, { 64, 0.5 }, { 67, 0.5 }, { 72, 0.5 }, { 76, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 60, 0.5 },
+                  { 65, 0.5 }, { 69, 0.5 }, { 72, 0.5 }, { 77, 0.5 }, { 72, 0.5 }, { 69, 0.5 }, { 65, 0.5 }, { 69, 0.5 },
+                  { 72, 4 } }),
+          "C C F F C C" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (6, 2.0f), c.melody, key ("C", "major"), common)), c.expected);
+    }
+}
+
 TEST (HarmonizePlaceholders, AChordTheMusicianSetStaysAndIsFollowed)
 {
     auto progression = placeholders (8, 4.0f);
@@ -165,6 +194,16 @@ TEST (HalfBars, AreWantedWhereTheMelodyOutlinesTwoHarmoniesInABar)
         chromatic.push_back ({ (double) beat, beat + 400.0 / 480.0, 60 + beat % 5 });
     for (const auto& meter : { common, MelodyMeter::of (2, 4), MelodyMeter::of (6, 8) })
         EXPECT_FALSE (melodyWantsHalfBars (chromatic, key ("C", "major"), meter));
+    // Two harmonies in one bar of eight are enough to leave room for a
+    // change at every half bar.
+    auto oneBarOfEight = onePerBar;
+    for (int copy = 1; copy < 4; ++copy)
+        for (const auto& t : onePerBar)
+            oneBarOfEight.push_back ({ t.start + 8.0 * copy, t.end + 8.0 * copy, t.note });
+    EXPECT_FALSE (melodyWantsHalfBars (oneBarOfEight, key ("C", "major"), common));
+    for (size_t i = 0; i < 8; ++i)
+        oneBarOfEight[i].note = twoPerBar[i].note;
+    EXPECT_TRUE (melodyWantsHalfBars (oneBarOfEight, key ("C", "major"), common));
     // A waltz bar has no even halves.
     EXPECT_FALSE (melodyWantsHalfBars (twoPerBar, key ("C", "major"), MelodyMeter::of (3, 4)));
 }
