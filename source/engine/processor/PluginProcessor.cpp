@@ -111,6 +111,11 @@ SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
     readGlobalPreferences();
     startTimer (kRestPollMilliseconds);
 
+    // A host's project carries the library's copy, and a VST3 host asks for
+    // the state as soon as the instance exists.
+    if (isPlugin())
+        state.keepLibraryCopyReady();
+
     lifetimeAccess.release();
 }
 
