@@ -54,7 +54,8 @@ namespace
 
         void flush()
         {
-            out.write (pending.data(), used);
+            if (used > 0)
+                out.write (pending.data(), used);
             used = 0;
         }
 
