@@ -156,7 +156,7 @@ std::shared_ptr<const juce::MemoryBlock> LibraryHub::compressedCopyOf (const Fil
         return copyBeingMadeOf != library && ! (library == filed && copyDue() && writerFree);
     };
     if (copyBytes == nullptr)
-        idle.wait (hold, made); // nothing else holds the library: the copy under way is the quickest
+        idle.wait (hold, made); // nothing can stand in, and a second copy made here would be no sooner
     else if (! idle.wait_for (hold, kLongestCopyWait, made))
         return copyBytes; // the library as it was before its latest change
 

@@ -146,9 +146,8 @@ public:
         this one). Made here when none is under way. Any thread. */
     std::shared_ptr<const juce::MemoryBlock> compressedCopyOf (const FiledLibrary& library);
 
-    /** Long enough for a copy of 10,000 entries of four to eight chords on a
-        busy machine; short enough that a host's save is not held up by the
-        copy of a much larger library. */
+    /** A moment beside a host's save: about the copy of 10,000 entries of
+        four to eight chords at rest, far less than that of 100,000. */
     static constexpr std::chrono::milliseconds kLongestCopyWait { 40 };
 
 private:
