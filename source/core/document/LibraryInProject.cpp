@@ -3,7 +3,12 @@
 #include "core/document/SafeValueTreeReader.h"
 #include "core/document/StateTree.h"
 
+#include <zlib.h>
+
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace sorvane::LibraryInProject
@@ -230,22 +235,131 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    /** Raw deflate of one part of the stream, with the Adler-32 sum of what
+        it took in: parts compressed apart and joined in order make one zlib
+        stream (each but the last ends on a byte with no final block, and no
+        match reaches back into another part). */
+    class DeflatedPart : public juce::OutputStream
+    {
+    public:
+        explicit DeflatedPart (bool last) : isLast (last)
+        {
+            valid = deflateInit2 (&zip, kCompressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        }
+
+        ~DeflatedPart() override { deflateEnd (&zip); }
+
+        bool write (const void* data, size_t size) override
+        {
+            if (size == 0)
+                return true; // adler32 of no bytes would start the sum again
+            taken += size;
+            sum = adler32 (sum, static_cast<const Bytef*> (data), (uInt) size);
+            return run (data, size, Z_NO_FLUSH);
+        }
+
+        /** Ends the part: the final block for the last one, else a sync flush. */
+        bool finish() { return run (nullptr, 0, isLast ? Z_FINISH : Z_SYNC_FLUSH); }
+
+        void flush() override {}
+        juce::int64 getPosition() override { return (juce::int64) taken; }
+        bool setPosition (juce::int64) override { return false; }
+
+        juce::MemoryOutputStream out;
+        uLong sum = adler32 (0, nullptr, 0);
+        size_t taken = 0;
+        bool valid = false;
+
+    private:
+        bool run (const void* data, size_t size, int mode)
+        {
+            if (! valid)
+                return false;
+
+            zip.next_in = static_cast<Bytef*> (const_cast<void*> (data));
+            zip.avail_in = (uInt) size;
+            Bytef buffer[64 * 1024];
+            for (;;)
+            {
+                zip.next_out = buffer;
+                zip.avail_out = sizeof (buffer);
+                const auto result = deflate (&zip, mode);
+                if (result == Z_STREAM_ERROR)
+                    return valid = false;
+                out.write (buffer, sizeof (buffer) - zip.avail_out);
+                if (zip.avail_out != 0 && (mode != Z_FINISH || result == Z_STREAM_END))
+                    return true;
+            }
+        }
+
+        z_stream zip {};
+        const bool isLast;
+    };
+
+    /** A part's least entries: a smaller library is one part, on the calling thread. */
+    constexpr size_t kEntriesPerPart = 2000;
+    constexpr size_t kMostParts = 4;
+} // namespace
+
 juce::MemoryBlock compress (const std::vector<SavedProgression>& entries)
 {
-    juce::MemoryBlock bytes;
+    // A large library's stream in parts, compressed side by side: zlib is
+    // about half of the copy, and a host asks for a new instance's state at
+    // once.
+    const auto cores = (size_t) juce::jmax (1, juce::SystemStats::getNumCpus());
+    const auto partCount = juce::jlimit ((size_t) 1, juce::jmin (kMostParts, cores), entries.size() / kEntriesPerPart);
+    std::vector<std::unique_ptr<DeflatedPart>> parts;
+    for (size_t i = 0; i < partCount; ++i)
+        parts.push_back (std::make_unique<DeflatedPart> (i + 1 == partCount));
+
+    const auto writePart = [&] (size_t i)
     {
-        juce::MemoryOutputStream sink (bytes, false);
-        juce::GZIPCompressorOutputStream zipped (sink, kCompressionLevel);
+        CopyStream stream (*parts[i]);
+        if (i == 0)
         {
-            CopyStream stream (zipped);
             stream.node (IDs::Saved, 0);
             stream.count ((int) entries.size());
-            for (const auto& entry : entries)
-                writeEntry (stream, entry);
         }
-        zipped.flush();
+        const auto begin = entries.size() * i / partCount, end = entries.size() * (i + 1) / partCount;
+        for (auto e = begin; e < end; ++e)
+            writeEntry (stream, entries[e]);
+        stream.flush();
+        parts[i]->finish();
+    };
+
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < partCount; ++i)
+    {
+        try
+        {
+            helpers.emplace_back (writePart, i);
+        }
+        catch (const std::system_error&)
+        {
+            writePart (i); // no thread to be had: this one does the part
+        }
     }
-    return bytes;
+    writePart (0);
+    for (auto& helper : helpers)
+        helper.join();
+
+    // The zlib stream: its header (deflate, 32 kB window, fastest level), the parts, their sum.
+    juce::MemoryOutputStream bytes;
+    bytes.writeByte ((char) 0x78);
+    bytes.writeByte ((char) 0x01);
+    uLong sum = adler32 (0, nullptr, 0);
+    for (const auto& part : parts)
+    {
+        if (! part->valid)
+            return {};
+        bytes.write (part->out.getData(), part->out.getDataSize());
+        sum = adler32_combine (sum, part->sum, (z_off_t) part->taken);
+    }
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.writeByte ((char) ((sum >> shift) & 0xff));
+    return bytes.getMemoryBlock();
 }
 
 juce::ValueTree compressedNode (const juce::MemoryBlock& compressed)

@@ -1,19 +1,26 @@
 #include "core/document/LibraryInProject.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace sorvane
 {
 namespace
 {
 
-/** The bytes inside a compressed copy. */
+/** The bytes inside a compressed copy, as JUCE's reader gives them; zlib
+    itself must find the stream whole too, its checksum included. */
 juce::MemoryBlock expanded (const juce::MemoryBlock& compressed)
 {
     juce::MemoryInputStream in (compressed, false);
     juce::GZIPDecompressorInputStream unzipped (in);
     juce::MemoryBlock bytes;
     juce::MemoryOutputStream (bytes, false).writeFromInputStream (unzipped, -1);
+
+    juce::HeapBlock<Bytef> checked (bytes.getSize() + 1);
+    auto size = (uLongf) bytes.getSize() + 1;
+    EXPECT_EQ (uncompress (checked, &size, static_cast<const Bytef*> (compressed.getData()), (uLong) compressed.getSize()), Z_OK);
+    EXPECT_EQ (size, (uLongf) bytes.getSize());
     return bytes;
 }
 
@@ -84,11 +91,16 @@ TEST (LibraryInProject, theCompressedCopyHoldsExactlyTheTreesStream)
         EXPECT_TRUE (copy == tree);
     }
 
-    // Many entries: a stream of many pieces.
+    // Many entries: a stream of many pieces, compressed in parts side by side
+    // and joined, for libraries of every size around the parts' bounds.
     std::vector<SavedProgression> many;
-    for (int i = 0; i < 3000; ++i)
-        many.push_back (entryOf ("Progression " + juce::String (i), { full, Chord ("D", "min7", {}, {}), rest }));
-    EXPECT_TRUE (expanded (LibraryInProject::compress (many)) == streamOf (LibraryInProject::toTree (many)));
+    for (const int count : { 3999, 4000, 6001, 12345 })
+    {
+        SCOPED_TRACE (count);
+        while ((int) many.size() < count)
+            many.push_back (entryOf ("Progression " + juce::String (many.size()), { full, Chord ("D", "min7", {}, {}), rest }));
+        EXPECT_TRUE (expanded (LibraryInProject::compress (many)) == streamOf (LibraryInProject::toTree (many)));
+    }
 }
 
 } // namespace
