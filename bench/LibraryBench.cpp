@@ -7,7 +7,8 @@
 // and folds write in the background: the message thread's CPU time counts
 // the action and taking in what was written, not the wait;
 // libraryFoldWritten waits for the write and its adoption in wall-clock time. A plug-in instance's state with the library's
-// copy, as a host saves it and as a VST3 host asks for it at once.
+// copy, as a host saves it and as a VST3 host asks for it at once (beside
+// another instance, and as the process's first); the copy itself.
 #include "LargeDocuments.h"
 #include "core/document/LibraryFile.h"
 #include "core/document/LibraryInProject.h"
