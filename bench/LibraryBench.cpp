@@ -7,9 +7,11 @@
 // and folds write in the background: the message thread's CPU time counts
 // the action and taking in what was written, not the wait;
 // libraryFoldWritten waits for the write and its adoption in wall-clock time. A plug-in instance's state with the library's
-// copy, as a host saves it and as a VST3 host asks for it at once.
+// copy, as a host saves it and as a VST3 host asks for it at once (beside
+// another instance, and as the process's first); the copy itself.
 #include "LargeDocuments.h"
 #include "core/document/LibraryFile.h"
+#include "core/document/LibraryInProject.h"
 #include "engine/support/ProcessorTestSupport.h"
 #include "ui/editor/PluginEditor.h"
 
@@ -294,6 +296,47 @@ void pluginInstanceWithState (benchmark::State& state)
     }
 }
 
+/** A process's first plug-in instance as a VST3 host makes one: the
+    processor (which reads the library, untimed), then its state at once, with
+    no other document of the process holding the library or its copy. */
+void pluginFirstStateRequest (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const LibraryOnDisk disk (entriesOf (state), state.range (1) == 1);
+    juce::MemoryBlock block;
+    std::optional<SorvaneAudioProcessor> instance;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        instance.emplace (Deliverable::plugin);
+        state.ResumeTiming();
+
+        instance->getStateInformation (block);
+        benchmark::DoNotOptimize (block.getData());
+
+        state.PauseTiming();
+        instance.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = (double) block.getSize();
+}
+
+/** The library's compressed copy made afresh, as the writer thread makes it
+    after every change of the library. */
+void libraryCopyCompressed (benchmark::State& state)
+{
+    auto library = bench::makeLargeLibrary (entriesOf (state));
+    for (size_t i = 0; i < library.entries.size() && state.range (1) == 0; ++i)
+        library.entries[i].chords.resize (i % 4 == 0 ? 1 : 0);
+
+    for (auto _ : state)
+    {
+        auto bytes = LibraryInProject::compress (library.entries);
+        benchmark::DoNotOptimize (bytes.getData());
+    }
+}
+
 void byShape (benchmark::internal::Benchmark* b)
 {
     b->ArgNames ({ "entries", "chords" })->Args ({ 100000, 1 })->Args ({ 100000, 8 })->Unit (benchmark::kMillisecond);
@@ -323,3 +366,5 @@ BENCHMARK (libraryFileWritten)->Apply (byShape)->Iterations (3);
 
 BENCHMARK (pluginStateSaved)->Apply (byStateShape);
 BENCHMARK (pluginInstanceWithState)->Apply (byStateShape);
+BENCHMARK (pluginFirstStateRequest)->Apply (byStateShape)->UseRealTime();
+BENCHMARK (libraryCopyCompressed)->Apply (byStateShape);

@@ -197,6 +197,10 @@ public:
         "Saved" node's one property; see LibraryInProject). */
     enum class LibraryCopy { included, leftOut, compressed };
     juce::ValueTree toValueTree (LibraryCopy libraryCopy = LibraryCopy::included) const;
+    /** Has the compressed copy made in the background now and after every
+        change of the library, so that the first toValueTree (compressed)
+        finds it ready or under way. */
+    void keepLibraryCopyReady();
     /** Ignores a tree that is invalid or not a "SorvaneState"; otherwise
         replaces the stored part of the document and posts. */
     void fromValueTree (const juce::ValueTree& tree);

@@ -59,6 +59,12 @@ juce::ValueTree AppState::toValueTree (LibraryCopy libraryCopy) const
     return state;
 }
 
+void AppState::keepLibraryCopyReady()
+{
+    if (libraryHub != nullptr)
+        libraryHub->keepCopyReady();
+}
+
 std::shared_ptr<const juce::MemoryBlock> AppState::compressedLibraryCopy() const
 {
     // While the lists are the library as filed, every document of the process

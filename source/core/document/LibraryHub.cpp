@@ -132,14 +132,36 @@ void LibraryHub::makeCopy (std::unique_lock<std::mutex>& hold)
     idle.notify_all();
 }
 
+void LibraryHub::keepCopyReady()
+{
+    bool copy = false;
+    {
+        const std::lock_guard<std::mutex> hold (mutex);
+        copyWanted = true;
+        copy = copyDue();
+    }
+    if (copy)
+        wake.notify_all();
+}
+
 std::shared_ptr<const juce::MemoryBlock> LibraryHub::compressedCopyOf (const FiledLibrary& library)
 {
+    keepCopyReady();
+
     std::unique_lock<std::mutex> hold (mutex);
-    copyWanted = true;
-    idle.wait (hold, [&] { return copyBeingMadeOf != library; });
+    // Under way too: due, with the writer about to start it (it was woken just now).
+    const auto made = [&]
+    {
+        const bool writerFree = ! working && pendingFolders.empty() && pendingSaves.empty() && ! pendingReload;
+        return copyBeingMadeOf != library && ! (library == filed && copyDue() && writerFree);
+    };
+    if (copyBytes == nullptr)
+        idle.wait (hold, made); // nothing can stand in, and a second copy made here would be no sooner
+    else if (! idle.wait_for (hold, kLongestCopyWait, made))
+        return copyBytes; // the library as it was before its latest change
+
     if (copyMadeOf == library && copyBytes != nullptr)
         return copyBytes;
-
     hold.unlock();
     auto bytes = std::make_shared<const juce::MemoryBlock> (LibraryInProject::compress (library->entries));
     hold.lock();

@@ -14,6 +14,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <optional>
 #include <memory>
@@ -131,12 +132,23 @@ public:
         results to the documents. Message thread. */
     void finishBackgroundWork();
 
-    /** The compressed copy of this library for a host's project
-        (LibraryInProject::compress of its entries). Made at the first call;
-        from then on the writer thread makes it again, in the background,
-        whenever the process files another library, so a host's save finds it
-        ready. Waits for one being made of this library. Any thread. */
+    /** From now on the writer thread makes the compressed copy of the
+        library for a host's project (LibraryInProject::compress of its
+        entries) in the background whenever the process files another
+        library, the one filed now first: a plug-in instance asks for it as
+        it is made, since a host asks for the new instance's state at once. */
+    void keepCopyReady();
+
+    /** The compressed copy of this library, kept ready from the first call
+        on (see keepCopyReady). While one of it is being made the call waits
+        for it; when an earlier library's copy can stand in, no longer than
+        kLongestCopyWait, and that copy is returned (the next request finds
+        this one). Made here when none is under way. Any thread. */
     std::shared_ptr<const juce::MemoryBlock> compressedCopyOf (const FiledLibrary& library);
+
+    /** A moment beside a host's save: about the copy of 10,000 entries of
+        four to eight chords at rest, far less than that of 100,000. */
+    static constexpr std::chrono::milliseconds kLongestCopyWait { 40 };
 
 private:
     struct FolderJob

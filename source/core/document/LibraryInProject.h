@@ -19,7 +19,8 @@ namespace sorvane::LibraryInProject
 juce::ValueTree toTree (const std::vector<SavedProgression>& entries);
 
 /** toTree's binary stream (juce::ValueTree::writeToStream), zlib-compressed;
-    built entry by entry, without the whole tree. */
+    written straight from the entries, without the tree, and for a large
+    library compressed in parts on several threads, joined into one stream. */
 juce::MemoryBlock compress (const std::vector<SavedProgression>& entries);
 
 /** The "Saved" child of a project's document holding a compressed copy: no

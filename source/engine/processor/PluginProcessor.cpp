@@ -87,6 +87,11 @@ SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
       parameters (*this, nullptr, "Sorvane", createParameterLayout()),
       deliverable (d)
 {
+    // A host's project carries the library's copy, and a VST3 host asks for
+    // the state as soon as the instance exists: its making starts first.
+    if (isPlugin())
+        state.keepLibraryCopyReady();
+
     parameters.addParameterListener (ParamIDs::tempo, this);
     parameters.addParameterListener (ParamIDs::outputMode, this);
     parameters.addParameterListener (ParamIDs::hostSync, this);

@@ -3,7 +3,9 @@
 // windows saving over one entry keep both saves.
 
 #include "DocumentTestSupport.h"
+#include "core/document/LibraryInProject.h"
 #include "core/document/LibraryTestSupport.h"
+#include "core/document/StateTree.h"
 #include "ui/support/MessageLoop.h"
 
 namespace sorvane
@@ -200,6 +202,66 @@ TEST_F (LibrarySharing, FoldsMadeWhileAnEarlierFoldIsBeingWrittenAllReachTheFile
         EXPECT_EQ (document.savedFolders[0].collapsed, c.defaultCollapsed);
         EXPECT_FALSE (document.hasUnsavedLibraryChanges());
     }
+}
+
+TEST_F (LibrarySharing, AProjectsCopyOfTheLibraryFollowsItsChangesAndNeverHoldsLessThanALibraryItHad)
+{
+    // Large enough that the copy of each change is still being made in the
+    // background when it is asked for, often.
+    {
+        SavedLibrary library;
+        library.folders.push_back ({ "Default", 0, false });
+        for (int i = 0; i < 1500; ++i)
+        {
+            SavedProgression entry;
+            entry.id = juce::Uuid().toString();
+            entry.name = "Progression " + juce::String (i);
+            entry.folder = "Default";
+            for (int c = 0; c < 8; ++c)
+                entry.chords.push_back (makeChord (c % 2 == 0 ? "C" : "G", c % 3 == 0 ? "maj7" : "7"));
+            library.entries.push_back (std::move (entry));
+        }
+        ASSERT_TRUE (LibraryFile::writeAtomically (file, LibraryFile::toText (library)));
+    }
+
+    AppState document;
+    document.keepLibraryCopyReady();
+    const auto namesInCopy = [] (const AppState& s)
+    {
+        const auto copy = LibraryInProject::expand (s.toValueTree (AppState::LibraryCopy::compressed).getChildWithName (IDs::Saved));
+        juce::StringArray names;
+        for (const auto& entry : copy)
+            names.add (entry[IDs::Name].toString());
+        return names;
+    };
+
+    // The first request holds the library as it is: with no earlier copy, nothing less will do.
+    EXPECT_EQ (namesInCopy (document), entryNames (document.savedProgressions));
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto before = entryNames (document.savedProgressions);
+        if (i % 2 == 0)
+            document.saveCurrentAs ("Mine " + juce::String (i), "Default");
+        else
+            document.deleteSaved (document.savedProgressions[(size_t) i].id);
+        document.finishLibraryWork();
+        const auto after = entryNames (document.savedProgressions);
+        ASSERT_NE (before, after);
+
+        // Asked at once: the changed library, or while its copy is still
+        // being made, the one before it, whole.
+        const auto asked = namesInCopy (document);
+        EXPECT_TRUE (asked == after || asked == before) << i;
+    }
+
+    // Once made, every document of the process gets the library as it is.
+    const AppState another;
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (namesInCopy (another) != entryNames (document.savedProgressions) && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+    EXPECT_EQ (namesInCopy (another), entryNames (document.savedProgressions));
+    EXPECT_EQ (namesInCopy (document), entryNames (document.savedProgressions));
 }
 
 } // namespace
