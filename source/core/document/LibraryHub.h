@@ -131,6 +131,10 @@ public:
         results to the documents. Message thread. */
     void finishBackgroundWork();
 
+    /** Whether the kernel tells of changes to the file made elsewhere (else
+        it is looked at now and then). Message thread. */
+    bool isFileNotified() const noexcept { return watch != nullptr && watch->isNotified(); }
+
     /** The compressed copy of this library for a host's project
         (LibraryInProject::compress of its entries). Made at the first call;
         from then on the writer thread makes it again, in the background,
