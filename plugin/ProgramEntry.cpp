@@ -113,7 +113,6 @@ public:
         ports.keepConnectionsOf ("Sorvane");
         holder.deviceManager.addChangeListener (this);
         follow();
-        startTimer (kTickMilliseconds);
     }
 
     ~JackMidiFollower() override
@@ -162,6 +161,19 @@ private:
         else
         {
             ports.close();
+        }
+
+        // Only JACK has a server to watch and ports to keep: with another kind
+        // of device (or none) nothing ticks. Choosing a kind is a change message.
+        if (jackChosen())
+        {
+            if (! isTimerRunning())
+                startTimer (kTickMilliseconds);
+        }
+        else
+        {
+            serverWatch.next (false, false, now());
+            stopTimer();
         }
     }
 

@@ -132,6 +132,10 @@ public:
         results to the documents. Message thread. */
     void finishBackgroundWork();
 
+    /** Whether the kernel tells of changes to the file made elsewhere (else
+        it is looked at now and then). Message thread. */
+    bool isFileNotified() const noexcept { return watch != nullptr && watch->isNotified(); }
+
     /** From now on the writer thread makes the compressed copy of the
         library for a host's project (LibraryInProject::compress of its
         entries) in the background whenever the process files another

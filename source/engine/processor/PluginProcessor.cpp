@@ -233,6 +233,9 @@ void SorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     wasPlaying = false;
     prepareAudioCallback();
 
+    audioPrepared = true;
+    restPollResume.triggerAsyncUpdate();
+
     // The LV2 wrapper prepares once, when instantiated and listening. A VST3
     // host reads the values from the plug-in's controller instead: reported
     // from here (off the message thread, as Ardour prepares), they would
@@ -244,6 +247,7 @@ void SorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
 void SorvaneAudioProcessor::releaseResources()
 {
+    audioPrepared = false;
     limiter.reset();
     chordBus.resetEffects();
     melodyBus.resetEffects();

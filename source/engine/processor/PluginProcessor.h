@@ -18,6 +18,7 @@
 #include <atomic>
 #include <bitset>
 #include <functional>
+#include <optional>
 
 namespace sorvane
 {
@@ -141,7 +142,9 @@ public:
     /** The timer polls the audio thread's reports this often while something
         runs there (playback, a triggered or held chord, a bar-synced
         recording, a host the plug-in follows) and for a while after; at rest
-        only a few times a second, so an idle program costs next to nothing. */
+        only a few times a second, and not at all while no audio is prepared
+        (the program without an audio device): nothing can arrive then, and
+        prepareToPlay starts it again. */
     static constexpr int kBusyPollMilliseconds = PollRate::kBusyMilliseconds;
     static constexpr int kRestPollMilliseconds = PollRate::kRestMilliseconds;
 
@@ -175,6 +178,9 @@ public:
     std::function<void()> onCaptureStarted;
     std::function<void()> onCaptureFinished;
     std::function<void()> onCaptureCancelled;
+    /** After state.playingIndex (the chord shown as sounding) changed: the
+        strip moves its highlight. */
+    std::function<void()> onPlayingIndexChanged;
 
     //== Owned components =======================================================
     juce::AudioProcessorValueTreeState parameters;
@@ -299,6 +305,12 @@ private:
     void handOverPlaybackEdits();
     bool audioThreadIsBusy() const noexcept;
     void adjustPollRate();
+    /** Copies the document's options the audio thread reads. */
+    void handOverDocumentOptions();
+    /** Calls onPlayingIndexChanged when state.playingIndex differs from what it last told. */
+    void tellPlayingIndex();
+    /** Message thread: polls at rest again, as audio may now run. */
+    void resumeRestPoll();
 
     const Deliverable deliverable;
 
@@ -309,6 +321,22 @@ private:
     std::atomic<bool> hostSyncPreferenceDirty { false };
 
     PollRate pollRate; // message thread
+    std::optional<int> toldPlayingIndex; // message thread
+
+    // Between prepareToPlay and releaseResources: only then can the audio
+    // thread report anything, so only then does the poll run at rest.
+    std::atomic<bool> audioPrepared { false };
+
+    /** Brings the poll back on the message thread, from prepareToPlay (which
+        some hosts call from another thread) or a preference to write. */
+    struct RestPollResume : juce::AsyncUpdater
+    {
+        explicit RestPollResume (SorvaneAudioProcessor& p) : processor (p) {}
+        ~RestPollResume() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { processor.resumeRestPoll(); }
+        SorvaneAudioProcessor& processor;
+    };
+    RestPollResume restPollResume { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneAudioProcessor)
 };

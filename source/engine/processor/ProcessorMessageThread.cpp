@@ -60,8 +60,11 @@ void SorvaneAudioProcessor::parameterChanged (const juce::String& parameterID, f
         hostSyncEnabled = on;
         engine.hostSync = on;
         // Host automation can arrive on the audio thread: the file is written
-        // by the timer on the message thread.
+        // by the timer on the message thread. Without audio no block runs, so
+        // no audio thread is here, and the resting timer is brought back.
         hostSyncPreferenceDirty = true;
+        if (! audioPrepared.load())
+            restPollResume.triggerAsyncUpdate();
     }
 }
 
@@ -119,6 +122,23 @@ void SorvaneAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sou
         updateVoicingOptions();
     }
     dropPlayingIndexPastProgression (state);
+    tellPlayingIndex();
+}
+
+void SorvaneAudioProcessor::handOverDocumentOptions()
+{
+    liveDetectEnabled = state.midiListenEnabled;
+    keyTriggerEnabled = state.keyboardTriggerEnabled;
+    keyTriggerRootNote = AppState::parseNoteToMidi (state.triggerRootNote);
+}
+
+void SorvaneAudioProcessor::tellPlayingIndex()
+{
+    if (toldPlayingIndex == state.playingIndex)
+        return;
+    toldPlayingIndex = state.playingIndex;
+    if (onPlayingIndexChanged)
+        onPlayingIndexChanged();
 }
 
 void SorvaneAudioProcessor::timerCallback()
@@ -152,9 +172,7 @@ void SorvaneAudioProcessor::timerCallback()
     dropPlayingIndexPastProgression (state);
 
     // 2. Document options the audio thread reads.
-    liveDetectEnabled = state.midiListenEnabled;
-    keyTriggerEnabled = state.keyboardTriggerEnabled;
-    keyTriggerRootNote = AppState::parseNoteToMidi (state.triggerRootNote);
+    handOverDocumentOptions();
 
     // 3. Held notes: the named chord stays while keys are released one by one.
     const int mask = heldNoteMask.load();
@@ -232,6 +250,7 @@ void SorvaneAudioProcessor::timerCallback()
         onCaptureCancelled();
 
     storeHostSyncPreference();
+    tellPlayingIndex();
     adjustPollRate();
 }
 
@@ -245,12 +264,19 @@ bool SorvaneAudioProcessor::audioThreadIsBusy() const noexcept
 
 void SorvaneAudioProcessor::adjustPollRate()
 {
-    pollRate.tick (*this, audioThreadIsBusy());
+    pollRate.tick (*this, audioThreadIsBusy(), audioPrepared.load() || hostSyncPreferenceDirty.load());
 }
 
 void SorvaneAudioProcessor::pollAudioThreadNow()
 {
     pollRate.wake (*this);
+}
+
+void SorvaneAudioProcessor::resumeRestPoll()
+{
+    // The first blocks read the options as they are now, not as the last tick left them.
+    handOverDocumentOptions();
+    pollRate.resume (*this);
 }
 
 } // namespace sorvane

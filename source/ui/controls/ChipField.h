@@ -9,11 +9,15 @@ namespace sorvane
     chip draws its frame, so the field has no outline of its own: while the
     field has the keyboard focus the chip shows the focus ring around itself
     (paintRing from its paintOverChildren). A selection left when the focus
-    goes is cleared, so a field not in use never looks selected. Message
-    thread only. */
+    goes is cleared, so a field not in use never looks selected. It keeps no
+    global mouse listener: the toolbar's fields are there all the time, and
+    any such listener has the desktop ask the display for the pointer ten
+    times a second. Message thread only. */
 class ChipField : public juce::TextEditor
 {
 public:
+    ChipField();
+
     /** The focus ring around `chip`, inside its bounds, while `field` has the focus. */
     static void paintRing (juce::Graphics&, const juce::Component& chip, const juce::TextEditor& field);
 

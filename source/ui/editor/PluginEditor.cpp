@@ -408,12 +408,8 @@ void SorvaneAudioProcessorEditor::restoreInterfaceState()
 
 void SorvaneAudioProcessorEditor::installHooks()
 {
-    processorRef.onHostTransportChanged = [this] (bool playing)
-    {
-        toolbar.setIsPlaying (playing);
-        if (playing)
-            progressionPanel.followPlayback();
-    };
+    processorRef.onHostTransportChanged = [this] (bool playing) { toolbar.setIsPlaying (playing); };
+    processorRef.onPlayingIndexChanged = [this] { progressionPanel.showPlayingIndex(); };
 
     auto& state = processorRef.state;
     state.getTempoHook = [this] { return currentTempo(); };
@@ -427,6 +423,7 @@ void SorvaneAudioProcessorEditor::installHooks()
 void SorvaneAudioProcessorEditor::removeHooks()
 {
     processorRef.onHostTransportChanged = nullptr;
+    processorRef.onPlayingIndexChanged = nullptr;
 
     auto& state = processorRef.state;
     state.getTempoHook = nullptr;

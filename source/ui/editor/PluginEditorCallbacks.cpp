@@ -67,9 +67,8 @@ void SorvaneAudioProcessorEditor::togglePlayback()
     else
     {
         engine.startProgression (processorRef.state.progression);
-        // The timers poll slowly at rest: the first chord is highlighted at once.
+        // The poll is slow or stopped at rest: the first chord is highlighted at once.
         processorRef.pollAudioThreadNow();
-        progressionPanel.followPlayback();
     }
 
     toolbar.setIsPlaying (! wasPlaying);

@@ -196,13 +196,10 @@ ProgressionComponent::ProgressionComponent (AppState& s,
 
     // Complete before the first change message arrives.
     changeListenerCallback (nullptr);
-
-    startTimer (kRestPollMilliseconds);
 }
 
 ProgressionComponent::~ProgressionComponent()
 {
-    stopTimer();
     state.removeChangeListener (this);
 }
 
@@ -374,10 +371,6 @@ void ProgressionComponent::changeListenerCallback (juce::ChangeBroadcaster*)
         strip->resized();
         strip->repaint(); // the header repaints what of it changes
     }
-
-    // A chord marked sounding with the message (a triggered chord): follow it closely.
-    if (state.playingIndex.has_value() && getTimerInterval() != kPlayingPollMilliseconds)
-        followPlayback();
 }
 
 void ProgressionComponent::applyVoiceLeading()
@@ -412,26 +405,9 @@ void ProgressionComponent::applyVoiceLeading()
     lastVoiceLeading = std::move (inputs);
 }
 
-void ProgressionComponent::timerCallback()
+void ProgressionComponent::showPlayingIndex()
 {
-    const auto index = state.playingIndex;
-    if (index != lastPlayingIndex)
-    {
-        lastPlayingIndex = index;
-        strip->setPlayingIndex (index);
-    }
-    adjustPlayingPoll();
-}
-
-void ProgressionComponent::adjustPlayingPoll()
-{
-    // A rest between chords keeps the poll fast.
-    playingPoll.tick (*this, state.playingIndex.has_value());
-}
-
-void ProgressionComponent::followPlayback()
-{
-    playingPoll.wake (*this);
+    strip->setPlayingIndex (state.playingIndex);
 }
 
 //== Toggles ==================================================================

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/document/AppState.h"
-#include "engine/processor/PollRate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,9 +29,9 @@ class ReanalyzeIconButton;
     it refreshes the header, tells the processor the open-voicing flag through
     onOpenVoicingChanged, writes voice-led voicings into the chords while voice
     leading is on, and has the strip rebuild itself (the strip skips a message
-    that leaves what it shows unchanged). A timer moves the "playing"
-    highlight to the sounding card: every 33 ms while a chord sounds and for
-    a while after, at rest only a few times a second. It reaches the rest of the program only
+    that leaves what it shows unchanged). showPlayingIndex moves the
+    "playing" highlight to the sounding card when the editor says the
+    sounding chord changed. It reaches the rest of the program only
     through the AppState and the callbacks the editor fills; any of them may
     be left empty.
 
@@ -42,8 +41,7 @@ class ReanalyzeIconButton;
     pop-up in ProgressionConnectors.h, the header's icon buttons and drag pill
     in ProgressionHeaderButtons.h. Message thread only. */
 class ProgressionComponent : public juce::Component,
-                             public juce::ChangeListener,
-                             public juce::Timer
+                             public juce::ChangeListener
 {
 public:
     // Its parts, by the names they have within the panel.
@@ -53,9 +51,6 @@ public:
     using SaveIconButton = sorvane::SaveIconButton;
     using MidiDragHandle = sorvane::MidiDragHandle;
     using ReanalyzeIconButton = sorvane::ReanalyzeIconButton;
-
-    static constexpr int kPlayingPollMilliseconds = PollRate::kBusyMilliseconds;
-    static constexpr int kRestPollMilliseconds = PollRate::kRestMilliseconds;
 
     /** `onChordClicked` auditions a chord (a card's play spot, inversion and
         octave controls); `onChordSelected` loads a chord into the chord picker
@@ -90,9 +85,9 @@ public:
     int minimumHeightFor (bool withRuler) const;
     /** minimumHeightFor the current meter. */
     int minimumHeight() const;
-    /** Follows the sounding chord at the full rate from now on (playback
-        just started); the poll slows down again a while after it stops. */
-    void followPlayback();
+    /** Moves the "playing" highlight to the card of the document's
+        playingIndex (none when it has none); repaints only what changes. */
+    void showPlayingIndex();
 
     /** Re-applies fonts and colours after a theme switch. */
     void applyTheme();
@@ -143,11 +138,10 @@ public:
         count and the key ("4 chords · A minor"). */
     static juce::String subtitleFor (int chordCount, const KeyInfo& key);
 
-    //== juce::Component, juce::ChangeListener, juce::Timer ======================
+    //== juce::Component, juce::ChangeListener ===================================
     void paint (juce::Graphics&) override;
     void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void timerCallback() override;
 
 private:
     /** Gives the strip the viewport's size; its own layout then sets its
@@ -156,7 +150,6 @@ private:
     void applyVoiceLeading();
     void toggleOpenVoicing();
     void toggleVoiceLeading();
-    void adjustPlayingPoll();
 
     AppState& state;
     std::function<void (const Chord&)> onChordClicked;
@@ -177,10 +170,8 @@ private:
     std::unique_ptr<Strip> strip; // shown by the viewport, owned here
 
     std::vector<std::pair<int, int>> savedInversionOctaves;
-    std::optional<int> lastPlayingIndex;
     bool rulerShown = false; // a meter was set at the last change message
     std::optional<juce::uint64> stripRevision; // the document's revision the strip was last brought up to date at
-    PollRate playingPoll;
 
     /** What the last voice-leading write-back worked from, voicings as
         written: a change message that alters none of it (held MIDI notes post

@@ -3,6 +3,7 @@
 // windows saving over one entry keep both saves.
 
 #include "DocumentTestSupport.h"
+#include "core/document/LibraryHub.h"
 #include "core/document/LibraryInProject.h"
 #include "core/document/LibraryTestSupport.h"
 #include "core/document/StateTree.h"
@@ -103,6 +104,33 @@ TEST_F (LibrarySharing, ASaveMadeByAnotherProcessShowsWhenTheFileChanges)
     document.saveCurrentAs ("Mine", {});
     document.finishLibraryWork();
     EXPECT_NE (named (LibraryFile::read (file).library.entries, "From elsewhere"), nullptr);
+}
+
+TEST_F (LibrarySharing, AnotherProcessesSaveIsHeardFromTheKernelWithoutALookAtTheFile)
+{
+    // A user's library folder is there before the program starts.
+    ASSERT_TRUE (ScopedLibraryHome::libraryFolder().createDirectory());
+    AppState document;
+#if JUCE_LINUX || JUCE_BSD
+    ASSERT_TRUE (LibraryHub::forFile (file)->isFileNotified()) << "nothing looks at the file now and then";
+#endif
+
+    // Another process renames its finished save over the file, as saves do.
+    SavedLibrary library;
+    SavedProgression entry;
+    entry.id = juce::Uuid().toString();
+    entry.name = "Renamed into place";
+    entry.folder = "Default";
+    library.entries.push_back (entry);
+    const auto staged = file.getSiblingFile ("staged-by-another-process");
+    ASSERT_TRUE (staged.replaceWithText (LibraryFile::toText (library)));
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (juce::StringArray { "mv", staged.getFullPathName(), file.getFullPathName() }));
+    ASSERT_TRUE (other.waitForProcessToFinish (kHangMs));
+    ASSERT_EQ (other.getExitCode(), 0u);
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return named (document.savedProgressions, "Renamed into place") != nullptr; }));
+    EXPECT_FALSE (document.hasUnsavedLibraryChanges());
 }
 
 TEST_F (LibrarySharing, TwoWindowsSavingOverOneEntryKeepBothAndSaySo)

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+
 namespace sorvane
 {
 namespace
 {
 using test::deliverChangeMessages;
+using test::dispatchMessagesUntil;
 using test::makeProcessor;
 using test::ScopedPreferences;
 
@@ -392,6 +396,7 @@ TEST (ProcessorMessageThread, theTimerPollsSlowlyAtRestAndFastWhileTheAudioThrea
         SCOPED_TRACE (c.label);
         auto p = makeProcessor (c.product);
         p->state.progression = { chord ("C", "maj"), chord ("G", "maj") };
+        p->prepareToPlay (44100.0, 512); // audio runs: its reports can come at any time
         EXPECT_TRUE (p->isTimerRunning());
         EXPECT_EQ (p->getTimerInterval(), rest);
         p->timerCallback();
@@ -413,9 +418,101 @@ TEST (ProcessorMessageThread, theTimerPollsSlowlyAtRestAndFastWhileTheAudioThrea
 
     // The program has no host transport: following one costs nothing there.
     auto program = makeProcessor (Deliverable::program);
+    program->prepareToPlay (44100.0, 512);
     program->parameterChanged ("hostSync", 1.0f);
     program->timerCallback();
     EXPECT_EQ (program->getTimerInterval(), rest);
+}
+
+TEST (ProcessorMessageThread, withoutAudioTheTimerStopsAtRestAndWhatMayReportBringsItBack)
+{
+    ScopedPreferences none;
+    constexpr int rest = SorvaneAudioProcessor::kRestPollMilliseconds;
+    constexpr int busy = SorvaneAudioProcessor::kBusyPollMilliseconds;
+
+    struct Case
+    {
+        const char* label;
+        Deliverable product;
+        std::function<void (SorvaneAudioProcessor&)> bringBack;
+        bool audioPrepared; // after bringBack
+    };
+    const Case cases[] = {
+        { "audio prepared", Deliverable::program, [] (SorvaneAudioProcessor& p) { p.prepareToPlay (44100.0, 512); }, true },
+        { "audio prepared on a host's thread", Deliverable::plugin,
+          [] (SorvaneAudioProcessor& p) { std::thread ([&p] { p.prepareToPlay (48000.0, 256); }).join(); }, true },
+        { "a host-sync preference to write", Deliverable::program, [] (SorvaneAudioProcessor& p) { p.parameterChanged ("hostSync", 1.0f); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto p = makeProcessor (c.product);
+        p->state.progression = { chord ("C", "maj"), chord ("G", "maj") };
+
+        // No audio device: no block runs, nothing can report.
+        p->timerCallback();
+        EXPECT_FALSE (p->isTimerRunning());
+
+        // Playback started meanwhile still polls fast, then stops again.
+        p->engine.playing = true;
+        p->pollAudioThreadNow();
+        EXPECT_EQ (p->getTimerInterval(), busy);
+        p->engine.playing = false;
+        for (int tick = 0; tick < 10000 && p->isTimerRunning(); ++tick)
+            p->timerCallback();
+        EXPECT_FALSE (p->isTimerRunning());
+
+        c.bringBack (*p);
+        EXPECT_TRUE (dispatchMessagesUntil ([&p] { return p->isTimerRunning(); }));
+        EXPECT_EQ (p->getTimerInterval(), rest);
+
+        p->timerCallback();
+        EXPECT_EQ (p->isTimerRunning(), c.audioPrepared);
+        if (c.audioPrepared)
+        {
+            // Audio gone again: nothing to wait for.
+            p->releaseResources();
+            p->timerCallback();
+            EXPECT_FALSE (p->isTimerRunning());
+        }
+        else
+        {
+            juce::PropertiesFile prefs (sorvanePrefsOptions());
+            EXPECT_TRUE (prefs.getBoolValue ("hostSync", false));
+        }
+    }
+}
+
+TEST (ProcessorMessageThread, theHookHearsOfEachChangeOfTheSoundingChord)
+{
+    ScopedPreferences none;
+    auto p = makeProcessor (Deliverable::program);
+    p->state.progression = { chord ("C", "maj"), chord ("A", "min"), chord ("G", "7") };
+    std::vector<std::optional<int>> told;
+    p->onPlayingIndexChanged = [&] { told.push_back (p->state.playingIndex); };
+
+    p->timerCallback();
+    EXPECT_TRUE (told.empty());
+
+    p->engine.currentIndex = 1;
+    p->timerCallback();
+    p->timerCallback();
+    p->engine.currentIndex = 2;
+    p->timerCallback();
+    p->engine.currentIndex = -1;
+    p->timerCallback();
+    EXPECT_EQ (told, (std::vector<std::optional<int>> { 1, 2, std::nullopt }));
+
+    // An edit that drops the sounding chord from the progression.
+    told.clear();
+    p->engine.currentIndex = 2;
+    p->timerCallback();
+    p->engine.currentIndex = -1;
+    p->state.progression.pop_back();
+    p->state.sendChangeMessage();
+    deliverChangeMessages (*p);
+    EXPECT_EQ (told, (std::vector<std::optional<int>> { 2, std::nullopt }));
 }
 
 } // namespace

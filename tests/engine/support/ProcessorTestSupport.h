@@ -3,7 +3,14 @@
 #include "engine/processor/PluginProcessor.h"
 #include "engine/processor/Preferences.h"
 
+#include <functional>
 #include <map>
+
+namespace juce
+{
+// JUCE's own step of its dispatch loop (Linux).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace sorvane::test
 {
@@ -52,6 +59,17 @@ inline void setParameter (SorvaneAudioProcessor& p, const char* id, float value)
 inline void deliverChangeMessages (SorvaneAudioProcessor& p)
 {
     p.state.dispatchPendingMessages();
+}
+
+/** Runs the message loop (posted calls, async updates, timers) until `done`;
+    only a hang reaches the limit. Returns `done()`. */
+inline bool dispatchMessagesUntil (const std::function<bool()>& done)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    return done();
 }
 
 } // namespace sorvane::test

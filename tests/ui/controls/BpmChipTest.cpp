@@ -160,5 +160,25 @@ TEST (ChipFieldTest, AFocusedFieldRingsItsChipAndLeavesNoSelectionBehind)
     }
 }
 
+// The toolbar's fields are there all the time: they must not keep the
+// desktop asking the display for the pointer while nothing happens.
+
+/** The desktop's poll of the pointer, which runs while any global mouse
+    listener exists (a private base of juce::Desktop: only this cast reaches it). */
+juce::Timer& desktopPointerPoll() { return (juce::Timer&) juce::Desktop::getInstance(); }
+
+TEST (ChipFieldTest, TheChipsFieldsLeaveTheDesktopsPointerPollOff)
+{
+    {
+        const juce::TextEditor plain;
+        ASSERT_TRUE (desktopPointerPoll().isTimerRunning()) << "a plain JUCE text field starts it";
+    }
+    ASSERT_FALSE (desktopPointerPoll().isTimerRunning());
+
+    const BpmChip tempo;
+    const LabeledFieldChip trigger;
+    EXPECT_FALSE (desktopPointerPoll().isTimerRunning());
+}
+
 } // namespace
 } // namespace sorvane

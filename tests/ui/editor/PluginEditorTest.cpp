@@ -258,35 +258,50 @@ TEST_F (EditorTest, playWithoutAnAudioOutputSaysOnceInTheProgramThatNothingCanSo
     }
 }
 
-TEST_F (EditorTest, atRestTheTimersPollSlowlyAndPlayFollowsTheSoundingChordAtOnce)
+TEST_F (EditorTest, atRestNothingPollsAndTheStripFollowsTheSoundingChord)
 {
     makeProcessor();
     processor->state.progression = { Chord ("C", qual::maj, {}, {}), Chord ("G", qual::maj, {}, {}) };
     auto& e = openEditor();
-    auto& panel = e.progressionPanel;
-    const auto atRest = [&]
+    auto& strip = e.progressionPanel.getStrip();
+    const auto highlighted = [&strip]
     {
-        return processor->getTimerInterval() == SorvaneAudioProcessor::kRestPollMilliseconds
-            && panel.getTimerInterval() == ProgressionComponent::kRestPollMilliseconds;
+        std::vector<int> playing;
+        for (int i = 0; i < strip.getNumCards(); ++i)
+            if (strip.getCard (i)->isPlaying())
+                playing.push_back (i);
+        return playing;
     };
-    EXPECT_TRUE (atRest());
+
+    // No audio device in the test: once a tick found nothing, nothing polls.
+    processor->timerCallback();
+    EXPECT_FALSE (processor->isTimerRunning());
 
     e.toolbar.onPlay();
     EXPECT_EQ (processor->getTimerInterval(), SorvaneAudioProcessor::kBusyPollMilliseconds);
-    EXPECT_EQ (panel.getTimerInterval(), ProgressionComponent::kPlayingPollMilliseconds);
+
+    // Each tick that finds another sounding chord moves the highlight.
+    for (const int sounding : { 0, 1, -1 })
+    {
+        SCOPED_TRACE (sounding);
+        processor->engine.currentIndex = sounding;
+        processor->timerCallback();
+        EXPECT_EQ (highlighted(), sounding < 0 ? std::vector<int> {} : std::vector<int> { sounding });
+    }
 
     e.toolbar.onPlay();
-    for (int tick = 0; tick < 10000 && ! atRest(); ++tick)
-    {
+    for (int tick = 0; tick < 10000 && processor->isTimerRunning(); ++tick)
         processor->timerCallback();
-        panel.timerCallback();
-    }
-    EXPECT_TRUE (atRest());
+    EXPECT_FALSE (processor->isTimerRunning());
 
-    // A host starting its transport: the strip follows at once.
-    processor->onHostTransportChanged (true);
-    EXPECT_EQ (panel.getTimerInterval(), ProgressionComponent::kPlayingPollMilliseconds);
-    processor->onHostTransportChanged (false);
+    // A chord triggered from a MIDI keyboard once audio runs.
+    processor->prepareToPlay (44100.0, 512);
+    processor->timerCallback();
+    EXPECT_EQ (processor->getTimerInterval(), SorvaneAudioProcessor::kRestPollMilliseconds);
+    processor->triggeredChordIndex = 1;
+    processor->timerCallback();
+    EXPECT_EQ (highlighted(), std::vector<int> { 1 });
+    processor->releaseResources();
 }
 
 TEST_F (EditorTest, hostTransportIsShownOnThePlayButton)

@@ -8,7 +8,6 @@
 #include "ui/progression/ProgressionTestSupport.h"
 #include "engine/processor/PluginProcessor.h"
 #include "ui/support/FakeMouse.h"
-#include "ui/support/MessageLoop.h"
 #include "ui/support/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -339,12 +338,14 @@ TEST_F (ProgressionPanelTest, PlayingHighlightFollowsThePlayingIndexAndClearsWhe
     auto& strip = panel->getStrip();
     const auto playing = [&strip] (int i) { return strip.getCard (i)->isPlaying(); };
 
-    state.playingIndex = 1; // written by the processor's timer, without a change message
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return playing (1); }));
+    // Written by the processor's timer without a change message; the editor then tells the panel.
+    state.playingIndex = 1;
+    panel->showPlayingIndex();
+    EXPECT_TRUE (playing (1));
     EXPECT_FALSE (playing (0));
 
     state.playingIndex.reset();
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return ! playing (1); }));
+    panel->showPlayingIndex();
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE (playing (i));
 }
@@ -405,58 +406,19 @@ TEST_F (ProgressionPanelTest, AnUnchangedPlayingIndexRepaintsNothing)
     };
 
     state.playingIndex = 2;
-    panel->timerCallback();
+    panel->showPlayingIndex();
     EXPECT_GT (repaints(), 0);
     EXPECT_TRUE (strip.getCard (2)->isPlaying());
 
     for (int i = 0; i < 3; ++i)
-        panel->timerCallback();
+        panel->showPlayingIndex();
     EXPECT_EQ (repaints(), 0);
 
     state.playingIndex.reset();
-    panel->timerCallback();
+    panel->showPlayingIndex();
     EXPECT_GT (repaints(), 0);
-    panel->timerCallback();
+    panel->showPlayingIndex();
     EXPECT_EQ (repaints(), 0);
-}
-
-TEST_F (ProgressionPanelTest, ThePlayingPollIsSlowAtRestAndFastWhileAChordSounds)
-{
-    state.progression = { chordOf ("C"), chordOf ("F"), chordOf ("G") };
-    makePanel();
-    constexpr int rest = ProgressionComponent::kRestPollMilliseconds;
-    constexpr int fast = ProgressionComponent::kPlayingPollMilliseconds;
-    EXPECT_GE (rest, 200); // a few times a second
-    const auto slowsDown = [this]
-    {
-        for (int tick = 0; tick < 10000 && panel->getTimerInterval() != rest; ++tick)
-            panel->timerCallback();
-        return panel->getTimerInterval() == rest;
-    };
-
-    EXPECT_TRUE (panel->isTimerRunning());
-    EXPECT_EQ (panel->getTimerInterval(), rest);
-    panel->timerCallback();
-    EXPECT_EQ (panel->getTimerInterval(), rest);
-
-    struct Case { const char* label; std::function<void()> start; };
-    const Case cases[] = {
-        { "a chord sounds", [this] { state.playingIndex = 1; panel->timerCallback(); } },
-        { "a change message marks one", [this] { state.playingIndex = 2; state.sendChangeMessage(); deliver(); } },
-        { "playback starts", [this] { panel->followPlayback(); } },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        c.start();
-        EXPECT_EQ (panel->getTimerInterval(), fast);
-        panel->timerCallback();
-        EXPECT_EQ (panel->getTimerInterval(), fast);
-
-        state.playingIndex.reset();
-        EXPECT_TRUE (slowsDown());
-        EXPECT_TRUE (panel->isTimerRunning());
-    }
 }
 
 //== Header ===================================================================
