@@ -47,7 +47,12 @@ set_target_properties(sorvane_host_juce PROPERTIES
     VISIBILITY_INLINES_HIDDEN TRUE)
 sorvane_exempt_from_ubsan(sorvane_host_juce)
 # A test host, compiled unoptimised like the test code: far cheaper to build.
+# In the sanitizer build it is not instrumented either: the plug-ins it loads
+# are, and the host's own JUCE is not what the run checks.
 target_compile_options(sorvane_host_juce PRIVATE ${SORVANE_TEST_OPTIMISATION})
+if(SORVANE_SANITIZE)
+    target_compile_options(sorvane_host_juce PRIVATE -fno-sanitize=all)
+endif()
 
 add_executable(PluginHostTest "${CMAKE_SOURCE_DIR}/tests/hosts/PluginHostTest.cpp")
 target_include_directories(PluginHostTest PRIVATE "${CMAKE_SOURCE_DIR}/tests")
