@@ -16,6 +16,7 @@ namespace sorvane
 {
 namespace
 {
+using test::focusOn;
 
 /** Every key that reaches the window under the overlays. */
 struct KeyRecorder : juce::KeyListener
@@ -63,17 +64,6 @@ protected:
         juce::ModifierKeys::currentModifiers = {};
     }
 
-    /** JUCE gives a component the focus only while its window holds the
-        display's, which another test's window may take: asked until it holds. */
-    static bool focusOn (juce::Component& target)
-    {
-        return test::runMessageLoopUntil ([&target]
-        {
-            if (! target.hasKeyboardFocus (false))
-                target.grabKeyboardFocus();
-            return target.hasKeyboardFocus (false);
-        });
-    }
 
     /** A key as the display delivers it: to the focused component, then up. */
     void press (const juce::KeyPress& key)
@@ -124,14 +114,24 @@ TEST_F (OverlayKeysTest, aDialogCyclesItsOwnControlsWithTheRingAndNothingBehindH
     for (const bool forward : { true, false })
     {
         SCOPED_TRACE (forward ? "Tab" : "Shift+Tab");
-        // From the dialog itself: the first control (Shift: the last).
-        ASSERT_TRUE (focusOn (*overlay));
+        // From the dialog itself: the first control (Shift: the last). A
+        // round in which another test's window took the display's focus,
+        // and JUCE moved this window's on its return, is walked again.
         std::vector<juce::Component*> visited;
-        for (int i = 0; i < 8; ++i)
+        for (int round = 0; round < 20; ++round)
         {
-            press (forward ? juce::KeyPress (juce::KeyPress::tabKey)
-                           : juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
-            visited.push_back (juce::Component::getCurrentlyFocusedComponent());
+            ASSERT_TRUE (focusOn (*overlay));
+            visited.clear();
+            bool held = true;
+            for (int i = 0; i < 8; ++i)
+            {
+                press (forward ? juce::KeyPress (juce::KeyPress::tabKey)
+                               : juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+                visited.push_back (juce::Component::getCurrentlyFocusedComponent());
+                held = held && window.getPeer() != nullptr && window.getPeer()->isFocused();
+            }
+            if (held)
+                break;
         }
         for (int i = 0; i < 8; ++i)
         {

@@ -16,6 +16,7 @@ namespace sorvane
 {
 namespace
 {
+using test::focusOn;
 using test::EditorTest;
 using test::Product;
 
@@ -233,18 +234,6 @@ TEST (CommandKeyText, readsAsPrintedOnTheKeys)
 
 class EditorFocusTest : public EditorKeysTest
 {
-protected:
-    /** JUCE gives a component the focus only while its window holds the
-        display's, which another test's window may take: asked until it holds. */
-    static bool focusOn (juce::Component& target)
-    {
-        return test::runMessageLoopUntil ([&target]
-        {
-            if (! target.hasKeyboardFocus (false))
-                target.grabKeyboardFocus();
-            return target.hasKeyboardFocus (false);
-        });
-    }
 };
 
 TEST_F (EditorFocusTest, textFieldsKeepTheirKeys)

@@ -35,8 +35,7 @@ TEST (FocusCaretTest, ATextFieldsCaretBlinksOnlyWhileTheFieldHasTheFocus)
     EXPECT_FALSE (caret->isBlinking());
     EXPECT_FALSE (caret->isVisible());
 
-    field.grabKeyboardFocus();
-    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    ASSERT_TRUE (test::focusOn (field));
     EXPECT_TRUE (caret->isBlinking());
     EXPECT_TRUE (caret->isVisible());
 
@@ -44,7 +43,7 @@ TEST (FocusCaretTest, ATextFieldsCaretBlinksOnlyWhileTheFieldHasTheFocus)
     EXPECT_TRUE (caret->isBlinking());
     EXPECT_TRUE (caret->isVisible()); // a moved caret shows at once
 
-    other.grabKeyboardFocus();
+    ASSERT_TRUE (test::focusOn (other));
     ASSERT_FALSE (field.hasKeyboardFocus (false));
     EXPECT_FALSE (caret->isBlinking());
     EXPECT_FALSE (caret->isVisible());

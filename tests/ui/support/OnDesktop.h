@@ -10,6 +10,8 @@
 // executable, where Xlib's default handler would end the process: install
 // the same ignoring handler here.
 
+#include "ui/support/MessageLoop.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <dlfcn.h>
@@ -56,5 +58,17 @@ public:
 private:
     juce::Component& component;
 };
+
+/** JUCE gives a component the focus only while its window holds the
+    display's, which another test's window may take: asked until it holds. */
+inline bool focusOn (juce::Component& target)
+{
+    return runMessageLoopUntil ([&target]
+    {
+        if (! target.hasKeyboardFocus (false))
+            target.grabKeyboardFocus();
+        return target.hasKeyboardFocus (false);
+    });
+}
 
 } // namespace sorvane::test
