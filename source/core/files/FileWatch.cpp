@@ -9,6 +9,7 @@
 #endif
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace sorvane
@@ -51,29 +52,49 @@ public:
             ::close (fd);
             return nullptr;
         }
-        return std::unique_ptr<Notifier> (new Notifier (fd, file.getFileName(), owner));
+        return std::unique_ptr<Notifier> (new Notifier (std::make_shared<Descriptor> (fd, file.getFileName().toStdString(), owner)));
     }
 
     ~Notifier()
     {
-        juce::LinuxEventLoop::unregisterFdCallback (fd);
-        ::close (fd);
+        juce::LinuxEventLoop::unregisterFdCallback (descriptor->fd);
+        // A plug-in host may end an instance on its own thread while JUCE's
+        // message thread of the plug-in is reading the descriptor: wait for
+        // that read; a read already on its way finds no owner.
+        const std::lock_guard<std::recursive_mutex> hold (descriptor->mutex);
+        descriptor->owner = nullptr;
     }
 
 private:
-    Notifier (int descriptor, const juce::String& fileName, FileWatch& ownerIn)
-        : fd (descriptor), name (fileName.toStdString()), owner (ownerIn)
+    /** What a read needs, kept by the event loop's callback as long as it
+        may run; the last holder closes the descriptor. */
+    struct Descriptor
     {
-        juce::LinuxEventLoop::registerFdCallback (fd, [this] (int) { readEvents(); });
+        Descriptor (int d, std::string n, FileWatch& o) : fd (d), name (std::move (n)), owner (&o) {}
+        ~Descriptor() { ::close (fd); }
+
+        const int fd;
+        const std::string name;
+        FileWatch* owner; // null once the notifier is gone
+        std::recursive_mutex mutex; // the owner may end the notifier from within its read
+    };
+
+    explicit Notifier (std::shared_ptr<Descriptor> d) : descriptor (std::move (d))
+    {
+        juce::LinuxEventLoop::registerFdCallback (descriptor->fd, [held = descriptor] (int) { readEvents (*held); });
     }
 
-    void readEvents()
+    static void readEvents (Descriptor& d)
     {
+        const std::lock_guard<std::recursive_mutex> hold (d.mutex);
+        if (d.owner == nullptr)
+            return;
+
         bool ours = false, lost = false;
         alignas (inotify_event) char buffer[4096];
         for (;;)
         {
-            const auto got = ::read (fd, buffer, sizeof (buffer));
+            const auto got = ::read (d.fd, buffer, sizeof (buffer));
             if (got <= 0)
                 break; // drained (EAGAIN), or the descriptor failed
 
@@ -85,19 +106,17 @@ private:
                     ours = true;
                 else if ((event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0)
                     lost = ours = true;
-                else if (event->len > 0 && std::strcmp (event->name, name.c_str()) == 0)
+                else if (event->len > 0 && std::strcmp (event->name, d.name.c_str()) == 0)
                     ours = true;
                 at += (ssize_t) sizeof (inotify_event) + (ssize_t) event->len;
             }
         }
 
         if (ours)
-            owner.notified (lost); // last: it may destroy this notifier
+            d.owner->notified (lost); // last: it may destroy the notifier
     }
 
-    const int fd;
-    const std::string name;
-    FileWatch& owner;
+    std::shared_ptr<Descriptor> descriptor;
 };
 #else
 class FileWatch::Notifier

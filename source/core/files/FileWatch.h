@@ -20,7 +20,8 @@ namespace sorvane
     files of the folder are read and dropped. Until the folder can be watched
     (it does not exist yet, the kernel's watches are used up) and where there
     is no inotify, `changed` is called every `pollMilliseconds` instead, and
-    the watch is tried again on each call. Message thread only. */
+    the watch is tried again on each call. Message thread only, but for
+    its end, which a plug-in host may bring about on a thread of its own. */
 class FileWatch
 {
 public:
