@@ -575,6 +575,7 @@ std::vector<Chord> SegmentationRun::runAutomatic()
             done = monophonicBar (start, end, result);
         if (! done)
             searchBar (start, end, range.startIndex, result);
+        moveChangesOntoTheirBass (start, range.startIndex, result);
 
         // Only whole bars are kept, so the chords end on a bar line.
         if (result.size() > kMaxChords)

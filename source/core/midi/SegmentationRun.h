@@ -163,6 +163,19 @@ private:
     int lastSoundingBar() const;
     void appendWithTieRule (Chord chord, int startSlice, std::vector<Chord>& result) const;
 
+    // Changes led by the bass (BassLedChanges.cpp)
+    /** 3 for the downbeat, 2 for a strong place of the bar, 1 for a beat, 0 for the rest (eighths from the bar line). */
+    int metricStrength (int offset) const;
+    /** The pitch class of a bass struck on slice `at` of `bar`: nothing lower
+        sounds and at most a single line over it up to slice `until`, and the
+        chord struck next, before slice `chordEnd`, lies above it; -1 when
+        there is none. */
+    int bassStrokeOf (int bar, int at, int until, int chordEnd) const;
+    /** Moves each change of harmony inside the bar back to the stronger beat
+        before it where the new harmony's root is struck as a bass under a
+        single line (a boom-chuck's bass stroke before its chord stroke). */
+    void moveChangesOntoTheirBass (int barStart, size_t startIndex, std::vector<Chord>& result) const;
+
     // Span chords (SpanChord.cpp)
     int pedalUnder (int a, int b) const;
     void poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const;

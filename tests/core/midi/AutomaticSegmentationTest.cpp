@@ -198,6 +198,29 @@ TEST (AutomaticSegmentation, StopsAtTheChordLimitOnABarLineAndSaysHowFarItGot)
     }
 }
 
+TEST (AutomaticSegmentation, AHarmonyStartsOnTheBassThatLeadsIntoIt)
+{
+    // A boom-chuck: the bass on the strong beats, the chord struck after it.
+    const std::vector<int> dChord { 50, 54, 57 }, a7Chord { 57, 61, 64, 67 };
+    runCases ({
+        { "4/4: D on the first half, A7 from the bass's A on the third beat",
+          notesOf ({ { { 38 }, 0, 0.5 }, { dChord, 1, 1.5 }, { { 45 }, 2, 2.5 }, { a7Chord, 3, 3.5 } }), 4, 4, 4.0,
+          "D:maj 2 | A:7 2" },
+        { "4/4: the same under a melody that passes through the bass's beat",
+          [&]
+          {
+              auto notes = notesOf ({ { { 38 }, 0, 0.5 }, { dChord, 1, 1.5 }, { { 45 }, 2, 2.5 }, { a7Chord, 3, 3.5 } });
+              for (const auto& n : eighthNotes ({ 74, 76, 78, 76, 76, 74, 73, 71 }))
+                  notes.push_back (n);
+              return notes;
+          }(),
+          4, 4, 4.0, "D:maj 2 | A:7 2" },
+        { "a chord held over the bass makes it the chord's own bass",
+          notesOf ({ { { 38 }, 0, 0.5 }, { dChord, 1, 3 }, { { 45 }, 2, 2.5 }, { a7Chord, 3, 3.5 } }), 4, 4, 4.0,
+          "D:maj 3 | A:7 1" },
+    });
+}
+
 TEST (AutomaticSegmentation, RestsJoinTheFollowingChordOfTheirBar)
 {
     const Chord c ("C", "maj", {}, {});
