@@ -144,15 +144,20 @@ double musicBarOffsetQuarters (const std::vector<ImportedNote>& notes, int ticks
         for (int s = 0; s < steps; ++s)
             fit[(size_t) p] += weight[(size_t) s] * accent[(size_t) ((s - p + steps) % steps)];
 
-    // An upbeat is a line alone, the band entering on the downbeat: the bars
-    // may start only where no two notes have sounded together yet (a bass
-    // that anticipates the next chord on an off-beat makes no upbeat).
-    // Where the opening's single line first meets another note.
+    // An upbeat is a line, the band entering on the downbeat, though a bass
+    // may sound under its first note to lead in (the dominant's root): the
+    // bars may start only where, after that, no two notes have sounded
+    // together yet (a bass that anticipates the next chord on an off-beat
+    // makes no upbeat, nor does a band's opening chord). Where the opening's
+    // line first meets another note.
+    const auto struckFirst = std::count_if (pitched.begin(), pitched.end(),
+                                            [&] (const auto& note) { return note.start <= first + slack; });
+    const bool leadInBass = struckFirst <= 2;
     double lineEnd = std::numeric_limits<double>::infinity();
     double heldTo = first;
     for (const auto& note : pitched)
     {
-        if (note.start < heldTo - slack)
+        if ((! leadInBass || note.start > first + slack) && note.start < heldTo - slack)
         {
             lineEnd = note.start;
             break;

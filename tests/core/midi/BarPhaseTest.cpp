@@ -20,6 +20,7 @@ struct Tune
     double upbeat = 0.0;      // quarters of melody before the first downbeat
     double fileShift = 0.0;   // quarters the whole tune starts after the file's first bar line
     bool bandInUpbeat = false; // the accompaniment plays under the upbeat too
+    std::vector<int> leadIn {};  // struck for an eighth under the upbeat's first note
 };
 
 /** A melody over a band's accompaniment: the bass on every beat (the
@@ -39,6 +40,8 @@ std::vector<ImportedNote> tuneNotes (const Tune& tune)
     };
 
     // The upbeat: the melody alone, in eighths, rising to the first downbeat.
+    for (const int note : tune.leadIn)
+        add (note, 0.0, 0.5, 1);
     for (double at = 0.0; at < tune.upbeat - 1e-9; at += 0.5)
     {
         add (74 + 2 * (int) (at * 2.0), at, 0.5, 0);
@@ -81,6 +84,10 @@ TEST (BarPhase, TheMusicsDownbeatsPlaceTheBarsOfAFileThatHidesItsUpbeat)
         { "a reel whose file shows its upbeat", { { 4, 4 }, 1.0, 3.0 }, 0.0 },
         // Chords before the downbeat: the music starts with a bar, however its harmony moves.
         { "a band that plays from the first beat", { { 4, 4 }, 1.0, 0.0, true }, 0.0 },
+        { "a band's chord under the first note", { { 4, 4 }, 1.0, 0.0, false, { 38, 54, 57, 60 } }, 0.0 },
+        // A bass under the upbeat's first note leads into the first bar (the dominant's root).
+        { "a reel whose upbeat starts over a bass", { { 4, 4 }, 1.0, 0.0, false, { 38 } }, 1.0 },
+        { "a jig whose upbeat starts over a bass", { { 6, 8 }, 0.5, 0.0, false, { 38 } }, 0.5 },
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ (musicBarOffsetQuarters (tuneNotes (c.tune), kTicksPerBeat, c.tune.meter, 0.0), c.expected) << c.name;
