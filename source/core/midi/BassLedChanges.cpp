@@ -120,6 +120,7 @@ void SegmentationRun::moveChangesOntoTheirBass (int barStart, size_t startIndex,
         before.duration = beforeLength * 0.5f;
         after.duration = afterLength * 0.5f;
         after.tied = false;
+        after.inversion = 0; // its bass is its root
         at = barStart + stroke;
     }
 }
