@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sorvane::segmentation
 {
@@ -37,57 +38,50 @@ int SegmentationRun::metricStrength (int offset) const
 
 int SegmentationRun::bassStrokeOf (int bar, int at, int until, int chordEnd) const
 {
-    const double from = at * sliceTicks, to = until * sliceTicks;
-    const auto& near = notesNearBar (bar);
+    const double from = at * sliceTicks, to = until * sliceTicks, last = chordEnd * sliceTicks;
 
-    // The lowest note struck on the stroke, with nothing lower sounding.
+    // The bar's notes in the order they are struck.
+    std::vector<const RunNote*> near;
+    for (const int index : notesNearBar (bar))
+        if (! notes[(size_t) index].ignored)
+            near.push_back (&notes[(size_t) index]);
+    std::sort (near.begin(), near.end(), [] (const RunNote* x, const RunNote* y) { return x->start < y->start; });
+
+    // The lowest note struck on the stroke.
     const RunNote* bass = nullptr;
-    for (const int index : near)
-    {
-        const auto& note = notes[(size_t) index];
-        if (! note.ignored && std::abs (note.start - from) <= tolerance && (bass == nullptr || note.note < bass->note))
-            bass = &note;
-    }
+    for (const auto* note : near)
+        if (std::abs (note->start - from) <= tolerance && (bass == nullptr || note->note < bass->note))
+            bass = note;
     if (bass == nullptr)
         return -1;
 
-    // Over it, up to the change, a single line at most: no chord is struck or
-    // held with it, so it is the bass of what follows, not a chord's inversion.
-    std::vector<const RunNote*> above;
-    for (const int index : near)
+    // Over it, up to the change, nothing lower and a single line at most: no
+    // chord is struck or held with it, so it is the bass of what follows,
+    // not a chord's inversion.
+    double lineEnd = -std::numeric_limits<double>::infinity();
+    for (const auto* note : near)
     {
-        const auto& note = notes[(size_t) index];
-        if (note.ignored || &note == bass || std::min (note.end, to) - std::max (note.start, from) <= tolerance)
+        if (note == bass || std::min (note->end, to) - std::max (note->start, from) <= tolerance)
             continue;
-        if (note.note <= bass->note)
+        if (note->note <= bass->note || std::min (note->end, lineEnd) - note->start > tolerance)
             return -1;
-        for (const auto* other : above)
-            if (std::min (note.end, other->end) - std::max (note.start, other->start) > tolerance)
-                return -1;
-        above.push_back (&note);
+        lineEnd = std::max (lineEnd, note->end);
     }
 
-    // It is a bass when the chord struck next (two notes or more at once, up
-    // to `chordEnd`) lies above it; a line alone may be a melody's.
-    double chordAt = -1.0;
-    for (const int index : near)
+    // It is a bass when the chord struck next (two notes or more at once,
+    // before `chordEnd`) lies above it; a line alone may be a melody's.
+    for (size_t i = 0; i < near.size();)
     {
-        const auto& note = notes[(size_t) index];
-        if (note.ignored || note.start <= from + tolerance || note.start >= chordEnd * sliceTicks - tolerance
-            || (chordAt >= 0.0 && note.start >= chordAt - tolerance))
-            continue;
-        const auto together = std::count_if (near.begin(), near.end(), [&] (int other)
-                                             { return ! notes[(size_t) other].ignored
-                                                   && std::abs (notes[(size_t) other].start - note.start) <= tolerance; });
-        if (together >= 2)
-            chordAt = note.start;
+        const double start = near[i]->start;
+        size_t j = i;
+        int lowest = 128;
+        while (j < near.size() && near[j]->start - start <= tolerance)
+            lowest = std::min (lowest, near[j++]->note);
+        if (start > from + tolerance && start < last - tolerance && j - i >= 2)
+            return lowest > bass->note ? bass->pc : -1;
+        i = j;
     }
-    if (chordAt < 0.0)
-        return -1;
-    for (const int index : near)
-        if (const auto& note = notes[(size_t) index]; ! note.ignored && std::abs (note.start - chordAt) <= tolerance && note.note <= bass->note)
-            return -1;
-    return bass->pc;
+    return -1;
 }
 
 void SegmentationRun::moveChangesOntoTheirBass (int barStart, size_t startIndex, std::vector<Chord>& result) const
