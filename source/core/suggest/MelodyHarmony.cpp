@@ -554,10 +554,12 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
         return fit.heldNotes.size() >= 2;
     };
 
-    // A tune that outlines two harmonies in one bar of eight or more leaves
-    // room for a change at every half bar; the chords change there only
-    // where the melody asks.
-    constexpr double kShareOfBars = 0.125;
+    // A tune that outlines two harmonies in one bar of sixteen or more
+    // leaves room for a change at every half bar; the chords change there
+    // only where the melody asks. The folk tunes' own harmonies change at
+    // the half bar in most reels and jigs, more often than their melodies
+    // alone outline it.
+    constexpr double kShareOfBars = 1.0 / 16.0;
     int bars = 0, split = 0;
     for (int k = 0; k + 1 < halves; k += 2)
     {

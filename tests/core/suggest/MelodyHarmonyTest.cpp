@@ -208,6 +208,22 @@ TEST (HalfBars, AreWantedWhereTheMelodyOutlinesTwoHarmoniesInABar)
     EXPECT_FALSE (melodyWantsHalfBars (twoPerBar, key ("C", "major"), MelodyMeter::of (3, 4)));
 }
 
+TEST (HalfBars, OneBarOfSixteenOutliningTwoHarmoniesIsEnough)
+{
+    // Twelve bars of one arpeggio each (C, then F), one of them C then G.
+    const auto onePerBar = tune ({ { 60, 0.5 }, { 64, 0.5 }, { 67, 0.5 }, { 72, 0.5 }, { 76, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 60, 0.5 },
+                                   { 65, 0.5 }, { 69, 0.5 }, { 72, 0.5 }, { 77, 0.5 }, { 72, 0.5 }, { 69, 0.5 }, { 65, 0.5 }, { 69, 0.5 } });
+    std::vector<MelodyTone> twelveBars;
+    for (int copy = 0; copy < 6; ++copy)
+        for (const auto& t : onePerBar)
+            twelveBars.push_back ({ t.start + 8.0 * copy, t.end + 8.0 * copy, t.note });
+    EXPECT_FALSE (melodyWantsHalfBars (twelveBars, key ("C", "major"), common));
+    const int twoHarmonies[] = { 60, 64, 67, 64, 59, 62, 67, 62 }; // C E G E, B D G D
+    for (size_t i = 0; i < 8; ++i)
+        twelveBars[32 + i].note = twoHarmonies[i];
+    EXPECT_TRUE (melodyWantsHalfBars (twelveBars, key ("C", "major"), common));
+}
+
 TEST (ImpliedDownbeat, FindsTheUpbeatOfATuneWrittenWithoutItsPickupBar)
 {
     struct Case
