@@ -18,10 +18,16 @@ The tunes are split in two fixed halves by a hash of their title: "tuned" and
 
 Usage: scripts/import-eval harmonize [REFERENCE] [--build DIR] [--limit N] [--markdown]
                                      [--min-roots P] [--keep DIR] [--half tuned|held-out] [--list]
+                                     [--errors]
+--errors breaks the misses down: by whether the program found the tune's
+bars (its downbeats where the ABC's fall) and its key (the ABC's tonic), and,
+in the tunes where it found both, by degree (published -> given, above the
+ABC's tonic).
 REFERENCE defaults to ../shared/reference-data/nottingham beside the
 repository, else the tunes kept in tests/data/nottingham.
 """
 import argparse
+import collections
 import hashlib
 import os
 import re
@@ -65,7 +71,7 @@ def held_out(title):
 
 def key_of(text):
     """(tonic pc, scale steps) of the first K: field."""
-    match = re.search(r"^K:\s*([A-G])([#b]?)\s*([A-Za-z]*)", text, re.M)
+    match = re.search(r"^K:[ \t]*([A-G])([#b]?)[ \t]*([A-Za-z]*)", text, re.M)  # the mode on the K: line only
     if not match:
         return 0, MODE_STEPS["maj"]
     tonic = LETTERS[match.group(1)] + {"#": 1, "b": -1, "": 0}[match.group(2)]
@@ -170,6 +176,24 @@ def naive_roots(melody_notes, tpq, origin, bar_ticks, tonic, steps):
     return {bar: max(triads, key=lambda tr: (held[bar].get(tr[0], 0), -triads.index(tr)))[0] for bar in held}
 
 
+DEGREES = ["I", "bII", "II", "bIII", "III", "IV", "#IV", "V", "bVI", "VI", "bVII", "VII"]
+
+
+def classify(result, origin, bar, tonic):
+    """(bars, key): whether the program's downbeats fall where the ABC's do
+    (its first chord's start, `origin` quarters into the file), and whether
+    the key it harmonized in has the ABC's tonic."""
+    if not result or result["failed"]:
+        return ("failed", "failed")
+    starts = [start for start, _, root in result["chords"] if root >= 0]
+    offset = (result["origin"] + (starts[0] if starts else 0.0) - origin) % bar
+    bars = "bars found" if min(offset, bar - offset) < 0.05 else "bars elsewhere"
+    name = result["key"].split()[0] if result["key"] else ""
+    found = name and (LETTERS[name[0]] + name[1:].count("#") + name[1:].count("\u266f")
+                      - name[1:].count("b") - name[1:].count("\u266d")) % 12 == tonic
+    return (bars, "key found" if found else "key elsewhere")
+
+
 def run_tool(tool, files):
     home = tempfile.mkdtemp(prefix="harmonize-eval-home-")
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home, XDG_CACHE_HOME=home)
@@ -217,6 +241,7 @@ def main(argv):
     parser.add_argument("--min-roots", type=float, help="fail when the overall root agreement is below this")
     parser.add_argument("--list", action="store_true", help="print every tune's agreement")
     parser.add_argument("--half", choices=("tuned", "held-out"), help="only the tunes of one half")
+    parser.add_argument("--errors", action="store_true", help="break the misses down by bars, key and degree")
     args = parser.parse_args(argv)
 
     reference = Path(args.reference) if args.reference else REPO.parent / "shared" / "reference-data" / "nottingham"
@@ -252,6 +277,8 @@ def main(argv):
     results = run_tool(tool, [p[3] for p in prepared])
 
     rows = {False: [0, 0, 0, 0], True: [0, 0, 0, 0]}  # tunes, symbols, agreeing, naive agreeing
+    classes = collections.defaultdict(lambda: [0, 0])  # (bars, key): symbols, agreeing
+    confusions = collections.Counter()
     listing = []
     for name, title, text, melody_mid, full_mid in prepared:
         result = results.get(str(melody_mid.resolve())) or results.get(str(melody_mid))
@@ -265,9 +292,15 @@ def main(argv):
         tonic, steps = key_of(text)
         naive = naive_roots(melody[1], tpq, origin, bar_ticks, tonic, steps)
         agree = naive_agree = 0
+        found = classify(result, origin / tpq, bar_ticks / tpq, tonic)
         for tick, root in symbols:
-            if result and not result["failed"] and chord_at(result, tick / tpq) == root:
+            given = chord_at(result, tick / tpq) if result and not result["failed"] else -1
+            if given == root:
                 agree += 1
+            classes[found][0] += 1
+            classes[found][1] += given == root
+            if found == ("bars found", "key found") and given != root:
+                confusions[(DEGREES[(root - tonic) % 12], DEGREES[(given - tonic) % 12] if given >= 0 else "none")] += 1
             if naive.get((tick - origin) // bar_ticks) == root:
                 naive_agree += 1
         row = rows[held_out(title)]
@@ -280,6 +313,15 @@ def main(argv):
     if args.list:
         for name, title, count, agree, naive_agree, key, rhythm in listing:
             print(f"{name:24} {pct(agree, count):6.1f}% naive {pct(naive_agree, count):6.1f}%  {key:10} {rhythm:4} {title}")
+
+    if args.errors:
+        every = sum(count for count, _ in classes.values())
+        print(f"{'':34} {'symbols':>8} {'agree':>7} {'missed (of all)':>16}")
+        for found, (count, agreeing) in sorted(classes.items(), key=lambda item: -item[1][0]):
+            print(f"{found[0] + ', ' + found[1]:34} {count:8} {pct(agreeing, count):6.1f}% {pct(count - agreeing, every):15.1f}%")
+        print("missed where bars and key were found (published -> given):")
+        for (published, given), count in confusions.most_common(15):
+            print(f"  {published:>5} -> {given:<5} {count:6} ({pct(count, every):.1f}% of all)")
 
     total = [a + b for a, b in zip(rows[False], rows[True])]
     table = [("tuned half", rows[False]), ("held-out half", rows[True]), ("all", total)]

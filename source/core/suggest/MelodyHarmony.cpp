@@ -21,8 +21,16 @@ constexpr int kPhraseBars = 4;
 // first, how one follows another, where a phrase goes) by half again.
 constexpr double kFitWeight = 1.5;
 // Folk harmony changes at the bar; a chord that changes within one must be
-// asked for by the melody, not brought by a passing note.
+// asked for by the melody, not brought by a passing note. At a cadence the
+// harmony quickens (I–V or ii–V in the bar before the close), so there the
+// change costs nothing.
 constexpr double kChangeInBarCost = 0.1;
+// The dominant the close of a strain is reached from.
+constexpr double kDominantBeforeCloseScore = 0.4;
+// Long notes fall on strong beats: how much the long notes alone count
+// beside all notes when finding the bar lines of a melody, so that a jig's
+// or reel's even run does not hide where its held notes fall.
+constexpr double kLongNotesAccentWeight = 0.25;
 
 bool isMultipleOf (double value, double unit)
 {
@@ -131,6 +139,8 @@ struct PhrasePlace
     bool strainEnd = false;   // ... of an eight-bar strain
     bool tuneEnd = false;     // the last chord holding melody
     bool tuneStart = false;   // the first
+    bool cadenceBar = false;  // in the bar that ends a phrase, or the one before a strain's end
+    bool beforeStrainEnd = false; // the last chord before a strain's last bar
 };
 
 double placeScore (const PhrasePlace& place, int semitones, bool major, const KeyInfo& key)
@@ -144,6 +154,8 @@ double placeScore (const PhrasePlace& place, int semitones, bool major, const Ke
         score += tonic ? 0.2 : (dominant ? 0.1 : 0.0);
     else if (place.phraseEnd)
         score += tonic ? 0.1 : (dominant ? 0.06 : 0.0);
+    else if (place.beforeStrainEnd)
+        score += dominant ? kDominantBeforeCloseScore : 0.0;
     if (place.tuneStart)
         score += tonic ? 0.15 : 0.0;
     juce::ignoreUnused (key);
@@ -175,8 +187,20 @@ bool soundsIn (const std::vector<MelodyTone>& melody, const Span& span)
                         { return t.start < span.end - kEps && t.end > span.start + kEps; });
 }
 
+/** Whether each span holds melody and takes a chord (a placeholder or a
+    chord, not a rest such as the one over an upbeat). */
+std::vector<bool> harmonizedSpans (const std::vector<Chord>& progression, const std::vector<Span>& spans,
+                                   const std::vector<MelodyTone>& melody)
+{
+    std::vector<bool> harmonized (spans.size());
+    for (size_t i = 0; i < spans.size(); ++i)
+        harmonized[i] = (isPlaceholder (progression[i]) || ! progression[i].isRest()) && soundsIn (melody, spans[i]);
+    return harmonized;
+}
+
 /** Every span's place in its phrase, bars counted from the first span that
-    holds melody on a downbeat. */
+    holds melody under a chord: an upbeat belongs to the phrase it leads
+    into. */
 std::vector<PhrasePlace> placesOf (const std::vector<Span>& spans, const std::vector<bool>& withMelody,
                                    const MelodyMeter& meter)
 {
@@ -200,6 +224,9 @@ std::vector<PhrasePlace> placesOf (const std::vector<Span>& spans, const std::ve
         const int bars = (int) std::llround (end / meter.barBeats);
         places[(size_t) i].phraseEnd = endsBar && bars > 0 && bars % kPhraseBars == 0;
         places[(size_t) i].strainEnd = endsBar && bars > 0 && bars % (2 * kPhraseBars) == 0;
+        places[(size_t) i].beforeStrainEnd = endsBar && bars % (2 * kPhraseBars) == 2 * kPhraseBars - 1;
+        const int bar = (int) std::floor ((spans[(size_t) i].start - origin) / meter.barBeats + kEps);
+        places[(size_t) i].cadenceBar = bar % kPhraseBars == kPhraseBars - 1 || bar % (2 * kPhraseBars) == 2 * kPhraseBars - 2;
     }
     places[(size_t) first].tuneStart = true;
     places[(size_t) last].tuneEnd = true;
@@ -243,9 +270,7 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
 {
     const int tonic = MusicTheory::noteIndex (key.root);
     const auto spans = spansOf (progression);
-    std::vector<bool> withMelody (spans.size());
-    for (size_t i = 0; i < spans.size(); ++i)
-        withMelody[i] = soundsIn (melody, spans[i]);
+    const auto withMelody = harmonizedSpans (progression, spans, melody);
     const auto places = placesOf (spans, withMelody, meter);
     const auto& candidates = candidatesFor (key);
 
@@ -294,7 +319,8 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
                 for (size_t p = 0; p < options[i - 1].size(); ++p)
                 {
                     double total = best[i - 1][p] + followScore (options[i - 1][p].semitones, options[i][o].semitones);
-                    if (! isMultipleOf (spans[i].start, meter.barBeats) && options[i - 1][p].semitones != options[i][o].semitones)
+                    if (! isMultipleOf (spans[i].start, meter.barBeats) && options[i - 1][p].semitones != options[i][o].semitones
+                        && ! places[i].cadenceBar)
                         total -= kChangeInBarCost;
                     if (total > bestBefore)
                     {
@@ -431,9 +457,7 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
 
     const int tonic = MusicTheory::noteIndex (key.root);
     const bool flats = MusicTheory::keyUsesFlats (key);
-    std::vector<bool> withMelody (spans.size());
-    for (size_t i = 0; i < spans.size(); ++i)
-        withMelody[i] = soundsIn (melody, spans[i]);
+    const auto withMelody = harmonizedSpans (progression, spans, melody);
     const auto place = placesOf (spans, withMelody, meter)[(size_t) index];
 
     // The chords around it: those set, else those the whole search gives.
@@ -530,10 +554,12 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
         return fit.heldNotes.size() >= 2;
     };
 
-    // A tune that outlines two harmonies in one bar of eight or more leaves
-    // room for a change at every half bar; the chords change there only
-    // where the melody asks.
-    constexpr double kShareOfBars = 0.125;
+    // A tune that outlines two harmonies in one bar of sixteen or more
+    // leaves room for a change at every half bar; the chords change there
+    // only where the melody asks. The folk tunes' own harmonies change at
+    // the half bar in most reels and jigs, more often than their melodies
+    // alone outline it.
+    constexpr double kShareOfBars = 1.0 / 16.0;
     int bars = 0, split = 0;
     for (int k = 0; k + 1 < halves; k += 2)
     {
@@ -580,17 +606,30 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
     // Long notes fall on strong beats, and a bar holds one harmony: the
     // shift that does both best, taken only when clearly better than none.
     auto shifted = melody;
+    std::vector<double> lengths;
+    for (const auto& tone : melody)
+        lengths.push_back (tone.end - tone.start);
+    std::nth_element (lengths.begin(), lengths.begin() + (std::ptrdiff_t) (lengths.size() / 2), lengths.end());
+    const double usual = lengths[lengths.size() / 2];
     const auto weightAt = [&] (double shift)
     {
         // The melody with its first downbeat at 0.
         const double downbeat = first + shift;
-        double accents = 0.0;
+        double accents = 0.0, longAccents = 0.0, longTotal = 0.0;
         for (size_t i = 0; i < melody.size(); ++i)
         {
             shifted[i].start = melody[i].start - downbeat;
             shifted[i].end = melody[i].end - downbeat;
-            accents += (shifted[i].end - shifted[i].start) * accentAt (shifted[i].start, meter);
+            const double length = shifted[i].end - shifted[i].start;
+            accents += length * accentAt (shifted[i].start, meter);
+            if (length > 1.5 * usual)
+            {
+                longAccents += length * accentAt (shifted[i].start, meter);
+                longTotal += length;
+            }
         }
+        if (longTotal > 0.0)
+            accents += kLongNotesAccentWeight * total * longAccents / longTotal;
 
         double held = 0.0;
         int bars = 0;

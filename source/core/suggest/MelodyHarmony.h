@@ -82,7 +82,7 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
 /** Whether a melody outlines two harmonies in enough of its bars that a
     chord every half bar serves it better than one a bar: harmonized in half
     bars (a change at the half bar costs, so a bar changes only where its
-    halves ask for it), at least one of eight bars holding melody changes
+    halves ask for it), at least one of sixteen bars holding melody changes
     there, each half holding two tones of its chord or more. Judges the
     first 64 bars. False when a bar has no even halves of at least a beat. */
 bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& key, const MelodyMeter& meter);
@@ -90,7 +90,9 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
 /** Where the bars of a melody written without its pickup bar begin, in
     beats from its first note: the place within a bar, on the grid of the
     beat's halves (thirds in compound meters), at which its notes, weighed
-    by their length, fall on the strongest beats, when clearly stronger than
+    by their length, fall on the strongest beats (its long notes, those
+    longer than most, judged once more on their own so that a run of even
+    notes does not drown them), when clearly stronger than
     the first note's own, and each bar's notes fit one triad best; else 0
     (the melody starts on a downbeat, or is too short to tell: under four
     bars or sixteen beats). */

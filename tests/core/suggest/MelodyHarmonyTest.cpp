@@ -208,6 +208,22 @@ TEST (HalfBars, AreWantedWhereTheMelodyOutlinesTwoHarmoniesInABar)
     EXPECT_FALSE (melodyWantsHalfBars (twoPerBar, key ("C", "major"), MelodyMeter::of (3, 4)));
 }
 
+TEST (HalfBars, OneBarOfSixteenOutliningTwoHarmoniesIsEnough)
+{
+    // Twelve bars of one arpeggio each (C, then F), one of them C then G.
+    const auto onePerBar = tune ({ { 60, 0.5 }, { 64, 0.5 }, { 67, 0.5 }, { 72, 0.5 }, { 76, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 60, 0.5 },
+                                   { 65, 0.5 }, { 69, 0.5 }, { 72, 0.5 }, { 77, 0.5 }, { 72, 0.5 }, { 69, 0.5 }, { 65, 0.5 }, { 69, 0.5 } });
+    std::vector<MelodyTone> twelveBars;
+    for (int copy = 0; copy < 6; ++copy)
+        for (const auto& t : onePerBar)
+            twelveBars.push_back ({ t.start + 8.0 * copy, t.end + 8.0 * copy, t.note });
+    EXPECT_FALSE (melodyWantsHalfBars (twelveBars, key ("C", "major"), common));
+    const int twoHarmonies[] = { 60, 64, 67, 64, 59, 62, 67, 62 }; // C E G E, B D G D
+    for (size_t i = 0; i < 8; ++i)
+        twelveBars[32 + i].note = twoHarmonies[i];
+    EXPECT_TRUE (melodyWantsHalfBars (twelveBars, key ("C", "major"), common));
+}
+
 TEST (ImpliedDownbeat, FindsTheUpbeatOfATuneWrittenWithoutItsPickupBar)
 {
     struct Case
@@ -230,6 +246,28 @@ TEST (ImpliedDownbeat, FindsTheUpbeatOfATuneWrittenWithoutItsPickupBar)
           MelodyMeter::of (6, 8), 0.5 },
         { "a tune on the downbeat", tune ({ { 60, 2 }, { 64, 2 }, { 67, 2 }, { 64, 2 }, { 65, 2 }, { 69, 2 }, { 67, 2 }, { 71, 2 }, { 60, 4 } }),
           common, 0.0 },
+        // A reel's even eighths on one chord, a half-bar upbeat: only the
+        // held notes, a quarter at the start of every other bar, show where the bars fall.
+        { "a half-bar upbeat shown by held notes", [] {
+              std::vector<std::pair<int, double>> notes { { 64, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 67, 0.5 } };
+              const std::vector<std::pair<int, double>> run { { 72, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 67, 0.5 },
+                                                              { 64, 0.5 }, { 67, 0.5 }, { 60, 0.5 }, { 64, 0.5 } };
+              const std::vector<std::pair<int, double>> held { { 72, 1 }, { 67, 0.5 }, { 64, 0.5 }, { 67, 0.5 },
+                                                               { 64, 0.5 }, { 60, 0.5 }, { 64, 0.5 } };
+              for (int bar = 0; bar < 6; ++bar)
+                  for (const auto& n : bar % 2 == 0 ? run : held)
+                      notes.push_back (n);
+              notes.push_back ({ 72, 1 });
+              std::vector<MelodyTone> tones;
+              double beat = 0.0;
+              for (const auto& [note, length] : notes)
+              {
+                  tones.push_back ({ beat, beat + length, note });
+                  beat += length;
+              }
+              return tones;
+          }(),
+          common, 2.0 },
         // Too short to tell: the plain reading.
         { "two bars", tune ({ { 67, 1 }, { 60, 2 }, { 64, 2 }, { 62, 3 } }), common, 0.0 },
     };
@@ -240,5 +278,51 @@ TEST (ImpliedDownbeat, FindsTheUpbeatOfATuneWrittenWithoutItsPickupBar)
     }
 }
 
+} // namespace
+} // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+TEST (HarmonizePlaceholders, TheCloseOfAStrainIsReachedFromTheDominant)
+{
+    // C major, 4/4, eight bars whose seventh bar sits on G, the fifth of the
+    // key (in the tonic and the dominant alike), before the whole-note C.
+    const auto strain = [] (double start)
+    {
+        return tune ({ { 60, 1 }, { 64, 1 }, { 67, 1 }, { 64, 1 },   // C E G E
+                       { 65, 1 }, { 69, 1 }, { 72, 1 }, { 69, 1 },   // F A C A
+                       { 67, 1 }, { 64, 1 }, { 60, 1 }, { 64, 1 },   // G E C E
+                       { 62, 2 }, { 67, 2 },                         // D G: the half cadence
+                       { 64, 1 }, { 67, 1 }, { 72, 1 }, { 67, 1 },   // E G C G
+                       { 65, 1 }, { 69, 1 }, { 72, 1 }, { 69, 1 },   // F A C A
+                       { 67, 2 }, { 67, 2 },                         // G G
+                       { 60, 4 } },                                  // C
+                     start);
+    };
+    EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (8, 4.0f), strain (0.0), key ("C", "major"), common)),
+               "C F C G7 C F G7 C");
+
+    // The same strain after a one-beat upbeat over a rest: the phrases count
+    // from the first downbeat, so the close and its dominant stay in place.
+    auto progression = placeholders (9, 4.0f);
+    progression[0].type = {};
+    auto withUpbeat = strain (4.0);
+    withUpbeat.insert (withUpbeat.begin(), { 3.0, 4.0, 67 });
+    EXPECT_EQ (namesOf (harmonizePlaceholders (progression, withUpbeat, key ("C", "major"), common)),
+               "- C F C G7 C F G7 C");
+}
+
+TEST (HarmonizePlaceholders, TheHarmonyQuickensInTheBarBeforeTheClose)
+{
+    // Half bars, C major: bars 3 and 7 are both E then G, the fifth of the
+    // key. In bar 3 the tonic holds through; before the close the second
+    // half turns to the dominant.
+    const auto melody = tune ({ { 60, 2 }, { 64, 2 }, { 65, 2 }, { 69, 2 }, { 64, 2 }, { 67, 2 }, { 62, 2 }, { 71, 2 },
+                                { 64, 2 }, { 60, 2 }, { 65, 2 }, { 69, 2 }, { 64, 2 }, { 67, 2 }, { 60, 4 } });
+    EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (16, 2.0f), melody, key ("C", "major"), common)),
+               "C C F F C C G7 G7 C C F F C G7 C C");
+}
 } // namespace
 } // namespace sorvane
