@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace sorvane::segmentation
@@ -50,6 +51,7 @@ struct RunNote
     bool resolves = false;    // automatic mode: a dissonance that resolves by step (not the harmony)
     int resolvesTo = -1;      // the pitch class it resolves to
     double resolvesFrom = 0.0; // where it stops being harmony: its start, or where a suspension's clash is struck
+    bool passing = false;     // automatic mode: a bass line's passing or approach note on a weak beat
 };
 
 /** Where the chords of one processed bar lie in the result. */
@@ -143,7 +145,11 @@ public:
     void nameLeadingToneTriads (std::vector<Chord>& chords) const;
 
     /** Forgets the span chords of the previous bar. */
-    void startBar() { spanCache.clear(); }
+    void startBar()
+    {
+        spanCache.clear();
+        voicedSpans.clear();
+    }
 
 private:
     // Preparation and fixed mode (MidiSegmentation.cpp)
@@ -176,6 +182,12 @@ private:
         single line (a boom-chuck's bass stroke before its chord stroke). */
     void moveChangesOntoTheirBass (int barStart, size_t startIndex, std::vector<Chord>& result) const;
 
+    // Harmonic rhythm against the rhythm of the playing (HarmonicRhythm.cpp)
+    bool rhythmRunsOverBarLine (int startSlice, double previousBeats) const;
+    void markPassingBassNotes();
+    int struckWithGuideTones (int a, int b, const Chord& chord) const;
+    bool onWeakBeat (double tick) const;
+
     // Span chords (SpanChord.cpp)
     int pedalUnder (int a, int b) const;
     void poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const;
@@ -198,6 +210,8 @@ private:
     std::vector<double> sortedStarts;                 // note-on - origin of every note, ascending
     std::unordered_map<int, Chord> detectMemo;        // by pitch-class mask and bass
     std::unordered_map<std::uint64_t, Chord> spanCache;
+    std::unordered_set<std::uint64_t> voicedSpans;    // spans named as a voicing over the bass, tensions and all
+    static std::uint64_t spanKey (int a, int b) noexcept { return ((std::uint64_t) (std::uint32_t) a << 32) | (std::uint32_t) b; }
 
     // Bar model of automatic mode
     int barEighths = 1;
@@ -222,6 +236,9 @@ int inversionForBass (int rootPc, const std::vector<int>& intervals, int bass);
 
 /** The pitch classes of a chord's own tones (extensions aside), as bits; 0 for a rest. */
 int toneMaskOf (const Chord& chord);
+
+/** The pitch classes its extensions add to a chord's own tones, as bits. */
+int extensionMaskOf (const Chord& chord);
 
 /** Rebuilds the chords of automatic mode range by range: inside a bar, a run
     of rests followed by a chord becomes that chord, lengthened by the rests,

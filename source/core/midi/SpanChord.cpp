@@ -472,7 +472,7 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
     for (const int index : notesNearBar (a / barEighths))
     {
         const auto& note = notes[(size_t) index];
-        if (note.ignored || ((pcsMask >> note.pc) & 1) == 0)
+        if (note.ignored || note.passing || ((pcsMask >> note.pc) & 1) == 0)
             continue;
         // A resolving note is harmony only before it clashes (a suspension's preparation).
         const double harmonyEnd = note.resolves ? note.resolvesFrom : note.end;
@@ -526,6 +526,9 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
                 continue;
             // A seventh chord is heard by its third; the fifth may be left out.
             if (intervals.size() > 3 && weight[(size_t) wrapPc (root + intervals[1])] <= 0.0)
+                continue;
+            // A diminished or augmented fifth is what names the chord: it sounds.
+            if (intervals[2] != 7 && weight[(size_t) wrapPc (root + intervals[2])] <= 0.0)
                 continue;
             double score = 0.0;
             for (int pc = 0; pc < 12; ++pc)
@@ -620,6 +623,11 @@ namespace
                 // that chord's tones (a six-four, a seventh's inversion).
                 if (extension.interval != 1 && extension.interval != 2 && quality != "7")
                     return std::nullopt;
+                // The flat ninth is a dominant's tension; the fourth over a
+                // major third is no tension at all but a suspension or the
+                // root of a six-four.
+                if ((extension.interval == 1 && quality != "7") || (extension.interval == 5 && third == 4))
+                    return std::nullopt;
                 extensions.add (extension.id);
             }
         return std::make_pair (quality, extensions);
@@ -658,7 +666,7 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     // bass: read from the tones that sound through a good part of the span,
     // not a walking bass's passing notes nor an appoggiatura.
     const int downbeatBass = coverageThreshold > 0.0 && a < sliceCount() ? slices[(size_t) a].lowest : -1;
-    if (downbeatBass >= 0 && (chord.root.isEmpty() || MusicTheory::noteIndex (chord.root) != downbeatBass % 12))
+    const auto voicingTones = [&]
     {
         std::array<int, 12> slicesHeard {};
         int sounding = 0;
@@ -667,13 +675,19 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
             const auto& s = slices[(size_t) c];
             if (! s.pcs.empty())
                 ++sounding;
-            for (const int pc : s.pcs)
-                ++slicesHeard[(size_t) pc];
+            for (size_t k = 0; k < s.pcs.size(); ++k)
+                if (k >= s.heard.size() || s.heard[k] > 0.0f)
+                    ++slicesHeard[(size_t) s.pcs[k]];
         }
         std::vector<int> voicing;
         for (int pc = 0; pc < 12; ++pc)
             if (sounding > 0 && slicesHeard[(size_t) pc] >= kVoicingShare * sounding)
                 voicing.push_back (pc);
+        return voicing;
+    };
+    if (downbeatBass >= 0 && (chord.root.isEmpty() || MusicTheory::noteIndex (chord.root) != downbeatBass % 12))
+    {
+        const auto voicing = voicingTones();
         if (const auto overBass = seventhChordOverBass (voicing, downbeatBass % 12))
         {
             const int bassPc = downbeatBass % 12;
@@ -687,7 +701,43 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
                 if (pc != bassPc)
                     named.pitchClasses.push_back (pc);
             finishChord (named, downbeatBass);
+            voicedSpans.insert (spanKey (a, b));
             return named;
+        }
+    }
+    else if (downbeatBass >= 0)
+    {
+        // A chord over its own root keeps the tensions its voicing sounds
+        // (C Eb G Bb D over C is Cm9, a triad voiced with its seventh and
+        // ninth the seventh chord), as the rootless one does.
+        const auto overBass = seventhChordOverBass (voicingTones(), downbeatBass % 12);
+        const bool sameTriad = chord.extensions.isEmpty()
+                            && ((chord.quality == "maj" && (overBass && (overBass->first == "7" || overBass->first == "maj7")))
+                                || (chord.quality == "min" && (overBass && overBass->first == "min7")));
+        auto voiced = chord;
+        if (overBass && (overBass->first == chord.quality || sameTriad) && contains (pcs, downbeatBass % 12))
+        {
+            // Only tensions struck with the third and seventh: a tone that
+            // meets them on its own is the next chord's or a melody's.
+            voiced.quality = overBass->first;
+            const int struck = struckWithGuideTones (a, b, voiced);
+            const int bassPc = downbeatBass % 12;
+            for (const auto& extension : overBass->second)
+            {
+                const auto tone = MusicTheory::intervalsFor ("maj", juce::StringArray (extension)).back();
+                if (((struck >> wrapPc (bassPc + tone)) & 1) != 0)
+                    voiced.extensions.add (extension);
+            }
+        }
+        if (! voiced.extensions.isEmpty())
+        {
+            chord = std::move (voiced);
+            chord.display = MusicTheory::formatChord (chord.root, chord.quality, chord.extensions);
+            finishChord (chord, lowest);
+            // Like a rootless voicing, it is one harmony though its slices
+            // without the bass make another chord of its upper tones.
+            voicedSpans.insert (spanKey (a, b));
+            return chord;
         }
     }
 
@@ -699,6 +749,17 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     if (fallback.root.isNotEmpty() && rootConsistent (a, b, pcs, fallback.root, toneMaskOf (fallback)))
         return fallback;
     return {};
+}
+
+int extensionMaskOf (const Chord& chord)
+{
+    if (chord.isRest() || chord.extensions.isEmpty())
+        return 0;
+    const int root = MusicTheory::noteIndex (chord.root);
+    int mask = 0;
+    for (const int interval : MusicTheory::intervalsFor (chord.quality, chord.extensions))
+        mask |= 1 << wrapPc (root + interval);
+    return mask & ~toneMaskOf (chord);
 }
 
 int toneMaskOf (const Chord& chord)
@@ -722,7 +783,15 @@ namespace
 
 double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
 {
-    const int tones = toneMaskOf (chord);
+    // The tensions of a voicing over the bass, struck with its third and
+    // seventh, are its tones; the altered ninths only colour a dominant.
+    int tones = toneMaskOf (chord);
+    if (! chord.isRest() && voicedSpans.count (spanKey (a, b)) != 0)
+    {
+        const int root = MusicTheory::noteIndex (chord.root);
+        const int alteredNinths = (1 << wrapPc (root + 1)) | (1 << wrapPc (root + 3));
+        tones |= extensionMaskOf (chord) & struckWithGuideTones (a, b, chord) & ~alteredNinths;
+    }
     const int root = chord.isRest() ? -1 : MusicTheory::noteIndex (chord.root);
     double fit = 0.0;
     bool rootHeard = false;
@@ -834,7 +903,7 @@ void SegmentationRun::fillSoundingRests (std::vector<Chord>& chords, const std::
 
 Chord SegmentationRun::spanChord (int a, int b)
 {
-    const auto key = ((std::uint64_t) (std::uint32_t) a << 32) | (std::uint32_t) b;
+    const auto key = spanKey (a, b);
     if (const auto found = spanCache.find (key); found != spanCache.end())
         return found->second;
     return spanCache.emplace (key, computeSpanChord (a, b)).first->second;

@@ -289,15 +289,58 @@ TEST (ImportQuality, TheBassNamesTheRootOfAVoicingThatLeavesItOut)
 {
     const Case cases[] = {
         // A pianist's rootless voicings of ii-V-I over the bass's roots: A D
-        // E♭ G over F is F13 (alone: Dm), as D F A C over B♭ is B♭maj7.
+        // E♭ G over F is F13 (alone: Dm), as D F A C over B♭ is B♭maj9; the
+        // ninths the voicings strike with the third and seventh are named.
         { "ii-V-I in B flat", barsOf ({ { 36, 51, 55, 58, 62 }, { 41, 57, 62, 63, 67 }, { 46, 62, 65, 69, 72 } }),
-          "", "Cm7 F7(9,13) Bbmaj7" },
+          "", "Cm9 F7(9,13) Bbmaj9" },
         // The same voicings in the other order (the seventh lowest).
         { "type B voicings", barsOf ({ { 36, 58, 62, 63, 67 }, { 41, 63, 67, 69, 74 }, { 46, 57, 60, 62, 65 } }),
-          "", "Cm7 F7(9,13) Bbmaj7" },
-        // C E♭ G B♭ alone is Cm7; over A it is the half-diminished supertonic of G minor.
+          "", "Cm9 F7(9,13) Bbmaj9" },
+        // C E♭ G B♭ alone is Cm7; over A it is the half-diminished supertonic
+        // of G minor, and F♯ C E♭ over D the dominant with its flat ninth.
         { "half-diminished", barsOf ({ { 45, 60, 63, 67, 70 }, { 38, 54, 60, 63, 66 }, { 43, 58, 62, 65, 69 } }),
-          "", "Am7\xe2\x99\xad" "5 D7 Gm7" },
+          "", "Am7\xe2\x99\xad" "5 D7(\xe2\x99\xad" "9) Gm9" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
+/** A bass note on each beat from `from`, each sounding most of its beat. */
+std::vector<Block> walking (std::initializer_list<int> notes, double from)
+{
+    std::vector<Block> blocks;
+    for (const int note : notes)
+    {
+        blocks.push_back ({ { note }, from, from + 0.9 });
+        from += 1.0;
+    }
+    return blocks;
+}
+
+TEST (ImportQuality, ABandIsHeardByItsHarmonicRhythm)
+{
+    const Case cases[] = {
+        // A walking bass's passing G and its approach B into B♭ on the weak
+        // beats start no chords under a rootless F13 comped on the
+        // Charleston; the next bar's B♭13 and the F13 after it neither.
+        { "walking bass under rootless voicings",
+          walking ({ 41, 43, 45, 47, 46, 50, 53, 42, 41 }, 0.0)
+              + std::vector<Block> { { { 57, 62, 63, 67 }, 0.0, 1.4 }, { { 57, 62, 63, 67 }, 1.67, 2.0 },
+                                     { { 56, 60, 62, 67 }, 4.0, 5.4 }, { { 56, 60, 62, 67 }, 5.67, 6.0 },
+                                     { { 57, 62, 63, 67 }, 8.0, 12.0 } },
+          "", "F7(9,13) Bb7(9,13) F7(9,13)" },
+        // A vamp: the same voicing comped on two and four over the walking
+        // bass is one harmony over the bar line, struck again or not.
+        { "a vamp over two bars", walking ({ 38, 40, 41, 45, 38, 45, 48, 49 }, 0.0)
+              + std::vector<Block> { { { 53, 57, 60, 64 }, 1.0, 1.8 }, { { 53, 57, 60, 64 }, 3.0, 3.8 },
+                                     { { 53, 57, 60, 64 }, 5.0, 5.8 }, { { 53, 57, 60, 64 }, 7.0, 7.8 },
+                                     { { 50, 53, 57, 60, 64 }, 8.0, 12.0 } },
+          "", "Dm9 Dm9~ Dm9~" },
+        // Shells leave the fifth out: C E♭ B♭ is Cm7, its approach note G♭
+        // into F no diminished fifth of it.
+        { "shells over a walking bass", walking ({ 36, 42, 41, 47, 46 }, 0.0)
+              + std::vector<Block> { { { 48, 51, 58 }, 0.0, 1.9 }, { { 53, 57, 63 }, 2.0, 3.9 }, { { 50, 57, 58 }, 4.0, 8.0 } },
+          "", "Cm7 F7 Bbmaj7" },
     };
     for (const auto& c : cases)
         expectImports (c);

@@ -1,0 +1,164 @@
+// Where the rhythm of the playing is not the rhythm of the harmony: a band
+// strikes a chord again on every bar (a walking bass, a comping or strumming
+// pulse) while the harmony goes on.
+
+#include "core/midi/SegmentationRun.h"
+#include "core/theory/TheoryInternal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace sorvane::segmentation
+{
+
+bool SegmentationRun::rhythmRunsOverBarLine (int startSlice, double previousBeats) const
+{
+    // A chord struck once and struck again is played again; struck again
+    // while it lasted as well, its strike on the bar line is the pulse
+    // running on, not a new chord.
+    if (barEighths < 2 || startSlice < barEighths || startSlice % barEighths != 0 || ! (previousBeats > 0.0))
+        return false;
+    const double previousStart = startSlice * sliceTicks - previousBeats * 2.0 * sliceTicks;
+    const auto from = std::lower_bound (sortedStarts.begin(), sortedStarts.end(), previousStart + tolerance);
+    return from != sortedStarts.end() && *from < startSlice * sliceTicks - tolerance;
+}
+
+bool SegmentationRun::onWeakBeat (double tick) const
+{
+    // Not the downbeat, nor the middle of a bar of an even count of beats
+    // (the third beat of 4/4), nor a group's start in a grouped meter.
+    const double position = tick / sliceTicks;
+    const double nearest = std::round (position);
+    if (std::abs (position - nearest) * sliceTicks > tolerance)
+        return true; // off the eighth grid
+    const int inBar = (int) std::fmod (nearest, (double) barEighths);
+    if (inBar == 0 || std::find (strongPositions.begin(), strongPositions.end(), inBar) != strongPositions.end())
+        return false;
+    const int beats = barEighths / std::max (1, beatEighths);
+    return ! (beats % 2 == 0 && barEighths % 2 == 0 && inBar == barEighths / 2);
+}
+
+void SegmentationRun::markPassingBassNotes()
+{
+    // A bass line that moves on every beat (a walking bass) states the
+    // harmony on its strong beats; a note on a weak beat that moves by step
+    // into the next bass note passes between chord tones or approaches the
+    // next root. It is no chord tone and no chord's foundation. The beat is
+    // the denominator's note (a quarter at least), the dotted quarter of a
+    // compound meter.
+    const int beat = beatEighths == 3 ? 3 : (int) std::max<std::int64_t> (2, beatUnit);
+    const double beatTicks = beat * sliceTicks;
+    const auto inBass = [this] (const RunNote& note)
+    {
+        return ! note.ignored && note.lastSlice >= 0 && slices[(size_t) note.firstSlice].lowest == note.note;
+    };
+    const double barTicks = barEighths * sliceTicks;
+    // A walking bar: the bass strikes every beat and nothing between, each
+    // note sounding half a beat to a beat.
+    std::vector<char> walking ((size_t) barCount, 0);
+    for (int bar = 0; bar < barCount; ++bar)
+    {
+        const int beats = barEighths / beat;
+        std::vector<char> struck ((size_t) std::max (0, beats), 0);
+        bool steady = beats >= 2 && barEighths % beat == 0;
+        for (const int index : notesNearBar (bar))
+        {
+            const auto& note = notes[(size_t) index];
+            if (! inBass (note) || note.start < bar * barTicks - tolerance || note.start >= (bar + 1) * barTicks - tolerance)
+                continue;
+            const double at = (note.start - bar * barTicks) / beatTicks;
+            const double nearest = std::round (at);
+            const double length = note.end - note.start;
+            if (std::abs (at - nearest) * beatTicks > tolerance || nearest >= beats || length < 0.5 * beatTicks
+                || length > beatTicks + tolerance)
+                steady = false;
+            else
+                struck[(size_t) nearest] = 1;
+        }
+        walking[(size_t) bar] = steady && std::all_of (struck.begin(), struck.end(), [] (char c) { return c != 0; });
+    }
+    for (auto& note : notes)
+    {
+        const double noteBar = std::floor (note.start / barTicks);
+        if (! (noteBar >= 0.0 && noteBar < barCount) || walking[(size_t) noteBar] == 0)
+            continue;
+        if (! inBass (note) || note.resolves || note.end - note.start > beatTicks + tolerance || ! onWeakBeat (note.start))
+            continue;
+        const double bar = std::floor (note.end / barTicks);
+        for (const int b : { (int) bar, (int) bar + 1 })
+        {
+            for (const int index : notesNearBar (b))
+            {
+                const auto& next = notes[(size_t) index];
+                const int step = std::abs (next.note - note.note);
+                const bool follows = next.start > note.start + tolerance
+                                  && (std::abs (next.start - note.end) <= tolerance
+                                      || std::abs (next.start - (note.start + beatTicks)) <= tolerance);
+                if (follows && (step == 1 || step == 2) && inBass (next))
+                    note.passing = true;
+            }
+            if (note.passing)
+                break;
+        }
+        if (! note.passing)
+            continue;
+
+        // Its slices hear it only in passing; where it was their lowest note,
+        // the lowest other note sounding there is.
+        for (int c = (int) note.firstSlice; c <= note.lastSlice && c < sliceCount(); ++c)
+        {
+            auto& slice = slices[(size_t) c];
+            const auto at = std::find (slice.pcs.begin(), slice.pcs.end(), note.pc);
+            if (at != slice.pcs.end() && slice.heard.size() == slice.pcs.size())
+            {
+                const double overlap = std::min (note.end, (c + 1) * sliceTicks) - std::max (note.start, c * sliceTicks);
+                auto& share = slice.heard[(size_t) (at - slice.pcs.begin())];
+                share = (float) std::max (0.0, share - std::max (overlap, 0.0) / sliceTicks);
+            }
+            if (slice.lowest != note.note)
+                continue;
+            int lowest = -1;
+            for (const int index : notesNearBar (c / barEighths))
+            {
+                const auto& other = notes[(size_t) index];
+                if (&other != &note && ! other.passing && ! other.ignored && other.lastSlice >= c && other.firstSlice <= c
+                    && (lowest < 0 || other.note < lowest))
+                    lowest = other.note;
+            }
+            if (lowest >= 0)
+                slice.lowest = lowest;
+        }
+    }
+}
+
+int SegmentationRun::struckWithGuideTones (int a, int b, const Chord& chord) const
+{
+    // A pianist's voicing strikes its tensions together with the chord's
+    // third and seventh; a tone that only meets them while it is held (the
+    // root of a six-four, a suspension) is no tension of the chord.
+    if (chord.isRest())
+        return 0;
+    const int root = MusicTheory::noteIndex (chord.root);
+    const auto intervals = MusicTheory::intervalsFor (chord.quality, {});
+    int guides = 0;
+    for (size_t i = 1; i < intervals.size(); i += 2)
+        guides |= 1 << wrapPc (root + intervals[i]); // the third and the seventh
+    const double from = a * sliceTicks - tolerance, to = b * sliceTicks - tolerance;
+    int mask = 0;
+    for (const int index : notesNearBar (a / barEighths))
+    {
+        const auto& note = notes[(size_t) index];
+        if (note.ignored || note.start < from || note.start >= to || ((guides >> note.pc) & 1) == 0)
+            continue;
+        int attack = 0;
+        for (const int other : notesNearBar (a / barEighths))
+            if (std::abs (notes[(size_t) other].start - note.start) <= tolerance && ! notes[(size_t) other].ignored)
+                attack |= 1 << notes[(size_t) other].pc;
+        if ((attack & guides) == guides)
+            mask |= attack;
+    }
+    return mask;
+}
+
+} // namespace sorvane::segmentation
