@@ -585,10 +585,10 @@ std::vector<Chord> SegmentationRun::runAutomatic()
         const bool pickupInside = start < pickupBin && pickupBin < end;
         startBar();
 
-        bool done = false;
-        if (! pickupInside && (length <= 4 || length == 6 || length == 8))
+        bool done = ! pickupInside && length == barEighths && compingGoesOn (start, end, result);
+        if (! done && ! pickupInside && (length <= 4 || length == 6 || length == 8))
             done = wholeBarChord (start, end, result);
-        else if (! pickupInside && length == barEighths && length >= 5)
+        else if (! done && ! pickupInside && length == barEighths && length >= 5)
             done = monophonicBar (start, end, result);
         if (! done)
             searchBar (start, end, range.startIndex, result);

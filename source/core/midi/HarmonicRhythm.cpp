@@ -161,4 +161,84 @@ int SegmentationRun::struckWithGuideTones (int a, int b, const Chord& chord) con
     return mask;
 }
 
+
+int SegmentationRun::compingOf (int bar) const
+{
+    // The tones a bar's comping strikes: every attack of three notes or more.
+    if (bar < 0 || bar >= barCount)
+        return 0;
+    const double from = bar * barEighths * sliceTicks - tolerance, to = (bar + 1) * barEighths * sliceTicks - tolerance;
+    int mask = 0;
+    for (const int index : notesNearBar (bar))
+    {
+        const auto& note = notes[(size_t) index];
+        if (note.ignored || note.start < from || note.start >= to)
+            continue;
+        int attack = 0, count = 0;
+        for (const int other : notesNearBar (bar))
+            if (! notes[(size_t) other].ignored && std::abs (notes[(size_t) other].start - note.start) <= tolerance)
+            {
+                attack |= 1 << notes[(size_t) other].pc;
+                ++count;
+            }
+        if (count >= 3)
+            mask |= attack;
+    }
+    return mask;
+}
+
+bool SegmentationRun::compingGoesOn (int start, int end, std::vector<Chord>& result)
+{
+    // The harmony changes where the comping changes: a bar whose chords
+    // strike the tones of the bar before again over a bass on a tone or
+    // tension of its chord, or only tones and tensions of that chord over a
+    // bass on one of its tones, goes on with it (a walking bass's downbeat
+    // on the fifth under the same voicing is no new root). The bar before
+    // was one chord.
+    if (result.empty() || result.back().isRest() || start < barEighths || end - start != barEighths
+        || std::lround (result.back().duration * 2.0f) != barEighths)
+        return false;
+    const int bar = start / barEighths;
+    const int comping = compingOf (bar);
+    const int bass = slices[(size_t) start].lowest;
+    const auto& previous = result.back();
+    if (comping == 0 || bass < 0)
+        return false;
+    const int tones = toneMaskOf (previous) | extensionMaskOf (previous);
+    const bool again = comping == compingOf (bar - 1) && ((tones >> (bass % 12)) & 1) != 0;
+    const bool within = (comping & ~tones) == 0 && ((toneMaskOf (previous) >> (bass % 12)) & 1) != 0;
+    if (! again && ! within)
+        return false;
+    auto chord = previous;
+    chord.type = {};
+    chord.numeral = {};
+    finishChord (chord, bass);
+    appendWithTieRule (std::move (chord), start, result);
+    return true;
+}
+
+
+bool SegmentationRun::fourthsStruck (int a, int b) const
+{
+    // A voicing in fourths: three notes or more struck together, each a
+    // perfect fourth above the one below (E A D, D G C F).
+    const double from = a * sliceTicks - tolerance, to = b * sliceTicks - tolerance;
+    const auto& near = notesNearBar (a / barEighths);
+    for (const int index : near)
+    {
+        const auto& note = notes[(size_t) index];
+        if (note.ignored || note.start < from || note.start >= to)
+            continue;
+        std::vector<int> attack;
+        for (const int other : near)
+            if (! notes[(size_t) other].ignored && std::abs (notes[(size_t) other].start - note.start) <= tolerance)
+                attack.push_back (notes[(size_t) other].note);
+        std::sort (attack.begin(), attack.end());
+        for (size_t i = 0; i + 2 < attack.size(); ++i)
+            if (attack[i + 1] - attack[i] == 5 && attack[i + 2] - attack[i + 1] == 5)
+                return true;
+    }
+    return false;
+}
+
 } // namespace sorvane::segmentation

@@ -149,6 +149,7 @@ public:
     {
         spanCache.clear();
         voicedSpans.clear();
+        fourthsSpans.clear();
     }
 
 private:
@@ -186,6 +187,9 @@ private:
     bool rhythmRunsOverBarLine (int startSlice, double previousBeats) const;
     void markPassingBassNotes();
     int struckWithGuideTones (int a, int b, const Chord& chord) const;
+    int compingOf (int bar) const;
+    bool fourthsStruck (int a, int b) const;
+    bool compingGoesOn (int start, int end, std::vector<Chord>& result);
     bool onWeakBeat (double tick) const;
 
     // Span chords (SpanChord.cpp)
@@ -211,6 +215,7 @@ private:
     std::unordered_map<int, Chord> detectMemo;        // by pitch-class mask and bass
     std::unordered_map<std::uint64_t, Chord> spanCache;
     std::unordered_set<std::uint64_t> voicedSpans;    // spans named as a voicing over the bass, tensions and all
+    std::unordered_set<std::uint64_t> fourthsSpans;   // spans named as a voicing in fourths over the bass
     static std::uint64_t spanKey (int a, int b) noexcept { return ((std::uint64_t) (std::uint32_t) a << 32) | (std::uint32_t) b; }
 
     // Bar model of automatic mode

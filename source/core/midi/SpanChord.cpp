@@ -589,7 +589,8 @@ namespace
         its third and its seventh: a rootless voicing (A D E♭ G) over the bass
         that plays its root (F) is F13, whatever the upper tones make alone.
         The quality and the other tones as extensions; none otherwise. */
-    std::optional<std::pair<juce::String, juce::StringArray>> seventhChordOverBass (const std::vector<int>& pcs, int bass)
+    std::optional<std::pair<juce::String, juce::StringArray>> seventhChordOverBass (const std::vector<int>& pcs, int bass,
+                                                                                   int voiced = 0)
     {
         int rel = 0;
         for (const int pc : pcs)
@@ -621,7 +622,12 @@ namespace
                 // third beside the major one), elevenths and thirteenths are
                 // a dominant's. Over another chord's bass they are more often
                 // that chord's tones (a six-four, a seventh's inversion).
-                if (extension.interval != 1 && extension.interval != 2 && quality != "7")
+                // The eleventh of a minor seventh chord struck with its third
+                // and seventh (`voiced`: pitch classes so struck) is one of
+                // its tensions, as a pianist voices it.
+                const bool minorEleventh = extension.interval == 5 && quality == "min7"
+                                        && ((voiced >> wrapPc (bass + 5)) & 1) != 0;
+                if (extension.interval != 1 && extension.interval != 2 && quality != "7" && ! minorEleventh)
                     return std::nullopt;
                 // The flat ninth is a dominant's tension; the fourth over a
                 // major third is no tension at all but a suspension or the
@@ -630,6 +636,54 @@ namespace
                     return std::nullopt;
                 extensions.add (extension.id);
             }
+        return std::make_pair (quality, extensions);
+    }
+
+    /** A voicing in fourths (E A D G over D) names no root of its own: it
+        colours the bass's chord, whose third and seventh the other parts
+        sound (a melody's F and C make it Dm7, the fourths its ninth,
+        eleventh and thirteenth). The quality and the voicing's tensions;
+        none when the voicing holds no stack of three fourths or the third
+        is not plain. */
+    std::optional<std::pair<juce::String, juce::StringArray>> quartalOverBass (const std::vector<int>& voicing,
+                                                                              const std::vector<int>& heard, int bass,
+                                                                              int scale)
+    {
+        int upper = 0, all = 0;
+        for (const int pc : voicing)
+            upper |= 1 << wrapPc (pc - bass);
+        for (const int pc : heard)
+            all |= 1 << wrapPc (pc - bass);
+        // Where no other part sounds them, the key's scale gives the bass
+        // its third and seventh (D dorian's F and C in F major or D minor).
+        const int relScale = ((scale >> bass) | (scale << (12 - bass))) & 0xFFF;
+        if (((all >> 3) & 1) == 0 && ((all >> 4) & 1) == 0)
+            all |= relScale & ((1 << 3) | (1 << 4));
+        if (((all >> 10) & 1) == 0 && ((all >> 11) & 1) == 0)
+            all |= relScale & ((1 << 10) | (1 << 11));
+        const auto in = [] (int mask, int interval) { return ((mask >> wrapPc (interval)) & 1) != 0; };
+        bool stacked = false;
+        for (int x = 0; x < 12 && ! stacked; ++x)
+            stacked = in (upper, x) && in (upper, x + 5) && in (upper, x + 10);
+        if (! stacked)
+            return std::nullopt;
+        const int third = in (all, 3) && ! in (all, 4) ? 3 : in (all, 4) && ! in (all, 3) ? 4 : -1;
+        const int seventh = in (all, 10) && ! in (all, 11) ? 10 : in (all, 11) && ! in (all, 10) ? 11 : -1;
+        if (third < 0 || seventh < 0 || (third == 3 && seventh == 11))
+            return std::nullopt;
+        const juce::String quality = third == 4 ? (seventh == 10 ? "7" : "maj7") : "min7";
+        juce::StringArray extensions;
+        for (int interval = 1; interval < 12; ++interval)
+        {
+            if (! in (upper, interval) || interval == third || interval == seventh || interval == 7)
+                continue;
+            // The fourths' tones over the root: its ninth, eleventh and
+            // thirteenth; the eleventh not over a major third.
+            const char* id = interval == 2 ? "9" : interval == 5 && third == 3 ? "11" : interval == 9 ? "13" : nullptr;
+            if (id == nullptr)
+                return std::nullopt;
+            extensions.add (id);
+        }
         return std::make_pair (quality, extensions);
     }
 
@@ -688,9 +742,27 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     if (downbeatBass >= 0 && (chord.root.isEmpty() || MusicTheory::noteIndex (chord.root) != downbeatBass % 12))
     {
         const auto voicing = voicingTones();
-        if (const auto overBass = seventhChordOverBass (voicing, downbeatBass % 12))
+        const int bassPc = downbeatBass % 12;
+        const int minorVoiced = struckWithGuideTones (a, b, Chord (MusicTheory::notes()[bassPc], "min7", {}, {}));
+        auto overBass = seventhChordOverBass (voicing, bassPc, minorVoiced);
+        const bool quartal = ! overBass.has_value();
+        if (! overBass)
         {
-            const int bassPc = downbeatBass % 12;
+            std::vector<int> heard;
+            for (int c = a; c < b && c < sliceCount(); ++c)
+            {
+                const auto& s = slices[(size_t) c];
+                for (size_t k = 0; k < s.pcs.size(); ++k)
+                    if ((k >= s.heard.size() || s.heard[k] > 0.0f) && ! contains (heard, s.pcs[k]))
+                        heard.push_back (s.pcs[k]);
+            }
+            const int tonic = MusicTheory::noteIndex (params.key.root);
+            const int steps = params.key.mode == "major" ? 0xAB5 : 0x5AD; // major; natural minor
+            if (fourthsStruck (a, b))
+                overBass = quartalOverBass (voicing, heard, bassPc, ((steps << tonic) | (steps >> (12 - tonic))) & 0xFFF);
+        }
+        if (overBass)
+        {
             const auto root = MusicTheory::notes()[bassPc];
             auto named = MusicTheory::respellForKey (
                 Chord (root, overBass->first, overBass->second, MusicTheory::formatChord (root, overBass->first, overBass->second)),
@@ -701,7 +773,7 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
                 if (pc != bassPc)
                     named.pitchClasses.push_back (pc);
             finishChord (named, downbeatBass);
-            voicedSpans.insert (spanKey (a, b));
+            (quartal ? fourthsSpans : voicedSpans).insert (spanKey (a, b));
             return named;
         }
     }
@@ -710,7 +782,10 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
         // A chord over its own root keeps the tensions its voicing sounds
         // (C Eb G Bb D over C is Cm9, a triad voiced with its seventh and
         // ninth the seventh chord), as the rootless one does.
-        const auto overBass = seventhChordOverBass (voicingTones(), downbeatBass % 12);
+        const auto overBass = seventhChordOverBass (voicingTones(), downbeatBass % 12,
+                                                    chord.quality == "min7" || chord.quality == "min"
+                                                        ? struckWithGuideTones (a, b, Chord (chord.root, "min7", {}, {}))
+                                                        : 0);
         const bool sameTriad = chord.extensions.isEmpty()
                             && ((chord.quality == "maj" && (overBass && (overBass->first == "7" || overBass->first == "maj7")))
                                 || (chord.quality == "min" && (overBass && overBass->first == "min7")));
@@ -792,6 +867,9 @@ double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
         const int alteredNinths = (1 << wrapPc (root + 1)) | (1 << wrapPc (root + 3));
         tones |= extensionMaskOf (chord) & struckWithGuideTones (a, b, chord) & ~alteredNinths;
     }
+    // A voicing in fourths is all tensions: they are its chord's tones.
+    if (! chord.isRest() && fourthsSpans.count (spanKey (a, b)) != 0)
+        tones |= extensionMaskOf (chord);
     const int root = chord.isRest() ? -1 : MusicTheory::noteIndex (chord.root);
     double fit = 0.0;
     bool rootHeard = false;
