@@ -288,6 +288,12 @@ TEST (ImportQuality, TheLeadingToneTriadIsTheDominantSeventhWithoutItsRoot)
 TEST (ImportQuality, TheBassNamesTheRootOfAVoicingThatLeavesItOut)
 {
     const Case cases[] = {
+        // The fourth above a major third is no tension: C E over G, then the
+        // dominant's B D F over it, is a six-four and its dominant, not G7(11,13).
+        { "a six-four is no eleventh chord",
+          std::vector<Block> { { { 43 }, 0.0, 4.0 }, { { 60, 64 }, 0.0, 2.0 }, { { 59, 62, 65 }, 2.0, 4.0 } }
+              + barsOf ({ {}, { 48, 52, 55, 60 } }),
+          "C major", "C G7 C" },
         // A pianist's rootless voicings of ii-V-I over the bass's roots: A D
         // E♭ G over F is F13 (alone: Dm), as D F A C over B♭ is B♭maj9; the
         // ninths the voicings strike with the third and seventh are named.
@@ -336,8 +342,23 @@ TEST (ImportQuality, ABandIsHeardByItsHarmonicRhythm)
                                      { { 53, 57, 60, 64 }, 5.0, 5.8 }, { { 53, 57, 60, 64 }, 7.0, 7.8 },
                                      { { 50, 53, 57, 60, 64 }, 8.0, 12.0 } },
           "", "Dm9 Dm9~ Dm9~" },
+        // The bass starts the second bar on the fifth under the same
+        // voicing: the harmony goes on.
+        { "a walking bass's downbeat on the fifth", walking ({ 38, 40, 41, 44, 45, 43, 41, 40, 38 }, 0.0)
+              + std::vector<Block> { { { 53, 57, 60, 64 }, 0.0, 1.4 }, { { 53, 57, 60, 64 }, 1.67, 2.0 },
+                                     { { 53, 57, 60, 64 }, 4.0, 5.4 }, { { 53, 57, 60, 64 }, 5.67, 6.0 },
+                                     { { 43, 59, 62, 65 }, 8.0, 12.0 } },
+          "", "Dm9 Dm9~ G7" },
+        // A voicing in fourths (E A D G B) over the bass's D is D dorian:
+        // the melody's F and C make it Dm7, the fourths its tensions.
+        { "fourths over a modal vamp", walking ({ 38, 40, 41, 43, 38, 43, 45, 43 }, 0.0)
+              + std::vector<Block> { { { 52, 57, 62, 67, 71 }, 0.0, 1.4 }, { { 52, 57, 62, 67, 71 }, 2.67, 3.6 },
+                                     { { 52, 57, 62, 67, 71 }, 4.0, 5.4 }, { { 52, 57, 62, 67, 71 }, 6.67, 7.6 },
+                                     { { 77 }, 0.0, 2.0 }, { { 72 }, 2.0, 4.0 }, { { 74 }, 4.0, 8.0 } },
+          "", "Dm7(9,11,13) Dm7(9,11,13)~" },
         // Shells leave the fifth out: C E♭ B♭ is Cm7, its approach note G♭
-        // into F no diminished fifth of it.
+        // into F no diminished fifth of it; the seventh struck with its root
+        // is no appoggiatura to the A it falls to.
         { "shells over a walking bass", walking ({ 36, 42, 41, 47, 46 }, 0.0)
               + std::vector<Block> { { { 48, 51, 58 }, 0.0, 1.9 }, { { 53, 57, 63 }, 2.0, 3.9 }, { { 50, 57, 58 }, 4.0, 8.0 } },
           "", "Cm7 F7 Bbmaj7" },
