@@ -190,11 +190,10 @@ int SegmentationRun::compingOf (int bar) const
 bool SegmentationRun::compingGoesOn (int start, int end, std::vector<Chord>& result)
 {
     // The harmony changes where the comping changes: a bar whose chords
-    // strike the tones of the bar before again over a bass on a tone or
-    // tension of its chord, or only tones and tensions of that chord over a
-    // bass on one of its tones, goes on with it (a walking bass's downbeat
-    // on the fifth under the same voicing is no new root). The bar before
-    // was one chord.
+    // strike the tones of the bar before again, or only tones and tensions
+    // of its chord, over a bass on a tone of that chord, goes on with it (a
+    // walking bass's downbeat on the fifth under the same voicing is no new
+    // root). The bar before was one chord.
     if (result.empty() || result.back().isRest() || start < barEighths || end - start != barEighths
         || std::lround (result.back().duration * 2.0f) != barEighths)
         return false;
@@ -204,10 +203,10 @@ bool SegmentationRun::compingGoesOn (int start, int end, std::vector<Chord>& res
     const auto& previous = result.back();
     if (comping == 0 || bass < 0)
         return false;
+    // A new bass under the same voicing that is no tone of its chord (F
+    // A♭ C E♭ G over B♭) makes another chord of it (B♭13sus).
     const int tones = toneMaskOf (previous) | extensionMaskOf (previous);
-    const bool again = comping == compingOf (bar - 1) && ((tones >> (bass % 12)) & 1) != 0;
-    const bool within = (comping & ~tones) == 0 && ((toneMaskOf (previous) >> (bass % 12)) & 1) != 0;
-    if (! again && ! within)
+    if (((toneMaskOf (previous) >> (bass % 12)) & 1) == 0 || (comping != compingOf (bar - 1) && (comping & ~tones) != 0))
         return false;
     auto chord = previous;
     chord.type = {};

@@ -781,14 +781,16 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     {
         // A chord over its own root keeps the tensions its voicing sounds
         // (C Eb G Bb D over C is Cm9, a triad voiced with its seventh and
-        // ninth the seventh chord), as the rootless one does.
+        // ninth the seventh chord, C E G# Bb Db the dominant with its flat
+        // ninth and thirteenth), as the rootless one does.
         const auto overBass = seventhChordOverBass (voicingTones(), downbeatBass % 12,
                                                     chord.quality == "min7" || chord.quality == "min"
                                                         ? struckWithGuideTones (a, b, Chord (chord.root, "min7", {}, {}))
                                                         : 0);
         const bool sameTriad = chord.extensions.isEmpty()
                             && ((chord.quality == "maj" && (overBass && (overBass->first == "7" || overBass->first == "maj7")))
-                                || (chord.quality == "min" && (overBass && overBass->first == "min7")));
+                                || (chord.quality == "min" && (overBass && overBass->first == "min7"))
+                                || (chord.quality == "aug" && (overBass && overBass->first == "7")));
         auto voiced = chord;
         if (overBass && (overBass->first == chord.quality || sameTriad) && contains (pcs, downbeatBass % 12))
         {

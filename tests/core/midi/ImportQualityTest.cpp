@@ -302,6 +302,16 @@ TEST (ImportQuality, TheBassNamesTheRootOfAVoicingThatLeavesItOut)
         // The same voicings in the other order (the seventh lowest).
         { "type B voicings", barsOf ({ { 36, 58, 62, 63, 67 }, { 41, 63, 67, 69, 74 }, { 46, 57, 60, 62, 65 } }),
           "", "Cm9 F7(9,13) Bbmaj9" },
+        // E G♯ B♭ D♭ over C is the altered dominant, not the augmented triad.
+        { "the dominant's flat ninth and thirteenth", barsOf ({ { 43, 58, 62, 65, 69 }, { 36, 52, 56, 58, 61 }, { 41, 56, 60, 63, 67 } }),
+          "", "Gm9 C7(\xe2\x99\xad" "9,\xe2\x99\xad" "13) Fm9" },
+        // The minor eleventh's voicing held over a new bass that is only a
+        // tension of it (A♭ C E♭ G B♭ over B♭): the harmony changes with the
+        // bass, to the chord its tones make over it (B♭ holds no third).
+        { "the same voicing over a new bass", barsOf ({ { 41 }, { 46 }, { 39, 55, 58, 62, 65 } })
+              + std::vector<Block> { { { 56, 60, 63, 67, 70 }, 1.0, 1.8 }, { { 56, 60, 63, 67, 70 }, 3.0, 3.8 },
+                                     { { 56, 60, 63, 67, 70 }, 5.0, 5.8 }, { { 56, 60, 63, 67, 70 }, 7.0, 7.8 } },
+          "", "Fm7(9,11) Cm7 Ebmaj9" },
         // C E♭ G B♭ alone is Cm7; over A it is the half-diminished supertonic
         // of G minor, and F♯ C E♭ over D the dominant with its flat ninth.
         { "half-diminished", barsOf ({ { 45, 60, 63, 67, 70 }, { 38, 54, 60, 63, 66 }, { 43, 58, 62, 65, 69 } }),
