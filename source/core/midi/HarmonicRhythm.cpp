@@ -113,8 +113,10 @@ void SegmentationRun::markPassingBassNotes()
             if (at != slice.pcs.end() && slice.heard.size() == slice.pcs.size())
             {
                 const double overlap = std::min (note.end, (c + 1) * sliceTicks) - std::max (note.start, c * sliceTicks);
+                // What is left is rounding, or another note of the pitch class.
                 auto& share = slice.heard[(size_t) (at - slice.pcs.begin())];
-                share = (float) std::max (0.0, share - std::max (overlap, 0.0) / sliceTicks);
+                const double left = share - std::max (overlap, 0.0) / sliceTicks;
+                share = left > 1.0e-4 ? (float) left : 0.0f;
             }
             if (slice.lowest != note.note)
                 continue;
