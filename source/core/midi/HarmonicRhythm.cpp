@@ -146,20 +146,10 @@ int SegmentationRun::struckWithGuideTones (int a, int b, const Chord& chord) con
     int guides = 0;
     for (size_t i = 1; i < intervals.size(); i += 2)
         guides |= 1 << wrapPc (root + intervals[i]); // the third and the seventh
-    const double from = a * sliceTicks - tolerance, to = b * sliceTicks - tolerance;
     int mask = 0;
-    for (const int index : notesNearBar (a / barEighths))
-    {
-        const auto& note = notes[(size_t) index];
-        if (note.ignored || note.start < from || note.start >= to || ((guides >> note.pc) & 1) == 0)
-            continue;
-        int attack = 0;
-        for (const int other : notesNearBar (a / barEighths))
-            if (std::abs (notes[(size_t) other].start - note.start) <= tolerance && ! notes[(size_t) other].ignored)
-                attack |= 1 << notes[(size_t) other].pc;
-        if ((attack & guides) == guides)
-            mask |= attack;
-    }
+    for (const auto& attack : attacksIn (a, b))
+        if ((attack.tones & guides) == guides)
+            mask |= attack.tones;
     return mask;
 }
 
@@ -169,23 +159,10 @@ int SegmentationRun::compingOf (int bar) const
     // The tones a bar's comping strikes: every attack of three notes or more.
     if (bar < 0 || bar >= barCount)
         return 0;
-    const double from = bar * barEighths * sliceTicks - tolerance, to = (bar + 1) * barEighths * sliceTicks - tolerance;
     int mask = 0;
-    for (const int index : notesNearBar (bar))
-    {
-        const auto& note = notes[(size_t) index];
-        if (note.ignored || note.start < from || note.start >= to)
-            continue;
-        int attack = 0, count = 0;
-        for (const int other : notesNearBar (bar))
-            if (! notes[(size_t) other].ignored && std::abs (notes[(size_t) other].start - note.start) <= tolerance)
-            {
-                attack |= 1 << notes[(size_t) other].pc;
-                ++count;
-            }
-        if (count >= 3)
-            mask |= attack;
-    }
+    for (const auto& attack : attacksIn (bar * barEighths, (bar + 1) * barEighths))
+        if (attack.pitches.size() >= 3)
+            mask |= attack.tones;
     return mask;
 }
 
@@ -223,23 +200,37 @@ bool SegmentationRun::fourthsStruck (int a, int b) const
 {
     // A voicing in fourths: three notes or more struck together, each a
     // perfect fourth above the one below (E A D, D G C F).
+    for (const auto& attack : attacksIn (a, b))
+        for (size_t i = 0; i + 2 < attack.pitches.size(); ++i)
+            if (attack.pitches[i + 1] - attack.pitches[i] == 5 && attack.pitches[i + 2] - attack.pitches[i + 1] == 5)
+                return true;
+    return false;
+}
+
+std::vector<SegmentationRun::Attack> SegmentationRun::attacksIn (int a, int b) const
+{
+    // The notes struck from slice a to slice b (a thirty-second early still
+    // counting), grouped by the moment they are struck.
     const double from = a * sliceTicks - tolerance, to = b * sliceTicks - tolerance;
-    const auto& near = notesNearBar (a / barEighths);
-    for (const int index : near)
+    std::vector<const RunNote*> struck;
+    for (const int index : notesNearBar (a / barEighths))
     {
         const auto& note = notes[(size_t) index];
-        if (note.ignored || note.start < from || note.start >= to)
-            continue;
-        std::vector<int> attack;
-        for (const int other : near)
-            if (! notes[(size_t) other].ignored && std::abs (notes[(size_t) other].start - note.start) <= tolerance)
-                attack.push_back (notes[(size_t) other].note);
-        std::sort (attack.begin(), attack.end());
-        for (size_t i = 0; i + 2 < attack.size(); ++i)
-            if (attack[i + 1] - attack[i] == 5 && attack[i + 2] - attack[i + 1] == 5)
-                return true;
+        if (! note.ignored && note.start >= from && note.start < to)
+            struck.push_back (&note);
     }
-    return false;
+    std::sort (struck.begin(), struck.end(), [] (const RunNote* x, const RunNote* y) { return x->start < y->start; });
+    std::vector<Attack> attacks;
+    for (const auto* note : struck)
+    {
+        if (attacks.empty() || note->start - attacks.back().start > tolerance)
+            attacks.push_back ({ note->start, 0, {} });
+        attacks.back().tones |= 1 << note->pc;
+        attacks.back().pitches.push_back (note->note);
+    }
+    for (auto& attack : attacks)
+        std::sort (attack.pitches.begin(), attack.pitches.end());
+    return attacks;
 }
 
 } // namespace sorvane::segmentation
