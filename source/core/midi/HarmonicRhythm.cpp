@@ -207,7 +207,7 @@ bool SegmentationRun::fourthsStruck (int a, int b) const
     return false;
 }
 
-std::vector<SegmentationRun::Attack> SegmentationRun::attacksIn (int a, int b) const
+std::vector<Attack> SegmentationRun::attacksIn (int a, int b) const
 {
     // The notes struck from slice a to slice b (a thirty-second early still
     // counting), grouped by the moment they are struck.

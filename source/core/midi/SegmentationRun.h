@@ -62,6 +62,14 @@ struct AutoBarRange
     bool fullBar = false;
 };
 
+/** Notes struck together (within the tolerance). */
+struct Attack
+{
+    double start = 0.0;
+    int tones = 0;            // pitch classes struck, as bits
+    std::vector<int> pitches; // ascending
+};
+
 class SegmentationRun
 {
 public:
@@ -189,12 +197,6 @@ private:
     int struckWithGuideTones (int a, int b, const Chord& chord) const;
     int compingOf (int bar) const;
     bool fourthsStruck (int a, int b) const;
-    struct Attack
-    {
-        double start = 0.0;
-        int tones = 0;            // pitch classes struck, as bits
-        std::vector<int> pitches; // ascending
-    };
     std::vector<Attack> attacksIn (int a, int b) const;
     bool compingGoesOn (int start, int end, std::vector<Chord>& result);
     bool onWeakBeat (double tick) const;

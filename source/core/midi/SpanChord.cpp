@@ -687,6 +687,52 @@ namespace
         return std::make_pair (quality, extensions);
     }
 
+    /** Over the bass that leaves the third out, a voicing of its fourth and
+        seventh is the suspended chord (E♭ A♭ C F over B♭ is B♭9sus4, the
+        seventh unnamed); over a major key's tonic, a voicing of the major
+        third, fifth and sixth without a seventh is the tonic's sixth chord
+        (E G A D over C is C6/9; A♭ C F without E♭ is F minor over its
+        third). The tones named are struck together, in one of `attacks`. */
+    std::optional<std::pair<juce::String, juce::StringArray>>
+        sixthOrSuspendedOverBass (const std::vector<int>& voicing, int bassNote, bool tonic,
+                                  const std::vector<Attack>& attacks)
+    {
+        const int bass = wrapPc (bassNote);
+        int rel = 0;
+        for (const int pc : voicing)
+            rel |= 1 << wrapPc (pc - bass);
+        const auto has = [rel] (int interval) { return ((rel >> interval) & 1) != 0; };
+        // Struck together above the bass (`bassNote`), not over a bass of its own.
+        const auto struckTogether = [&] (int x, int y)
+        {
+            const int both = (1 << wrapPc (bass + x)) | (1 << wrapPc (bass + y));
+            return std::any_of (attacks.begin(), attacks.end(), [both, bassNote] (const auto& attack)
+                                { return (attack.tones & both) == both && attack.pitches.front() >= bassNote; });
+        };
+        juce::StringArray extensions;
+        if (! has (3) && ! has (4) && has (5) && has (10) && ! has (11) && struckTogether (5, 10))
+        {
+            for (int interval : { 1, 2, 6, 8, 9 })
+                if (has (interval) && interval != 2 && interval != 9)
+                    return std::nullopt;
+            if (has (2))
+                extensions.add ("9");
+            if (has (9))
+                extensions.add ("13");
+            return std::make_pair (juce::String ("sus4"), extensions);
+        }
+        if (tonic && has (4) && has (7) && has (9) && ! has (10) && ! has (11) && ! has (3) && struckTogether (4, 9))
+        {
+            for (int interval : { 1, 5, 6, 8 })
+                if (has (interval))
+                    return std::nullopt;
+            if (has (2))
+                extensions.add ("9");
+            return std::make_pair (juce::String ("6"), extensions);
+        }
+        return std::nullopt;
+    }
+
     // A tone of a voicing sounds through a good part of its harmony: a third of it at least.
     constexpr double kVoicingShare = 1.0 / 3.0;
 } // namespace
@@ -760,6 +806,9 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
             const int steps = params.key.mode == "major" ? 0xAB5 : 0x5AD; // major; natural minor
             if (fourthsStruck (a, b))
                 overBass = quartalOverBass (voicing, heard, bassPc, ((steps << tonic) | (steps >> (12 - tonic))) & 0xFFF);
+            if (! overBass)
+                overBass = sixthOrSuspendedOverBass (voicing, downbeatBass, params.key.mode == "major" && bassPc == tonic,
+                                                     attacksIn (a, b));
         }
         if (overBass)
         {
@@ -869,6 +918,9 @@ double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
         const int alteredNinths = (1 << wrapPc (root + 1)) | (1 << wrapPc (root + 3));
         tones |= extensionMaskOf (chord) & struckWithGuideTones (a, b, chord) & ~alteredNinths;
     }
+    // A suspended chord's seventh, struck with its fourth, is its tone too.
+    if (! chord.isRest() && chord.quality == "sus4" && voicedSpans.count (spanKey (a, b)) != 0)
+        tones |= (1 << wrapPc (MusicTheory::noteIndex (chord.root) + 10)) & struckWithGuideTones (a, b, chord);
     // A voicing in fourths is all tensions: they are its chord's tones.
     if (! chord.isRest() && fourthsSpans.count (spanKey (a, b)) != 0)
         tones |= extensionMaskOf (chord);

@@ -307,11 +307,17 @@ TEST (ImportQuality, TheBassNamesTheRootOfAVoicingThatLeavesItOut)
           "", "Gm9 C7(\xe2\x99\xad" "9,\xe2\x99\xad" "13) Fm9" },
         // The minor eleventh's voicing held over a new bass that is only a
         // tension of it (A♭ C E♭ G B♭ over B♭): the harmony changes with the
-        // bass, to the chord its tones make over it (B♭ holds no third).
+        // bass, to the suspended chord its tones make over it (B♭13sus4).
         { "the same voicing over a new bass", barsOf ({ { 41 }, { 46 }, { 39, 55, 58, 62, 65 } })
               + std::vector<Block> { { { 56, 60, 63, 67, 70 }, 1.0, 1.8 }, { { 56, 60, 63, 67, 70 }, 3.0, 3.8 },
                                      { { 56, 60, 63, 67, 70 }, 5.0, 5.8 }, { { 56, 60, 63, 67, 70 }, 7.0, 7.8 } },
-          "", "Fm7(9,11) Cm7 Ebmaj9" },
+          "", "Fm7(9,11) Bbsus4(9,13) Ebmaj9" },
+        // E♭ A♭ C F over B♭ holds no third: the suspended dominant
+        // (B♭9sus4, its seventh unnamed), not F minor's seventh over its
+        // eleventh; and G B♭ C F over the close's E♭ is E♭6/9, not Cm7.
+        { "a suspended dominant and the tonic's sixth chord",
+          barsOf ({ { 41, 56, 60, 63, 67 }, { 46, 51, 56, 60, 65 }, { 39, 55, 58, 62, 65 }, { 39, 55, 58, 60, 65 } }),
+          "Eb major", "Fm9 Bbsus4(9) Ebmaj9 Eb6(9)" },
         // C E♭ G B♭ alone is Cm7; over A it is the half-diminished supertonic
         // of G minor, and F♯ C E♭ over D the dominant with its flat ninth.
         { "half-diminished", barsOf ({ { 45, 60, 63, 67, 70 }, { 38, 54, 60, 63, 66 }, { 43, 58, 62, 65, 69 } }),
