@@ -196,11 +196,11 @@ bool SegmentationRun::compingGoesOn (int start, int end, std::vector<Chord>& res
 }
 
 
-bool SegmentationRun::fourthsStruck (int a, int b) const
+bool fourthsStruck (const std::vector<Attack>& attacks)
 {
     // A voicing in fourths: three notes or more struck together, each a
     // perfect fourth above the one below (E A D, D G C F).
-    for (const auto& attack : attacksIn (a, b))
+    for (const auto& attack : attacks)
         for (size_t i = 0; i + 2 < attack.pitches.size(); ++i)
             if (attack.pitches[i + 1] - attack.pitches[i] == 5 && attack.pitches[i + 2] - attack.pitches[i + 1] == 5)
                 return true;

@@ -196,7 +196,6 @@ private:
     void markPassingBassNotes();
     int struckWithGuideTones (int a, int b, const Chord& chord) const;
     int compingOf (int bar) const;
-    bool fourthsStruck (int a, int b) const;
     std::vector<Attack> attacksIn (int a, int b) const;
     bool compingGoesOn (int start, int end, std::vector<Chord>& result);
     bool onWeakBeat (double tick) const;
@@ -253,6 +252,9 @@ int toneMaskOf (const Chord& chord);
 
 /** The pitch classes its extensions add to a chord's own tones, as bits. */
 int extensionMaskOf (const Chord& chord);
+
+/** Whether one of the attacks is a voicing in fourths. */
+bool fourthsStruck (const std::vector<Attack>& attacks);
 
 /** Rebuilds the chords of automatic mode range by range: inside a bar, a run
     of rests followed by a chord becomes that chord, lengthened by the rests,

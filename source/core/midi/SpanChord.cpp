@@ -692,10 +692,11 @@ namespace
         seventh unnamed); over a major key's tonic, a voicing of the major
         third, fifth and sixth without a seventh is the tonic's sixth chord
         (E G A D over C is C6/9; A♭ C F without E♭ is F minor over its
-        third). The tones named are struck together, in one of `attacks`. */
+        third). The tones named are struck together, in one of the span's
+        attacks (`attacksOfSpan`, asked for only then). */
+    template <typename Attacks>
     std::optional<std::pair<juce::String, juce::StringArray>>
-        sixthOrSuspendedOverBass (const std::vector<int>& voicing, int bassNote, bool tonic,
-                                  const std::vector<Attack>& attacks)
+        sixthOrSuspendedOverBass (const std::vector<int>& voicing, int bassNote, bool tonic, Attacks&& attacksOfSpan)
     {
         const int bass = wrapPc (bassNote);
         int rel = 0;
@@ -706,6 +707,7 @@ namespace
         const auto struckTogether = [&] (int x, int y)
         {
             const int both = (1 << wrapPc (bass + x)) | (1 << wrapPc (bass + y));
+            const std::vector<Attack>& attacks = attacksOfSpan();
             return std::any_of (attacks.begin(), attacks.end(), [both, bassNote] (const auto& attack)
                                 { return (attack.tones & both) == both && attack.pitches.front() >= bassNote; });
         };
@@ -794,21 +796,30 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
         const bool quartal = ! overBass.has_value();
         if (! overBass)
         {
-            std::vector<int> heard;
-            for (int c = a; c < b && c < sliceCount(); ++c)
+            std::optional<std::vector<Attack>> attacks;
+            const auto attacksOfSpan = [&]() -> const std::vector<Attack>&
             {
-                const auto& s = slices[(size_t) c];
-                for (size_t k = 0; k < s.pcs.size(); ++k)
-                    if ((k >= s.heard.size() || s.heard[k] > 0.0f) && ! contains (heard, s.pcs[k]))
-                        heard.push_back (s.pcs[k]);
-            }
+                if (! attacks)
+                    attacks = attacksIn (a, b);
+                return *attacks;
+            };
             const int tonic = MusicTheory::noteIndex (params.key.root);
-            const int steps = params.key.mode == "major" ? 0xAB5 : 0x5AD; // major; natural minor
-            if (fourthsStruck (a, b))
+            if (fourthsStruck (attacksOfSpan()))
+            {
+                std::vector<int> heard;
+                for (int c = a; c < b && c < sliceCount(); ++c)
+                {
+                    const auto& s = slices[(size_t) c];
+                    for (size_t k = 0; k < s.pcs.size(); ++k)
+                        if ((k >= s.heard.size() || s.heard[k] > 0.0f) && ! contains (heard, s.pcs[k]))
+                            heard.push_back (s.pcs[k]);
+                }
+                const int steps = params.key.mode == "major" ? 0xAB5 : 0x5AD; // major; natural minor
                 overBass = quartalOverBass (voicing, heard, bassPc, ((steps << tonic) | (steps >> (12 - tonic))) & 0xFFF);
+            }
             if (! overBass)
                 overBass = sixthOrSuspendedOverBass (voicing, downbeatBass, params.key.mode == "major" && bassPc == tonic,
-                                                     attacksIn (a, b));
+                                                     attacksOfSpan);
         }
         if (overBass)
         {
