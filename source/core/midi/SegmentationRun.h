@@ -192,11 +192,18 @@ private:
     void moveChangesOntoTheirBass (int barStart, size_t startIndex, std::vector<Chord>& result) const;
 
     // Harmonic rhythm against the rhythm of the playing (HarmonicRhythm.cpp)
+    /** Whether a chord struck again on the bar line at `startSlice` only
+        continues the pulse of the one before (`previousBeats` long). */
     bool rhythmRunsOverBarLine (int startSlice, double previousBeats) const;
+    /** Marks a walking bass's passing and approach notes on the weak beats. */
     void markPassingBassNotes();
+    /** The pitch classes struck in slices a..b-1 together with the chord's third and seventh. */
     int struckWithGuideTones (int a, int b, const Chord& chord) const;
+    /** The pitch classes of the bar's attacks of three notes or more. */
     int compingOf (int bar) const;
+    /** The notes struck in slices a..b-1, grouped by the moment they are struck. */
     std::vector<Attack> attacksIn (int a, int b) const;
+    /** Appends the chord before again for a bar whose comping goes on with it. */
     bool compingGoesOn (int start, int end, std::vector<Chord>& result);
     bool onWeakBeat (double tick) const;
 
