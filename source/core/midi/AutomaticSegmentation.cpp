@@ -124,6 +124,7 @@ void SegmentationRun::prepareBars()
 
     markPedalPoints();
     markResolvingNotes();
+    markPassingBassNotes();
 }
 
 void SegmentationRun::markPedalPoints()
@@ -178,6 +179,20 @@ void SegmentationRun::markResolvingNotes()
         const auto& first = slices[(size_t) held.firstSlice];
         return first.pedal == held.pc && first.lowest == held.note;
     };
+    // Struck and released with it, a clashing tone is of one chord with it
+    // (a voicing's seventh over its root), and so is the same tone doubled
+    // in the bass: not the accompaniment it leans on.
+    const auto blockOf = [this] (const RunNote& x, const std::vector<int>& near)
+    {
+        int mask = 0;
+        for (const int index : near)
+        {
+            const auto& y = notes[(size_t) index];
+            if (&y != &x && ! y.ignored && std::abs (x.start - y.start) <= tolerance && std::abs (x.end - y.end) <= tolerance)
+                mask |= 1 << y.pc;
+        }
+        return mask;
+    };
     const double barTicks = barEighths * sliceTicks;
     for (auto& note : notes)
     {
@@ -228,10 +243,12 @@ void SegmentationRun::markResolvingNotes()
         // beat and held an eighth or more, a second or a seventh against a
         // lower note sounding with it, need not be held against; it may
         // resolve to a shorter note, half its length at least.
+        const int block = blockOf (note, near);
         const auto under = [&] (const RunNote& other)
         {
             return &other != &note && ! other.ignored && ! isPedal (other) && other.note < note.note
-                && other.start < note.end - tolerance && other.end > note.start + tolerance;
+                && other.start < note.end - tolerance && other.end > note.start + tolerance
+                && ((block >> other.pc) & 1) == 0;
         };
         const bool accented = onBeat (note.start) && note.end - note.start >= sliceTicks - tolerance;
         bool overAccompaniment = false;
@@ -313,7 +330,7 @@ void SegmentationRun::appendWithTieRule (Chord chord, int startSlice, std::vecto
 {
     // The same chord again continues the previous one unless it is struck anew.
     if (! result.empty() && ! chord.isRest() && sameChordText (result.back(), chord))
-        chord.tied = ! noteStartsNear (startSlice * sliceTicks);
+        chord.tied = ! noteStartsNear (startSlice * sliceTicks) || rhythmRunsOverBarLine (startSlice, result.back().duration);
     chord.id = juce::Uuid();
     result.push_back (std::move (chord));
 }
@@ -568,10 +585,10 @@ std::vector<Chord> SegmentationRun::runAutomatic()
         const bool pickupInside = start < pickupBin && pickupBin < end;
         startBar();
 
-        bool done = false;
-        if (! pickupInside && (length <= 4 || length == 6 || length == 8))
+        bool done = ! pickupInside && length == barEighths && compingGoesOn (start, end, result);
+        if (! done && ! pickupInside && (length <= 4 || length == 6 || length == 8))
             done = wholeBarChord (start, end, result);
-        else if (! pickupInside && length == barEighths && length >= 5)
+        else if (! done && ! pickupInside && length == barEighths && length >= 5)
             done = monophonicBar (start, end, result);
         if (! done)
             searchBar (start, end, range.startIndex, result);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace sorvane::segmentation
@@ -50,6 +51,7 @@ struct RunNote
     bool resolves = false;    // automatic mode: a dissonance that resolves by step (not the harmony)
     int resolvesTo = -1;      // the pitch class it resolves to
     double resolvesFrom = 0.0; // where it stops being harmony: its start, or where a suspension's clash is struck
+    bool passing = false;     // automatic mode: a bass line's passing or approach note on a weak beat
 };
 
 /** Where the chords of one processed bar lie in the result. */
@@ -58,6 +60,14 @@ struct AutoBarRange
     size_t startIndex = 0;
     size_t endIndex = 0;
     bool fullBar = false;
+};
+
+/** Notes struck together (within the tolerance). */
+struct Attack
+{
+    double start = 0.0;
+    int tones = 0;            // pitch classes struck, as bits
+    std::vector<int> pitches; // ascending
 };
 
 class SegmentationRun
@@ -143,7 +153,12 @@ public:
     void nameLeadingToneTriads (std::vector<Chord>& chords) const;
 
     /** Forgets the span chords of the previous bar. */
-    void startBar() { spanCache.clear(); }
+    void startBar()
+    {
+        spanCache.clear();
+        voicedSpans.clear();
+        fourthsSpans.clear();
+    }
 
 private:
     // Preparation and fixed mode (MidiSegmentation.cpp)
@@ -176,6 +191,22 @@ private:
         single line (a boom-chuck's bass stroke before its chord stroke). */
     void moveChangesOntoTheirBass (int barStart, size_t startIndex, std::vector<Chord>& result) const;
 
+    // Harmonic rhythm against the rhythm of the playing (HarmonicRhythm.cpp)
+    /** Whether a chord struck again on the bar line at `startSlice` only
+        continues the pulse of the one before (`previousBeats` long). */
+    bool rhythmRunsOverBarLine (int startSlice, double previousBeats) const;
+    /** Marks a walking bass's passing and approach notes on the weak beats. */
+    void markPassingBassNotes();
+    /** The pitch classes struck in slices a..b-1 together with the chord's third and seventh. */
+    int struckWithGuideTones (int a, int b, const Chord& chord) const;
+    /** The pitch classes of the bar's attacks of three notes or more. */
+    int compingOf (int bar) const;
+    /** The notes struck in slices a..b-1, grouped by the moment they are struck. */
+    std::vector<Attack> attacksIn (int a, int b) const;
+    /** Appends the chord before again for a bar whose comping goes on with it. */
+    bool compingGoesOn (int start, int end, std::vector<Chord>& result);
+    bool onWeakBeat (double tick) const;
+
     // Span chords (SpanChord.cpp)
     int pedalUnder (int a, int b) const;
     void poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const;
@@ -198,6 +229,9 @@ private:
     std::vector<double> sortedStarts;                 // note-on - origin of every note, ascending
     std::unordered_map<int, Chord> detectMemo;        // by pitch-class mask and bass
     std::unordered_map<std::uint64_t, Chord> spanCache;
+    std::unordered_set<std::uint64_t> voicedSpans;    // spans named as a voicing over the bass, tensions and all
+    std::unordered_set<std::uint64_t> fourthsSpans;   // spans named as a voicing in fourths over the bass
+    static std::uint64_t spanKey (int a, int b) noexcept { return ((std::uint64_t) (std::uint32_t) a << 32) | (std::uint32_t) b; }
 
     // Bar model of automatic mode
     int barEighths = 1;
@@ -222,6 +256,12 @@ int inversionForBass (int rootPc, const std::vector<int>& intervals, int bass);
 
 /** The pitch classes of a chord's own tones (extensions aside), as bits; 0 for a rest. */
 int toneMaskOf (const Chord& chord);
+
+/** The pitch classes its extensions add to a chord's own tones, as bits. */
+int extensionMaskOf (const Chord& chord);
+
+/** Whether one of the attacks is a voicing in fourths. */
+bool fourthsStruck (const std::vector<Attack>& attacks);
 
 /** Rebuilds the chords of automatic mode range by range: inside a bar, a run
     of rests followed by a chord becomes that chord, lengthened by the rests,

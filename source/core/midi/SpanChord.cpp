@@ -472,7 +472,7 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
     for (const int index : notesNearBar (a / barEighths))
     {
         const auto& note = notes[(size_t) index];
-        if (note.ignored || ((pcsMask >> note.pc) & 1) == 0)
+        if (note.ignored || note.passing || ((pcsMask >> note.pc) & 1) == 0)
             continue;
         // A resolving note is harmony only before it clashes (a suspension's preparation).
         const double harmonyEnd = note.resolves ? note.resolvesFrom : note.end;
@@ -526,6 +526,9 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
                 continue;
             // A seventh chord is heard by its third; the fifth may be left out.
             if (intervals.size() > 3 && weight[(size_t) wrapPc (root + intervals[1])] <= 0.0)
+                continue;
+            // A diminished or augmented fifth is what names the chord: it sounds.
+            if (intervals[2] != 7 && weight[(size_t) wrapPc (root + intervals[2])] <= 0.0)
                 continue;
             double score = 0.0;
             for (int pc = 0; pc < 12; ++pc)
@@ -586,7 +589,8 @@ namespace
         its third and its seventh: a rootless voicing (A D E♭ G) over the bass
         that plays its root (F) is F13, whatever the upper tones make alone.
         The quality and the other tones as extensions; none otherwise. */
-    std::optional<std::pair<juce::String, juce::StringArray>> seventhChordOverBass (const std::vector<int>& pcs, int bass)
+    std::optional<std::pair<juce::String, juce::StringArray>> seventhChordOverBass (const std::vector<int>& pcs, int bass,
+                                                                                   int voiced = 0)
     {
         int rel = 0;
         for (const int pc : pcs)
@@ -618,11 +622,117 @@ namespace
                 // third beside the major one), elevenths and thirteenths are
                 // a dominant's. Over another chord's bass they are more often
                 // that chord's tones (a six-four, a seventh's inversion).
-                if (extension.interval != 1 && extension.interval != 2 && quality != "7")
+                // The eleventh of a minor seventh chord struck with its third
+                // and seventh (`voiced`: pitch classes so struck) is one of
+                // its tensions, as a pianist voices it.
+                const bool minorEleventh = extension.interval == 5 && quality == "min7"
+                                        && ((voiced >> wrapPc (bass + 5)) & 1) != 0;
+                if (extension.interval != 1 && extension.interval != 2 && quality != "7" && ! minorEleventh)
+                    return std::nullopt;
+                // The flat ninth is a dominant's tension; the fourth over a
+                // major third is no tension at all but a suspension or the
+                // root of a six-four.
+                if ((extension.interval == 1 && quality != "7") || (extension.interval == 5 && third == 4))
                     return std::nullopt;
                 extensions.add (extension.id);
             }
         return std::make_pair (quality, extensions);
+    }
+
+    /** A voicing in fourths (E A D G over D) names no root of its own: it
+        colours the bass's chord, whose third and seventh the other parts
+        sound (a melody's F and C make it Dm7, the fourths its ninth,
+        eleventh and thirteenth). The quality and the voicing's tensions;
+        none when the voicing holds no stack of three fourths or the third
+        is not plain. */
+    std::optional<std::pair<juce::String, juce::StringArray>> quartalOverBass (const std::vector<int>& voicing,
+                                                                              const std::vector<int>& heard, int bass,
+                                                                              int scale)
+    {
+        int upper = 0, all = 0;
+        for (const int pc : voicing)
+            upper |= 1 << wrapPc (pc - bass);
+        for (const int pc : heard)
+            all |= 1 << wrapPc (pc - bass);
+        // Where no other part sounds them, the key's scale gives the bass
+        // its third and seventh (D dorian's F and C in F major or D minor).
+        const int relScale = ((scale >> bass) | (scale << (12 - bass))) & 0xFFF;
+        if (((all >> 3) & 1) == 0 && ((all >> 4) & 1) == 0)
+            all |= relScale & ((1 << 3) | (1 << 4));
+        if (((all >> 10) & 1) == 0 && ((all >> 11) & 1) == 0)
+            all |= relScale & ((1 << 10) | (1 << 11));
+        const auto in = [] (int mask, int interval) { return ((mask >> wrapPc (interval)) & 1) != 0; };
+        bool stacked = false;
+        for (int x = 0; x < 12 && ! stacked; ++x)
+            stacked = in (upper, x) && in (upper, x + 5) && in (upper, x + 10);
+        if (! stacked)
+            return std::nullopt;
+        const int third = in (all, 3) && ! in (all, 4) ? 3 : in (all, 4) && ! in (all, 3) ? 4 : -1;
+        const int seventh = in (all, 10) && ! in (all, 11) ? 10 : in (all, 11) && ! in (all, 10) ? 11 : -1;
+        if (third < 0 || seventh < 0 || (third == 3 && seventh == 11))
+            return std::nullopt;
+        const juce::String quality = third == 4 ? (seventh == 10 ? "7" : "maj7") : "min7";
+        juce::StringArray extensions;
+        for (int interval = 1; interval < 12; ++interval)
+        {
+            if (! in (upper, interval) || interval == third || interval == seventh || interval == 7)
+                continue;
+            // The fourths' tones over the root: its ninth, eleventh and
+            // thirteenth; the eleventh not over a major third.
+            const char* id = interval == 2 ? "9" : interval == 5 && third == 3 ? "11" : interval == 9 ? "13" : nullptr;
+            if (id == nullptr)
+                return std::nullopt;
+            extensions.add (id);
+        }
+        return std::make_pair (quality, extensions);
+    }
+
+    /** Over the bass that leaves the third out, a voicing of its fourth and
+        seventh is the suspended chord (E♭ A♭ C F over B♭ is B♭9sus4, the
+        seventh unnamed); over a major key's tonic, a voicing of the major
+        third, fifth and sixth without a seventh is the tonic's sixth chord
+        (E G A D over C is C6/9; A♭ C F without E♭ is F minor over its
+        third). The tones named are struck together, in one of the span's
+        attacks (`attacksOfSpan`, asked for only then). */
+    template <typename Attacks>
+    std::optional<std::pair<juce::String, juce::StringArray>>
+        sixthOrSuspendedOverBass (const std::vector<int>& voicing, int bassNote, bool tonic, Attacks&& attacksOfSpan)
+    {
+        const int bass = wrapPc (bassNote);
+        int rel = 0;
+        for (const int pc : voicing)
+            rel |= 1 << wrapPc (pc - bass);
+        const auto has = [rel] (int interval) { return ((rel >> interval) & 1) != 0; };
+        // Struck together above the bass (`bassNote`), not over a bass of its own.
+        const auto struckTogether = [&] (int x, int y)
+        {
+            const int both = (1 << wrapPc (bass + x)) | (1 << wrapPc (bass + y));
+            const std::vector<Attack>& attacks = attacksOfSpan();
+            return std::any_of (attacks.begin(), attacks.end(), [both, bassNote] (const auto& attack)
+                                { return (attack.tones & both) == both && attack.pitches.front() >= bassNote; });
+        };
+        juce::StringArray extensions;
+        if (! has (3) && ! has (4) && has (5) && has (10) && ! has (11) && struckTogether (5, 10))
+        {
+            for (int interval : { 1, 2, 6, 8, 9 })
+                if (has (interval) && interval != 2 && interval != 9)
+                    return std::nullopt;
+            if (has (2))
+                extensions.add ("9");
+            if (has (9))
+                extensions.add ("13");
+            return std::make_pair (juce::String ("sus4"), extensions);
+        }
+        if (tonic && has (4) && has (7) && has (9) && ! has (10) && ! has (11) && ! has (3) && struckTogether (4, 9))
+        {
+            for (int interval : { 1, 5, 6, 8 })
+                if (has (interval))
+                    return std::nullopt;
+            if (has (2))
+                extensions.add ("9");
+            return std::make_pair (juce::String ("6"), extensions);
+        }
+        return std::nullopt;
     }
 
     // A tone of a voicing sounds through a good part of its harmony: a third of it at least.
@@ -658,7 +768,7 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     // bass: read from the tones that sound through a good part of the span,
     // not a walking bass's passing notes nor an appoggiatura.
     const int downbeatBass = coverageThreshold > 0.0 && a < sliceCount() ? slices[(size_t) a].lowest : -1;
-    if (downbeatBass >= 0 && (chord.root.isEmpty() || MusicTheory::noteIndex (chord.root) != downbeatBass % 12))
+    const auto voicingTones = [&]
     {
         std::array<int, 12> slicesHeard {};
         int sounding = 0;
@@ -667,16 +777,52 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
             const auto& s = slices[(size_t) c];
             if (! s.pcs.empty())
                 ++sounding;
-            for (const int pc : s.pcs)
-                ++slicesHeard[(size_t) pc];
+            for (size_t k = 0; k < s.pcs.size(); ++k)
+                if (k >= s.heard.size() || s.heard[k] > 0.0f)
+                    ++slicesHeard[(size_t) s.pcs[k]];
         }
         std::vector<int> voicing;
         for (int pc = 0; pc < 12; ++pc)
             if (sounding > 0 && slicesHeard[(size_t) pc] >= kVoicingShare * sounding)
                 voicing.push_back (pc);
-        if (const auto overBass = seventhChordOverBass (voicing, downbeatBass % 12))
+        return voicing;
+    };
+    if (downbeatBass >= 0 && (chord.root.isEmpty() || MusicTheory::noteIndex (chord.root) != downbeatBass % 12))
+    {
+        const auto voicing = voicingTones();
+        const int bassPc = downbeatBass % 12;
+        const int minorVoiced = struckWithGuideTones (a, b, Chord (MusicTheory::notes()[bassPc], "min7", {}, {}));
+        auto overBass = seventhChordOverBass (voicing, bassPc, minorVoiced);
+        const bool quartal = ! overBass.has_value();
+        if (! overBass)
         {
-            const int bassPc = downbeatBass % 12;
+            std::optional<std::vector<Attack>> attacks;
+            const auto attacksOfSpan = [&]() -> const std::vector<Attack>&
+            {
+                if (! attacks)
+                    attacks = attacksIn (a, b);
+                return *attacks;
+            };
+            const int tonic = MusicTheory::noteIndex (params.key.root);
+            if (fourthsStruck (attacksOfSpan()))
+            {
+                std::vector<int> heard;
+                for (int c = a; c < b && c < sliceCount(); ++c)
+                {
+                    const auto& s = slices[(size_t) c];
+                    for (size_t k = 0; k < s.pcs.size(); ++k)
+                        if ((k >= s.heard.size() || s.heard[k] > 0.0f) && ! contains (heard, s.pcs[k]))
+                            heard.push_back (s.pcs[k]);
+                }
+                const int steps = params.key.mode == "major" ? 0xAB5 : 0x5AD; // major; natural minor
+                overBass = quartalOverBass (voicing, heard, bassPc, ((steps << tonic) | (steps >> (12 - tonic))) & 0xFFF);
+            }
+            if (! overBass)
+                overBass = sixthOrSuspendedOverBass (voicing, downbeatBass, params.key.mode == "major" && bassPc == tonic,
+                                                     attacksOfSpan);
+        }
+        if (overBass)
+        {
             const auto root = MusicTheory::notes()[bassPc];
             auto named = MusicTheory::respellForKey (
                 Chord (root, overBass->first, overBass->second, MusicTheory::formatChord (root, overBass->first, overBass->second)),
@@ -687,7 +833,48 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
                 if (pc != bassPc)
                     named.pitchClasses.push_back (pc);
             finishChord (named, downbeatBass);
+            (quartal ? fourthsSpans : voicedSpans).insert (spanKey (a, b));
             return named;
+        }
+    }
+    else if (downbeatBass >= 0)
+    {
+        // A chord over its own root keeps the tensions its voicing sounds
+        // (C Eb G Bb D over C is Cm9, a triad voiced with its seventh and
+        // ninth the seventh chord, C E G# Bb Db the dominant with its flat
+        // ninth and thirteenth), as the rootless one does.
+        const auto overBass = seventhChordOverBass (voicingTones(), downbeatBass % 12,
+                                                    chord.quality == "min7" || chord.quality == "min"
+                                                        ? struckWithGuideTones (a, b, Chord (chord.root, "min7", {}, {}))
+                                                        : 0);
+        const bool sameTriad = chord.extensions.isEmpty()
+                            && ((chord.quality == "maj" && (overBass && (overBass->first == "7" || overBass->first == "maj7")))
+                                || (chord.quality == "min" && (overBass && overBass->first == "min7"))
+                                || (chord.quality == "aug" && (overBass && overBass->first == "7")));
+        auto voiced = chord;
+        if (overBass && (overBass->first == chord.quality || sameTriad) && contains (pcs, downbeatBass % 12))
+        {
+            // Only tensions struck with the third and seventh: a tone that
+            // meets them on its own is the next chord's or a melody's.
+            voiced.quality = overBass->first;
+            const int struck = struckWithGuideTones (a, b, voiced);
+            const int bassPc = downbeatBass % 12;
+            for (const auto& extension : overBass->second)
+            {
+                const auto tone = MusicTheory::intervalsFor ("maj", juce::StringArray (extension)).back();
+                if (((struck >> wrapPc (bassPc + tone)) & 1) != 0)
+                    voiced.extensions.add (extension);
+            }
+        }
+        if (! voiced.extensions.isEmpty())
+        {
+            chord = std::move (voiced);
+            chord.display = MusicTheory::formatChord (chord.root, chord.quality, chord.extensions);
+            finishChord (chord, lowest);
+            // Like a rootless voicing, it is one harmony though its slices
+            // without the bass make another chord of its upper tones.
+            voicedSpans.insert (spanKey (a, b));
+            return chord;
         }
     }
 
@@ -699,6 +886,17 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     if (fallback.root.isNotEmpty() && rootConsistent (a, b, pcs, fallback.root, toneMaskOf (fallback)))
         return fallback;
     return {};
+}
+
+int extensionMaskOf (const Chord& chord)
+{
+    if (chord.isRest() || chord.extensions.isEmpty())
+        return 0;
+    const int root = MusicTheory::noteIndex (chord.root);
+    int mask = 0;
+    for (const int interval : MusicTheory::intervalsFor (chord.quality, chord.extensions))
+        mask |= 1 << wrapPc (root + interval);
+    return mask & ~toneMaskOf (chord);
 }
 
 int toneMaskOf (const Chord& chord)
@@ -722,7 +920,21 @@ namespace
 
 double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
 {
-    const int tones = toneMaskOf (chord);
+    // The tensions of a voicing over the bass, struck with its third and
+    // seventh, are its tones; the altered ninths only colour a dominant.
+    int tones = toneMaskOf (chord);
+    if (! chord.isRest() && voicedSpans.count (spanKey (a, b)) != 0)
+    {
+        const int root = MusicTheory::noteIndex (chord.root);
+        const int alteredNinths = (1 << wrapPc (root + 1)) | (1 << wrapPc (root + 3));
+        tones |= extensionMaskOf (chord) & struckWithGuideTones (a, b, chord) & ~alteredNinths;
+    }
+    // A suspended chord's seventh, struck with its fourth, is its tone too.
+    if (! chord.isRest() && chord.quality == "sus4" && voicedSpans.count (spanKey (a, b)) != 0)
+        tones |= (1 << wrapPc (MusicTheory::noteIndex (chord.root) + 10)) & struckWithGuideTones (a, b, chord);
+    // A voicing in fourths is all tensions: they are its chord's tones.
+    if (! chord.isRest() && fourthsSpans.count (spanKey (a, b)) != 0)
+        tones |= extensionMaskOf (chord);
     const int root = chord.isRest() ? -1 : MusicTheory::noteIndex (chord.root);
     double fit = 0.0;
     bool rootHeard = false;
@@ -834,7 +1046,7 @@ void SegmentationRun::fillSoundingRests (std::vector<Chord>& chords, const std::
 
 Chord SegmentationRun::spanChord (int a, int b)
 {
-    const auto key = ((std::uint64_t) (std::uint32_t) a << 32) | (std::uint32_t) b;
+    const auto key = spanKey (a, b);
     if (const auto found = spanCache.find (key); found != spanCache.end())
         return found->second;
     return spanCache.emplace (key, computeSpanChord (a, b)).first->second;

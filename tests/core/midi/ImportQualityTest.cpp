@@ -288,16 +288,96 @@ TEST (ImportQuality, TheLeadingToneTriadIsTheDominantSeventhWithoutItsRoot)
 TEST (ImportQuality, TheBassNamesTheRootOfAVoicingThatLeavesItOut)
 {
     const Case cases[] = {
+        // The fourth above a major third is no tension: C E over G, then the
+        // dominant's B D F over it, is a six-four and its dominant, not G7(11,13).
+        { "a six-four is no eleventh chord",
+          std::vector<Block> { { { 43 }, 0.0, 4.0 }, { { 60, 64 }, 0.0, 2.0 }, { { 59, 62, 65 }, 2.0, 4.0 } }
+              + barsOf ({ {}, { 48, 52, 55, 60 } }),
+          "C major", "C G7 C" },
         // A pianist's rootless voicings of ii-V-I over the bass's roots: A D
-        // E♭ G over F is F13 (alone: Dm), as D F A C over B♭ is B♭maj7.
+        // E♭ G over F is F13 (alone: Dm), as D F A C over B♭ is B♭maj9; the
+        // ninths the voicings strike with the third and seventh are named.
         { "ii-V-I in B flat", barsOf ({ { 36, 51, 55, 58, 62 }, { 41, 57, 62, 63, 67 }, { 46, 62, 65, 69, 72 } }),
-          "", "Cm7 F7(9,13) Bbmaj7" },
+          "", "Cm9 F7(9,13) Bbmaj9" },
         // The same voicings in the other order (the seventh lowest).
         { "type B voicings", barsOf ({ { 36, 58, 62, 63, 67 }, { 41, 63, 67, 69, 74 }, { 46, 57, 60, 62, 65 } }),
-          "", "Cm7 F7(9,13) Bbmaj7" },
-        // C E♭ G B♭ alone is Cm7; over A it is the half-diminished supertonic of G minor.
+          "", "Cm9 F7(9,13) Bbmaj9" },
+        // E G♯ B♭ D♭ over C is the altered dominant, not the augmented triad.
+        { "the dominant's flat ninth and thirteenth", barsOf ({ { 43, 58, 62, 65, 69 }, { 36, 52, 56, 58, 61 }, { 41, 56, 60, 63, 67 } }),
+          "", "Gm9 C7(\xe2\x99\xad" "9,\xe2\x99\xad" "13) Fm9" },
+        // The minor eleventh's voicing held over a new bass that is only a
+        // tension of it (A♭ C E♭ G B♭ over B♭): the harmony changes with the
+        // bass, to the suspended chord its tones make over it (B♭13sus4).
+        { "the same voicing over a new bass", barsOf ({ { 41 }, { 46 }, { 39, 55, 58, 62, 65 } })
+              + std::vector<Block> { { { 56, 60, 63, 67, 70 }, 1.0, 1.8 }, { { 56, 60, 63, 67, 70 }, 3.0, 3.8 },
+                                     { { 56, 60, 63, 67, 70 }, 5.0, 5.8 }, { { 56, 60, 63, 67, 70 }, 7.0, 7.8 } },
+          "", "Fm7(9,11) Bbsus4(9,13) Ebmaj9" },
+        // E♭ A♭ C F over B♭ holds no third: the suspended dominant
+        // (B♭9sus4, its seventh unnamed), not F minor's seventh over its
+        // eleventh; and G B♭ C F over the close's E♭ is E♭6/9, not Cm7.
+        { "a suspended dominant and the tonic's sixth chord",
+          barsOf ({ { 41, 56, 60, 63, 67 }, { 46, 51, 56, 60, 65 }, { 39, 55, 58, 62, 65 }, { 39, 55, 58, 60, 65 } }),
+          "Eb major", "Fm9 Bbsus4(9) Ebmaj9 Eb6(9)" },
+        // C E♭ G B♭ alone is Cm7; over A it is the half-diminished supertonic
+        // of G minor, and F♯ C E♭ over D the dominant with its flat ninth.
         { "half-diminished", barsOf ({ { 45, 60, 63, 67, 70 }, { 38, 54, 60, 63, 66 }, { 43, 58, 62, 65, 69 } }),
-          "", "Am7\xe2\x99\xad" "5 D7 Gm7" },
+          "", "Am7\xe2\x99\xad" "5 D7(\xe2\x99\xad" "9) Gm9" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
+/** A bass note on each beat from `from`, each sounding most of its beat. */
+std::vector<Block> walking (std::initializer_list<int> notes, double from)
+{
+    std::vector<Block> blocks;
+    for (const int note : notes)
+    {
+        blocks.push_back ({ { note }, from, from + 0.9 });
+        from += 1.0;
+    }
+    return blocks;
+}
+
+TEST (ImportQuality, ABandIsHeardByItsHarmonicRhythm)
+{
+    const Case cases[] = {
+        // A walking bass's passing G and its approach B into B♭ on the weak
+        // beats start no chords under a rootless F13 comped on the
+        // Charleston; the next bar's B♭13 and the F13 after it neither.
+        { "walking bass under rootless voicings",
+          walking ({ 41, 43, 45, 47, 46, 50, 53, 42, 41 }, 0.0)
+              + std::vector<Block> { { { 57, 62, 63, 67 }, 0.0, 1.4 }, { { 57, 62, 63, 67 }, 1.67, 2.0 },
+                                     { { 56, 60, 62, 67 }, 4.0, 5.4 }, { { 56, 60, 62, 67 }, 5.67, 6.0 },
+                                     { { 57, 62, 63, 67 }, 8.0, 12.0 } },
+          "", "F7(9,13) Bb7(9,13) F7(9,13)" },
+        // A vamp: the same voicing comped on two and four over the walking
+        // bass is one harmony over the bar line, struck again or not.
+        { "a vamp over two bars", walking ({ 38, 40, 41, 45, 38, 45, 48, 49 }, 0.0)
+              + std::vector<Block> { { { 53, 57, 60, 64 }, 1.0, 1.8 }, { { 53, 57, 60, 64 }, 3.0, 3.8 },
+                                     { { 53, 57, 60, 64 }, 5.0, 5.8 }, { { 53, 57, 60, 64 }, 7.0, 7.8 },
+                                     { { 50, 53, 57, 60, 64 }, 8.0, 12.0 } },
+          "", "Dm9 Dm9~ Dm9~" },
+        // The bass starts the second bar on the fifth under the same
+        // voicing: the harmony goes on.
+        { "a walking bass's downbeat on the fifth", walking ({ 38, 40, 41, 44, 45, 43, 41, 40, 38 }, 0.0)
+              + std::vector<Block> { { { 53, 57, 60, 64 }, 0.0, 1.4 }, { { 53, 57, 60, 64 }, 1.67, 2.0 },
+                                     { { 53, 57, 60, 64 }, 4.0, 5.4 }, { { 53, 57, 60, 64 }, 5.67, 6.0 },
+                                     { { 43, 59, 62, 65 }, 8.0, 12.0 } },
+          "", "Dm9 Dm9~ G7" },
+        // A voicing in fourths (E A D G B) over the bass's D is D dorian:
+        // the melody's F and C make it Dm7, the fourths its tensions.
+        { "fourths over a modal vamp", walking ({ 38, 40, 41, 43, 38, 43, 45, 43 }, 0.0)
+              + std::vector<Block> { { { 52, 57, 62, 67, 71 }, 0.0, 1.4 }, { { 52, 57, 62, 67, 71 }, 2.67, 3.6 },
+                                     { { 52, 57, 62, 67, 71 }, 4.0, 5.4 }, { { 52, 57, 62, 67, 71 }, 6.67, 7.6 },
+                                     { { 77 }, 0.0, 2.0 }, { { 72 }, 2.0, 4.0 }, { { 74 }, 4.0, 8.0 } },
+          "", "Dm7(9,11,13) Dm7(9,11,13)~" },
+        // Shells leave the fifth out: C E♭ B♭ is Cm7, its approach note G♭
+        // into F no diminished fifth of it; the seventh struck with its root
+        // is no appoggiatura to the A it falls to.
+        { "shells over a walking bass", walking ({ 36, 42, 41, 47, 46 }, 0.0)
+              + std::vector<Block> { { { 48, 51, 58 }, 0.0, 1.9 }, { { 53, 57, 63 }, 2.0, 3.9 }, { { 50, 57, 58 }, 4.0, 8.0 } },
+          "", "Cm7 F7 Bbmaj7" },
     };
     for (const auto& c : cases)
         expectImports (c);

@@ -1,0 +1,236 @@
+// Where the rhythm of the playing is not the rhythm of the harmony: a band
+// strikes a chord again on every bar (a walking bass, a comping or strumming
+// pulse) while the harmony goes on.
+
+#include "core/midi/SegmentationRun.h"
+#include "core/theory/TheoryInternal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace sorvane::segmentation
+{
+
+bool SegmentationRun::rhythmRunsOverBarLine (int startSlice, double previousBeats) const
+{
+    // A chord struck once and struck again is played again; struck again
+    // while it lasted as well, its strike on the bar line is the pulse
+    // running on, not a new chord.
+    if (barEighths < 2 || startSlice < barEighths || startSlice % barEighths != 0 || ! (previousBeats > 0.0))
+        return false;
+    const double previousStart = startSlice * sliceTicks - previousBeats * 2.0 * sliceTicks;
+    const auto from = std::lower_bound (sortedStarts.begin(), sortedStarts.end(), previousStart + tolerance);
+    return from != sortedStarts.end() && *from < startSlice * sliceTicks - tolerance;
+}
+
+bool SegmentationRun::onWeakBeat (double tick) const
+{
+    // Not the downbeat, nor the middle of a bar of an even count of beats
+    // (the third beat of 4/4), nor a group's start in a grouped meter.
+    const double position = tick / sliceTicks;
+    const double nearest = std::round (position);
+    if (std::abs (position - nearest) * sliceTicks > tolerance)
+        return true; // off the eighth grid
+    const int inBar = (int) std::fmod (nearest, (double) barEighths);
+    if (inBar == 0 || std::find (strongPositions.begin(), strongPositions.end(), inBar) != strongPositions.end())
+        return false;
+    const int beats = barEighths / std::max (1, beatEighths);
+    return ! (beats % 2 == 0 && barEighths % 2 == 0 && inBar == barEighths / 2);
+}
+
+void SegmentationRun::markPassingBassNotes()
+{
+    // A bass line that moves on every beat (a walking bass) states the
+    // harmony on its strong beats; a note on a weak beat that moves by step
+    // into the next bass note passes between chord tones or approaches the
+    // next root. It is no chord tone and no chord's foundation. The beat is
+    // the denominator's note (a quarter at least), the dotted quarter of a
+    // compound meter.
+    const int beat = beatEighths == 3 ? 3 : (int) std::max<std::int64_t> (2, beatUnit);
+    const double beatTicks = beat * sliceTicks;
+    const auto inBass = [this] (const RunNote& note)
+    {
+        return ! note.ignored && note.lastSlice >= 0 && slices[(size_t) note.firstSlice].lowest == note.note;
+    };
+    const double barTicks = barEighths * sliceTicks;
+    // A walking bar: the bass strikes every beat and nothing between, each
+    // note sounding half a beat to a beat.
+    std::vector<char> walking ((size_t) barCount, 0);
+    for (int bar = 0; bar < barCount; ++bar)
+    {
+        const int beats = barEighths / beat;
+        std::vector<char> struck ((size_t) std::max (0, beats), 0);
+        bool steady = beats >= 2 && barEighths % beat == 0;
+        for (const int index : notesNearBar (bar))
+        {
+            const auto& note = notes[(size_t) index];
+            if (! inBass (note) || note.start < bar * barTicks - tolerance || note.start >= (bar + 1) * barTicks - tolerance)
+                continue;
+            const double at = (note.start - bar * barTicks) / beatTicks;
+            const double nearest = std::round (at);
+            const double length = note.end - note.start;
+            if (std::abs (at - nearest) * beatTicks > tolerance || nearest >= beats || length < 0.5 * beatTicks
+                || length > beatTicks + tolerance)
+                steady = false;
+            else
+                struck[(size_t) nearest] = 1;
+        }
+        walking[(size_t) bar] = steady && std::all_of (struck.begin(), struck.end(), [] (char c) { return c != 0; });
+    }
+    for (auto& note : notes)
+    {
+        const double noteBar = std::floor (note.start / barTicks);
+        if (! (noteBar >= 0.0 && noteBar < barCount) || walking[(size_t) noteBar] == 0)
+            continue;
+        if (! inBass (note) || note.resolves || note.end - note.start > beatTicks + tolerance || ! onWeakBeat (note.start))
+            continue;
+        const double bar = std::floor (note.end / barTicks);
+        for (const int b : { (int) bar, (int) bar + 1 })
+        {
+            for (const int index : notesNearBar (b))
+            {
+                const auto& next = notes[(size_t) index];
+                const int step = std::abs (next.note - note.note);
+                const bool follows = next.start > note.start + tolerance
+                                  && (std::abs (next.start - note.end) <= tolerance
+                                      || std::abs (next.start - (note.start + beatTicks)) <= tolerance);
+                if (follows && (step == 1 || step == 2) && inBass (next))
+                    note.passing = true;
+            }
+            if (note.passing)
+                break;
+        }
+        if (! note.passing)
+            continue;
+
+        // Its slices hear it only in passing; where it was their lowest note,
+        // the lowest other note sounding there is.
+        for (int c = (int) note.firstSlice; c <= note.lastSlice && c < sliceCount(); ++c)
+        {
+            auto& slice = slices[(size_t) c];
+            const auto at = std::find (slice.pcs.begin(), slice.pcs.end(), note.pc);
+            if (at != slice.pcs.end() && slice.heard.size() == slice.pcs.size())
+            {
+                const double overlap = std::min (note.end, (c + 1) * sliceTicks) - std::max (note.start, c * sliceTicks);
+                // What is left is rounding, or another note of the pitch class.
+                auto& share = slice.heard[(size_t) (at - slice.pcs.begin())];
+                const double left = share - std::max (overlap, 0.0) / sliceTicks;
+                share = left > 1.0e-4 ? (float) left : 0.0f;
+            }
+            if (slice.lowest != note.note)
+                continue;
+            int lowest = -1;
+            for (const int index : notesNearBar (c / barEighths))
+            {
+                const auto& other = notes[(size_t) index];
+                if (&other != &note && ! other.passing && ! other.ignored && other.lastSlice >= c && other.firstSlice <= c
+                    && (lowest < 0 || other.note < lowest))
+                    lowest = other.note;
+            }
+            if (lowest >= 0)
+                slice.lowest = lowest;
+        }
+    }
+}
+
+int SegmentationRun::struckWithGuideTones (int a, int b, const Chord& chord) const
+{
+    // A pianist's voicing strikes its tensions together with the chord's
+    // third and seventh; a tone that only meets them while it is held (the
+    // root of a six-four, a suspension) is no tension of the chord.
+    if (chord.isRest())
+        return 0;
+    const int root = MusicTheory::noteIndex (chord.root);
+    const auto intervals = MusicTheory::intervalsFor (chord.quality, {});
+    int guides = 0;
+    for (size_t i = 1; i < intervals.size(); i += 2)
+        guides |= 1 << wrapPc (root + intervals[i]); // the third and the seventh
+    int mask = 0;
+    for (const auto& attack : attacksIn (a, b))
+        if ((attack.tones & guides) == guides)
+            mask |= attack.tones;
+    return mask;
+}
+
+
+int SegmentationRun::compingOf (int bar) const
+{
+    // The tones a bar's comping strikes: every attack of three notes or more.
+    if (bar < 0 || bar >= barCount)
+        return 0;
+    int mask = 0;
+    for (const auto& attack : attacksIn (bar * barEighths, (bar + 1) * barEighths))
+        if (attack.pitches.size() >= 3)
+            mask |= attack.tones;
+    return mask;
+}
+
+bool SegmentationRun::compingGoesOn (int start, int end, std::vector<Chord>& result)
+{
+    // The harmony changes where the comping changes: a bar whose chords
+    // strike the tones of the bar before again, or only tones and tensions
+    // of its chord, over a bass on a tone of that chord, goes on with it (a
+    // walking bass's downbeat on the fifth under the same voicing is no new
+    // root). The bar before was one chord.
+    if (result.empty() || result.back().isRest() || start < barEighths || end - start != barEighths
+        || std::lround (result.back().duration * 2.0f) != barEighths)
+        return false;
+    const int bar = start / barEighths;
+    const int comping = compingOf (bar);
+    const int bass = slices[(size_t) start].lowest;
+    const auto& previous = result.back();
+    if (comping == 0 || bass < 0)
+        return false;
+    // A new bass under the same voicing that is no tone of its chord (F
+    // A♭ C E♭ G over B♭) makes another chord of it (B♭13sus).
+    const int tones = toneMaskOf (previous) | extensionMaskOf (previous);
+    if (((toneMaskOf (previous) >> (bass % 12)) & 1) == 0 || (comping != compingOf (bar - 1) && (comping & ~tones) != 0))
+        return false;
+    auto chord = previous;
+    chord.type = {};
+    chord.numeral = {};
+    finishChord (chord, bass);
+    appendWithTieRule (std::move (chord), start, result);
+    return true;
+}
+
+
+bool fourthsStruck (const std::vector<Attack>& attacks)
+{
+    // A voicing in fourths: three notes or more struck together, each a
+    // perfect fourth above the one below (E A D, D G C F).
+    for (const auto& attack : attacks)
+        for (size_t i = 0; i + 2 < attack.pitches.size(); ++i)
+            if (attack.pitches[i + 1] - attack.pitches[i] == 5 && attack.pitches[i + 2] - attack.pitches[i + 1] == 5)
+                return true;
+    return false;
+}
+
+std::vector<Attack> SegmentationRun::attacksIn (int a, int b) const
+{
+    // The notes struck from slice a to slice b (a thirty-second early still
+    // counting), grouped by the moment they are struck.
+    const double from = a * sliceTicks - tolerance, to = b * sliceTicks - tolerance;
+    std::vector<const RunNote*> struck;
+    for (const int index : notesNearBar (a / barEighths))
+    {
+        const auto& note = notes[(size_t) index];
+        if (! note.ignored && note.start >= from && note.start < to)
+            struck.push_back (&note);
+    }
+    std::sort (struck.begin(), struck.end(), [] (const RunNote* x, const RunNote* y) { return x->start < y->start; });
+    std::vector<Attack> attacks;
+    for (const auto* note : struck)
+    {
+        if (attacks.empty() || note->start - attacks.back().start > tolerance)
+            attacks.push_back ({ note->start, 0, {} });
+        attacks.back().tones |= 1 << note->pc;
+        attacks.back().pitches.push_back (note->note);
+    }
+    for (auto& attack : attacks)
+        std::sort (attack.pitches.begin(), attack.pitches.end());
+    return attacks;
+}
+
+} // namespace sorvane::segmentation
