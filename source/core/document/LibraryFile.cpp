@@ -286,7 +286,12 @@ namespace LibraryFile
             if (shape.rootName != IDs::Saved.toString().toRawUTF8())
                 return result;
 
-            if (const auto xml = juce::XmlDocument::parse (text))
+            auto library = readWellFormed (bytesOf (text));
+            if (! library.has_value())
+                if (const auto xml = juce::XmlDocument::parse (text))
+                    library = takeSavedXml (*xml);
+
+            if (library.has_value())
             {
                 // Text or an element where a library has none is read past, but
                 // was most likely part of the library (an entry or a chord whose
@@ -294,7 +299,7 @@ namespace LibraryFile
                 result.state = FileState::usable;
                 result.damaged = repaired || ! shape.onlyLibraryContent;
                 result.entriesUnreadable = shape.strayTopElements;
-                result.library = takeSavedXml (*xml);
+                result.library = std::move (*library);
                 result.idsRepaired = giveEntriesUniqueIds (result.library.entries);
                 return result;
             }
