@@ -8,6 +8,8 @@
 
 #include "core/document/LibraryFile.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -398,6 +400,10 @@ namespace
             if (closesItself)
                 return entry;
 
+            // Gathered apart and then copied once: grown chord by chord, the
+            // entry's own list would be allocated again and again.
+            chords.clear();
+
             // The first of each, as the tree's readers take them.
             juce::ValueTree parts (IDs::ProgNode);
             bool pattern = false, melody = false, keyChanges = false;
@@ -427,7 +433,7 @@ namespace
 
                 if (tagName == nameOf (IDs::ChordNode))
                 {
-                    entry.chords.push_back (TreeValues::readChordNode (Properties (attributes.data(), attributes.size()), entry.chords));
+                    chords.push_back (TreeValues::readChordNode (Properties (attributes.data(), attributes.size()), chords));
                     if (! closed)
                         skipContent();
                     continue;
@@ -451,6 +457,9 @@ namespace
                 firstOf (IDs::KeyChanges, keyChanges);
             }
 
+            entry.chords.reserve (chords.size());
+            std::move (chords.begin(), chords.end(), std::back_inserter (entry.chords));
+
             if (parts.getNumChildren() > 0)
                 readEntryParts (entry, parts);
             return entry;
@@ -461,6 +470,7 @@ namespace
         bool failed = false;
 
         std::vector<Properties::Named> attributes; // of the element last read
+        std::vector<Chord> chords;                 // of the entry being read
         std::unordered_map<std::string_view, juce::Identifier> identifiers;
         std::unordered_map<std::string_view, juce::String> sharedValues;
         std::string decoded;
