@@ -3,7 +3,8 @@
 // eight (the largest libraries the reader is meant for, about 200 MB); the
 // start-up load, the program's window opened over it, a plug-in instance made
 // while another of the process holds the library, one save, a rename, a
-// deletion and a fold, as the message thread pays for them. Saves, deletions
+// deletion, a new entry ("Save New") and a fold, as the message thread pays
+// for them (at 100,000 entries of both shapes). Saves, deletions
 // and folds write in the background: the message thread's CPU time counts
 // the action and taking in what was written, not the wait;
 // libraryFoldWritten waits for the write and its adoption in wall-clock time. A plug-in instance's state with the library's
@@ -109,7 +110,7 @@ void libraryInstanceCreated (benchmark::State& state)
 /** A document over the library on disk with its middle entry loaded. */
 struct OpenLibrary
 {
-    explicit OpenLibrary (int entries) : disk (entries)
+    explicit OpenLibrary (int entries, bool fullEntries = false) : disk (entries, fullEntries)
     {
         document.emplace();
         middle = document->savedProgressions[document->savedProgressions.size() / 2].id;
@@ -129,9 +130,12 @@ struct OpenLibrary
     juce::String middle;
 };
 
+/** Entries of four to eight chords ("fullEntries" 1), or one chord in four. */
+bool fullEntriesOf (const benchmark::State& state) { return state.range (1) == 1; }
+
 void librarySave (benchmark::State& state)
 {
-    OpenLibrary open (entriesOf (state));
+    OpenLibrary open (entriesOf (state), fullEntriesOf (state));
     int iteration = 0;
 
     // The loaded entry with another chord, saved over itself ("Save Existing"),
@@ -148,9 +152,33 @@ void librarySave (benchmark::State& state)
         state.SkipWithError ("the save failed");
 }
 
+void librarySaveNew (benchmark::State& state)
+{
+    OpenLibrary open (entriesOf (state), fullEntriesOf (state));
+    auto& document = *open.document;
+    int iteration = 0;
+
+    // "Save New" of the progression as an entry of its own, written and
+    // taken in again; the entry is deleted untimed, so the library keeps
+    // its size.
+    for (auto _ : state)
+    {
+        const auto name = "New " + juce::String (iteration++);
+        document.saveCurrentAs (name, "Folder 1");
+        document.finishLibraryWork();
+
+        state.PauseTiming();
+        if (document.pendingToast != name + " saved")
+            state.SkipWithError ("the save failed");
+        document.deleteSaved (document.savedProgressions.back().id);
+        document.finishLibraryWork();
+        state.ResumeTiming();
+    }
+}
+
 void libraryRename (benchmark::State& state)
 {
-    OpenLibrary open (entriesOf (state));
+    OpenLibrary open (entriesOf (state), fullEntriesOf (state));
     int iteration = 0;
 
     for (auto _ : state)
@@ -165,7 +193,7 @@ void libraryRename (benchmark::State& state)
 
 void libraryDelete (benchmark::State& state)
 {
-    OpenLibrary open (entriesOf (state));
+    OpenLibrary open (entriesOf (state), fullEntriesOf (state));
     auto& document = *open.document;
 
     for (auto _ : state)
@@ -185,7 +213,7 @@ void libraryDelete (benchmark::State& state)
 
 void libraryFold (benchmark::State& state)
 {
-    OpenLibrary open (entriesOf (state));
+    OpenLibrary open (entriesOf (state), fullEntriesOf (state));
     int iteration = 0;
 
     for (auto _ : state)
@@ -194,7 +222,7 @@ void libraryFold (benchmark::State& state)
 
 void libraryFoldWritten (benchmark::State& state)
 {
-    OpenLibrary open (entriesOf (state));
+    OpenLibrary open (entriesOf (state), fullEntriesOf (state));
     int iteration = 0;
 
     for (auto _ : state)
@@ -351,16 +379,24 @@ void bySize (benchmark::internal::Benchmark* b)
 {
     b->ArgName ("entries")->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond);
 }
+
+/** By size with one chord in four, and 100,000 entries of four to eight chords. */
+void bySizeAndShape (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "entries", "fullEntries" })->Args ({ 1000, 0 })->Args ({ 10000, 0 })->Args ({ 100000, 0 })->Args ({ 100000, 1 });
+    b->Unit (benchmark::kMillisecond);
+}
 } // namespace
 
 BENCHMARK (libraryLoad)->Apply (bySize);
 BENCHMARK (programWindowOpened)->Apply (bySize);
 BENCHMARK (libraryInstanceCreated)->Apply (bySize);
-BENCHMARK (librarySave)->Apply (bySize);
-BENCHMARK (libraryRename)->Apply (bySize);
-BENCHMARK (libraryDelete)->Apply (bySize);
-BENCHMARK (libraryFold)->Apply (bySize);
-BENCHMARK (libraryFoldWritten)->Apply (bySize)->UseRealTime();
+BENCHMARK (librarySave)->Apply (bySizeAndShape);
+BENCHMARK (librarySaveNew)->Apply (bySizeAndShape);
+BENCHMARK (libraryRename)->Apply (bySizeAndShape);
+BENCHMARK (libraryDelete)->Apply (bySizeAndShape);
+BENCHMARK (libraryFold)->Apply (bySizeAndShape);
+BENCHMARK (libraryFoldWritten)->Apply (bySizeAndShape)->UseRealTime();
 BENCHMARK (libraryFileRead)->Apply (byShape)->Iterations (3);
 BENCHMARK (libraryFileWritten)->Apply (byShape)->Iterations (3);
 

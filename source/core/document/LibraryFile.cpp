@@ -8,6 +8,7 @@
 #include "core/document/StateTree.h"
 #include "core/document/TextRepair.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -146,9 +147,8 @@ namespace LibraryFile
         /** Text the XML parser may be given: no document type or entity
             declarations, no processing instruction but the leading
             declaration, and no deep nesting. */
-        bool isSafeToParse (const juce::String& text)
+        bool isSafeToParse (std::string_view bytes)
         {
-            const auto bytes = bytesOf (text);
             return ! hasDeclarations (bytes)
                 && ! hasStrayProcessingInstruction (bytes)
                 && ! nestsTooDeep (bytes);
@@ -164,10 +164,10 @@ namespace LibraryFile
             if (const auto shape = LibraryMarkup::check (xmlText); ! shape.wellFormed || shape.rootName != type.toString().toRawUTF8())
                 return {};
 
-            const auto text = juce::String::fromUTF8 (xmlText.data(), (int) xmlText.size());
-            if (! isSafeToParse (text))
+            if (! isSafeToParse (xmlText))
                 return {};
 
+            const auto text = juce::String::fromUTF8 (xmlText.data(), (int) xmlText.size());
             const auto xml = juce::XmlDocument::parse (text);
             if (xml == nullptr || ! xml->hasTagName (type.toString()))
                 return {};
@@ -258,10 +258,27 @@ namespace LibraryFile
         if (! in.openedOk())
             return result;
 
-        // Read one byte past the limit, so a file that grew after any size check still counts as too large.
-        juce::MemoryBlock bytes;
-        in.readIntoMemoryBlock (bytes, (ssize_t) kMaxFileBytes + 1);
-        return fromBytes (bytes.getData(), bytes.getSize());
+        // Into one block of the file's size: grown a megabyte at a time, a
+        // large library was copied over and over. Read up to one byte past the
+        // limit, so a file that grew after any size check still counts as too large.
+        const auto limit = (size_t) kMaxFileBytes + 1;
+        juce::MemoryBlock bytes (std::min ((size_t) file.getSize() + 1, limit));
+        size_t filled = 0;
+        for (;;)
+        {
+            if (filled == bytes.getSize())
+            {
+                if (filled >= limit)
+                    break;
+                bytes.setSize (std::min (filled * 2, limit));
+            }
+
+            const auto got = in.read (static_cast<char*> (bytes.getData()) + filled, (int) (bytes.getSize() - filled));
+            if (got <= 0)
+                break;
+            filled += (size_t) got;
+        }
+        return fromBytes (bytes.getData(), filled);
     }
 
     ReadResult fromBytes (const void* data, size_t numBytes)
@@ -275,18 +292,30 @@ namespace LibraryFile
         // editor saved as Latin-1, a damaged disk) are read as Windows-1252,
         // and a NUL byte as a replacement character. JUCE's XML parser is
         // never given either: it can loop for ever on them.
+        // Valid text (nearly always) is read where it lies, without a copy.
         bool repaired = false;
-        const auto text = TextRepair::decode (data, numBytes, &repaired);
+        juce::String repairedText;
+        std::string_view text (static_cast<const char*> (data), numBytes);
+        if (! TextRepair::isValidUtf8 (data, numBytes))
+        {
+            repairedText = TextRepair::decode (data, numBytes, &repaired);
+            text = bytesOf (repairedText);
+        }
 
         // The parser is given the whole text only when it is sure to read all
         // of it: it takes damaged text leniently, and short of what it holds.
-        if (const auto shape = LibraryMarkup::check (bytesOf (text)); shape.wellFormed && isSafeToParse (text))
+        if (const auto shape = LibraryMarkup::check (text); shape.wellFormed && isSafeToParse (text))
         {
             // Well-formed but not a library: another program's file, not a damaged one.
             if (shape.rootName != IDs::Saved.toString().toRawUTF8())
                 return result;
 
-            if (const auto xml = juce::XmlDocument::parse (text))
+            auto library = readWellFormed (text);
+            if (! library.has_value())
+                if (const auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (text.data(), (int) text.size())))
+                    library = takeSavedXml (*xml);
+
+            if (library.has_value())
             {
                 // Text or an element where a library has none is read past, but
                 // was most likely part of the library (an entry or a chord whose
@@ -294,7 +323,7 @@ namespace LibraryFile
                 result.state = FileState::usable;
                 result.damaged = repaired || ! shape.onlyLibraryContent;
                 result.entriesUnreadable = shape.strayTopElements;
-                result.library = takeSavedXml (*xml);
+                result.library = std::move (*library);
                 result.idsRepaired = giveEntriesUniqueIds (result.library.entries);
                 return result;
             }
@@ -302,11 +331,11 @@ namespace LibraryFile
 
         // Declarations are no damage this program's files could suffer: such a
         // file comes from elsewhere and is not read at all.
-        if (hasDeclarations (bytesOf (text)))
+        if (hasDeclarations (text))
             return result;
 
         // Damaged in some place (cut short, one entry broken): what can be read is kept.
-        auto salvaged = salvage (bytesOf (text));
+        auto salvaged = salvage (text);
         if (salvaged.library.entries.empty())
             return result;
 

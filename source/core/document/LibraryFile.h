@@ -6,11 +6,14 @@
 // steps apart.
 
 #include "core/document/DocumentRecords.h"
+#include "core/document/StateTree.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 namespace sorvane::LibraryFile
@@ -69,6 +72,23 @@ std::vector<SavedFolder> readFolders (const juce::ValueTree& savedTree);
     library's XML is read while it is still in the cache, and never held
     twice over as elements and as a tree. */
 SavedLibrary takeSavedXml (juce::XmlElement& saved);
+
+/** The library of text LibraryMarkup::check finds well-formed with a
+    "Saved" root and that is safe to parse, read straight from its bytes:
+    what JUCE's parser and takeSavedXml make of it, without building an
+    element for every attribute of every chord. Folders, patterns, melodies
+    and key changes, few and small, go through the parser one element at a
+    time. Nothing for text it leaves to the parser: an attribute JUCE reads
+    in base64 form. */
+std::optional<SavedLibrary> readWellFormed (std::string_view text);
+
+/** An entry's own properties (id, name, folder, tempo, meter, options,
+    key), as read from its "SavedProgression" node. */
+SavedProgression readEntryProperties (const TreeValues::Properties& node);
+
+/** What an entry holds beside its chords, read from the first "Pattern",
+    "Melody" and "KeyChanges" children of its node. */
+void readEntryParts (SavedProgression& entry, const juce::ValueTree& node);
 
 /** Removes the text elements under this element, at any depth: a library
     holds no text between its elements, a file edited by hand may, and

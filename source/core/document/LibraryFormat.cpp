@@ -233,42 +233,13 @@ namespace
     //==========================================================================
     SavedProgression readEntry (const juce::ValueTree& node)
     {
-        SavedProgression entry;
-        entry.id = readString (node, IDs::Id, {});
-        entry.name = readString (node, IDs::Name, {});
-        entry.folder = readString (node, IDs::Folder, {});
-        entry.bpm = (float) juce::jlimit (0.0, kMaxStoredTempo, readDouble (node, IDs::Bpm, 0.0));
-
-        entry.meterNum = readInt (node, IDs::MeterNum, 0);
-        entry.meterDen = readInt (node, IDs::MeterDen, 0);
-        if (entry.meterNum <= 0 || entry.meterDen <= 0)
-            entry.meterNum = entry.meterDen = 0;
-
-        entry.equalVoices = readBool (node, IDs::EqualVoices, false);
-        entry.dupBass = readBool (node, IDs::DupBass, false);
-        entry.dupBassOct = readInt (node, IDs::DupBassOct, 1) >= 2 ? 2 : 1;
-        entry.openVoicingEnabled = readBool (node, IDs::OpenVoicing, false);
-        entry.voiceLeading = readBool (node, IDs::VoiceLeading, false);
-
-        // A key read from the library was stored, not detected: it carries no
-        // confidence. One the program does not know reads as no key at all.
-        if (node.hasProperty (IDs::KeyRoot))
-            if (KeyInfo key { readString (node, IDs::KeyRoot, {}), readString (node, IDs::KeyMode, "major"), 0.0 }; isKnownKey (key))
-                entry.key = key;
+        auto entry = LibraryFile::readEntryProperties (node);
 
         for (const auto& child : node)
             if (child.hasType (IDs::ChordNode))
                 entry.chords.push_back (readChordNode (child, entry.chords));
 
-        if (const auto pattern = node.getChildWithName (IDs::PatternNode); pattern.isValid())
-            entry.pattern = readPattern (pattern);
-
-        if (const auto melody = node.getChildWithName (IDs::MelodyNode); melody.isValid())
-            entry.melody = readMelody (melody);
-
-        if (const auto changes = node.getChildWithName (IDs::KeyChanges); changes.isValid())
-            entry.keyChanges = readKeyChanges (changes);
-
+        LibraryFile::readEntryParts (entry, node);
         return entry;
     }
 
@@ -326,6 +297,47 @@ namespace
         return node;
     }
 } // namespace
+
+//==============================================================================
+SavedProgression LibraryFile::readEntryProperties (const TreeValues::Properties& node)
+{
+    SavedProgression entry;
+    entry.id = readString (node, IDs::Id, {});
+    entry.name = readString (node, IDs::Name, {});
+    entry.folder = readString (node, IDs::Folder, {});
+    entry.bpm = (float) juce::jlimit (0.0, kMaxStoredTempo, readDouble (node, IDs::Bpm, 0.0));
+
+    entry.meterNum = readInt (node, IDs::MeterNum, 0);
+    entry.meterDen = readInt (node, IDs::MeterDen, 0);
+    if (entry.meterNum <= 0 || entry.meterDen <= 0)
+        entry.meterNum = entry.meterDen = 0;
+
+    entry.equalVoices = readBool (node, IDs::EqualVoices, false);
+    entry.dupBass = readBool (node, IDs::DupBass, false);
+    entry.dupBassOct = readInt (node, IDs::DupBassOct, 1) >= 2 ? 2 : 1;
+    entry.openVoicingEnabled = readBool (node, IDs::OpenVoicing, false);
+    entry.voiceLeading = readBool (node, IDs::VoiceLeading, false);
+
+    // A key read from the library was stored, not detected: it carries no
+    // confidence. One the program does not know reads as no key at all.
+    if (node.find (IDs::KeyRoot) != nullptr)
+        if (KeyInfo key { readString (node, IDs::KeyRoot, {}), readString (node, IDs::KeyMode, "major"), 0.0 }; isKnownKey (key))
+            entry.key = key;
+
+    return entry;
+}
+
+void LibraryFile::readEntryParts (SavedProgression& entry, const juce::ValueTree& node)
+{
+    if (const auto pattern = node.getChildWithName (IDs::PatternNode); pattern.isValid())
+        entry.pattern = readPattern (pattern);
+
+    if (const auto melody = node.getChildWithName (IDs::MelodyNode); melody.isValid())
+        entry.melody = readMelody (melody);
+
+    if (const auto changes = node.getChildWithName (IDs::KeyChanges); changes.isValid())
+        entry.keyChanges = readKeyChanges (changes);
+}
 
 //==============================================================================
 juce::ValueTree LibraryFile::savedLibraryToTree (const std::vector<SavedProgression>& entries,

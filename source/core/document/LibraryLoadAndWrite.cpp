@@ -11,6 +11,23 @@
 namespace sorvane
 {
 
+namespace
+{
+    /** The document's copy of a filed list, with room to grow. A copy is as
+        large as what it copies: the first "Save New" then moved every entry
+        to a new block, which at 100,000 entries held the window for a tenth
+        of a second and more. An eighth more (and a few for a small library)
+        keeps that to one save in thousands; room never used is never touched. */
+    std::vector<SavedProgression> listWithRoom (const std::vector<SavedProgression>& filed)
+    {
+        constexpr size_t kFewMore = 16;
+        std::vector<SavedProgression> list;
+        list.reserve (filed.size() + filed.size() / 8 + kFewMore);
+        list.assign (filed.begin(), filed.end());
+        return list;
+    }
+} // namespace
+
 juce::File AppState::sharedFolder()
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Sorvane");
@@ -48,7 +65,7 @@ void AppState::loadLibraryAtStartUp()
         known != nullptr && ! known->entries.empty() && FileStamp::of (file) == stamp)
     {
         libraryAsFiled = known;
-        savedProgressions = known->entries;
+        savedProgressions = listWithRoom (known->entries);
         savedFolders = known->folders;
         libraryTroubleAtStartUp = {};
         libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (finalTarget (file).getParentDirectory());
@@ -79,7 +96,7 @@ void AppState::loadLibraryAtStartUp()
 
     auto filed = std::move (onDisk.library);
     resolveFolders (filed);
-    savedProgressions = filed.entries;
+    savedProgressions = listWithRoom (filed.entries);
     savedFolders = filed.folders;
     libraryAsFiled = std::make_shared<const SavedLibrary> (std::move (filed));
 

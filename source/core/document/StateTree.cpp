@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace sorvane
 {
@@ -15,18 +16,31 @@ namespace sorvane
 //==============================================================================
 namespace TreeValues
 {
-    juce::String readString (const juce::ValueTree& node, const juce::Identifier& name, const juce::String& fallback)
+    const juce::var* Properties::find (const juce::Identifier& name) const noexcept
     {
-        // Text from outside may not be UTF-8; nothing downstream copes with that.
-        return node.hasProperty (name) ? TextRepair::repaired (node[name].toString()) : fallback;
+        if (tree != nullptr)
+            return tree->getPropertyPointer (name);
+
+        for (size_t i = 0; i < size; ++i)
+            if (list[i].name == name)
+                return &list[i].value;
+        return nullptr;
     }
 
-    int readInt (const juce::ValueTree& node, const juce::Identifier& name, int fallback)
+    juce::String readString (const Properties& node, const juce::Identifier& name, const juce::String& fallback)
     {
-        if (! node.hasProperty (name))
+        // Text from outside may not be UTF-8; nothing downstream copes with that.
+        const auto* value = node.find (name);
+        return value != nullptr ? TextRepair::repaired (value->toString()) : fallback;
+    }
+
+    int readInt (const Properties& node, const juce::Identifier& name, int fallback)
+    {
+        const auto* found = node.find (name);
+        if (found == nullptr)
             return fallback;
 
-        const auto& value = node[name];
+        const auto& value = *found;
 
         // juce::var turns a double into an int by a plain cast, which is
         // undefined for NaN, infinities and numbers beyond the int range.
@@ -44,28 +58,30 @@ namespace TreeValues
         return (int) value;
     }
 
-    double readDouble (const juce::ValueTree& node, const juce::Identifier& name, double fallback)
+    double readDouble (const Properties& node, const juce::Identifier& name, double fallback)
     {
-        if (! node.hasProperty (name))
+        const auto* found = node.find (name);
+        if (found == nullptr)
             return fallback;
 
-        const auto number = (double) node[name];
+        const auto number = (double) *found;
         return std::isfinite (number) ? number : fallback;
     }
 
-    bool readBool (const juce::ValueTree& node, const juce::Identifier& name, bool fallback)
+    bool readBool (const Properties& node, const juce::Identifier& name, bool fallback)
     {
-        if (! node.hasProperty (name))
+        const auto* found = node.find (name);
+        if (found == nullptr)
             return fallback;
 
-        const auto& value = node[name];
+        const auto& value = *found;
         if (value.isDouble() && ! std::isfinite ((double) value))
             return fallback;
 
         return (bool) value;
     }
 
-    float readChordDuration (const juce::ValueTree& node)
+    float readChordDuration (const Properties& node)
     {
         constexpr double kDefaultBeats = 4.0;
         // Judged after narrowing: a tiny positive double is 0 as a float.
@@ -88,13 +104,32 @@ namespace TreeValues
 
     namespace
     {
-        /** Exactly the text juce::Uuid::toString writes (either letter case), and not the null id. */
-        bool isStoredUuid (const juce::String& text)
+        /** The id of exactly the text juce::Uuid::toString writes (either
+            letter case), unless it is the null id. Read from the bytes: a
+            library holds one for every chord. */
+        std::optional<juce::Uuid> storedUuid (const juce::String& text)
         {
-            constexpr int kUuidHexDigits = 32;
-            return text.length() == kUuidHexDigits
-                && text.containsOnly ("0123456789abcdefABCDEF")
-                && text.containsAnyOf ("123456789abcdefABCDEF");
+            constexpr size_t kUuidBytes = 16;
+            const auto* digits = text.toRawUTF8();
+            juce::uint8 bytes[kUuidBytes] {};
+            bool anyNonZero = false;
+
+            for (size_t i = 0; i < 2 * kUuidBytes; ++i)
+            {
+                const char c = digits[i]; // the terminator ends a shorter text here
+                const int digit = (c >= '0' && c <= '9') ? c - '0'
+                                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                         : -1;
+                if (digit < 0)
+                    return {};
+                anyNonZero = anyNonZero || digit != 0;
+                bytes[i / 2] = (juce::uint8) ((bytes[i / 2] << 4) | digit);
+            }
+
+            if (digits[2 * kUuidBytes] != 0 || ! anyNonZero)
+                return {};
+            return juce::Uuid (bytes);
         }
 
         bool isKnownQuality (const juce::String& quality)
@@ -150,7 +185,7 @@ namespace TreeValues
         return isKnownRoot (key.root) && (key.mode == "major" || key.mode == "minor");
     }
 
-    Chord readChordNode (const juce::ValueTree& node, const std::vector<Chord>& earlier)
+    Chord readChordNode (const Properties& node, const std::vector<Chord>& earlier)
     {
         const auto stored = splitExtensions (readString (node, IDs::Extensions, {}));
         const auto extensions = knownExtensions (stored);
@@ -165,10 +200,9 @@ namespace TreeValues
         if (chord.quality == qual::add9 && ! chord.display.contains ("add9") && chord.display.startsWith (chord.root))
             chord.display = chord.root + "add9" + chord.display.substring (chord.root.length());
 
-        const auto storedId = readString (node, IDs::ChordId, {});
-        if (isStoredUuid (storedId))
+        if (const auto stored = storedUuid (readString (node, IDs::ChordId, {})))
         {
-            const juce::Uuid id (storedId);
+            const auto& id = *stored;
             const bool taken = std::any_of (earlier.begin(), earlier.end(),
                                             [&] (const Chord& c) { return c.id == id; });
 

@@ -113,14 +113,39 @@ namespace IDs
     beyond the int range saturates. */
 namespace TreeValues
 {
-    juce::String readString (const juce::ValueTree& node, const juce::Identifier& name, const juce::String& fallback);
-    int readInt (const juce::ValueTree& node, const juce::Identifier& name, int fallback);
-    double readDouble (const juce::ValueTree& node, const juce::Identifier& name, double fallback);
-    bool readBool (const juce::ValueTree& node, const juce::Identifier& name, bool fallback);
+    /** The properties of one node as the readers take them: a value tree's,
+        or the attributes of an element read straight from library text
+        (as a tree made of that element holds them: the first of a name
+        counts). Made for one call; holds neither. */
+    class Properties
+    {
+    public:
+        struct Named
+        {
+            juce::Identifier name;
+            juce::var value;
+        };
+
+        Properties (const juce::ValueTree& tree) noexcept : tree (&tree) {}
+        Properties (const Named* first, size_t count) noexcept : list (first), size (count) {}
+
+        /** The value of the property of this name, or nullptr. */
+        const juce::var* find (const juce::Identifier& name) const noexcept;
+
+    private:
+        const juce::ValueTree* tree = nullptr;
+        const Named* list = nullptr;
+        size_t size = 0;
+    };
+
+    juce::String readString (const Properties& node, const juce::Identifier& name, const juce::String& fallback);
+    int readInt (const Properties& node, const juce::Identifier& name, int fallback);
+    double readDouble (const Properties& node, const juce::Identifier& name, double fallback);
+    bool readBool (const Properties& node, const juce::Identifier& name, bool fallback);
 
     /** A chord length in beats: 4 when absent, not finite or not positive;
         at most kMaxChordBeats. */
-    float readChordDuration (const juce::ValueTree& node);
+    float readChordDuration (const Properties& node);
     constexpr double kMaxChordBeats = 1024.0;
 
     /** The extension list of a "," joined text: pieces holding nothing but
@@ -143,7 +168,7 @@ namespace TreeValues
         -2..2 and the inversion to the tones that can be inverted. A chord
         whose root or quality the program does not know becomes a rest of
         the same length with the same id, so timing and key changes hold. */
-    Chord readChordNode (const juce::ValueTree& node, const std::vector<Chord>& earlier);
+    Chord readChordNode (const Properties& node, const std::vector<Chord>& earlier);
 
     /** Which "Chord" node to write. The state tree's progression keeps an
         empty melody note; the library file leaves it out; the copy of the

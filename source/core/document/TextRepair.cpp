@@ -87,10 +87,25 @@ bool repairVar (juce::var& value)
 bool isValidUtf8 (const void* data, size_t numBytes)
 {
     const auto* p = static_cast<const unsigned char*> (data);
+    constexpr std::uint64_t ones = 0x0101010101010101u, highBits = 0x8080808080808080u;
+    const auto nonAscii = [] (std::uint64_t w) { return w | (w - ones); }; // a high bit set where a byte is 0 or not ASCII
+
     for (size_t i = 0; i < numBytes;)
     {
-        // Most text is ASCII: eight bytes at a time while none is 0 or from 0x80 on.
-        constexpr std::uint64_t ones = 0x0101010101010101u, highBits = 0x8080808080808080u;
+        // Most text is ASCII: 32 bytes at a time, else eight, while none is 0
+        // or from 0x80 on (a library file is a hundred megabytes of it).
+        constexpr size_t kRun = 4 * sizeof (std::uint64_t);
+        while (numBytes - i >= kRun)
+        {
+            std::uint64_t words[4];
+            std::memcpy (words, p + i, kRun);
+            if (((nonAscii (words[0]) | nonAscii (words[1]) | nonAscii (words[2]) | nonAscii (words[3])) & highBits) != 0)
+                break;
+            i += kRun;
+        }
+        if (i == numBytes)
+            break;
+
         std::uint64_t word;
         if (numBytes - i >= sizeof (word))
         {

@@ -649,6 +649,35 @@ TEST_F (LibraryStartUp, AFileOverTheSizeLimitIsRefusedUnread)
     EXPECT_TRUE (read.library.entries.empty());
 }
 
+TEST_F (LibraryStartUp, AFileOfMegabytesIsReadWholeAndWritesBackTheSame)
+{
+    // Read in one block of the file's size: every byte of it, however the
+    // reads come back, and nothing past it.
+    constexpr juce::int64 kMegabytes = juce::int64 (4) << 20;
+    SavedLibrary library;
+    library.folders = { { "Default", 0, false } };
+    for (int i = 0; i < 8000; ++i)
+    {
+        SavedProgression entry;
+        entry.id = juce::Uuid().toString();
+        entry.name = "Entry " + juce::String (i);
+        entry.folder = "Default";
+        entry.chords.assign (4, Chord ("D", "min7", {}, {}));
+        for (auto& chord : entry.chords)
+            chord.id = juce::Uuid();
+        library.entries.push_back (std::move (entry));
+    }
+
+    const auto text = LibraryFile::toText (library);
+    writeBytes (file, textBytes (text));
+    ASSERT_GT (file.getSize(), kMegabytes);
+
+    const auto read = readLibrary();
+    EXPECT_EQ (read.state, LibraryFile::FileState::usable);
+    EXPECT_FALSE (read.damaged);
+    EXPECT_EQ (LibraryFile::toText (read.library), text);
+}
+
 TEST_F (LibraryStartUp, ASaveWritesThroughALinkedLibraryToItsTargetAndKeepsTheLink)
 {
     // The library kept elsewhere (a synced folder), reached through a link

@@ -2,6 +2,7 @@
 // makes of missing or odd values, and the folder rule.
 
 #include "core/document/LibraryFile.h"
+#include "core/document/LibraryMarkup.h"
 #include "core/document/LibraryTestSupport.h"
 #include "core/document/StateTree.h"
 
@@ -76,16 +77,30 @@ struct EntryCase
     std::function<void (const SavedProgression&)> check;
 };
 
-/** Reads each case's element as the one entry of a "Saved" document and checks it. */
+/** The library the file reader takes straight from well-formed text. */
+SavedLibrary readStraight (const juce::String& text)
+{
+    const std::string_view bytes = text.toRawUTF8();
+    EXPECT_TRUE (LibraryMarkup::check (bytes).wellFormed);
+    const auto library = LibraryFile::readWellFormed (bytes);
+    EXPECT_TRUE (library.has_value());
+    return library.value_or (SavedLibrary());
+}
+
+/** Reads each case's element as the one entry of a "Saved" document, from
+    the tree made of it and straight from the text, and checks it. */
 template <size_t N>
 void checkEntries (const EntryCase (&cases)[N])
 {
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        const auto entries = parseLibraryText (juce::String ("<Saved>") + c.xml + "</Saved>").entries;
-        EXPECT_EQ (entries.size(), 1u);
-        c.check (entries.empty() ? SavedProgression() : entries[0]);
+        const auto text = juce::String ("<Saved>") + c.xml + "</Saved>";
+        for (const auto& entries : { parseLibraryText (text).entries, readStraight (text).entries })
+        {
+            EXPECT_EQ (entries.size(), 1u);
+            c.check (entries.empty() ? SavedProgression() : entries[0]);
+        }
     }
 }
 
@@ -441,21 +456,32 @@ TEST (LibraryFormat, TheFileIsReadAsTheTreeMadeOfItWouldBe)
         R"(<Saved><x:SavedProgression id="prefixed"/><Folders/><savedprogression id="lower"/><SavedProgression id="b" name="B" folder="F"><x:Chord root="D" quality="min"/></SavedProgression></Saved>)",
         R"(<Saved><SavedProgression id="c" name="Attributes twice" name="Second"/></Saved>)",
         R"(<Saved/>)",
+        R"(<?xml version="1.0"?><!-- before --><Saved a="1"><!-- c --><![CDATA[<SavedProgression id="not one"/>]]>)"
+        R"(<SavedProgression id='single' name = "R&amp;B &AMP; &lt;&GT;&quot;&apos;" folder="caf&#233; &#x1F3B9;&#X41;"><!-- d -->)"
+        R"(<Chord root="F" quality="min7" display="Fm7" chordId="0123456789ABCDEF0123456789abcdef" duration="2.5"><Inner x="1"><Deeper/></Inner></Chord>)"
+        R"(<KeyChanges><KeyChange afterChordId="a" keyRoot="D" keyMode="minor"/></KeyChanges><Chord root="X" quality="maj"/>)"
+        R"(<Melody><Ev b="1" n="64"/></Melody><KeyChanges><KeyChange keyRoot="E"/></KeyChanges><Melody/>)"
+        R"(<Pattern totalBeats="4"><Notes><Note midi="61"/></Notes></Pattern><Pattern totalBeats="8"/><Chord root="G" quality="7" inversion="9" octave="-7" tied="yes"/>)"
+        R"(</SavedProgression><Folders><Folder name=" Spaced " color="x" collapsed="true"/></Folders><SavedProgression/></Saved><!-- after -->)",
+        R"(<Saved><SavedProgression id="b64" base64:name="QUJD"/></Saved>)",
     };
 
-    // Chords stored without an id get a fresh one each time they are read.
-    const auto withoutChordIds = [] (SavedLibrary library)
+    // Chords stored without a usable id get a fresh one each time they are read.
+    juce::String text;
+    const auto withoutChordIds = [&text] (SavedLibrary library)
     {
         for (auto& entry : library.entries)
             for (auto& chord : entry.chords)
-                chord.id = juce::Uuid::null();
+                if (! text.containsIgnoreCase (chord.id.toString()))
+                    chord.id = juce::Uuid::null();
         return LibraryFile::toText (library);
     };
 
     std::vector<juce::String> cases (std::begin (texts), std::end (texts));
     cases.push_back (full);
-    for (const auto& text : cases)
+    for (const auto& each : cases)
     {
+        text = each;
         SCOPED_TRACE (text);
         const auto xml = juce::XmlDocument::parse (text);
         if (xml == nullptr)
@@ -468,6 +494,15 @@ TEST (LibraryFormat, TheFileIsReadAsTheTreeMadeOfItWouldBe)
         LibraryFile::dropTextElements (*forTree);
         const auto tree = juce::ValueTree::fromXml (*forTree);
         const SavedLibrary fromTree { LibraryFile::parseSavedTree (tree), LibraryFile::readFolders (tree) };
+
+        // Straight from the text, or (attributes in base64 form) left to the parser.
+        const std::string_view bytes = text.toRawUTF8();
+        ASSERT_TRUE (LibraryMarkup::check (bytes).wellFormed);
+        if (const auto straight = LibraryFile::readWellFormed (bytes))
+        {
+            EXPECT_EQ (withoutChordIds (*straight), withoutChordIds (fromTree));
+        }
+        EXPECT_EQ (LibraryFile::readWellFormed (bytes).has_value(), ! text.contains ("base64:"));
 
         const auto taken = LibraryFile::takeSavedXml (*xml);
         EXPECT_EQ (withoutChordIds (taken), withoutChordIds (fromTree));

@@ -1,0 +1,486 @@
+// A well-formed library read straight from its text. JUCE's parser makes an
+// element, an attribute node, a pooled name and a string for every attribute
+// of every chord, and the entries were then read from trees made of those:
+// at 100,000 entries of four to eight chords that was most of the start-up.
+// Here the entries' and chords' attributes go from the bytes to the readers
+// the trees fed, so what is read stays what the trees gave; short values
+// that repeat (roots, qualities, durations) share one string.
+
+#include "core/document/LibraryFile.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sorvane::LibraryFile
+{
+
+namespace
+{
+    using TreeValues::Properties;
+
+    constexpr auto npos = std::string_view::npos;
+
+    /** Values this short are kept once and shared; a library repeats them
+        on every chord. Longer ones (ids, names) are mostly unique. */
+    constexpr size_t kSharedValueBytes = 16;
+    /** How many distinct short values are kept: far more than a library
+        holds, and a bound on what a file of random values can make it keep. */
+    constexpr size_t kMaxSharedValues = 4096;
+
+    bool isSpaceByte (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    bool isNameByte (char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_' || c == ':' || c == '-' || c == '.';
+    }
+
+    void appendUtf8 (std::string& out, juce::uint32 c)
+    {
+        // The checker passed only characters up to U+10FFFF outside the surrogates.
+        if (c < 0x80)
+            out += (char) c;
+        else if (c < 0x800)
+        {
+            out += (char) (0xc0 | (c >> 6));
+            out += (char) (0x80 | (c & 0x3f));
+        }
+        else if (c < 0x10000)
+        {
+            out += (char) (0xe0 | (c >> 12));
+            out += (char) (0x80 | ((c >> 6) & 0x3f));
+            out += (char) (0x80 | (c & 0x3f));
+        }
+        else
+        {
+            out += (char) (0xf0 | (c >> 18));
+            out += (char) (0x80 | ((c >> 12) & 0x3f));
+            out += (char) (0x80 | ((c >> 6) & 0x3f));
+            out += (char) (0x80 | (c & 0x3f));
+        }
+    }
+
+    bool equalIgnoringCase (std::string_view text, size_t at, std::string_view lowerCase)
+    {
+        if (text.size() - at < lowerCase.size())
+            return false;
+        for (size_t i = 0; i < lowerCase.size(); ++i)
+        {
+            const char c = text[at + i];
+            if (c != lowerCase[i] && ((c | 0x20) != lowerCase[i] || ! ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))))
+                return false;
+        }
+        return true;
+    }
+
+    /** The characters of a quoted value with its references replaced, as the
+        parser reads them (named ones ignoring case). False on a reference
+        the checker would not have passed. */
+    bool decodeReferences (std::string_view raw, std::string& out)
+    {
+        out.clear();
+        for (size_t i = 0; i < raw.size();)
+        {
+            if (raw[i] != '&')
+            {
+                const auto next = raw.find ('&', i);
+                const auto end = next == npos ? raw.size() : next;
+                out.append (raw.data() + i, end - i);
+                i = end;
+                continue;
+            }
+
+            ++i;
+            struct Named
+            {
+                std::string_view name;
+                char character;
+            };
+            static constexpr Named named[] = { { "amp;", '&' }, { "quot;", '"' }, { "apos;", '\'' }, { "lt;", '<' }, { "gt;", '>' } };
+
+            bool found = false;
+            for (const auto& n : named)
+                if (equalIgnoringCase (raw, i, n.name))
+                {
+                    out += n.character;
+                    i += n.name.size();
+                    found = true;
+                    break;
+                }
+            if (found)
+                continue;
+
+            if (i >= raw.size() || raw[i] != '#')
+                return false;
+            ++i;
+
+            const bool hex = i < raw.size() && (raw[i] == 'x' || raw[i] == 'X');
+            if (hex)
+                ++i;
+
+            juce::uint32 code = 0;
+            int digits = 0;
+            constexpr int kMaxDigits = 8; // as the checker allows
+            for (; i < raw.size() && raw[i] != ';'; ++i)
+            {
+                const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) raw[i]);
+                if (digit < 0 || (! hex && digit > 9) || ++digits > kMaxDigits)
+                    return false;
+                code = code * (hex ? 16u : 10u) + (juce::uint32) digit;
+            }
+
+            constexpr juce::uint32 kLastCharacter = 0x10ffff;
+            if (i >= raw.size() || digits == 0 || code == 0 || code > kLastCharacter || (code >= 0xd800 && code <= 0xdfff))
+                return false;
+            ++i; // the ';'
+            appendUtf8 (out, code);
+        }
+        return true;
+    }
+
+    class TextReader
+    {
+    public:
+        explicit TextReader (std::string_view textToRead) : text (textToRead) {}
+
+        std::optional<SavedLibrary> read()
+        {
+            SavedLibrary library;
+            juce::ValueTree folders;
+
+            skipAroundRoot();
+            std::string_view name;
+            bool rootClosed = false;
+            if (! startTag (name, rootClosed, false) || name != nameOf (IDs::Saved))
+                return {};
+
+            while (! rootClosed && ! failed)
+            {
+                const auto at = nextMarkup();
+                if (at == npos)
+                    return {};
+
+                if (startsWith ("</"))
+                    break; // the root's end: the checker matched it
+
+                if (skipNonElement())
+                    continue;
+
+                bool closed = false;
+                if (! startTag (name, closed, true))
+                    return {};
+
+                if (name == nameOf (IDs::ProgNode))
+                    library.entries.push_back (readEntry (closed));
+                else if (name == nameOf (IDs::FoldersNode) && ! folders.isValid())
+                {
+                    if (! closed)
+                        skipContent();
+                    folders = parsedTree (text.substr (at, p - at));
+                    if (! folders.isValid())
+                        return {};
+                }
+                else if (! closed)
+                    skipContent();
+            }
+
+            if (failed)
+                return {};
+
+            juce::ValueTree savedTree (IDs::Saved);
+            if (folders.isValid())
+                savedTree.appendChild (folders, nullptr);
+            library.folders = readFolders (savedTree);
+            return library;
+        }
+
+    private:
+        static std::string_view nameOf (const juce::Identifier& id) { return id.getCharPointer().getAddress(); }
+
+        bool startsWith (std::string_view s) const { return text.compare (p, s.size(), s) == 0; }
+
+        void skipSpace()
+        {
+            while (p < text.size() && isSpaceByte (text[p]))
+                ++p;
+        }
+
+        void skipPast (std::string_view end)
+        {
+            const auto found = text.find (end, p);
+            if (found == npos)
+            {
+                failed = true;
+                p = text.size();
+            }
+            else
+                p = found + end.size();
+        }
+
+        /** The next '<' from here (text before it is read past, as the
+            library's readers leave text out), or npos. */
+        size_t nextMarkup()
+        {
+            p = text.find ('<', p);
+            if (p == npos)
+            {
+                failed = true;
+                p = text.size();
+                return npos;
+            }
+            return p;
+        }
+
+        /** Past a comment, a CDATA section or a processing instruction at '<'. */
+        bool skipNonElement()
+        {
+            if (startsWith ("<!--"))
+                skipPast ("-->");
+            else if (startsWith ("<![CDATA["))
+                skipPast ("]]>");
+            else if (startsWith ("<?"))
+                skipPast ("?>");
+            else
+                return false;
+            return true;
+        }
+
+        /** The declaration, comments and processing instructions before the root. */
+        void skipAroundRoot()
+        {
+            for (;;)
+            {
+                skipSpace();
+                if (! startsWith ("<?") && ! startsWith ("<!--"))
+                    return;
+                skipNonElement();
+            }
+        }
+
+        std::string_view name()
+        {
+            const auto start = p;
+            while (p < text.size() && isNameByte (text[p]))
+                ++p;
+            return text.substr (start, p - start);
+        }
+
+        const juce::Identifier& identifierFor (std::string_view attributeName)
+        {
+            auto found = identifiers.find (attributeName);
+            if (found == identifiers.end())
+                found = identifiers.emplace (attributeName, juce::Identifier (juce::String::fromUTF8 (attributeName.data(), (int) attributeName.size()))).first;
+            return found->second;
+        }
+
+        juce::String valueOf (std::string_view raw)
+        {
+            if (raw.empty())
+                return {};
+
+            if (raw.find ('&') != npos)
+            {
+                if (! decodeReferences (raw, decoded))
+                    failed = true;
+                return juce::String::fromUTF8 (decoded.data(), (int) decoded.size());
+            }
+
+            if (raw.size() > kSharedValueBytes)
+                return juce::String::fromUTF8 (raw.data(), (int) raw.size());
+
+            if (const auto found = sharedValues.find (raw); found != sharedValues.end())
+                return found->second;
+
+            auto value = juce::String::fromUTF8 (raw.data(), (int) raw.size());
+            if (sharedValues.size() < kMaxSharedValues)
+                sharedValues.emplace (raw, value);
+            return value;
+        }
+
+        /** A start tag at '<': its name, whether it closes itself, and (when
+            kept) its attributes in `attributes`. */
+        bool startTag (std::string_view& tagName, bool& closesItself, bool keepAttributes)
+        {
+            if (p >= text.size() || text[p] != '<')
+                return false;
+            ++p;
+            tagName = name();
+            if (tagName.empty())
+                return false;
+
+            if (keepAttributes)
+                attributes.clear();
+
+            for (;;)
+            {
+                skipSpace();
+                if (p >= text.size())
+                    return false;
+                if (startsWith ("/>"))
+                {
+                    p += 2;
+                    closesItself = true;
+                    return true;
+                }
+                if (text[p] == '>')
+                {
+                    ++p;
+                    closesItself = false;
+                    return true;
+                }
+
+                const auto attributeName = name();
+                skipSpace();
+                if (attributeName.empty() || p >= text.size() || text[p] != '=')
+                    return false;
+                ++p;
+                skipSpace();
+                if (p >= text.size() || (text[p] != '"' && text[p] != '\''))
+                    return false;
+
+                const auto end = text.find (text[p], p + 1);
+                if (end == npos)
+                    return false;
+                const auto raw = text.substr (p + 1, end - p - 1);
+                p = end + 1;
+
+                if (keepAttributes)
+                {
+                    // A tree takes such a value as binary data, decoded: the
+                    // parser's road reads it as it always did.
+                    if (attributeName.substr (0, 7) == "base64:")
+                        failed = true;
+                    attributes.push_back ({ identifierFor (attributeName), valueOf (raw) });
+                }
+            }
+        }
+
+        /** Past the end tag of the element whose start tag was just read. */
+        void skipContent()
+        {
+            for (int depth = 1; depth > 0 && ! failed;)
+            {
+                if (nextMarkup() == npos)
+                    return;
+
+                if (startsWith ("</"))
+                {
+                    skipPast (">");
+                    --depth;
+                }
+                else if (! skipNonElement())
+                {
+                    std::string_view ignored;
+                    bool closesItself = false;
+                    if (! startTag (ignored, closesItself, false))
+                        failed = true;
+                    else if (! closesItself)
+                        ++depth;
+                }
+            }
+        }
+
+        /** The tree JUCE's parser makes of one element's text. */
+        juce::ValueTree parsedTree (std::string_view element)
+        {
+            const auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (element.data(), (int) element.size()));
+            if (xml == nullptr)
+                return {};
+            dropTextElements (*xml);
+            return juce::ValueTree::fromXml (*xml);
+        }
+
+        /** An entry whose start tag was just read, its attributes in `attributes`. */
+        SavedProgression readEntry (bool closesItself)
+        {
+            auto entry = readEntryProperties (Properties (attributes.data(), attributes.size()));
+            if (closesItself)
+                return entry;
+
+            // Gathered apart and then copied once: grown chord by chord, the
+            // entry's own list would be allocated again and again.
+            chords.clear();
+
+            // The first of each, as the tree's readers take them.
+            juce::ValueTree parts (IDs::ProgNode);
+            bool pattern = false, melody = false, keyChanges = false;
+
+            while (! failed)
+            {
+                const auto at = nextMarkup();
+                if (at == npos)
+                    break;
+
+                if (startsWith ("</"))
+                {
+                    skipPast (">");
+                    break;
+                }
+
+                if (skipNonElement())
+                    continue;
+
+                std::string_view tagName;
+                bool closed = false;
+                if (! startTag (tagName, closed, true))
+                {
+                    failed = true;
+                    break;
+                }
+
+                if (tagName == nameOf (IDs::ChordNode))
+                {
+                    chords.push_back (TreeValues::readChordNode (Properties (attributes.data(), attributes.size()), chords));
+                    if (! closed)
+                        skipContent();
+                    continue;
+                }
+
+                if (! closed)
+                    skipContent();
+
+                auto firstOf = [&] (const juce::Identifier& type, bool& seen)
+                {
+                    if (tagName != nameOf (type) || seen)
+                        return;
+                    seen = true;
+                    if (auto tree = parsedTree (text.substr (at, p - at)); tree.isValid())
+                        parts.appendChild (tree, nullptr);
+                    else
+                        failed = true;
+                };
+                firstOf (IDs::PatternNode, pattern);
+                firstOf (IDs::MelodyNode, melody);
+                firstOf (IDs::KeyChanges, keyChanges);
+            }
+
+            entry.chords.reserve (chords.size());
+            std::move (chords.begin(), chords.end(), std::back_inserter (entry.chords));
+
+            if (parts.getNumChildren() > 0)
+                readEntryParts (entry, parts);
+            return entry;
+        }
+
+        std::string_view text;
+        size_t p = 0;
+        bool failed = false;
+
+        std::vector<Properties::Named> attributes; // of the element last read
+        std::vector<Chord> chords;                 // of the entry being read
+        std::unordered_map<std::string_view, juce::Identifier> identifiers;
+        std::unordered_map<std::string_view, juce::String> sharedValues;
+        std::string decoded;
+    };
+} // namespace
+
+std::optional<SavedLibrary> readWellFormed (std::string_view text)
+{
+    TextReader reader (text);
+    return reader.read();
+}
+
+} // namespace sorvane::LibraryFile
