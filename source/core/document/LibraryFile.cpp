@@ -144,16 +144,14 @@ namespace LibraryFile
             return containsDeclaration (text, "<!DOCTYPE") || containsDeclaration (text, "<!ENTITY");
         }
 
-        /** Text the XML parser may be given: no document type or entity
-            declarations, no processing instruction but the leading
-            declaration, and no deep nesting. */
-        bool isSafeToParse (std::string_view bytes)
-        {
-            return ! hasDeclarations (bytes)
-                && ! hasStrayProcessingInstruction (bytes)
-                && ! nestsTooDeep (bytes);
-        }
     } // namespace
+
+    bool isSafeToParse (std::string_view bytes)
+    {
+        return ! hasDeclarations (bytes)
+            && ! hasStrayProcessingInstruction (bytes)
+            && ! nestsTooDeep (bytes);
+    }
 
     namespace
     {

@@ -82,6 +82,11 @@ SavedLibrary takeSavedXml (juce::XmlElement& saved);
     in base64 form. */
 std::optional<SavedLibrary> readWellFormed (std::string_view text);
 
+/** Text JUCE's XML parser may be given: no document type or entity
+    declarations, no processing instruction but the leading declaration,
+    and no deep nesting. */
+bool isSafeToParse (std::string_view bytes);
+
 /** An entry's own properties (id, name, folder, tempo, meter, options,
     key), as read from its "SavedProgression" node. */
 SavedProgression readEntryProperties (const TreeValues::Properties& node);
