@@ -436,6 +436,11 @@ void SorvaneAudioProcessorEditor::removeHooks()
 
 void SorvaneAudioProcessorEditor::storeInterfaceState()
 {
+    // Opened at the smallest size for the host: the layout kept stays the
+    // one restored until the editor has its own size again.
+    if (! sizeOnceShown.isOrigin())
+        return;
+
     auto& ui = processorRef.editorUi;
     ui.scale = wantedScale;
     ui.progressionHeight = progressionHeight;

@@ -72,6 +72,13 @@ public:
     static void installAsProcessorEditor() noexcept;
 
     //== Window ================================================================
+    /** Whether the host keeps the size a plug-in's window opens at as the
+        smallest its window may take, asking nothing of the editor's limits
+        (Ardour 7's VST3 windows). The editor then opens at its smallest size
+        and takes its own size just after its first paint, which the host
+        follows. Tests replace it. */
+    static bool (*hostKeepsOpeningSizeAsSmallest) (juce::AudioProcessor::WrapperType);
+
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
@@ -216,6 +223,9 @@ public:
     bool windowFrameAdjusted = false;
     bool windowFittedOnScreen = false; // the program's window was fitted to the display once it showed
     bool adjustingWindow = false; // the program's window is being given its frame
+    // Opening at the smallest size for such a host: the size taken after the
+    // first paint; empty otherwise and once taken.
+    juce::Point<int> sizeOnceShown;
     const juce::ComponentPeer* peerToldLimitsAtPaint = nullptr; // a host's window given the limits again at its first paint
     std::unique_ptr<juce::FileChooser> exportChooser, importChooser;
     ChooserFieldFocus importChooserFocus;

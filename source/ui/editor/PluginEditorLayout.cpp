@@ -19,6 +19,12 @@ constexpr float kDropOutlineThickness = 3.0f;
 constexpr float kDropTextHeight = 20.0f;
 } // namespace
 
+bool (*SorvaneAudioProcessorEditor::hostKeepsOpeningSizeAsSmallest) (juce::AudioProcessor::WrapperType) =
+    [] (juce::AudioProcessor::WrapperType wrapper)
+{
+    return wrapper == juce::AudioProcessor::wrapperType_VST3 && juce::PluginHostType().isArdour();
+};
+
 bool SorvaneAudioProcessorEditor::isStandalone() const noexcept
 {
     return ! processorRef.isPlugin();
@@ -75,9 +81,16 @@ void SorvaneAudioProcessorEditor::setWindowSizeForZoom (juce::Point<int> keptLog
     const juce::Point<int> minSize { juce::roundToInt (smallest.x * scale), juce::roundToInt (smallest.y * scale) };
     const juce::Point<int> maxSize { juce::jmax (EditorLayout::kMaxWindowWidth, minSize.x, zoomSize.x),
                                      juce::jmax (EditorLayout::kMaxWindowHeight, minSize.y, zoomSize.y) };
-    const auto size = keptLogicalSize.x > 0 && keptLogicalSize.y > 0
-                          ? EditorLayout::keptWindowSize (keptLogicalSize, scale, minSize, maxSize)
-                          : zoomSize;
+    auto size = keptLogicalSize.x > 0 && keptLogicalSize.y > 0
+                    ? EditorLayout::keptWindowSize (keptLogicalSize, scale, minSize, maxSize)
+                    : zoomSize;
+
+    // Until the window is on screen, such a host sees the smallest size.
+    if (! isStandalone() && getPeer() == nullptr && hostKeepsOpeningSizeAsSmallest (processorRef.wrapperType))
+    {
+        sizeOnceShown = size;
+        size = minSize;
+    }
 
     const juce::Point<int> before { getWidth(), getHeight() };
     setSize (size.x, size.y);
@@ -218,6 +231,18 @@ void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
         {
             peerToldLimitsAtPaint = peer;
             tellHostTheSizeLimits();
+
+            // The host has shown its window at the smallest size: the editor
+            // now asks for its own, outside the paint.
+            if (! sizeOnceShown.isOrigin())
+                juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SorvaneAudioProcessorEditor> (this)]
+                {
+                    if (safe == nullptr)
+                        return;
+                    const auto size = std::exchange (safe->sizeOnceShown, juce::Point<int>());
+                    if (! size.isOrigin())
+                        safe->setSize (size.x, size.y);
+                });
         }
         g.fillAll (Theme::panelBackground);
         return;

@@ -100,27 +100,21 @@ void VoicingOptionsIconButton::paintButton (juce::Graphics& g, bool over, bool d
 
 //== SaveIconButton ===========================================================
 
-namespace
+/** Both pictures, decoded and inverted once for all the windows open at a
+    time (inverting 512 x 512 pixels for every window that opens would make
+    opening the editor slow). Kept here rather than in JUCE's image cache,
+    whose timer looks at the cache every two seconds for as long as an image in
+    it is in use, which for the save icon is as long as the editor is open. */
+struct SaveIconButton::Pictures
 {
-/** The dark theme's save icon, inverted once and kept in JUCE's image cache
-    like the icon itself: inverting 512 x 512 pixels for every window that
-    opens would make opening the editor slow. */
-juce::Image invertedSaveIcon (const juce::Image& icon)
-{
-    constexpr juce::int64 kInvertedSaveIconHash = 0x536f7276616e6553; // any key no other cached image uses
-    if (auto cached = juce::ImageCache::getFromHashCode (kInvertedSaveIconHash); cached.isValid())
-        return cached;
-
-    auto inverted = SaveIconButton::invertColours (icon);
-    juce::ImageCache::addImageToCache (inverted, kInvertedSaveIconHash);
-    return inverted;
-}
-} // namespace
+    juce::Image plain = juce::ImageFileFormat::loadFrom (BinaryData::save_icon_png, BinaryData::save_icon_pngSize);
+    juce::Image inverted = invertColours (plain);
+};
 
 SaveIconButton::SaveIconButton()
     : juce::Button ("save"),
-      icon (juce::ImageCache::getFromMemory (BinaryData::save_icon_png, BinaryData::save_icon_pngSize)),
-      invertedIcon (invertedSaveIcon (icon))
+      icon (pictures->plain),
+      invertedIcon (pictures->inverted)
 {
     setTooltip ("Save Progression");
     setMouseCursor (juce::MouseCursor::PointingHandCursor);

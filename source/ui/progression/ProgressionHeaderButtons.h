@@ -52,6 +52,8 @@ public:
     void paintButton (juce::Graphics&, bool over, bool down) override;
 
 private:
+    struct Pictures;
+    juce::SharedResourcePointer<Pictures> pictures;
     juce::Image icon;
     juce::Image invertedIcon;
 

@@ -305,6 +305,46 @@ TEST_F (EditorTest, aPluginsWindowGoesAsSmallAsTheProgramsAndItsProjectKeepsTheS
     EXPECT_EQ (reopened.content.getBounds().getBottomRight(), smallest);
 }
 
+// A host that keeps the size the window opened at as its smallest (Ardour's
+// VST3 windows) sees the editor's smallest size until the editor is on
+// screen; the editor then takes the size its project kept, and an editor
+// closed before that keeps the kept size for the next.
+TEST_F (EditorTest, aHostThatKeepsTheOpeningSizeAsSmallestSeesTheSmallestFirst)
+{
+    makeProcessor (Product::plugin);
+    const juce::Point<int> kept { 1100, 760 };
+    EXPECT_EQ (hostResizes (openEditor(), kept.x, kept.y), kept);
+    const auto smallest = editor->smallestLogicalSize();
+    closeEditor();
+
+    const juce::ScopedValueSetter<bool (*) (juce::AudioProcessor::WrapperType)> keepsOpeningSize (
+        SorvaneAudioProcessorEditor::hostKeepsOpeningSizeAsSmallest, [] (juce::AudioProcessor::WrapperType) { return true; });
+
+    // Opened and closed again unseen, as a host may do to ask the size.
+    auto& unseen = openEditor();
+    EXPECT_EQ (juce::Point<int> (unseen.getWidth(), unseen.getHeight()), smallest);
+    closeEditor();
+    EXPECT_EQ (juce::Point<int> (processor->editorUi.logicalWidth, processor->editorUi.logicalHeight), kept);
+
+    auto& e = openEditor();
+    EXPECT_EQ (juce::Point<int> (e.getWidth(), e.getHeight()), smallest);
+    juce::Component hostWindow;
+    hostWindow.addAndMakeVisible (e);
+    hostWindow.setSize (e.getWidth(), e.getHeight());
+    const test::OnDesktop shown (hostWindow);
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return juce::Point<int> (e.getWidth(), e.getHeight()) == kept; }))
+        << e.getWidth() << " x " << e.getHeight();
+    const auto* limits = e.getConstrainer();
+    ASSERT_NE (limits, nullptr);
+    EXPECT_EQ (juce::Point<int> (limits->getMinimumWidth(), limits->getMinimumHeight()), smallest);
+    EXPECT_EQ (juce::Point<int> (processor->editorUi.logicalWidth, processor->editorUi.logicalHeight), kept);
+
+    // From then on the host's resizes are the editor's, and kept.
+    EXPECT_EQ (hostResizes (e, smallest.x, smallest.y), smallest);
+    EXPECT_EQ (juce::Point<int> (processor->editorUi.logicalWidth, processor->editorUi.logicalHeight), smallest);
+    hostWindow.removeChildComponent (&e);
+}
+
 TEST_F (EditorTest, aKeptWindowSizeOpensThePluginsWindowWithinItsLimits)
 {
     struct Case

@@ -137,6 +137,15 @@ TEST_F (HeaderButtonsTest, SaveIconIsInvertedInTheDarkTheme)
     EXPECT_EQ (snapshot (save).getPixelAt (13, 1), Theme::buttonHover.get());
 }
 
+TEST_F (HeaderButtonsTest, SaveIconsAreDecodedOnceForAllButtonsAtATime)
+{
+    // Every window open at a time shows the same pictures, not copies.
+    SaveIconButton first, second;
+    EXPECT_TRUE (first.getIcon() == second.getIcon());
+    EXPECT_TRUE (first.getInvertedIcon() == second.getInvertedIcon());
+    EXPECT_FALSE (first.getIcon() == first.getInvertedIcon());
+}
+
 TEST_F (HeaderButtonsTest, CycleIconIsMadeOncePerColourAndDrawnInTextPrimary)
 {
     const auto* red = getCycleDrawable (juce::Colours::red);
