@@ -27,6 +27,7 @@ namespace
     constexpr int kStrongCutBonus = 6;   // 0.3
     constexpr int kBeatCutBonus = 3;     // 0.15
     constexpr int kSingleGroupCutBonus = 6; // 0.3
+    constexpr int kOffBeatCutCost = 10;     // 0.5
     constexpr double kFitWeight = 20.0;  // a slice the chord explains wholly = 1.0
     constexpr int kRootChangeBonus = 0;
 
@@ -125,6 +126,7 @@ void SegmentationRun::prepareBars()
     markPedalPoints();
     markResolvingNotes();
     markPassingBassNotes();
+    markEmbellishingNotes();
 }
 
 void SegmentationRun::markPedalPoints()
@@ -478,10 +480,15 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
     problem.boundaryBonus = [this] (int offset)
     {
         const bool onBeat = offset % beatEighths == 0;
+        // A harmony changes on a beat; between beats only where the notes
+        // insist. (A longer shortest chord already keeps changes apart, and
+        // its cuts fall where the sizes allow, nearest the notes' change.)
+        if (! onBeat)
+            return params.minNoteEighths <= 1 ? -kOffBeatCutCost : 0;
         if (groups.size() < 2)
-            return onBeat ? kSingleGroupCutBonus : 0;
+            return kSingleGroupCutBonus;
         const bool strong = std::find (strongPositions.begin(), strongPositions.end(), offset) != strongPositions.end();
-        return (strong ? kStrongCutBonus : 0) + (onBeat ? kBeatCutBonus : 0);
+        return (strong ? kStrongCutBonus : 0) + kBeatCutBonus;
     };
     problem.segment = [&] (int offset, int size)
     {

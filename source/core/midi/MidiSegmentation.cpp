@@ -315,13 +315,13 @@ Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int l
         detected = Chord (MusicTheory::notes()[heardAs->first], quality, {},
                           MusicTheory::formatChord (MusicTheory::notes()[heardAs->first], quality, {}));
     }
-    // A triad with its sixth added over its own root is, in tonal music, the
-    // seventh chord on that sixth with its third in the bass (F A C D over F
-    // is the supertonic seventh Dm7, not F with an added sixth).
-    if (bass >= 0 && detected.extensions.isEmpty() && (detected.quality == "6" || detected.quality == "min6")
-        && MusicTheory::noteIndex (detected.root) == bass)
+    // A triad with its sixth added is, in tonal music, the seventh chord on
+    // that sixth, whichever of its tones is in the bass (F A C D over F is
+    // the supertonic seventh Dm7 over its third, over C over its seventh;
+    // not F with an added sixth).
+    if (bass >= 0 && detected.extensions.isEmpty() && (detected.quality == "6" || detected.quality == "min6"))
     {
-        const auto root = MusicTheory::notes()[wrapPc (bass + 9)];
+        const auto root = MusicTheory::notes()[wrapPc (MusicTheory::noteIndex (detected.root) + 9)];
         const juce::String quality (detected.quality == "6" ? "min7" : "m7b5");
         detected = Chord (root, quality, {}, MusicTheory::formatChord (root, quality, {}));
     }

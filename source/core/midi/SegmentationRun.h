@@ -36,6 +36,7 @@ struct BinData
     std::vector<float> heard; // per entry of pcs: the share of the slice it sounds for, 0..1
     int announced = 0;        // bits: the pitch classes a resolving note in the slice stands for
     int pedal = -1;           // the pitch class of a pedal point sounding under the slice, -1 for none
+    std::vector<int> embellishing; // per entry of pcs: when every note of it here embellishes, its neighbours' pitch classes (bits), else 0
 };
 
 /** An input note with its times measured from the origin. */
@@ -52,6 +53,8 @@ struct RunNote
     int resolvesTo = -1;      // the pitch class it resolves to
     double resolvesFrom = 0.0; // where it stops being harmony: its start, or where a suspension's clash is struck
     bool passing = false;     // automatic mode: a bass line's passing or approach note on a weak beat
+    int stepNeighbours = 0;   // automatic mode: a short note off the beat reached and left by step (a passing or
+                              // neighbour note): the pitch classes it moves between, as bits; 0 otherwise
 };
 
 /** Where the chords of one processed bar lie in the result. */
@@ -170,6 +173,7 @@ private:
     void prepareBars();
     void markResolvingNotes();
     void markPedalPoints();
+    void markEmbellishingNotes(); // Figuration.cpp
     std::vector<Chord> runAutomatic();
     bool wholeBarChord (int start, int end, std::vector<Chord>& result);
     bool monophonicBar (int start, int end, std::vector<Chord>& result);

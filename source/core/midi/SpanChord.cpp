@@ -30,6 +30,16 @@ namespace
         return mask;
     }
 
+    /** Whether every tone of the chord on `root` sounds (has weight), a
+        perfect fifth aside. */
+    bool allButFifthSound (const std::array<double, 12>& weight, int root, const std::vector<int>& intervals)
+    {
+        for (const int interval : intervals)
+            if (interval != 7 && weight[(size_t) wrapPc (root + interval)] <= 0.0)
+                return false;
+        return true;
+    }
+
     bool nearlyEqual (double x, double y)
     {
         const double difference = std::abs (x - y);
@@ -469,6 +479,8 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
     const double spanStart = a * sliceTicks, spanEnd = b * sliceTicks;
     const int pcsMask = maskOf (pcs);
     std::array<double, 12> weight {};
+    std::array<double, 12> passing {}; // of the weight, the time of passing and neighbour notes
+    std::array<int, 12> passingBetween {}; // the pitch classes those notes move between
     for (const int index : notesNearBar (a / barEighths))
     {
         const auto& note = notes[(size_t) index];
@@ -478,7 +490,14 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
         const double harmonyEnd = note.resolves ? note.resolvesFrom : note.end;
         const double overlap = std::min (spanEnd, harmonyEnd) - std::max (spanStart, note.start);
         if (overlap > 0.0)
+        {
             weight[(size_t) note.pc] += overlap;
+            if (note.stepNeighbours != 0)
+            {
+                passing[(size_t) note.pc] += overlap;
+                passingBetween[(size_t) note.pc] |= note.stepNeighbours;
+            }
+        }
     }
     // A pedal point is the foundation only of a harmony built on it, one
     // tone among others of those that hold it, and no wrong note in those
@@ -530,9 +549,23 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
             // A diminished or augmented fifth is what names the chord: it sounds.
             if (intervals[2] != 7 && weight[(size_t) wrapPc (root + intervals[2])] <= 0.0)
                 continue;
+            // A chord is named by tones that sound: only a perfect fifth
+            // may be missing (C D A over a pedal C is no D major chord).
+            if (! allButFifthSound (weight, root, intervals))
+                continue;
+            // A root or a seventh heard only in passing is no tone of the chord.
+            const auto onlyPassing = [&] (int pc) { return pc != bass && weight[(size_t) pc] <= passing[(size_t) pc] + 1.0e-9; };
+            if (onlyPassing (root) || (intervals.size() > 3 && onlyPassing (wrapPc (root + intervals[3]))))
+                continue;
+            // A passing or neighbour note between the chord's tones decorates
+            // it and counts neither for nor against it.
             double score = 0.0;
             for (int pc = 0; pc < 12; ++pc)
-                score += ((tones >> pc) & 1) != 0 ? weight[(size_t) pc] : -weight[(size_t) pc];
+            {
+                const bool decorates = (passingBetween[(size_t) pc] & tones) != 0;
+                score += ((tones >> pc) & 1) != 0 ? weight[(size_t) pc]
+                                                  : -(weight[(size_t) pc] - (decorates ? passing[(size_t) pc] : 0.0));
+            }
             if (pedal >= 0 && pedal != root)
                 score += ((tones >> pedal) & 1) != 0 ? -pedalWeight : 2.0 * pedalWeight;
             // The major or minor seventh over a major or minor triad, in an
@@ -952,11 +985,14 @@ double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
         // Each tone by how long it sounds here; a tone heard only at the
         // edge of the slice still counts a little.
         const auto& heard = slices[(size_t) c].heard;
+        const auto& embellishing = slices[(size_t) c].embellishing;
         double in = 0.0, all = 0.0;
         for (size_t k = 0; k < pcs.size(); ++k)
         {
             if (pcs[k] == pedal && ((tones >> pedal) & 1) == 0)
                 continue; // a pedal point under a harmony that leaves it out
+            if (((tones >> pcs[k]) & 1) == 0 && k < embellishing.size() && (embellishing[(size_t) k] & tones) != 0)
+                continue; // a passing or neighbour note between the harmony's tones
             const double weight = std::max (k < heard.size() ? (double) heard[k] : 1.0, kLeastShare);
             all += weight;
             if (((tones >> pcs[k]) & 1) != 0)

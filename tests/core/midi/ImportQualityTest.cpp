@@ -164,9 +164,9 @@ TEST (ImportQuality, OneHarmonyIsOneChordAndAChangeIsAChange)
 {
     const Case cases[] = {
         // A held bass under a broken chord: one harmony for the bar (B C# E
-        // G#, named with B as its fifth rather than as a seventh).
+        // G#, the minor seventh chord over its seventh, as F A C D is Dm7).
         { "broken C#m over B", std::vector<Block> { { { 47 }, 0.0, 4.0 } } + eighths ({ 61, 64, 68, 64, 61, 64, 68, 64 }, 0.0),
-          "", "E6" },
+          "", "C#m7" },
         { "Alberti bass in C", eighths ({ 48, 55, 52, 55, 48, 55, 52, 55 }, 0.0) + eighths ({ 72, 76 }, 0.0)
               + std::vector<Block> { { { 79 }, 1.0, 4.0 } },
           "", "C" },

@@ -1,0 +1,90 @@
+// Figuration over one harmony: the passing and neighbour notes of a run, a
+// broken chord or a melody, which move by step between the harmony's tones
+// and are heard as its decoration, not as tones of other chords.
+
+#include "core/midi/SegmentationRun.h"
+#include "core/theory/TheoryInternal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane::segmentation
+{
+
+void SegmentationRun::markEmbellishingNotes()
+{
+    // A note no longer than half a beat, struck off the beat (a quarter of
+    // a beat or less: anywhere off the bar line), that a line reaches by
+    // step and leaves by step: it passes between two tones or turns around
+    // one. Which of its neighbours is the harmony's tone only the chord
+    // tells, so its neighbours are kept with it. A note struck with a chord
+    // (two other pitch classes or more at once) is part of that chord.
+    const int beatSlices = beatEighths == 3 ? 3 : (int) std::clamp<std::int64_t> (beatUnit, 1, barEighths);
+    const double beatTicks = beatSlices * sliceTicks;
+    const double barTicks = barEighths * sliceTicks;
+    const auto isStep = [] (int x, int y) { return std::abs (x - y) == 1 || std::abs (x - y) == 2; };
+    for (auto& note : notes)
+    {
+        note.stepNeighbours = 0;
+        if (note.ignored || note.resolves || note.lastSlice < 0 || note.end - note.start > 0.5 * beatTicks + tolerance)
+            continue;
+        const bool quick = note.end - note.start <= 0.25 * beatTicks + tolerance;
+        const double unit = quick ? barTicks : beatTicks;
+        const double inBar = note.start - std::floor ((note.start + tolerance) / barTicks) * barTicks;
+        const double position = inBar / unit;
+        if (std::abs (position - std::round (position)) * unit <= tolerance)
+            continue;
+
+        int before = 0, after = 0, struckWith = 0;
+        for (const double edge : { note.start, note.end })
+        {
+            const double bar = std::floor (edge / barTicks);
+            if (! (bar >= 0.0 && bar < barCount))
+                continue;
+            for (const int index : barNotes[(size_t) bar])
+            {
+                const auto& other = notes[(size_t) index];
+                if (&other == &note || other.ignored)
+                    continue;
+                if (std::abs (other.start - note.start) <= tolerance && other.pc != note.pc)
+                    struckWith |= 1 << other.pc;
+                if (! isStep (other.note, note.note))
+                    continue;
+                if (std::abs (other.end - note.start) <= tolerance && other.start < note.start)
+                    before |= 1 << other.pc;
+                if (std::abs (other.start - note.end) <= tolerance)
+                    after |= 1 << other.pc;
+            }
+        }
+        const bool inChord = (struckWith & (struckWith - 1)) != 0;
+        if (before != 0 && after != 0 && ! inChord)
+            note.stepNeighbours = before | after;
+    }
+
+    // Per slice, a pitch class embellishes only where every note of it does.
+    for (auto& slice : slices)
+        slice.embellishing.assign (slice.pcs.size(), -1);
+    for (const auto& note : notes)
+    {
+        if (note.ignored || note.lastSlice < 0)
+            continue;
+        for (int c = (int) note.firstSlice; c <= note.lastSlice && c < sliceCount(); ++c)
+        {
+            auto& slice = slices[(size_t) c];
+            const double overlap = std::min (note.end, (c + 1) * sliceTicks) - std::max (note.start, c * sliceTicks);
+            if (overlap <= 0.0)
+                continue;
+            for (size_t k = 0; k < slice.pcs.size(); ++k)
+            {
+                auto& mask = slice.embellishing[k];
+                if (slice.pcs[k] == note.pc && mask != 0)
+                    mask = note.stepNeighbours == 0 ? 0 : (mask < 0 ? 0 : mask) | note.stepNeighbours;
+            }
+        }
+    }
+    for (auto& slice : slices)
+        for (auto& mask : slice.embellishing)
+            mask = std::max (mask, 0);
+}
+
+} // namespace sorvane::segmentation

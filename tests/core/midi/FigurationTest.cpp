@@ -1,0 +1,159 @@
+// Figuration over one harmony (scale runs, neighbour notes, broken chords)
+// is one chord, and every chord named holds only tones that sound: Detect
+// Chords with the dialog's defaults on small hand-made pieces.
+
+#include "core/midi/ImportComputations.h"
+
+#include "support/MidiFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane::figuration_cases
+{
+
+constexpr int kTicks = 480;
+
+/** Notes struck together and held, in beats. */
+struct Block
+{
+    std::vector<int> notes;
+    double from, to;
+};
+
+using Piece = std::vector<Block>;
+
+Piece operator+ (Piece a, const Piece& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
+}
+
+/** Single notes of `length` beats each from `from`. */
+Piece line (std::initializer_list<int> notes, double from, double length)
+{
+    Piece blocks;
+    for (const int note : notes)
+    {
+        blocks.push_back ({ { note }, from, from + length });
+        from += length;
+    }
+    return blocks;
+}
+
+/** Single notes of `length` beats each from `from`, the pattern `times` times over. */
+Piece repeated (std::initializer_list<int> pattern, double from, double length, int times)
+{
+    Piece blocks;
+    for (int i = 0; i < times; ++i)
+        for (const int note : pattern)
+        {
+            blocks.push_back ({ { note }, from, from + length });
+            from += length;
+        }
+    return blocks;
+}
+
+/** Held notes from `from` to `to`. */
+Piece held (std::vector<int> notes, double from, double to)
+{
+    return { { std::move (notes), from, to } };
+}
+
+/** The chords the dialog's defaults detect (the key it proposes, Auto, an
+    eighth the shortest chord, Balanced): display names, "~" marking a tied
+    continuation, "rest" a rest. */
+juce::String importOf (const Piece& piece, int numerator = 4, int denominatorPower = 2)
+{
+    test::SmfFile smf (kTicks);
+    auto& track = smf.track();
+    track.tempoBpm (0, 96);
+    track.timeSignature (0, numerator, denominatorPower);
+    for (const auto& block : piece)
+        for (const int note : block.notes)
+            track.note ((juce::uint32) (block.from * kTicks), (juce::uint32) (block.to * kTicks), note);
+    const auto reading = readMidiForImport (smf.bytes(), OpenNotesEnd::wholeFile);
+
+    DetectRunSettings settings;
+    settings.key = keyOfNotes (reading.notes, reading.ticksPerQuarter, reading.keySignature).value_or (KeyInfo {});
+    if (reading.meter.has_value())
+    {
+        settings.tsNum = reading.meter->numerator;
+        settings.tsDen = reading.meter->denominator;
+    }
+    juce::StringArray names;
+    if (const auto detected = detectChords (reading, settings, true))
+        for (const auto& chord : detected->chords)
+            names.add (chord.isRest() ? juce::String ("rest") : chord.display + (chord.tied ? "~" : ""));
+    return names.joinIntoString (" ");
+}
+
+struct Case
+{
+    const char* label;
+    Piece piece;
+    const char* chords; // space-separated display names
+    int numerator = 4, denominatorPower = 2;
+};
+
+void expectImports (const Case& c)
+{
+    SCOPED_TRACE (c.label);
+    EXPECT_EQ (importOf (c.piece, c.numerator, c.denominatorPower), juce::String::fromUTF8 (c.chords));
+}
+
+TEST (Figuration, RunsAndNeighbourNotesOverOneHarmonyAreOneChord)
+{
+    const Case cases[] = {
+        // A melody running in sixteenths over an Alberti bass, F then C7
+        // then F: the run's notes between the chord tones on the beats pass.
+        { "scale runs over an Alberti bass",
+          repeated ({ 41, 48, 45, 48 }, 0.0, 0.5, 2) + repeated ({ 43, 48, 46, 48 }, 4.0, 0.5, 2)
+              + repeated ({ 41, 48, 45, 48 }, 8.0, 0.5, 2)
+              + line ({ 72, 74, 76, 77, 79, 77, 76, 74, 72, 70, 69, 67, 65, 67, 69, 70 }, 0.0, 0.25)
+              + line ({ 72, 70, 69, 67, 64, 65, 67, 69, 70, 72, 74, 72, 70, 69, 67, 64 }, 4.0, 0.25)
+              + held ({ 65 }, 8.0, 12.0),
+          "F C7 F" },
+        { "the same over an Alberti bass in sixteenths",
+          repeated ({ 41, 48, 45, 48 }, 0.0, 0.25, 4) + repeated ({ 43, 48, 46, 48 }, 4.0, 0.25, 4)
+              + repeated ({ 41, 48, 45, 48 }, 8.0, 0.25, 4)
+              + line ({ 77, 76, 77, 79, 81, 79, 77, 76, 74, 72, 74, 76, 77, 76, 74, 72 }, 0.0, 0.25)
+              + line ({ 70, 72, 70, 69, 67, 69, 70, 72, 76, 74, 72, 70, 69, 67, 65, 64 }, 4.0, 0.25)
+              + held ({ 65 }, 8.0, 12.0),
+          "F C7 F" },
+        // Upper and lower neighbours around a held chord's fifth, an eighth
+        // each, in D flat: no other chord on every other eighth.
+        { "neighbour notes around a held chord",
+          held ({ 37, 56, 65 }, 0.0, 4.0) + repeated ({ 68, 67, 68, 70 }, 0.0, 0.5, 2) + held ({ 44, 60, 66 }, 4.0, 8.0)
+              + repeated ({ 72, 71, 72, 73 }, 4.0, 0.5, 2) + held ({ 37, 56, 65, 68 }, 8.0, 12.0),
+          "Db Ab7 Db" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
+TEST (Figuration, EveryNamedToneSounds)
+{
+    const Case cases[] = {
+        // The opening of a prelude in C: each bar one harmony broken in
+        // sixteenths over a held bass. D F A C over C is the supertonic
+        // seventh over its seventh, no D major chord (F sharp never sounds).
+        { "broken chords over held basses",
+          held ({ 48 }, 0.0, 2.0) + held ({ 48 }, 2.0, 4.0) + held ({ 52 }, 0.25, 2.0) + held ({ 52 }, 2.25, 4.0)
+              + repeated ({ 55, 60, 64 }, 0.5, 0.25, 1) + repeated ({ 55, 60, 64 }, 1.25, 0.25, 1)
+              + repeated ({ 55, 60, 64 }, 2.5, 0.25, 1) + repeated ({ 55, 60, 64 }, 3.25, 0.25, 1)
+              + held ({ 48 }, 4.0, 6.0) + held ({ 48 }, 6.0, 8.0) + held ({ 50 }, 4.25, 6.0) + held ({ 50 }, 6.25, 8.0)
+              + repeated ({ 57, 62, 65 }, 4.5, 0.25, 1) + repeated ({ 57, 62, 65 }, 5.25, 0.25, 1)
+              + repeated ({ 57, 62, 65 }, 6.5, 0.25, 1) + repeated ({ 57, 62, 65 }, 7.25, 0.25, 1)
+              + held ({ 47 }, 8.0, 10.0) + held ({ 47 }, 10.0, 12.0) + held ({ 50 }, 8.25, 10.0) + held ({ 50 }, 10.25, 12.0)
+              + repeated ({ 55, 62, 65 }, 8.5, 0.25, 1) + repeated ({ 55, 62, 65 }, 9.25, 0.25, 1)
+              + repeated ({ 55, 62, 65 }, 10.5, 0.25, 1) + repeated ({ 55, 62, 65 }, 11.25, 0.25, 1)
+              + held ({ 48 }, 12.0, 14.0) + held ({ 48 }, 14.0, 16.0) + held ({ 52 }, 12.25, 14.0) + held ({ 52 }, 14.25, 16.0)
+              + repeated ({ 55, 60, 64 }, 12.5, 0.25, 1) + repeated ({ 55, 60, 64 }, 13.25, 0.25, 1)
+              + repeated ({ 55, 60, 64 }, 14.5, 0.25, 1) + repeated ({ 55, 60, 64 }, 15.25, 0.25, 1),
+          "C Dm7 G7 C" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
+} // namespace sorvane::figuration_cases
