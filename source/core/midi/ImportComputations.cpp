@@ -32,6 +32,44 @@ std::vector<ImportedNote> importedNotes (const MidiImportReading& reading, bool 
 
 namespace
 {
+/** A bar of the reading's meter (4/4 when it has none), in ticks. */
+double barTicksOf (const MidiImportReading& reading)
+{
+    const auto meter = reading.meter.value_or (TimeSignature {});
+    const double quarters = meter.numerator > 0 && meter.denominator > 0 ? meter.numerator * 4.0 / meter.denominator : 4.0;
+    return quarters * std::max (0, reading.ticksPerQuarter);
+}
+
+/** The stretches of a bar or more, from the first note on, in which no note
+    of the parts other than `tunes` sounds. */
+std::vector<std::pair<double, double>> harmonyGaps (const std::vector<ImportedNote>& notes, const std::set<std::pair<int, int>>& tunes,
+                                                    double barTicks)
+{
+    std::vector<std::pair<double, double>> sounding;
+    double first = std::numeric_limits<double>::max(), last = std::numeric_limits<double>::lowest();
+    for (const auto& note : notes)
+    {
+        first = std::min (first, note.start);
+        last = std::max (last, note.end);
+        if (tunes.count ({ note.track, note.channel }) == 0)
+            sounding.emplace_back (note.start, note.end);
+    }
+    std::vector<std::pair<double, double>> gaps;
+    if (barTicks <= 0.0 || notes.empty())
+        return gaps;
+    std::sort (sounding.begin(), sounding.end());
+    double from = first;
+    for (const auto& [start, end] : sounding)
+    {
+        if (start - from >= barTicks)
+            gaps.emplace_back (from, start);
+        from = std::max (from, end);
+    }
+    if (last - from >= barTicks)
+        gaps.emplace_back (from, last);
+    return gaps;
+}
+
 /** The notes without the melody lines heard over the harmony (see
     harmonyNotes); drums play no part in telling them. */
 std::vector<ImportedNote> withoutTunes (const MidiImportReading& reading, std::vector<ImportedNote> notes)
@@ -82,8 +120,15 @@ std::vector<ImportedNote> withoutTunes (const MidiImportReading& reading, std::v
         if (! part.chords && part.meanPitch() > chordPitch)
             tunes.insert (id);
 
+    // Where the parts that carry the harmony rest for a bar or more, the tune
+    // alone sounds: there it is the harmony heard, not a silence.
+    const auto gaps = harmonyGaps (notes, tunes, barTicksOf (reading));
+    const auto inGap = [&gaps] (const ImportedNote& note)
+    {
+        return std::any_of (gaps.begin(), gaps.end(), [&note] (const auto& gap) { return note.start >= gap.first && note.start < gap.second; });
+    };
     notes.erase (std::remove_if (notes.begin(), notes.end(),
-                                 [&tunes] (const ImportedNote& note) { return tunes.count ({ note.track, note.channel }) > 0; }),
+                                 [&] (const ImportedNote& note) { return tunes.count ({ note.track, note.channel }) > 0 && ! inGap (note); }),
                  notes.end());
     return notes;
 }

@@ -80,8 +80,9 @@ std::vector<ImportedNote> importedNotes (const MidiImportReading& reading, bool 
     notes of one channel of one track) that never sounds two notes together
     and lies above the parts that play chords is a melody line, heard over
     the harmony rather than as part of it; a bass line below them is the
-    harmony's bass and stays. Without a part that plays chords every part
-    stays. The drums take no part in that; included, they follow the
+    harmony's bass and stays. Where the other parts rest for a bar or more
+    the tune stays, the only harmony heard there. Without a part that plays
+    chords every part stays. The drums take no part in that; included, they follow the
     harmony's notes. */
 std::vector<ImportedNote> harmonyNotes (const MidiImportReading& reading, bool includeDrums);
 

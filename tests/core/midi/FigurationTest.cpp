@@ -60,9 +60,10 @@ Piece held (std::vector<int> notes, double from, double to)
 }
 
 /** The chords the dialog's defaults detect (the key it proposes, Auto, an
-    eighth the shortest chord, Balanced): display names, "~" marking a tied
+    eighth the shortest chord, Balanced) in a file of the piece and, on a
+    track of its own, a tune: display names, "~" marking a tied
     continuation, "rest" a rest. */
-juce::String importOf (const Piece& piece, int numerator = 4, int denominatorPower = 2)
+juce::String importOf (const Piece& piece, int numerator = 4, int denominatorPower = 2, const Piece& tune = {})
 {
     test::SmfFile smf (kTicks);
     auto& track = smf.track();
@@ -71,6 +72,13 @@ juce::String importOf (const Piece& piece, int numerator = 4, int denominatorPow
     for (const auto& block : piece)
         for (const int note : block.notes)
             track.note ((juce::uint32) (block.from * kTicks), (juce::uint32) (block.to * kTicks), note);
+    if (! tune.empty())
+    {
+        auto& tuneTrack = smf.track();
+        for (const auto& block : tune)
+            for (const int note : block.notes)
+                tuneTrack.note ((juce::uint32) (block.from * kTicks), (juce::uint32) (block.to * kTicks), note, 100, 2);
+    }
     const auto reading = readMidiForImport (smf.bytes(), OpenNotesEnd::wholeFile);
 
     DetectRunSettings settings;
@@ -93,12 +101,13 @@ struct Case
     Piece piece;
     const char* chords; // space-separated display names
     int numerator = 4, denominatorPower = 2;
+    Piece tune = {};    // a melody on a track of its own
 };
 
 void expectImports (const Case& c)
 {
     SCOPED_TRACE (c.label);
-    EXPECT_EQ (importOf (c.piece, c.numerator, c.denominatorPower), juce::String::fromUTF8 (c.chords));
+    EXPECT_EQ (importOf (c.piece, c.numerator, c.denominatorPower, c.tune), juce::String::fromUTF8 (c.chords));
 }
 
 TEST (Figuration, RunsAndNeighbourNotesOverOneHarmonyAreOneChord)
@@ -151,6 +160,13 @@ TEST (Figuration, EveryNamedToneSounds)
               + repeated ({ 55, 60, 64 }, 12.5, 0.25, 1) + repeated ({ 55, 60, 64 }, 13.25, 0.25, 1)
               + repeated ({ 55, 60, 64 }, 14.5, 0.25, 1) + repeated ({ 55, 60, 64 }, 15.25, 0.25, 1),
           "C Dm7 G7 C" },
+        // A band's tune alone for a bar while the chords rest: its notes sound,
+        // so the bar takes the harmony they outline, not a rest.
+        { "a bar of the tune alone",
+          held ({ 48, 52, 55 }, 0.0, 4.0) + held ({ 43, 50, 53, 59 }, 4.0, 8.0) + held ({ 48, 52, 55 }, 12.0, 16.0),
+          "C G7 C C", 4, 2,
+          line ({ 72, 74, 76, 77 }, 0.0, 1.0) + line ({ 79, 77, 74, 71 }, 4.0, 1.0) + line ({ 72, 76, 79, 76 }, 8.0, 1.0)
+              + held ({ 72 }, 12.0, 16.0) },
     };
     for (const auto& c : cases)
         expectImports (c);
