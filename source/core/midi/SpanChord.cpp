@@ -780,6 +780,7 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     poolSlices (a, b, pcs, lowest, anyTwoPcs);
     if (! anyTwoPcs)
         return {}; // single notes only: a melody, not a chord
+    const int soundingMask = maskOf (pcs);
 
     if (coverageThreshold > 0.0 && lowest >= 0)
         dropLateBass (a, b, pcs, lowest);
@@ -911,12 +912,22 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
         }
     }
 
+    // A chord is named by tones that sound in the span; only a perfect
+    // fifth may be missing (G♭ D♭ C is no G♭ major chord without its B♭).
+    const auto sounds = [soundingMask] (const Chord& named)
+    {
+        const int fifth = 1 << wrapPc (MusicTheory::noteIndex (named.root) + 7);
+        return (toneMaskOf (named) & ~fifth & ~soundingMask) == 0;
+    };
+    if (chord.root.isNotEmpty() && ! sounds (chord))
+        chord = Chord();
+
     if (chord.root.isNotEmpty() && contains (pcs, MusicTheory::noteIndex (chord.root)))
         return rootConsistent (a, b, pcs, chord.root, toneMaskOf (chord)) ? chord : Chord();
 
     // No root, or one that does not sound: the key's own chords decide.
     auto fallback = keyFallbackChord (pcs, lowest);
-    if (fallback.root.isNotEmpty() && rootConsistent (a, b, pcs, fallback.root, toneMaskOf (fallback)))
+    if (fallback.root.isNotEmpty() && sounds (fallback) && rootConsistent (a, b, pcs, fallback.root, toneMaskOf (fallback)))
         return fallback;
     return {};
 }

@@ -135,6 +135,12 @@ TEST (Figuration, RunsAndNeighbourNotesOverOneHarmonyAreOneChord)
           held ({ 37, 56, 65 }, 0.0, 4.0) + repeated ({ 68, 67, 68, 70 }, 0.0, 0.5, 2) + held ({ 44, 60, 66 }, 4.0, 8.0)
               + repeated ({ 72, 71, 72, 73 }, 4.0, 0.5, 2) + held ({ 37, 56, 65, 68 }, 8.0, 12.0),
           "Db Ab7 Db" },
+        // The same around the fifth of a G flat minor chord broken below
+        // it: not G flat minor and C°7 by turns.
+        { "neighbour notes over a broken chord",
+          repeated ({ 42, 49, 57, 49 }, 0.0, 0.5, 2) + line ({ 73, 72, 73, 75, 73, 72, 73, 73 }, 0.0, 0.5)
+              + held ({ 44, 54, 60, 63 }, 4.0, 8.0) + held ({ 37, 53, 56, 65 }, 8.0, 12.0),
+          "Gbm Ab7 Db" },
     };
     for (const auto& c : cases)
         expectImports (c);
