@@ -213,6 +213,9 @@ private:
 
     // Span chords (SpanChord.cpp)
     int pedalUnder (int a, int b) const;
+    /** Whether the seventh of the chord on `root` (a triad: true) sounds
+        with its root or third in one of the slices a..b-1. */
+    bool seventhHeard (int a, int b, int root, const std::vector<int>& intervals) const;
     void poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const;
     const std::vector<int>& notesNearBar (int bar) const;
     void dropLateBass (int a, int b, std::vector<int>& pcs, int& lowest) const;

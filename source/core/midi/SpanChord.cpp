@@ -336,6 +336,20 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
     return mismatches < 1;
 }
 
+bool SegmentationRun::seventhHeard (int a, int b, int root, const std::vector<int>& intervals) const
+{
+    if (intervals.size() < 4)
+        return true;
+    const int seventh = wrapPc (root + intervals[3]), third = wrapPc (root + intervals[1]);
+    for (int c = a; c < b && c < sliceCount(); ++c)
+    {
+        const auto& s = slices[(size_t) c];
+        if (contains (s.pcs, seventh) && (contains (s.pcs, root) || contains (s.pcs, third)))
+            return true;
+    }
+    return false;
+}
+
 int SegmentationRun::pedalUnder (int a, int b) const
 {
     // The pedal point under the whole span, if one is; a harmony above it
@@ -556,6 +570,11 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
             // A root or a seventh heard only in passing is no tone of the chord.
             const auto onlyPassing = [&] (int pc) { return pc != bass && weight[(size_t) pc] <= passing[(size_t) pc] + 1.0e-9; };
             if (onlyPassing (root) || (intervals.size() > 3 && onlyPassing (wrapPc (root + intervals[3]))))
+                continue;
+            // A seventh is heard against its chord's root or third: one that
+            // sounds only after they have stopped is a tone of the next
+            // harmony (A flat C, then G alone before E flat's chord).
+            if (intervals.size() > 3 && ! seventhHeard (a, b, root, intervals))
                 continue;
             // A passing or neighbour note between the chord's tones decorates
             // it and counts neither for nor against it.
@@ -914,10 +933,12 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
 
     // A chord is named by tones that sound in the span; only a perfect
     // fifth may be missing (G♭ D♭ C is no G♭ major chord without its B♭).
-    const auto sounds = [soundingMask] (const Chord& named)
+    const auto sounds = [this, a, b, soundingMask] (const Chord& named)
     {
-        const int fifth = 1 << wrapPc (MusicTheory::noteIndex (named.root) + 7);
-        return (toneMaskOf (named) & ~fifth & ~soundingMask) == 0;
+        const int root = MusicTheory::noteIndex (named.root);
+        const int fifth = 1 << wrapPc (root + 7);
+        return (toneMaskOf (named) & ~fifth & ~soundingMask) == 0
+            && seventhHeard (a, b, root, MusicTheory::intervalsFor (named.quality, {}));
     };
     if (chord.root.isNotEmpty() && ! sounds (chord))
         chord = Chord();

@@ -111,8 +111,9 @@ TEST (AutomaticSegmentation, MinimumNoteLength)
     runCases ({
         { "sizes 8 only: a partial bar is one segment", notesOf ({ { cMajor, 0, 4 }, { fMajor, 4, 6.5 } }), 4, 4, 6.5,
           "C:maj 4 | F:maj 2.5", 1, 9 },
-        { "sizes down to 3: the C of 2 eighths cannot stand alone and joins the G's first eighth",
-          notesOf ({ { cMajor, 0, 1 }, { gMajor, 1, 3.5 } }), 7, 8, 3.5, "C:maj7/2 1.5 | G:maj 2", 1, 3 },
+        { "sizes down to 3: the C of 2 eighths cannot stand alone and takes the G's first beat, "
+          "the chord their notes make there (B, heard only after C and E, is no seventh of a C chord of 3 eighths)",
+          notesOf ({ { cMajor, 0, 1 }, { gMajor, 1, 3.5 } }), 7, 8, 3.5, "C:maj7(9) 2 | G:maj 1.5", 1, 3 },
         { "sizes down to 3: one chord in 7/8 is cut 4+3, not 3+4", notesOf ({ { cMajor, 0, 3.5 } }), 7, 8, 3.5,
           "C:maj 2 | C:maj 1.5~", 1, 3 },
     });

@@ -178,4 +178,19 @@ TEST (Figuration, EveryNamedToneSounds)
         expectImports (c);
 }
 
+TEST (Figuration, ASeventhIsHeardWithItsChord)
+{
+    const Case cases[] = {
+        // Over an accompaniment on the off-beats the melody falls from A flat
+        // to G at the half bar, where the harmony turns to the dominant: G,
+        // heard after A flat's chord has stopped, is no major seventh of it.
+        { "the melody moves to the next harmony before the accompaniment",
+          held ({ 44, 60, 63, 68 }, 0.0, 4.0) + held ({ 68 }, 4.0, 6.0) + held ({ 51, 56, 60 }, 5.0, 6.0) + held ({ 67 }, 6.0, 7.5)
+              + held ({ 51, 58, 61 }, 7.0, 8.0) + held ({ 75 }, 7.5, 8.0) + held ({ 44, 60, 63, 68 }, 8.0, 12.0),
+          "Ab Ab Eb7 Ab" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
 } // namespace sorvane::figuration_cases
