@@ -23,10 +23,12 @@ void SegmentationRun::markEmbellishingNotes()
     const double beatTicks = beatSlices * sliceTicks;
     const double barTicks = barEighths * sliceTicks;
     const auto isStep = [] (int x, int y) { return std::abs (x - y) == 1 || std::abs (x - y) == 2; };
+    // Detailed keeps every tone: there every note is harmony.
+    const bool figuration = coverageThreshold > 0.0;
     for (auto& note : notes)
     {
         note.stepNeighbours = 0;
-        if (note.ignored || note.resolves || note.lastSlice < 0 || note.end - note.start > 0.5 * beatTicks + tolerance)
+        if (! figuration || note.ignored || note.resolves || note.lastSlice < 0 || note.end - note.start > 0.5 * beatTicks + tolerance)
             continue;
         const bool quick = note.end - note.start <= 0.25 * beatTicks + tolerance;
         const double unit = quick ? barTicks : beatTicks;
