@@ -480,15 +480,17 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
     problem.boundaryBonus = [this] (int offset)
     {
         const bool onBeat = offset % beatEighths == 0;
-        // A harmony changes on a beat; between beats only where the notes
-        // insist. (A longer shortest chord already keeps changes apart, and
-        // its cuts fall where the sizes allow, nearest the notes' change.)
-        if (! onBeat)
+        // A harmony changes on a beat (an eighth of 3/8 is one); between
+        // beats only where the notes insist. (A longer shortest chord already
+        // keeps changes apart, and its cuts fall where the sizes allow,
+        // nearest the notes' change.)
+        const int changeBeat = beatEighths == 3 ? 3 : (int) std::min<std::int64_t> (beatEighths, beatUnit);
+        if (offset % changeBeat != 0)
             return params.minNoteEighths <= 1 ? -kOffBeatCutCost : 0;
         if (groups.size() < 2)
-            return kSingleGroupCutBonus;
+            return onBeat ? kSingleGroupCutBonus : 0;
         const bool strong = std::find (strongPositions.begin(), strongPositions.end(), offset) != strongPositions.end();
-        return (strong ? kStrongCutBonus : 0) + kBeatCutBonus;
+        return (strong ? kStrongCutBonus : 0) + (onBeat ? kBeatCutBonus : 0);
     };
     problem.segment = [&] (int offset, int size)
     {
