@@ -3,7 +3,6 @@
 // and are heard as its decoration, not as tones of other chords.
 
 #include "core/midi/SegmentationRun.h"
-#include "core/theory/TheoryInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +12,10 @@ namespace sorvane::segmentation
 
 void SegmentationRun::markEmbellishingNotes()
 {
-    // A note no longer than half a beat, struck off the beat (a quarter of
-    // a beat or less: anywhere off the bar line), that a line reaches by
-    // step and leaves by step: it passes between two tones or turns around
-    // one. Which of its neighbours is the harmony's tone only the chord
+    // A note no longer than half a beat, struck off the beat (one of a
+    // quarter of a beat or less, as in a run of sixteenths: anywhere but on
+    // the bar line), that a line reaches by step and leaves by step: it
+    // passes between two tones or turns around one. Which of its neighbours is the harmony's tone only the chord
     // tells, so its neighbours are kept with it. A note struck with a chord
     // (two other pitch classes or more at once) is part of that chord.
     const int beatSlices = beatEighths == 3 ? 3 : (int) std::clamp<std::int64_t> (beatUnit, 1, barEighths);
