@@ -14,10 +14,12 @@ void SegmentationRun::markEmbellishingNotes()
 {
     // A note no longer than half a beat, struck off the beat (one of a
     // quarter of a beat or less, as in a run of sixteenths: anywhere but on
-    // the bar line), that a line reaches by step and leaves by step: it
-    // passes between two tones or turns around one. Which of its neighbours is the harmony's tone only the chord
-    // tells, so its neighbours are kept with it. A note struck with a chord
-    // (two other pitch classes or more at once) is part of that chord.
+    // the bar line), that a line reaches by step and leaves by step or by
+    // striking it again: it passes between two tones, turns around one or
+    // anticipates the next harmony's. Which of its neighbours is the
+    // harmony's tone only the chord tells, so its neighbours are kept with
+    // it. A note struck with a chord (two other pitch classes or more at
+    // once) is part of that chord.
     const int beatSlices = beatEighths == 3 ? 3 : (int) std::clamp<std::int64_t> (beatUnit, 1, barEighths);
     const double beatTicks = beatSlices * sliceTicks;
     const double barTicks = barEighths * sliceTicks;
@@ -49,9 +51,11 @@ void SegmentationRun::markEmbellishingNotes()
                     continue;
                 if (std::abs (other.start - note.start) <= tolerance && other.pc != note.pc)
                     struckWith |= 1 << other.pc;
-                if (! isStep (other.note, note.note))
+                // It anticipates the note it is struck again as.
+                const bool again = other.note == note.note;
+                if (! isStep (other.note, note.note) && ! again)
                     continue;
-                if (std::abs (other.end - note.start) <= tolerance && other.start < note.start)
+                if (std::abs (other.end - note.start) <= tolerance && other.start < note.start && ! again)
                     before |= 1 << other.pc;
                 if (std::abs (other.start - note.end) <= tolerance)
                     after |= 1 << other.pc;

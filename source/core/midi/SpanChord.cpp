@@ -1023,11 +1023,12 @@ double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
         {
             if (pcs[k] == pedal && ((tones >> pedal) & 1) == 0)
                 continue; // a pedal point under a harmony that leaves it out
-            if (((tones >> pcs[k]) & 1) == 0 && k < embellishing.size() && (embellishing[(size_t) k] & tones) != 0)
-                continue; // a passing or neighbour note between the harmony's tones
+            // A passing or neighbour note between the harmony's tones is
+            // explained by it as its own tones are.
+            const bool decorates = k < embellishing.size() && (embellishing[(size_t) k] & tones) != 0;
             const double weight = std::max (k < heard.size() ? (double) heard[k] : 1.0, kLeastShare);
             all += weight;
-            if (((tones >> pcs[k]) & 1) != 0)
+            if (((tones >> pcs[k]) & 1) != 0 || decorates)
                 in += weight;
             rootHeard = rootHeard || pcs[k] == root;
         }
