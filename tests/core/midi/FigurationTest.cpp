@@ -169,8 +169,8 @@ TEST (Figuration, EveryNamedToneSounds)
         // A band's tune alone for a bar while the chords rest: its notes sound,
         // so the bar takes the harmony they outline, not a rest.
         { "a bar of the tune alone",
-          held ({ 48, 52, 55 }, 0.0, 4.0) + held ({ 43, 50, 53, 59 }, 4.0, 8.0) + held ({ 48, 52, 55 }, 12.0, 16.0),
-          "C G7 C C", 4, 2,
+          held ({ 48, 52, 55 }, 0.0, 4.0) + held ({ 43, 50, 53, 59 }, 4.0, 8.0) + held ({ 41, 53, 57, 60 }, 12.0, 16.0),
+          "C G7 C F", 4, 2,
           line ({ 72, 74, 76, 77 }, 0.0, 1.0) + line ({ 79, 77, 74, 71 }, 4.0, 1.0) + line ({ 72, 76, 79, 76 }, 8.0, 1.0)
               + held ({ 72 }, 12.0, 16.0) },
     };
