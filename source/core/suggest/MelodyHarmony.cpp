@@ -31,6 +31,13 @@ constexpr double kDominantBeforeCloseScore = 0.4;
 // beside all notes when finding the bar lines of a melody, so that a jig's
 // or reel's even run does not hide where its held notes fall.
 constexpr double kLongNotesAccentWeight = 0.25;
+// An upbeat is a lead-in, mostly a beat or less. Read half a bar late, a
+// jig or reel often fits its strong beats and triads as well as read
+// right, so an upbeat of half a bar or more costs this much, unless the
+// long notes fall clearly (by this much of an accent) on stronger beats
+// than they do half a bar earlier.
+constexpr double kLongUpbeatCost = 0.15;
+constexpr double kLongNotesClearlyStronger = 0.2;
 
 bool isMultipleOf (double value, double unit)
 {
@@ -611,6 +618,11 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
         lengths.push_back (tone.end - tone.start);
     std::nth_element (lengths.begin(), lengths.begin() + (std::ptrdiff_t) (lengths.size() / 2), lengths.end());
     const double usual = lengths[lengths.size() / 2];
+    struct Reading
+    {
+        double score = 0.0;
+        double longAccent = 0.0; // the mean accent of the long notes
+    };
     const auto weightAt = [&] (double shift)
     {
         // The melody with its first downbeat at 0.
@@ -650,14 +662,30 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
                 ++bars;
             }
         }
-        return accents / total + (bars > 0 ? held / bars : 0.0);
+        return Reading { accents / total + (bars > 0 ? held / bars : 0.0), longTotal > 0.0 ? longAccents / longTotal : 0.0 };
     };
-    const double onDownbeat = weightAt (0.0);
-    double bestScore = onDownbeat + 0.03, bestShift = 0.0;
-    for (int k = 1; k < steps && k < 64; ++k)
+    // readings[k]: the first downbeat k steps of the grid after the first note.
+    std::vector<Reading> readings;
+    for (int k = 0; k < steps && k < 64; ++k)
+        readings.push_back (weightAt (k * grid));
+    if (readings.empty())
+        return 0.0;
+    const int halfBarSteps = steps % 2 == 0 ? steps / 2 : -1;
+
+    double bestScore = readings[0].score + 0.03, bestShift = 0.0;
+    for (int k = 1; k < (int) readings.size(); ++k)
     {
         const double shift = k * grid; // the first downbeat lies this far after the first note
-        if (const double score = weightAt (shift); score > bestScore + 1.0e-9)
+        double score = readings[(size_t) k].score;
+        if (shift >= meter.barBeats / 2.0 - kEps)
+        {
+            const bool heldNotesSaySo = halfBarSteps > 0 && k >= halfBarSteps
+                                     && readings[(size_t) k].longAccent
+                                            > readings[(size_t) (k - halfBarSteps)].longAccent + kLongNotesClearlyStronger;
+            if (! heldNotesSaySo)
+                score -= kLongUpbeatCost;
+        }
+        if (score > bestScore + 1.0e-9)
         {
             bestScore = score;
             bestShift = shift;

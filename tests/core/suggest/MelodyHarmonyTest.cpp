@@ -268,6 +268,25 @@ TEST (ImpliedDownbeat, FindsTheUpbeatOfATuneWrittenWithoutItsPickupBar)
               return tones;
           }(),
           common, 2.0 },
+        // A jig's strain, played twice: A | ABA fgf | e2d d2z | AFA BcB | A2G G2z | GFG efe | d2c c2B | ABA ABc | d3 d2 :|
+        // Read half a bar late its bars fit their triads about as well, but
+        // an upbeat of an eighth is far likelier than one of two beats.
+        { "an eighth upbeat in a jig whose bars read half a bar late fit as well", [] {
+              const auto strain = tune ({ { 69, 0.5 },
+                                          { 69, 0.5 }, { 71, 0.5 }, { 69, 0.5 }, { 78, 0.5 }, { 79, 0.5 }, { 78, 0.5 },
+                                          { 76, 1 }, { 74, 0.5 }, { 74, 1 }, { 0, 0.5 },
+                                          { 69, 0.5 }, { 66, 0.5 }, { 69, 0.5 }, { 71, 0.5 }, { 73, 0.5 }, { 71, 0.5 },
+                                          { 69, 1 }, { 67, 0.5 }, { 67, 1 }, { 0, 0.5 },
+                                          { 67, 0.5 }, { 66, 0.5 }, { 67, 0.5 }, { 76, 0.5 }, { 78, 0.5 }, { 76, 0.5 },
+                                          { 74, 1 }, { 73, 0.5 }, { 73, 1 }, { 71, 0.5 },
+                                          { 69, 0.5 }, { 71, 0.5 }, { 69, 0.5 }, { 69, 0.5 }, { 71, 0.5 }, { 73, 0.5 },
+                                          { 74, 1.5 }, { 74, 1 } });
+              auto twice = strain;
+              for (const auto& t : strain)
+                  twice.push_back ({ t.start + 24.0, t.end + 24.0, t.note });
+              return twice;
+          }(),
+          MelodyMeter::of (6, 8), 0.5 },
         // Too short to tell: the plain reading.
         { "two bars", tune ({ { 67, 1 }, { 60, 2 }, { 64, 2 }, { 62, 3 } }), common, 0.0 },
     };
