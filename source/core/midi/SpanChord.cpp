@@ -693,10 +693,14 @@ namespace
         third, fifth and sixth without a seventh is the tonic's sixth chord
         (E G A D over C is C6/9; A♭ C F without E♭ is F minor over its
         third). The tones named are struck together, in one of the span's
-        attacks (`attacksOfSpan`, asked for only then). */
+        attacks (`attacksOfSpan`, asked for only then). A piece closes on its
+        tonic: there (`closing`) the shell of root, third and sixth is the
+        sixth chord without its fifth (C E A over C at the end is C6, not A
+        minor). */
     template <typename Attacks>
     std::optional<std::pair<juce::String, juce::StringArray>>
-        sixthOrSuspendedOverBass (const std::vector<int>& voicing, int bassNote, bool tonic, Attacks&& attacksOfSpan)
+        sixthOrSuspendedOverBass (const std::vector<int>& voicing, int bassNote, bool tonic, bool closing,
+                                  Attacks&& attacksOfSpan)
     {
         const int bass = wrapPc (bassNote);
         int rel = 0;
@@ -723,7 +727,7 @@ namespace
                 extensions.add ("13");
             return std::make_pair (juce::String ("sus4"), extensions);
         }
-        if (tonic && has (4) && has (7) && has (9) && ! has (10) && ! has (11) && ! has (3) && struckTogether (4, 9))
+        if (tonic && has (4) && (has (7) || closing) && has (9) && ! has (10) && ! has (11) && ! has (3) && struckTogether (4, 9))
         {
             for (int interval : { 1, 5, 6, 8 })
                 if (has (interval))
@@ -818,8 +822,14 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
                 overBass = quartalOverBass (voicing, heard, bassPc, ((steps << tonic) | (steps >> (12 - tonic))) & 0xFFF);
             }
             if (! overBass)
+            {
+                // Nothing is struck after the span: the piece's last harmony.
+                bool closing = true;
+                for (int c = b; c < sliceCount() && closing; ++c)
+                    closing = slices[(size_t) c].pcs.empty();
                 overBass = sixthOrSuspendedOverBass (voicing, downbeatBass, params.key.mode == "major" && bassPc == tonic,
-                                                     attacksOfSpan);
+                                                     closing, attacksOfSpan);
+            }
         }
         if (overBass)
         {

@@ -22,6 +22,7 @@ struct Block
 {
     std::vector<int> notes;
     double from, to;
+    int channel = 1; // a band's parts play on channels of their own
 };
 
 /** One block per bar of 4/4, each held for the whole bar. */
@@ -78,7 +79,7 @@ MidiImportReading readingOf (const std::vector<Block>& blocks, int numerator = 4
     track.timeSignature (0, numerator, denominatorPower);
     for (const auto& block : blocks)
         for (const int note : block.notes)
-            track.note ((juce::uint32) (block.from * kTicks), (juce::uint32) (block.to * kTicks), note);
+            track.note ((juce::uint32) (block.from * kTicks), (juce::uint32) (block.to * kTicks), note, 100, block.channel);
     return readMidiForImport (smf.bytes(), OpenNotesEnd::wholeFile);
 }
 
@@ -378,6 +379,15 @@ TEST (ImportQuality, ABandIsHeardByItsHarmonicRhythm)
         { "shells over a walking bass", walking ({ 36, 42, 41, 47, 46 }, 0.0)
               + std::vector<Block> { { { 48, 51, 58 }, 0.0, 1.9 }, { { 53, 57, 63 }, 2.0, 3.9 }, { { 50, 57, 58 }, 4.0, 8.0 } },
           "", "Cm7 F7 Bbmaj7" },
+        // A tune closes on its tonic: the last bar's shell (C E A, the
+        // saxophone's G on its own channel) over the bass's C is C6, not A
+        // minor over its third.
+        { "the tonic's sixth in shells", walking ({ 36, 40, 43, 37, 36, 40, 40, 37 }, 0.0)
+              + std::vector<Block> { { { 48, 52, 59 }, 0.0, 0.9 }, { { 48, 52, 59 }, 2.67, 3.67 },
+                                     { { 48, 52, 57 }, 4.0, 7.8 },
+                                     { { 67 }, 1.0, 1.62, 3 }, { { 76 }, 1.67, 1.95, 3 }, { { 76 }, 3.0, 3.95, 3 },
+                                     { { 67 }, 4.0, 5.95, 3 }, { { 69 }, 7.0, 7.95, 3 } },
+          "", "Cmaj7 C6" },
     };
     for (const auto& c : cases)
         expectImports (c);
