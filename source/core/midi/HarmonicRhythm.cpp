@@ -78,6 +78,7 @@ void SegmentationRun::markPassingBassNotes()
         }
         walking[(size_t) bar] = steady && std::all_of (struck.begin(), struck.end(), [] (char c) { return c != 0; });
     }
+    walkingBars = walking;
     for (auto& note : notes)
     {
         const double noteBar = std::floor (note.start / barTicks);

@@ -231,6 +231,7 @@ private:
     std::unordered_map<std::uint64_t, Chord> spanCache;
     std::unordered_set<std::uint64_t> voicedSpans;    // spans named as a voicing over the bass, tensions and all
     std::unordered_set<std::uint64_t> fourthsSpans;   // spans named as a voicing in fourths over the bass
+    std::vector<char> walkingBars;                    // by bar: the bass strikes every beat and nothing between
     static std::uint64_t spanKey (int a, int b) noexcept { return ((std::uint64_t) (std::uint32_t) a << 32) | (std::uint32_t) b; }
 
     // Bar model of automatic mode

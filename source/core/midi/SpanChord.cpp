@@ -793,8 +793,32 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     };
     if (downbeatBass >= 0 && (chord.root.isEmpty() || MusicTheory::noteIndex (chord.root) != downbeatBass % 12))
     {
-        const auto voicing = voicingTones();
         const int bassPc = downbeatBass % 12;
+        // Any tone of a diminished seventh can be named its root; over a
+        // walking bass the band reads it from the bass's downbeat (B°7 in
+        // a blues in F, whichever of its tones the pianist puts lowest).
+        const int bar = a / std::max (1, barEighths);
+        if (chord.quality == "dim7" && chord.extensions.isEmpty() && ((toneMaskOf (chord) >> bassPc) & 1) != 0
+            && bar < (int) walkingBars.size() && walkingBars[(size_t) bar] != 0)
+        {
+            auto named = MusicTheory::respellForKey (Chord (MusicTheory::notes()[bassPc], "dim7", {}, {}), params.key);
+            // Spelled in the key where that is a plain name (B°7, not C♭°7 in E♭).
+            static const juce::StringArray plainNames { "C", "C#", "Db", "D", "D#", "Eb", "E", "F", "F#",
+                                                        "Gb", "G", "G#", "Ab", "A", "A#", "Bb", "B" };
+            if (! plainNames.contains (named.root))
+            {
+                const auto root = MusicTheory::notes()[bassPc];
+                named = Chord (root, "dim7", {}, MusicTheory::formatChord (root, "dim7", {}));
+            }
+            named.id = juce::Uuid();
+            named.pitchClasses.push_back (bassPc);
+            for (const int pc : pcs)
+                if (pc != bassPc)
+                    named.pitchClasses.push_back (pc);
+            finishChord (named, downbeatBass);
+            return named;
+        }
+        const auto voicing = voicingTones();
         const int minorVoiced = struckWithGuideTones (a, b, Chord (MusicTheory::notes()[bassPc], "min7", {}, {}));
         auto overBass = seventhChordOverBass (voicing, bassPc, minorVoiced);
         const bool quartal = ! overBass.has_value();

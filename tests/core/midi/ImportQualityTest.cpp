@@ -379,6 +379,16 @@ TEST (ImportQuality, ABandIsHeardByItsHarmonicRhythm)
         { "shells over a walking bass", walking ({ 36, 42, 41, 47, 46 }, 0.0)
               + std::vector<Block> { { { 48, 51, 58 }, 0.0, 1.9 }, { { 53, 57, 63 }, 2.0, 3.9 }, { { 50, 57, 58 }, 4.0, 8.0 } },
           "", "Cm7 F7 Bbmaj7" },
+        // A diminished seventh over the walking bass's B on its downbeat
+        // is B°7, whichever of its tones the pianist puts lowest.
+        { "a diminished seventh named on its bass", walking ({ 34, 41, 44, 36, 35, 42, 41, 30, 29 }, 0.0)
+              + std::vector<Block> { { { 50, 55, 56, 60 }, 0.67, 1.87 }, { { 50, 55, 56, 60 }, 2.0, 2.9 },
+                                     { { 50, 53, 56, 59 }, 4.0, 5.4 }, { { 50, 53, 56, 59 }, 5.67, 5.97 },
+                                     { { 51, 55, 57, 62 }, 8.67, 9.87 }, { { 51, 55, 57, 62 }, 10.0, 10.9 },
+                                     { { 70 }, 0.0, 1.95, 3 }, { { 77 }, 2.0, 2.95, 3 }, { { 74 }, 3.0, 3.95, 3 },
+                                     { { 77 }, 4.0, 5.95, 3 }, { { 68 }, 6.0, 6.95, 3 }, { { 68 }, 7.0, 7.95, 3 },
+                                     { { 75 }, 8.0, 8.62, 3 } },
+          "", "Bb7(9,13) B\xc2\xb0" "7 F7(9,13)" },
         // A tune closes on its tonic: the last bar's shell (C E A, the
         // saxophone's G on its own channel) over the bass's C is C6, not A
         // minor over its third.
