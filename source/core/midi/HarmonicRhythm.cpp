@@ -155,16 +155,54 @@ int SegmentationRun::struckWithGuideTones (int a, int b, const Chord& chord) con
 }
 
 
-int SegmentationRun::compingOf (int bar) const
+int SegmentationRun::compingOf (int bar, bool withoutWalkingBass) const
 {
-    // The tones a bar's comping strikes: every attack of three notes or more.
+    // The tones a bar's comping strikes: every attack of three notes or
+    // more; if asked, a walking bass's notes struck with it aside.
     if (bar < 0 || bar >= barCount)
         return 0;
+    const auto& near = notesNearBar (bar);
+    const bool walking = withoutWalkingBass && bar < (int) walkingBars.size() && walkingBars[(size_t) bar] != 0;
+    const auto bassAt = [&] (double start, int pitch)
+    {
+        return std::any_of (near.begin(), near.end(), [&] (int index)
+                            {
+                                const auto& note = notes[(size_t) index];
+                                const bool bassLine = walking && (note.passing
+                                                   || (note.lastSlice >= 0
+                                                       && slices[(size_t) note.firstSlice].lowest == note.note));
+                                return bassLine && note.note == pitch && std::abs (note.start - start) <= tolerance;
+                            });
+    };
     int mask = 0;
     for (const auto& attack : attacksIn (bar * barEighths, (bar + 1) * barEighths))
-        if (attack.pitches.size() >= 3)
-            mask |= attack.tones;
+    {
+        int tones = 0, struck = 0;
+        for (const int pitch : attack.pitches)
+            if (! bassAt (attack.start, pitch))
+            {
+                tones |= 1 << (pitch % 12);
+                ++struck;
+            }
+        if (struck >= 3)
+            mask |= tones;
+    }
     return mask;
+}
+
+int modeTensionsOf (const Chord& chord)
+{
+    // The ninth and thirteenth a seventh chord's mode gives it (dorian,
+    // mixolydian, lydian or ionian), and the minor chord's eleventh.
+    if (chord.isRest() || chord.root.isEmpty())
+        return 0;
+    int intervals = 0;
+    if (chord.quality == "min7")
+        intervals = (1 << 2) | (1 << 5) | (1 << 9);
+    else if (chord.quality == "7" || chord.quality == "maj7")
+        intervals = (1 << 2) | (1 << 9);
+    const int root = MusicTheory::noteIndex (chord.root);
+    return ((intervals << root) | (intervals >> (12 - root))) & 0xFFF;
 }
 
 bool SegmentationRun::compingGoesOn (int start, int end, std::vector<Chord>& result)
@@ -178,14 +216,24 @@ bool SegmentationRun::compingGoesOn (int start, int end, std::vector<Chord>& res
         || std::lround (result.back().duration * 2.0f) != barEighths)
         return false;
     const int bar = start / barEighths;
-    const int comping = compingOf (bar);
+    int comping = compingOf (bar);
     const int bass = slices[(size_t) start].lowest;
     const auto& previous = result.back();
     if (comping == 0 || bass < 0)
         return false;
     // A new bass under the same voicing that is no tone of its chord (F
     // A♭ C E♭ G over B♭) makes another chord of it (B♭13sus).
-    const int tones = toneMaskOf (previous) | extensionMaskOf (previous);
+    int tones = toneMaskOf (previous) | extensionMaskOf (previous);
+    // Fourths struck over a tone of the chord colour it with the tones of
+    // its mode: a vamp voiced in fourths (F B♭ E♭ A♭ C over E♭m7, its
+    // bass on the root or the fifth) is the same harmony whatever its
+    // ninth, eleventh or thirteenth, and the walking bass struck with it
+    // passes or states the chord.
+    if (comping != compingOf (bar - 1) && (comping & ~tones) != 0 && fourthsStruck (attacksIn (start, end)))
+    {
+        tones |= modeTensionsOf (previous);
+        comping = compingOf (bar, true);
+    }
     if (((toneMaskOf (previous) >> (bass % 12)) & 1) == 0 || (comping != compingOf (bar - 1) && (comping & ~tones) != 0))
         return false;
     auto chord = previous;

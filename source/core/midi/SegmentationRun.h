@@ -199,8 +199,8 @@ private:
     void markPassingBassNotes();
     /** The pitch classes struck in slices a..b-1 together with the chord's third and seventh. */
     int struckWithGuideTones (int a, int b, const Chord& chord) const;
-    /** The pitch classes of the bar's attacks of three notes or more. */
-    int compingOf (int bar) const;
+    /** The pitch classes of the bar's attacks of three notes or more (a walking bass's notes aside, if asked). */
+    int compingOf (int bar, bool withoutWalkingBass = false) const;
     /** The notes struck in slices a..b-1, grouped by the moment they are struck. */
     std::vector<Attack> attacksIn (int a, int b) const;
     /** Appends the chord before again for a bar whose comping goes on with it. */
@@ -263,6 +263,9 @@ int extensionMaskOf (const Chord& chord);
 
 /** Whether one of the attacks is a voicing in fourths. */
 bool fourthsStruck (const std::vector<Attack>& attacks);
+
+/** The pitch classes of the natural ninth and thirteenth over a seventh chord's root (and a minor one's eleventh). */
+int modeTensionsOf (const Chord& chord);
 
 /** Rebuilds the chords of automatic mode range by range: inside a bar, a run
     of rests followed by a chord becomes that chord, lengthened by the rests,

@@ -373,6 +373,18 @@ TEST (ImportQuality, ABandIsHeardByItsHarmonicRhythm)
                                      { { 52, 57, 62, 67, 71 }, 4.0, 5.4 }, { { 52, 57, 62, 67, 71 }, 6.67, 7.6 },
                                      { { 77 }, 0.0, 2.0 }, { { 72 }, 2.0, 4.0 }, { { 74 }, 4.0, 8.0 } },
           "", "Dm7(9,11,13) Dm7(9,11,13)~" },
+        // A modal vamp on E♭m7: the pianist turns from a rootless voicing
+        // to one in fourths (F B♭ E♭ A♭ C, the dorian thirteenth on top)
+        // as the walking bass starts a bar on the fifth, and a chromatic D
+        // ends the bars: one harmony until the vamp moves to Dm7.
+        { "a vamp voiced in fourths", walking ({ 39, 46, 41, 40, 46, 41, 46, 38, 39, 41, 46, 38 }, 0.0)
+              + std::vector<Block> { { { 54, 58, 61, 65, 68 }, 0.0, 1.4 }, { { 54, 58, 61, 65, 68 }, 1.67, 1.97 },
+                                     { { 53, 58, 63, 68, 72 }, 5.0, 5.8 }, { { 53, 58, 63, 68, 72 }, 7.0, 7.8 },
+                                     { { 53, 58, 63, 68, 72 }, 8.67, 9.87 }, { { 53, 58, 63, 68, 72 }, 11.0, 11.8 },
+                                     { { 38, 53, 57, 60 }, 12.0, 16.0 },
+                                     { { 75 }, 5.0, 6.0, 3 }, { { 70 }, 6.0, 6.6, 3 }, { { 73 }, 7.0, 8.0, 3 },
+                                     { { 70 }, 9.0, 10.0, 3 }, { { 73 }, 10.0, 12.0, 3 } },
+          "", "Ebm7(9,11) Ebm7(9,11)~ Ebm7(9,11)~ Dm7" },
         // Shells leave the fifth out: C E♭ B♭ is Cm7, its approach note G♭
         // into F no diminished fifth of it; the seventh struck with its root
         // is no appoggiatura to the A it falls to.
