@@ -354,6 +354,8 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
             sounding += slices[(size_t) c].pcs.empty() ? 0 : 1;
         if (fitOf (start, end, chord) < sounding - 1.0e-9)
             return false;
+        if (bassLeavesChordMidBar (start, end, chord, result))
+            return true;
         const auto heard = detect (pcs, -1);
         const auto& extensions = heard.root.isNotEmpty() ? heard.extensions : chord.extensions;
         const int root = MusicTheory::noteIndex (chord.root);

@@ -190,6 +190,59 @@ int SegmentationRun::compingOf (int bar, bool withoutWalkingBass) const
     return mask;
 }
 
+bool SegmentationRun::bassLeavesChordMidBar (int start, int end, const Chord& chord, std::vector<Chord>& result)
+{
+    // A bass held through each half of a bar of an even count of beats
+    // that moves at the middle to a note no tone of the bar's chord (a
+    // tension at most), under a new voicing struck there, changes the
+    // harmony there: F then B♭ under A♭ C E♭ G and A♭ C E♭ F is Fm9, then
+    // B♭9sus4, not one Fm11. Each half's chord is appended.
+    const int length = end - start;
+    if (chord.isRest() || length != barEighths || length % 2 != 0 || params.tsNum % 2 != 0)
+        return false;
+    const int middle = start + length / 2;
+    const int firstBass = slices[(size_t) start].lowest, secondBass = slices[(size_t) middle].lowest;
+    if (firstBass < 0 || secondBass < 0 || firstBass % 12 == secondBass % 12
+        || ((toneMaskOf (chord) >> (secondBass % 12)) & 1) != 0)
+        return false;
+    const double halfTicks = length / 2 * sliceTicks;
+    const auto& near = notesNearBar (start / barEighths);
+    const auto heldFrom = [&] (int slice, int pitch)
+    {
+        return std::any_of (near.begin(), near.end(), [&] (int index)
+                            {
+                                const auto& note = notes[(size_t) index];
+                                return ! note.ignored && note.note == pitch
+                                    && std::abs (note.start - slice * sliceTicks) <= tolerance
+                                    && note.end - note.start >= 0.75 * halfTicks;
+                            });
+    };
+    if (! heldFrom (start, firstBass) || ! heldFrom (middle, secondBass))
+        return false;
+    // The voicing struck at the middle leaves out a tone of the last one
+    // struck before it (its bass aside): a voice moved.
+    const auto before = attacksIn (start, middle);
+    const auto last = std::find_if (before.rbegin(), before.rend(), [] (const Attack& attack) { return attack.pitches.size() >= 4; });
+    const auto attacks = attacksIn (middle, middle + 1);
+    const bool revoiced = last != before.rend() && std::any_of (attacks.begin(), attacks.end(), [&] (const Attack& attack)
+    {
+        if (attack.pitches.size() < 4 || std::abs (attack.start - middle * sliceTicks) > tolerance)
+            return false;
+        return std::any_of (last->pitches.begin() + 1, last->pitches.end(), [&attack] (int pitch)
+                            { return std::find (attack.pitches.begin(), attack.pitches.end(), pitch) == attack.pitches.end(); });
+    });
+    if (! revoiced)
+        return false;
+    auto first = spanChord (start, middle);
+    auto second = spanChord (middle, end);
+    if (first.isRest() || second.isRest())
+        return false;
+    first.duration = second.duration = length / 2 * 0.5f;
+    appendWithTieRule (std::move (first), start, result);
+    appendWithTieRule (std::move (second), middle, result);
+    return true;
+}
+
 int modeTensionsOf (const Chord& chord)
 {
     // The ninth and thirteenth a seventh chord's mode gives it (dorian,

@@ -203,6 +203,9 @@ private:
     int compingOf (int bar, bool withoutWalkingBass = false) const;
     /** The notes struck in slices a..b-1, grouped by the moment they are struck. */
     std::vector<Attack> attacksIn (int a, int b) const;
+    /** Appends a chord for each half of a bar whose held bass moves at the middle off the
+        bar's chord under a new voicing; false, appending nothing, where it does not. */
+    bool bassLeavesChordMidBar (int start, int end, const Chord& chord, std::vector<Chord>& result);
     /** Appends the chord before again for a bar whose comping goes on with it. */
     bool compingGoesOn (int start, int end, std::vector<Chord>& result);
     bool onWeakBeat (double tick) const;

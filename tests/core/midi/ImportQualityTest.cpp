@@ -385,6 +385,19 @@ TEST (ImportQuality, ABandIsHeardByItsHarmonicRhythm)
                                      { { 75 }, 5.0, 6.0, 3 }, { { 70 }, 6.0, 6.6, 3 }, { { 73 }, 7.0, 8.0, 3 },
                                      { { 70 }, 9.0, 10.0, 3 }, { { 73 }, 10.0, 12.0, 3 } },
           "", "Ebm7(9,11) Ebm7(9,11)~ Ebm7(9,11)~ Dm7" },
+        // A ballad's bass in half notes: where it moves to the ninth under
+        // the voicing struck again, the harmony goes on; where it moves to
+        // B♭, no tone of Fm9, and the pianist moves G to F over it, B♭9sus4
+        // follows Fm9 in the middle of the bar.
+        { "a bass moving off the chord at the half bar",
+          std::vector<Block> { { { 39 }, 0.0, 1.9 }, { { 41 }, 2.0, 3.9 }, { { 29 }, 4.0, 5.9 }, { { 34 }, 6.0, 7.9 },
+                               { { 39 }, 8.0, 12.0 },
+                               { { 55, 58, 62, 65 }, 0.0, 1.9 }, { { 55, 58, 62, 65 }, 2.0, 3.9 },
+                               { { 56, 60, 63, 67 }, 4.0, 5.9 }, { { 56, 60, 63, 65 }, 6.0, 7.9 },
+                               { { 55, 58, 62, 65 }, 8.0, 12.0 },
+                               { { 75 }, 1.0, 2.0, 3 }, { { 77 }, 2.0, 3.0, 3 }, { { 77 }, 4.0, 5.0, 3 },
+                               { { 75 }, 5.0, 6.0, 3 }, { { 77 }, 6.0, 7.0, 3 }, { { 74 }, 8.0, 12.0, 3 } },
+          "", "Ebmaj9 Fm9 Bbsus4(9) Ebmaj9" },
         // Shells leave the fifth out: C E♭ B♭ is Cm7, its approach note G♭
         // into F no diminished fifth of it; the seventh struck with its root
         // is no appoggiatura to the A it falls to.
