@@ -106,7 +106,8 @@ void SegmentationRun::markPassingBassNotes()
             continue;
 
         // Its slices hear it only in passing; where it was their lowest note,
-        // the lowest other note sounding there is.
+        // the lowest other note sounding there is, and where none sounds
+        // they have no bass (no chord is built on a passing note).
         for (int c = (int) note.firstSlice; c <= note.lastSlice && c < sliceCount(); ++c)
         {
             auto& slice = slices[(size_t) c];
@@ -129,8 +130,7 @@ void SegmentationRun::markPassingBassNotes()
                     && (lowest < 0 || other.note < lowest))
                     lowest = other.note;
             }
-            if (lowest >= 0)
-                slice.lowest = lowest;
+            slice.lowest = lowest;
         }
     }
 }

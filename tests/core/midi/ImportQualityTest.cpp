@@ -398,6 +398,14 @@ TEST (ImportQuality, ABandIsHeardByItsHarmonicRhythm)
                                { { 75 }, 1.0, 2.0, 3 }, { { 77 }, 2.0, 3.0, 3 }, { { 77 }, 4.0, 5.0, 3 },
                                { { 75 }, 5.0, 6.0, 3 }, { { 77 }, 6.0, 7.0, 3 }, { { 74 }, 8.0, 12.0, 3 } },
           "", "Ebmaj9 Fm9 Bbsus4(9) Ebmaj9" },
+        // The approach B into B♭ sounds alone on the fourth beat, the F13
+        // comped after it: no chord is built on it.
+        { "an approach note sounding alone", walking ({ 36, 42, 41, 35 }, 0.0)
+              + std::vector<Block> { { { 51, 55, 58, 62 }, 0.67, 1.67 }, { { 51, 55, 57, 62 }, 2.0, 2.6 },
+                                     { { 51, 55, 57, 62 }, 3.67, 3.97 }, { { 34, 50, 55, 56, 60 }, 4.0, 8.0 },
+                                     { { 75 }, 0.0, 0.95, 3 }, { { 72 }, 2.0, 2.62, 3 }, { { 72 }, 3.67, 3.95, 3 },
+                                     { { 70 }, 4.0, 5.95, 3 } },
+          "", "Cm9 F7(9,13) Bb7(9,13)" },
         // Shells leave the fifth out: C E♭ B♭ is Cm7, its approach note G♭
         // into F no diminished fifth of it; the seventh struck with its root
         // is no appoggiatura to the A it falls to.
