@@ -29,6 +29,7 @@ namespace
     constexpr int kSingleGroupCutBonus = 6; // 0.3
     constexpr double kFitWeight = 20.0;  // a slice the chord explains wholly = 1.0
     constexpr int kRootChangeBonus = 0;
+    constexpr int kPassingCutPenalty = 20; // a walking bass's passing note starts no chord: a slice's fit
 
     // A duration in eighths, halves away from zero; -1 for durations no bar holds.
     long roundedEighths (double beats)
@@ -477,13 +478,14 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
     problem.segmentWeight = chordWeight;
     // A new name is no merit of its own: a harmony changes where the notes change it.
     problem.rootChangeBonus = kRootChangeBonus;
-    problem.boundaryBonus = [this] (int offset)
+    problem.boundaryBonus = [this, start] (int offset)
     {
         const bool onBeat = offset % beatEighths == 0;
         if (groups.size() < 2)
             return onBeat ? kSingleGroupCutBonus : 0;
         const bool strong = std::find (strongPositions.begin(), strongPositions.end(), offset) != strongPositions.end();
-        return (strong ? kStrongCutBonus : 0) + (onBeat ? kBeatCutBonus : 0);
+        return (strong ? kStrongCutBonus : 0) + (onBeat ? kBeatCutBonus : 0)
+             - (passingBassStruckAt (start + offset) ? kPassingCutPenalty : 0);
     };
     problem.segment = [&] (int offset, int size)
     {

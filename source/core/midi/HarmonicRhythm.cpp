@@ -84,7 +84,7 @@ void SegmentationRun::markPassingBassNotes()
         const double noteBar = std::floor (note.start / barTicks);
         if (! (noteBar >= 0.0 && noteBar < barCount) || walking[(size_t) noteBar] == 0)
             continue;
-        if (! inBass (note) || note.resolves || note.end - note.start > beatTicks + tolerance || ! onWeakBeat (note.start))
+        if (! inBass (note) || note.end - note.start > beatTicks + tolerance || ! onWeakBeat (note.start))
             continue;
         const double bar = std::floor (note.end / barTicks);
         for (const int b : { (int) bar, (int) bar + 1 })
@@ -133,6 +133,17 @@ void SegmentationRun::markPassingBassNotes()
             slice.lowest = lowest;
         }
     }
+}
+
+bool SegmentationRun::passingBassStruckAt (int slice) const
+{
+    // Where a walking bass passes, the harmony does not change.
+    const auto& near = notesNearBar (slice / std::max (1, barEighths));
+    return std::any_of (near.begin(), near.end(), [&] (int index)
+                        {
+                            const auto& note = notes[(size_t) index];
+                            return note.passing && std::abs (note.start - slice * sliceTicks) <= tolerance;
+                        });
 }
 
 int SegmentationRun::struckWithGuideTones (int a, int b, const Chord& chord) const

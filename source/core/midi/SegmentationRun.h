@@ -206,6 +206,8 @@ private:
     /** Appends a chord for each half of a bar whose held bass moves at the middle off the
         bar's chord under a new voicing; false, appending nothing, where it does not. */
     bool bassLeavesChordMidBar (int start, int end, const Chord& chord, std::vector<Chord>& result);
+    /** Whether a walking bass's passing note is struck at the slice's start. */
+    bool passingBassStruckAt (int slice) const;
     /** Appends the chord before again for a bar whose comping goes on with it. */
     bool compingGoesOn (int start, int end, std::vector<Chord>& result);
     bool onWeakBeat (double tick) const;

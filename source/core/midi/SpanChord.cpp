@@ -976,7 +976,8 @@ double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
     for (int c = a; c < b && c < sliceCount(); ++c)
     {
         const auto& pcs = slices[(size_t) c].pcs;
-        if (pcs.empty())
+        // A walking bass's passing note sounding alone says nothing of the harmony.
+        if (pcs.empty() || slices[(size_t) c].lowest < 0)
             continue;
         if (tones == 0)
         {

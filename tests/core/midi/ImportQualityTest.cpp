@@ -406,6 +406,19 @@ TEST (ImportQuality, ABandIsHeardByItsHarmonicRhythm)
                                      { { 75 }, 0.0, 0.95, 3 }, { { 72 }, 2.0, 2.62, 3 }, { { 72 }, 3.67, 3.95, 3 },
                                      { { 70 }, 4.0, 5.95, 3 } },
           "", "Cm9 F7(9,13) Bb7(9,13)" },
+        // C7, then Am7 and D7♭9 for two beats each: the walking bass's
+        // approach E♭ into D passes, though it clashes with Am7 and the
+        // voicing after it (F♯ B♭ C E♭) alone would be Cm7♭5: the change
+        // is on the D.
+        { "approach notes between two-beat chords", walking ({ 36, 46, 40, 34, 33, 39, 38, 30, 31, 31, 30, 30 }, 0.0)
+              + std::vector<Block> { { { 52, 57, 58, 62 }, 0.0, 0.9 }, { { 52, 57, 58, 62 }, 2.67, 3.67 },
+                                     { { 55, 59, 60, 64 }, 4.0, 5.3 }, { { 54, 58, 60, 63 }, 6.0, 6.6 },
+                                     { { 54, 58, 60, 63 }, 7.67, 7.97 }, { { 53, 57, 58, 62 }, 8.67, 9.67 },
+                                     { { 52, 56, 58, 63 }, 10.0, 10.6 }, { { 52, 56, 58, 63 }, 11.67, 11.97 },
+                                     { { 76 }, 0.0, 0.62 }, { { 72 }, 0.67, 0.95 }, { { 70 }, 1.0, 2.95 },
+                                     { { 70 }, 3.0, 3.95 }, { { 67 }, 4.0, 4.95 }, { { 69 }, 7.0, 7.95 },
+                                     { { 77 }, 8.0, 9.95 }, { { 78 }, 10.0, 10.95 }, { { 78 }, 11.0, 11.95 } },
+          "", "C7(9,13) Am9 D7(\xe2\x99\xad" "9,\xe2\x99\xad" "13) Gm9 F#7(9,13)" },
         // Shells leave the fifth out: C E♭ B♭ is Cm7, its approach note G♭
         // into F no diminished fifth of it; the seventh struck with its root
         // is no appoggiatura to the A it falls to.
