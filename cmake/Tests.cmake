@@ -96,7 +96,7 @@ add_test(NAME import.folk_tunes_keep_their_symbol_agreement
 set_tests_properties(import.folk_tunes_keep_their_symbol_agreement PROPERTIES TIMEOUT 300)
 add_test(NAME import.jazz_charts_keep_their_agreement
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval-jazz" --build "${CMAKE_BINARY_DIR}"
-            --min-roots 96.1 --min-families 96.1 --max-per-chord 1.22)
+            --min-roots 97.8 --min-families 97.8 --max-per-chord 1.17)
 set_tests_properties(import.jazz_charts_keep_their_agreement PROPERTIES TIMEOUT 300)
 
 # Harmonize Melody on folk tunes (their melodies alone, harmonized with the

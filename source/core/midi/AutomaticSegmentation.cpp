@@ -30,6 +30,7 @@ namespace
     constexpr int kOffBeatCutCost = 10;     // 0.5
     constexpr double kFitWeight = 20.0;  // a slice the chord explains wholly = 1.0
     constexpr int kRootChangeBonus = 0;
+    constexpr int kPassingCutPenalty = 20; // a walking bass's passing note starts no chord: a slice's fit
 
     // A duration in eighths, halves away from zero; -1 for durations no bar holds.
     long roundedEighths (double beats)
@@ -356,6 +357,8 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
             sounding += slices[(size_t) c].pcs.empty() ? 0 : 1;
         if (fitOf (start, end, chord) < sounding - 1.0e-9)
             return false;
+        if (bassLeavesChordMidBar (start, end, chord, result))
+            return true;
         const auto heard = detect (pcs, -1);
         const auto& extensions = heard.root.isNotEmpty() ? heard.extensions : chord.extensions;
         const int root = MusicTheory::noteIndex (chord.root);
@@ -477,7 +480,7 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
     problem.segmentWeight = chordWeight;
     // A new name is no merit of its own: a harmony changes where the notes change it.
     problem.rootChangeBonus = kRootChangeBonus;
-    problem.boundaryBonus = [this] (int offset)
+    problem.boundaryBonus = [this, start] (int offset)
     {
         const bool onBeat = offset % beatEighths == 0;
         // A harmony changes on a beat (an eighth of 3/8 is one); between
@@ -490,7 +493,8 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
         if (groups.size() < 2)
             return onBeat ? kSingleGroupCutBonus : 0;
         const bool strong = std::find (strongPositions.begin(), strongPositions.end(), offset) != strongPositions.end();
-        return (strong ? kStrongCutBonus : 0) + (onBeat ? kBeatCutBonus : 0);
+        return (strong ? kStrongCutBonus : 0) + (onBeat ? kBeatCutBonus : 0)
+             - (passingBassStruckAt (start + offset) ? kPassingCutPenalty : 0);
     };
     problem.segment = [&] (int offset, int size)
     {

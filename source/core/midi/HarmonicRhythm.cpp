@@ -78,12 +78,13 @@ void SegmentationRun::markPassingBassNotes()
         }
         walking[(size_t) bar] = steady && std::all_of (struck.begin(), struck.end(), [] (char c) { return c != 0; });
     }
+    walkingBars = walking;
     for (auto& note : notes)
     {
         const double noteBar = std::floor (note.start / barTicks);
         if (! (noteBar >= 0.0 && noteBar < barCount) || walking[(size_t) noteBar] == 0)
             continue;
-        if (! inBass (note) || note.resolves || note.end - note.start > beatTicks + tolerance || ! onWeakBeat (note.start))
+        if (! inBass (note) || note.end - note.start > beatTicks + tolerance || ! onWeakBeat (note.start))
             continue;
         const double bar = std::floor (note.end / barTicks);
         for (const int b : { (int) bar, (int) bar + 1 })
@@ -105,7 +106,8 @@ void SegmentationRun::markPassingBassNotes()
             continue;
 
         // Its slices hear it only in passing; where it was their lowest note,
-        // the lowest other note sounding there is.
+        // the lowest other note sounding there is, and where none sounds
+        // they have no bass (no chord is built on a passing note).
         for (int c = (int) note.firstSlice; c <= note.lastSlice && c < sliceCount(); ++c)
         {
             auto& slice = slices[(size_t) c];
@@ -128,10 +130,20 @@ void SegmentationRun::markPassingBassNotes()
                     && (lowest < 0 || other.note < lowest))
                     lowest = other.note;
             }
-            if (lowest >= 0)
-                slice.lowest = lowest;
+            slice.lowest = lowest;
         }
     }
+}
+
+bool SegmentationRun::passingBassStruckAt (int slice) const
+{
+    // Where a walking bass passes, the harmony does not change.
+    const auto& near = notesNearBar (slice / std::max (1, barEighths));
+    return std::any_of (near.begin(), near.end(), [&] (int index)
+                        {
+                            const auto& note = notes[(size_t) index];
+                            return note.passing && std::abs (note.start - slice * sliceTicks) <= tolerance;
+                        });
 }
 
 int SegmentationRun::struckWithGuideTones (int a, int b, const Chord& chord) const
@@ -154,16 +166,107 @@ int SegmentationRun::struckWithGuideTones (int a, int b, const Chord& chord) con
 }
 
 
-int SegmentationRun::compingOf (int bar) const
+int SegmentationRun::compingOf (int bar, bool withoutWalkingBass) const
 {
-    // The tones a bar's comping strikes: every attack of three notes or more.
+    // The tones a bar's comping strikes: every attack of three notes or
+    // more; if asked, a walking bass's notes struck with it aside.
     if (bar < 0 || bar >= barCount)
         return 0;
+    const auto& near = notesNearBar (bar);
+    const bool walking = withoutWalkingBass && bar < (int) walkingBars.size() && walkingBars[(size_t) bar] != 0;
+    const auto bassAt = [&] (double start, int pitch)
+    {
+        return std::any_of (near.begin(), near.end(), [&] (int index)
+                            {
+                                const auto& note = notes[(size_t) index];
+                                const bool bassLine = walking && (note.passing
+                                                   || (note.lastSlice >= 0
+                                                       && slices[(size_t) note.firstSlice].lowest == note.note));
+                                return bassLine && note.note == pitch && std::abs (note.start - start) <= tolerance;
+                            });
+    };
     int mask = 0;
     for (const auto& attack : attacksIn (bar * barEighths, (bar + 1) * barEighths))
-        if (attack.pitches.size() >= 3)
-            mask |= attack.tones;
+    {
+        int tones = 0, struck = 0;
+        for (const int pitch : attack.pitches)
+            if (! bassAt (attack.start, pitch))
+            {
+                tones |= 1 << (pitch % 12);
+                ++struck;
+            }
+        if (struck >= 3)
+            mask |= tones;
+    }
     return mask;
+}
+
+bool SegmentationRun::bassLeavesChordMidBar (int start, int end, const Chord& chord, std::vector<Chord>& result)
+{
+    // A bass held through each half of a bar of an even count of beats
+    // that moves at the middle to a note no tone of the bar's chord (a
+    // tension at most), under a new voicing struck there, changes the
+    // harmony there: F then B♭ under A♭ C E♭ G and A♭ C E♭ F is Fm9, then
+    // B♭9sus4, not one Fm11. Each half's chord is appended.
+    const int length = end - start;
+    if (chord.isRest() || length != barEighths || length % 2 != 0 || params.tsNum % 2 != 0)
+        return false;
+    const int middle = start + length / 2;
+    const int firstBass = slices[(size_t) start].lowest, secondBass = slices[(size_t) middle].lowest;
+    if (firstBass < 0 || secondBass < 0 || firstBass % 12 == secondBass % 12
+        || ((toneMaskOf (chord) >> (secondBass % 12)) & 1) != 0)
+        return false;
+    const double halfTicks = length / 2 * sliceTicks;
+    const auto& near = notesNearBar (start / barEighths);
+    const auto heldFrom = [&] (int slice, int pitch)
+    {
+        return std::any_of (near.begin(), near.end(), [&] (int index)
+                            {
+                                const auto& note = notes[(size_t) index];
+                                return ! note.ignored && note.note == pitch
+                                    && std::abs (note.start - slice * sliceTicks) <= tolerance
+                                    && note.end - note.start >= 0.75 * halfTicks;
+                            });
+    };
+    if (! heldFrom (start, firstBass) || ! heldFrom (middle, secondBass))
+        return false;
+    // The voicing struck at the middle leaves out a tone of the last one
+    // struck before it (its bass aside): a voice moved.
+    const auto before = attacksIn (start, middle);
+    const auto last = std::find_if (before.rbegin(), before.rend(), [] (const Attack& attack) { return attack.pitches.size() >= 4; });
+    const auto attacks = attacksIn (middle, middle + 1);
+    const bool revoiced = last != before.rend() && std::any_of (attacks.begin(), attacks.end(), [&] (const Attack& attack)
+    {
+        if (attack.pitches.size() < 4 || std::abs (attack.start - middle * sliceTicks) > tolerance)
+            return false;
+        return std::any_of (last->pitches.begin() + 1, last->pitches.end(), [&attack] (int pitch)
+                            { return std::find (attack.pitches.begin(), attack.pitches.end(), pitch) == attack.pitches.end(); });
+    });
+    if (! revoiced)
+        return false;
+    auto first = spanChord (start, middle);
+    auto second = spanChord (middle, end);
+    if (first.isRest() || second.isRest())
+        return false;
+    first.duration = second.duration = length / 2 * 0.5f;
+    appendWithTieRule (std::move (first), start, result);
+    appendWithTieRule (std::move (second), middle, result);
+    return true;
+}
+
+int modeTensionsOf (const Chord& chord)
+{
+    // The ninth and thirteenth a seventh chord's mode gives it (dorian,
+    // mixolydian, lydian or ionian), and the minor chord's eleventh.
+    if (chord.isRest() || chord.root.isEmpty())
+        return 0;
+    int intervals = 0;
+    if (chord.quality == "min7")
+        intervals = (1 << 2) | (1 << 5) | (1 << 9);
+    else if (chord.quality == "7" || chord.quality == "maj7")
+        intervals = (1 << 2) | (1 << 9);
+    const int root = MusicTheory::noteIndex (chord.root);
+    return ((intervals << root) | (intervals >> (12 - root))) & 0xFFF;
 }
 
 bool SegmentationRun::compingGoesOn (int start, int end, std::vector<Chord>& result)
@@ -177,14 +280,24 @@ bool SegmentationRun::compingGoesOn (int start, int end, std::vector<Chord>& res
         || std::lround (result.back().duration * 2.0f) != barEighths)
         return false;
     const int bar = start / barEighths;
-    const int comping = compingOf (bar);
+    int comping = compingOf (bar);
     const int bass = slices[(size_t) start].lowest;
     const auto& previous = result.back();
     if (comping == 0 || bass < 0)
         return false;
     // A new bass under the same voicing that is no tone of its chord (F
     // A♭ C E♭ G over B♭) makes another chord of it (B♭13sus).
-    const int tones = toneMaskOf (previous) | extensionMaskOf (previous);
+    int tones = toneMaskOf (previous) | extensionMaskOf (previous);
+    // Fourths struck over a tone of the chord colour it with the tones of
+    // its mode: a vamp voiced in fourths (F B♭ E♭ A♭ C over E♭m7, its
+    // bass on the root or the fifth) is the same harmony whatever its
+    // ninth, eleventh or thirteenth, and the walking bass struck with it
+    // passes or states the chord.
+    if (comping != compingOf (bar - 1) && (comping & ~tones) != 0 && fourthsStruck (attacksIn (start, end)))
+    {
+        tones |= modeTensionsOf (previous);
+        comping = compingOf (bar, true);
+    }
     if (((toneMaskOf (previous) >> (bass % 12)) & 1) == 0 || (comping != compingOf (bar - 1) && (comping & ~tones) != 0))
         return false;
     auto chord = previous;

@@ -203,10 +203,15 @@ private:
     void markPassingBassNotes();
     /** The pitch classes struck in slices a..b-1 together with the chord's third and seventh. */
     int struckWithGuideTones (int a, int b, const Chord& chord) const;
-    /** The pitch classes of the bar's attacks of three notes or more. */
-    int compingOf (int bar) const;
+    /** The pitch classes of the bar's attacks of three notes or more (a walking bass's notes aside, if asked). */
+    int compingOf (int bar, bool withoutWalkingBass = false) const;
     /** The notes struck in slices a..b-1, grouped by the moment they are struck. */
     std::vector<Attack> attacksIn (int a, int b) const;
+    /** Appends a chord for each half of a bar whose held bass moves at the middle off the
+        bar's chord under a new voicing; false, appending nothing, where it does not. */
+    bool bassLeavesChordMidBar (int start, int end, const Chord& chord, std::vector<Chord>& result);
+    /** Whether a walking bass's passing note is struck at the slice's start. */
+    bool passingBassStruckAt (int slice) const;
     /** Appends the chord before again for a bar whose comping goes on with it. */
     bool compingGoesOn (int start, int end, std::vector<Chord>& result);
     bool onWeakBeat (double tick) const;
@@ -238,6 +243,7 @@ private:
     std::unordered_map<std::uint64_t, Chord> spanCache;
     std::unordered_set<std::uint64_t> voicedSpans;    // spans named as a voicing over the bass, tensions and all
     std::unordered_set<std::uint64_t> fourthsSpans;   // spans named as a voicing in fourths over the bass
+    std::vector<char> walkingBars;                    // by bar: the bass strikes every beat and nothing between
     static std::uint64_t spanKey (int a, int b) noexcept { return ((std::uint64_t) (std::uint32_t) a << 32) | (std::uint32_t) b; }
 
     // Bar model of automatic mode
@@ -269,6 +275,9 @@ int extensionMaskOf (const Chord& chord);
 
 /** Whether one of the attacks is a voicing in fourths. */
 bool fourthsStruck (const std::vector<Attack>& attacks);
+
+/** The pitch classes of the natural ninth and thirteenth over a seventh chord's root (and a minor one's eleventh). */
+int modeTensionsOf (const Chord& chord);
 
 /** Rebuilds the chords of automatic mode range by range: inside a bar, a run
     of rests followed by a chord becomes that chord, lengthened by the rests,

@@ -745,10 +745,14 @@ namespace
         third, fifth and sixth without a seventh is the tonic's sixth chord
         (E G A D over C is C6/9; A♭ C F without E♭ is F minor over its
         third). The tones named are struck together, in one of the span's
-        attacks (`attacksOfSpan`, asked for only then). */
+        attacks (`attacksOfSpan`, asked for only then). A piece closes on its
+        tonic: there (`closing`) the shell of root, third and sixth is the
+        sixth chord without its fifth (C E A over C at the end is C6, not A
+        minor). */
     template <typename Attacks>
     std::optional<std::pair<juce::String, juce::StringArray>>
-        sixthOrSuspendedOverBass (const std::vector<int>& voicing, int bassNote, bool tonic, Attacks&& attacksOfSpan)
+        sixthOrSuspendedOverBass (const std::vector<int>& voicing, int bassNote, bool tonic, bool closing,
+                                  Attacks&& attacksOfSpan)
     {
         const int bass = wrapPc (bassNote);
         int rel = 0;
@@ -775,7 +779,7 @@ namespace
                 extensions.add ("13");
             return std::make_pair (juce::String ("sus4"), extensions);
         }
-        if (tonic && has (4) && has (7) && has (9) && ! has (10) && ! has (11) && ! has (3) && struckTogether (4, 9))
+        if (tonic && has (4) && (has (7) || closing) && has (9) && ! has (10) && ! has (11) && ! has (3) && struckTogether (4, 9))
         {
             for (int interval : { 1, 5, 6, 8 })
                 if (has (interval))
@@ -842,8 +846,32 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     };
     if (downbeatBass >= 0 && (chord.root.isEmpty() || MusicTheory::noteIndex (chord.root) != downbeatBass % 12))
     {
-        const auto voicing = voicingTones();
         const int bassPc = downbeatBass % 12;
+        // Any tone of a diminished seventh can be named its root; over a
+        // walking bass the band reads it from the bass's downbeat (B°7 in
+        // a blues in F, whichever of its tones the pianist puts lowest).
+        const int bar = a / std::max (1, barEighths);
+        if (chord.quality == "dim7" && chord.extensions.isEmpty() && ((toneMaskOf (chord) >> bassPc) & 1) != 0
+            && bar < (int) walkingBars.size() && walkingBars[(size_t) bar] != 0)
+        {
+            auto named = MusicTheory::respellForKey (Chord (MusicTheory::notes()[bassPc], "dim7", {}, {}), params.key);
+            // Spelled in the key where that is a plain name (B°7, not C♭°7 in E♭).
+            static const juce::StringArray plainNames { "C", "C#", "Db", "D", "D#", "Eb", "E", "F", "F#",
+                                                        "Gb", "G", "G#", "Ab", "A", "A#", "Bb", "B" };
+            if (! plainNames.contains (named.root))
+            {
+                const auto root = MusicTheory::notes()[bassPc];
+                named = Chord (root, "dim7", {}, MusicTheory::formatChord (root, "dim7", {}));
+            }
+            named.id = juce::Uuid();
+            named.pitchClasses.push_back (bassPc);
+            for (const int pc : pcs)
+                if (pc != bassPc)
+                    named.pitchClasses.push_back (pc);
+            finishChord (named, downbeatBass);
+            return named;
+        }
+        const auto voicing = voicingTones();
         const int minorVoiced = struckWithGuideTones (a, b, Chord (MusicTheory::notes()[bassPc], "min7", {}, {}));
         auto overBass = seventhChordOverBass (voicing, bassPc, minorVoiced);
         const bool quartal = ! overBass.has_value();
@@ -871,8 +899,14 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
                 overBass = quartalOverBass (voicing, heard, bassPc, ((steps << tonic) | (steps >> (12 - tonic))) & 0xFFF);
             }
             if (! overBass)
+            {
+                // Nothing is struck after the span: the piece's last harmony.
+                bool closing = true;
+                for (int c = b; c < sliceCount() && closing; ++c)
+                    closing = slices[(size_t) c].pcs.empty();
                 overBass = sixthOrSuspendedOverBass (voicing, downbeatBass, params.key.mode == "major" && bassPc == tonic,
-                                                     attacksOfSpan);
+                                                     closing, attacksOfSpan);
+            }
         }
         if (overBass)
         {
@@ -1007,7 +1041,8 @@ double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
     for (int c = a; c < b && c < sliceCount(); ++c)
     {
         const auto& pcs = slices[(size_t) c].pcs;
-        if (pcs.empty())
+        // A walking bass's passing note sounding alone says nothing of the harmony.
+        if (pcs.empty() || slices[(size_t) c].lowest < 0)
             continue;
         if (tones == 0)
         {

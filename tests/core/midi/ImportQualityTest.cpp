@@ -22,6 +22,7 @@ struct Block
 {
     std::vector<int> notes;
     double from, to;
+    int channel = 1; // a band's parts play on channels of their own
 };
 
 /** One block per bar of 4/4, each held for the whole bar. */
@@ -78,7 +79,7 @@ MidiImportReading readingOf (const std::vector<Block>& blocks, int numerator = 4
     track.timeSignature (0, numerator, denominatorPower);
     for (const auto& block : blocks)
         for (const int note : block.notes)
-            track.note ((juce::uint32) (block.from * kTicks), (juce::uint32) (block.to * kTicks), note);
+            track.note ((juce::uint32) (block.from * kTicks), (juce::uint32) (block.to * kTicks), note, 100, block.channel);
     return readMidiForImport (smf.bytes(), OpenNotesEnd::wholeFile);
 }
 
@@ -372,12 +373,77 @@ TEST (ImportQuality, ABandIsHeardByItsHarmonicRhythm)
                                      { { 52, 57, 62, 67, 71 }, 4.0, 5.4 }, { { 52, 57, 62, 67, 71 }, 6.67, 7.6 },
                                      { { 77 }, 0.0, 2.0 }, { { 72 }, 2.0, 4.0 }, { { 74 }, 4.0, 8.0 } },
           "", "Dm7(9,11,13) Dm7(9,11,13)~" },
+        // A modal vamp on E♭m7: the pianist turns from a rootless voicing
+        // to one in fourths (F B♭ E♭ A♭ C, the dorian thirteenth on top)
+        // as the walking bass starts a bar on the fifth, and a chromatic D
+        // ends the bars: one harmony until the vamp moves to Dm7.
+        { "a vamp voiced in fourths", walking ({ 39, 46, 41, 40, 46, 41, 46, 38, 39, 41, 46, 38 }, 0.0)
+              + std::vector<Block> { { { 54, 58, 61, 65, 68 }, 0.0, 1.4 }, { { 54, 58, 61, 65, 68 }, 1.67, 1.97 },
+                                     { { 53, 58, 63, 68, 72 }, 5.0, 5.8 }, { { 53, 58, 63, 68, 72 }, 7.0, 7.8 },
+                                     { { 53, 58, 63, 68, 72 }, 8.67, 9.87 }, { { 53, 58, 63, 68, 72 }, 11.0, 11.8 },
+                                     { { 38, 53, 57, 60 }, 12.0, 16.0 },
+                                     { { 75 }, 5.0, 6.0, 3 }, { { 70 }, 6.0, 6.6, 3 }, { { 73 }, 7.0, 8.0, 3 },
+                                     { { 70 }, 9.0, 10.0, 3 }, { { 73 }, 10.0, 12.0, 3 } },
+          "", "Ebm7(9,11) Ebm7(9,11)~ Ebm7(9,11)~ Dm7" },
+        // A ballad's bass in half notes: where it moves to the ninth under
+        // the voicing struck again, the harmony goes on; where it moves to
+        // B♭, no tone of Fm9, and the pianist moves G to F over it, B♭9sus4
+        // follows Fm9 in the middle of the bar.
+        { "a bass moving off the chord at the half bar",
+          std::vector<Block> { { { 39 }, 0.0, 1.9 }, { { 41 }, 2.0, 3.9 }, { { 29 }, 4.0, 5.9 }, { { 34 }, 6.0, 7.9 },
+                               { { 39 }, 8.0, 12.0 },
+                               { { 55, 58, 62, 65 }, 0.0, 1.9 }, { { 55, 58, 62, 65 }, 2.0, 3.9 },
+                               { { 56, 60, 63, 67 }, 4.0, 5.9 }, { { 56, 60, 63, 65 }, 6.0, 7.9 },
+                               { { 55, 58, 62, 65 }, 8.0, 12.0 },
+                               { { 75 }, 1.0, 2.0, 3 }, { { 77 }, 2.0, 3.0, 3 }, { { 77 }, 4.0, 5.0, 3 },
+                               { { 75 }, 5.0, 6.0, 3 }, { { 77 }, 6.0, 7.0, 3 }, { { 74 }, 8.0, 12.0, 3 } },
+          "", "Ebmaj9 Fm9 Bbsus4(9) Ebmaj9" },
+        // The approach B into B♭ sounds alone on the fourth beat, the F13
+        // comped after it: no chord is built on it.
+        { "an approach note sounding alone", walking ({ 36, 42, 41, 35 }, 0.0)
+              + std::vector<Block> { { { 51, 55, 58, 62 }, 0.67, 1.67 }, { { 51, 55, 57, 62 }, 2.0, 2.6 },
+                                     { { 51, 55, 57, 62 }, 3.67, 3.97 }, { { 34, 50, 55, 56, 60 }, 4.0, 8.0 },
+                                     { { 75 }, 0.0, 0.95, 3 }, { { 72 }, 2.0, 2.62, 3 }, { { 72 }, 3.67, 3.95, 3 },
+                                     { { 70 }, 4.0, 5.95, 3 } },
+          "", "Cm9 F7(9,13) Bb7(9,13)" },
+        // C7, then Am7 and D7♭9 for two beats each: the walking bass's
+        // approach E♭ into D passes, though it clashes with Am7 and the
+        // voicing after it (F♯ B♭ C E♭) alone would be Cm7♭5: the change
+        // is on the D.
+        { "approach notes between two-beat chords", walking ({ 36, 46, 40, 34, 33, 39, 38, 30, 31, 31, 30, 30 }, 0.0)
+              + std::vector<Block> { { { 52, 57, 58, 62 }, 0.0, 0.9 }, { { 52, 57, 58, 62 }, 2.67, 3.67 },
+                                     { { 55, 59, 60, 64 }, 4.0, 5.3 }, { { 54, 58, 60, 63 }, 6.0, 6.6 },
+                                     { { 54, 58, 60, 63 }, 7.67, 7.97 }, { { 53, 57, 58, 62 }, 8.67, 9.67 },
+                                     { { 52, 56, 58, 63 }, 10.0, 10.6 }, { { 52, 56, 58, 63 }, 11.67, 11.97 },
+                                     { { 76 }, 0.0, 0.62 }, { { 72 }, 0.67, 0.95 }, { { 70 }, 1.0, 2.95 },
+                                     { { 70 }, 3.0, 3.95 }, { { 67 }, 4.0, 4.95 }, { { 69 }, 7.0, 7.95 },
+                                     { { 77 }, 8.0, 9.95 }, { { 78 }, 10.0, 10.95 }, { { 78 }, 11.0, 11.95 } },
+          "", "C7(9,13) Am9 D7(\xe2\x99\xad" "9,\xe2\x99\xad" "13) Gm9 F#7(9,13)" },
         // Shells leave the fifth out: C E♭ B♭ is Cm7, its approach note G♭
         // into F no diminished fifth of it; the seventh struck with its root
         // is no appoggiatura to the A it falls to.
         { "shells over a walking bass", walking ({ 36, 42, 41, 47, 46 }, 0.0)
               + std::vector<Block> { { { 48, 51, 58 }, 0.0, 1.9 }, { { 53, 57, 63 }, 2.0, 3.9 }, { { 50, 57, 58 }, 4.0, 8.0 } },
           "", "Cm7 F7 Bbmaj7" },
+        // A diminished seventh over the walking bass's B on its downbeat
+        // is B°7, whichever of its tones the pianist puts lowest.
+        { "a diminished seventh named on its bass", walking ({ 34, 41, 44, 36, 35, 42, 41, 30, 29 }, 0.0)
+              + std::vector<Block> { { { 50, 55, 56, 60 }, 0.67, 1.87 }, { { 50, 55, 56, 60 }, 2.0, 2.9 },
+                                     { { 50, 53, 56, 59 }, 4.0, 5.4 }, { { 50, 53, 56, 59 }, 5.67, 5.97 },
+                                     { { 51, 55, 57, 62 }, 8.67, 9.87 }, { { 51, 55, 57, 62 }, 10.0, 10.9 },
+                                     { { 70 }, 0.0, 1.95, 3 }, { { 77 }, 2.0, 2.95, 3 }, { { 74 }, 3.0, 3.95, 3 },
+                                     { { 77 }, 4.0, 5.95, 3 }, { { 68 }, 6.0, 6.95, 3 }, { { 68 }, 7.0, 7.95, 3 },
+                                     { { 75 }, 8.0, 8.62, 3 } },
+          "", "Bb7(9,13) B\xc2\xb0" "7 F7(9,13)" },
+        // A tune closes on its tonic: the last bar's shell (C E A, the
+        // saxophone's G on its own channel) over the bass's C is C6, not A
+        // minor over its third.
+        { "the tonic's sixth in shells", walking ({ 36, 40, 43, 37, 36, 40, 40, 37 }, 0.0)
+              + std::vector<Block> { { { 48, 52, 59 }, 0.0, 0.9 }, { { 48, 52, 59 }, 2.67, 3.67 },
+                                     { { 48, 52, 57 }, 4.0, 7.8 },
+                                     { { 67 }, 1.0, 1.62, 3 }, { { 76 }, 1.67, 1.95, 3 }, { { 76 }, 3.0, 3.95, 3 },
+                                     { { 67 }, 4.0, 5.95, 3 }, { { 69 }, 7.0, 7.95, 3 } },
+          "", "Cmaj7 C6" },
     };
     for (const auto& c : cases)
         expectImports (c);
