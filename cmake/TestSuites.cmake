@@ -5,17 +5,20 @@
 # does, so the build never runs a test program.
 #
 #   sorvane_discover_test_suites(<target> PREFIX <p.> [TIMEOUT <s>] [EXTRA_ARGS <arg>...]
-#                                [PROPERTIES <name> <value>...] [ALONE <suite>...])
+#                                [PROPERTIES <name> <value>...] [ALONE <suite>...]
+#                                [FOCUS <suite>...])
 #
 # The tests of an ALONE suite run each in a process of its own, for what a
 # process does once only (loading a plug-in library, a first start).
+# FOCUS suites wait for their window to hold the display's keyboard focus;
+# they run one at a time, since two of them would take it from each other.
 #
 # A failing suite's output names the failing tests; one test runs alone with
 # the program's own --gtest_filter.
 set(SORVANE_LIST_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/ListTestSuites.cmake")
 
 function(sorvane_discover_test_suites target)
-    cmake_parse_arguments(arg "" "PREFIX;TIMEOUT" "EXTRA_ARGS;PROPERTIES;ALONE" ${ARGN})
+    cmake_parse_arguments(arg "" "PREFIX;TIMEOUT" "EXTRA_ARGS;PROPERTIES;ALONE;FOCUS" ${ARGN})
     if(NOT arg_TIMEOUT)
         set(arg_TIMEOUT 900)
     endif()
@@ -30,6 +33,7 @@ function(sorvane_discover_test_suites target)
         "    set(SORVANE_SUITES_TIMEOUT [==[${arg_TIMEOUT}]==])\n"
         "    set(SORVANE_SUITES_EXTRA_ARGS [==[${arg_EXTRA_ARGS}]==])\n"
         "    set(SORVANE_SUITES_ALONE [==[${arg_ALONE}]==])\n"
+        "    set(SORVANE_SUITES_FOCUS [==[${arg_FOCUS}]==])\n"
         "    set(SORVANE_SUITES_PROPERTIES [==[${arg_PROPERTIES}]==])\n"
         "    set(SORVANE_SUITES_OUTPUT [==[${base}_tests.cmake]==])\n"
         "    include([==[${SORVANE_LIST_TEST_SUITES_SCRIPT}]==])\n"

@@ -28,12 +28,13 @@ function(sorvane_test_executable target folder layer)
     target_compile_definitions(${target} PRIVATE SORVANE_PROJECT_VERSION="${PROJECT_VERSION}")
     sorvane_warnings(${target})
     sorvane_test_code(${target})
-    sorvane_discover_test_suites(${target} PREFIX "${folder}.")
+    sorvane_discover_test_suites(${target} PREFIX "${folder}." ${ARGN})
 endfunction()
 
 sorvane_test_executable(CoreTests core sorvane_core)
 sorvane_test_executable(EngineTests engine sorvane_engine)
-sorvane_test_executable(UiTests ui sorvane_ui)
+sorvane_test_executable(UiTests ui sorvane_ui
+    FOCUS OverlayKeysTest FocusCaretTest EditorKeysTest EditorTourTest BpmChipTest)
 
 # Tests of read-only folders and files skip as root, whom permissions do not
 # bind, and CI runs as root: each also runs as an unprivileged user, so the
