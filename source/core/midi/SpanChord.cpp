@@ -847,6 +847,17 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     if (downbeatBass >= 0 && (chord.root.isEmpty() || MusicTheory::noteIndex (chord.root) != downbeatBass % 12))
     {
         const int bassPc = downbeatBass % 12;
+        // A chord named on the bass: the bass first among its sounding tones.
+        const auto namedOnTheBass = [&] (Chord named, const std::vector<int>& tones)
+        {
+            named.id = juce::Uuid();
+            named.pitchClasses.push_back (bassPc);
+            for (const int pc : tones)
+                if (pc != bassPc)
+                    named.pitchClasses.push_back (pc);
+            finishChord (named, downbeatBass);
+            return named;
+        };
         // Any tone of a diminished seventh can be named its root; over a
         // walking bass the band reads it from the bass's downbeat (B°7 in
         // a blues in F, whichever of its tones the pianist puts lowest).
@@ -863,13 +874,7 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
                 const auto root = MusicTheory::notes()[bassPc];
                 named = Chord (root, "dim7", {}, MusicTheory::formatChord (root, "dim7", {}));
             }
-            named.id = juce::Uuid();
-            named.pitchClasses.push_back (bassPc);
-            for (const int pc : pcs)
-                if (pc != bassPc)
-                    named.pitchClasses.push_back (pc);
-            finishChord (named, downbeatBass);
-            return named;
+            return namedOnTheBass (named, pcs);
         }
         const auto voicing = voicingTones();
         const int minorVoiced = struckWithGuideTones (a, b, Chord (MusicTheory::notes()[bassPc], "min7", {}, {}));
@@ -914,14 +919,8 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
             auto named = MusicTheory::respellForKey (
                 Chord (root, overBass->first, overBass->second, MusicTheory::formatChord (root, overBass->first, overBass->second)),
                 params.key);
-            named.id = juce::Uuid();
-            named.pitchClasses.push_back (bassPc);
-            for (const int pc : voicing)
-                if (pc != bassPc)
-                    named.pitchClasses.push_back (pc);
-            finishChord (named, downbeatBass);
             (quartal ? fourthsSpans : voicedSpans).insert (spanKey (a, b));
-            return named;
+            return namedOnTheBass (named, voicing);
         }
     }
     else if (downbeatBass >= 0)
