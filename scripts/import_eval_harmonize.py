@@ -430,11 +430,13 @@ def main(argv):
         print("| tunes | count | symbols | roots | naive I/IV/V |")
         print("|---|---:|---:|---:|---:|")
         for label, (count, symbols, agree, naive_agree) in table:
-            print(f"| {label} | {count} | {symbols} | {pct(agree, symbols):.1f}% | {pct(naive_agree, symbols):.1f}% |")
+            naive_cell = "" if args.oracle else f"{pct(naive_agree, symbols):.1f}%"
+            print(f"| {label} | {count} | {symbols} | {pct(agree, symbols):.1f}% | {naive_cell} |")
     else:
-        print(f"{'tunes':14} {'count':>6} {'symbols':>8} {'roots':>7} {'naive':>7}")
+        print(f"{'tunes':14} {'count':>6} {'symbols':>8} {'roots':>7} {'' if args.oracle else 'naive':>7}")
         for label, (count, symbols, agree, naive_agree) in table:
-            print(f"{label:14} {count:6} {symbols:8} {pct(agree, symbols):6.1f}% {pct(naive_agree, symbols):6.1f}%")
+            naive_cell = "" if args.oracle else f"{pct(naive_agree, symbols):6.1f}%"
+            print(f"{label:14} {count:6} {symbols:8} {pct(agree, symbols):6.1f}% {naive_cell}")
 
     if not args.keep:
         shutil.rmtree(work, ignore_errors=True)
