@@ -32,8 +32,8 @@ constexpr double kDominantBeforeCloseScore = 0.4;
 // a strain closes there as a rule.
 constexpr double kHalfCadenceScore = 0.3;
 constexpr double kFirstPhraseDominantScore = 0.25;
-// A non-chord tone that passes by step, or leans on the beat and resolves by
-// step (an appoggiatura), counts this much of a clash against the chord.
+// A non-chord tone that passes by step, or leans on the beat and resolves
+// down by step (an appoggiatura), counts this much of a clash against the chord.
 constexpr double kStepwiseToneCost = 0.2;
 // Long notes fall on strong beats: how much the long notes alone count
 // beside all notes when finding the bar lines of a melody, so that a jig's
@@ -428,12 +428,12 @@ MelodyFitResult melodyFit (const std::vector<int>& chordPcs, const std::vector<M
         // A short note moving by step to a chord tone passes on to the
         // harmony rather than against it: off the span's first beat a
         // passing or neighbour tone, on it an appoggiatura, which resolves
-        // within the span.
+        // down within the span.
         const bool next = i + 1 < melody.size();
         const int stepTo = next ? std::abs (melody[i + 1].note - tone.note) : 0;
         const bool stepsToChordTone = struckHere && (tone.end - tone.start) <= meter.beatBeats + kEps && next
                                    && (stepTo == 1 || stepTo == 2) && holds (chordPcs, wrapPc (melody[i + 1].note));
-        const bool passing = stepsToChordTone && (tone.start > start + kEps || melody[i + 1].start < end - kEps);
+        const bool passing = stepsToChordTone && (tone.start > start + kEps || (melody[i + 1].start < end - kEps && melody[i + 1].note < tone.note));
         if (passing)
         {
             score -= kStepwiseToneCost * weight;

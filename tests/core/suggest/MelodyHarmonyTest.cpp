@@ -77,8 +77,9 @@ TEST (MelodyFit, CountsEveryNoteByLengthAndBeatAndLetsStepsPass)
         { "a clash on the downbeat", tune ({ { 65, 2 }, { 72, 2 } }), { 0, 4, 7 }, -0.5, 0.0, {} },
         // D on the downbeat leans on C, a step below, and resolves there: an appoggiatura.
         { "an appoggiatura", tune ({ { 62, 1 }, { kC4, 1 }, { 64, 1 }, { 67, 1 } }), { 0, 4, 7 }, 0.5, 0.7, { 2 } },
-        // The same D leaping away resolves nowhere: against C.
+        // The same D leaping away, or rising to E, is no appoggiatura: against C.
         { "a leaning note that leaps away", tune ({ { 62, 1 }, { 67, 1 }, { 64, 1 }, { kC4, 1 } }), { 0, 4, 7 }, -0.1, 0.4, {} },
+        { "a leaning note that rises", tune ({ { 62, 1 }, { 64, 1 }, { 67, 1 }, { kC4, 1 } }), { 0, 4, 7 }, -0.1, 0.4, {} },
         // A short note holds less than a long one: mostly D minor.
         { "length weighs", tune ({ { 62, 3 }, { 64, 1 } }), { 2, 5, 9 }, 0.5, 0.9, {} },
     };
