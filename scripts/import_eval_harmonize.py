@@ -18,11 +18,16 @@ The tunes are split in two fixed halves by a hash of their title: "tuned" and
 
 Usage: scripts/import-eval harmonize [REFERENCE] [--build DIR] [--limit N] [--markdown]
                                      [--min-roots P] [--keep DIR] [--half tuned|held-out] [--list]
-                                     [--errors]
+                                     [--errors] [--oracle changes|bars|halves]
 --errors breaks the misses down: by whether the program found the tune's
 bars (its downbeats where the ABC's fall) and its key (the ABC's tonic), and,
 in the tunes where it found both, by degree (published -> given, above the
 ABC's tonic).
+--oracle judges the choice of chords alone: the melody, with the ABC's key
+and bars, gets placeholders where the published symbols change (changes),
+every bar (bars) or every half bar (halves), and Harmonize Melody's fill
+chooses their chords (build/SorvaneImportEval --choose); misses are listed
+by degree.
 REFERENCE defaults to ../shared/reference-data/nottingham beside the
 repository, else the tunes kept in tests/data/nottingham.
 """
@@ -78,6 +83,16 @@ def key_of(text):
     mode = match.group(3).lower()
     steps = MODE_STEPS.get(mode[:3], MODE_STEPS["m"] if mode.startswith("m") and mode[:3] != "mix" else MODE_STEPS["maj"])
     return tonic % 12, steps
+
+
+def key_name_of(text):
+    """(root name, "major" or "minor") of the first K: field."""
+    match = re.search(r"^K:[ \t]*([A-G])([#b]?)[ \t]*([A-Za-z]*)", text, re.M)
+    if not match:
+        return "C", "major"
+    mode = match.group(3).lower()
+    minor = mode[:3] in ("min", "aeo", "dor", "phr", "loc") or (mode.startswith("m") and mode[:3] != "mix")
+    return match.group(1) + match.group(2), "minor" if minor else "major"
 
 
 def with_root_hits(text):
@@ -227,6 +242,87 @@ def run_tool(tool, files):
     return results
 
 
+def oracle_description(name, text, melody, symbols, origin, bar_ticks, num, den, grid):
+    """The --choose text of a tune, and the start tick of each of its spans."""
+    tpq, notes = melody
+    root, mode = key_name_of(text)
+    first = notes[0][0]
+    bars_before = max(0, -(-(origin - first) // bar_ticks))
+    start = origin - bars_before * bar_ticks
+    last = max(n[1] for n in notes)
+    end = origin + -(-(last - origin) // bar_ticks) * bar_ticks
+    if grid == "changes":
+        cuts = sorted({tick for tick, _ in symbols})
+    else:
+        step = bar_ticks // 2 if grid == "halves" and num % 2 == 0 else bar_ticks
+        cuts = list(range(origin, end, step))
+    cuts = [c for c in cuts if c < end]
+    lines = [f"tune {name}", f"key {root} {mode}", f"meter {num} {den}"]
+    lines += [f"note {(s - start) / tpq} {(e - start) / tpq} {n}" for s, e, n, _ in notes]
+    starts = []
+    if origin > start:
+        lines.append(f"span {(origin - start) / tpq} 0")
+        starts.append(start)
+    for k, cut in enumerate(cuts):
+        lines.append(f"span {((cuts[k + 1] if k + 1 < len(cuts) else end) - cut) / tpq} 1")
+        starts.append(cut)
+    lines.append("done")
+    return "\n".join(lines) + "\n", starts
+
+
+def run_oracle(tool, prepared, grid, listing):
+    """The choice of chords alone over the ABC's key and bars: rows as main's, and the misses by degree."""
+    home = tempfile.mkdtemp(prefix="harmonize-eval-home-")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home, XDG_CACHE_HOME=home)
+    rows = {False: [0, 0, 0, 0], True: [0, 0, 0, 0]}
+    confusions = collections.Counter()
+    described = {}
+    try:
+        text_file = Path(home) / "tunes.txt"
+        with open(text_file, "w") as out:
+            for name, title, text, melody_mid, full_mid in prepared:
+                melody = notes_of(melody_mid)
+                num, den = meter_of(melody_mid)
+                bar_ticks = melody[0] * num * 4 // den
+                symbols, origin = symbols_of(melody, notes_of(full_mid), bar_ticks)
+                if not symbols:
+                    continue
+                description, starts = oracle_description(name, text, melody, symbols, origin, bar_ticks, num, den, grid)
+                out.write(description)
+                described[name] = (title, text, symbols, starts)
+        output = subprocess.run([str(tool), "--choose", str(text_file)], capture_output=True, text=True, env=env,
+                                check=True).stdout
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    chosen, current = {}, None
+    for line in output.splitlines():
+        parts = line.split()
+        if parts and parts[0] == "tune":
+            current = chosen.setdefault(parts[1], [])
+        elif parts and parts[0] == "root" and current is not None:
+            current.append(int(parts[1]))
+    for name, (title, text, symbols, starts) in described.items():
+        roots = chosen.get(name, [])
+        tonic, _ = key_of(text)
+        agree = 0
+        for tick, root in symbols:
+            k = max(i for i, s in enumerate(starts) if s <= tick) if starts and starts[0] <= tick else -1
+            given = roots[k] if 0 <= k < len(roots) else -1
+            agree += given == root
+            if given != root:
+                confusions[(DEGREES[(root - tonic) % 12], DEGREES[(given - tonic) % 12] if given >= 0 else "none")] += 1
+        row = rows[held_out(title)]
+        row[0] += 1
+        row[1] += len(symbols)
+        row[2] += agree
+        listing.append((name, title, len(symbols), agree, 0, "", 0))
+    every = sum(r[1] for r in rows.values())
+    print(f"the choice alone, placeholders at the ABC's {grid} (its key and bars); misses (published -> given):")
+    for (published, given), count in confusions.most_common(15):
+        print(f"  {published:>5} -> {given:<5} {count:6} ({pct(count, every):.1f}% of all)")
+    return rows
+
+
 def pct(part, whole):
     return 100.0 * part / whole if whole else 0.0
 
@@ -242,6 +338,8 @@ def main(argv):
     parser.add_argument("--list", action="store_true", help="print every tune's agreement")
     parser.add_argument("--half", choices=("tuned", "held-out"), help="only the tunes of one half")
     parser.add_argument("--errors", action="store_true", help="break the misses down by bars, key and degree")
+    parser.add_argument("--oracle", choices=("changes", "bars", "halves"),
+                        help="judge the choice alone, given the ABC's key, bars and these places")
     args = parser.parse_args(argv)
 
     reference = Path(args.reference) if args.reference else REPO.parent / "shared" / "reference-data" / "nottingham"
@@ -274,12 +372,15 @@ def main(argv):
         if melody_mid.exists() and full_mid.exists():
             prepared.append((name, title, text, melody_mid, full_mid))
 
-    results = run_tool(tool, [p[3] for p in prepared])
-
     rows = {False: [0, 0, 0, 0], True: [0, 0, 0, 0]}  # tunes, symbols, agreeing, naive agreeing
     classes = collections.defaultdict(lambda: [0, 0])  # (bars, key): symbols, agreeing
     confusions = collections.Counter()
     listing = []
+    if args.oracle:
+        rows = run_oracle(tool, prepared, args.oracle, listing)
+        prepared = []
+    else:
+        results = run_tool(tool, [p[3] for p in prepared])
     for name, title, text, melody_mid, full_mid in prepared:
         result = results.get(str(melody_mid.resolve())) or results.get(str(melody_mid))
         melody = notes_of(melody_mid)
@@ -329,11 +430,13 @@ def main(argv):
         print("| tunes | count | symbols | roots | naive I/IV/V |")
         print("|---|---:|---:|---:|---:|")
         for label, (count, symbols, agree, naive_agree) in table:
-            print(f"| {label} | {count} | {symbols} | {pct(agree, symbols):.1f}% | {pct(naive_agree, symbols):.1f}% |")
+            naive_cell = "" if args.oracle else f"{pct(naive_agree, symbols):.1f}%"
+            print(f"| {label} | {count} | {symbols} | {pct(agree, symbols):.1f}% | {naive_cell} |")
     else:
-        print(f"{'tunes':14} {'count':>6} {'symbols':>8} {'roots':>7} {'naive':>7}")
+        print(f"{'tunes':14} {'count':>6} {'symbols':>8} {'roots':>7} {'' if args.oracle else 'naive':>7}")
         for label, (count, symbols, agree, naive_agree) in table:
-            print(f"{label:14} {count:6} {symbols:8} {pct(agree, symbols):6.1f}% {pct(naive_agree, symbols):6.1f}%")
+            naive_cell = "" if args.oracle else f"{pct(naive_agree, symbols):6.1f}%"
+            print(f"{label:14} {count:6} {symbols:8} {pct(agree, symbols):6.1f}% {naive_cell}")
 
     if not args.keep:
         shutil.rmtree(work, ignore_errors=True)

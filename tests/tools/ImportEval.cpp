@@ -8,6 +8,15 @@
 //   The second form takes each file as a melody: the Harmonize Melody dialog
 //   opens on it over a fresh document, "Harmonize" is pressed with every
 //   proposal left as it is, then "Fill placeholders"; the output is the same.
+//        SorvaneImportEval --choose <tunes.txt>...
+//   The third form judges the choice of chords alone: each tune of the text
+//   gives its key, meter, melody and the spans of its chords, and the chords
+//   Harmonize Melody's fill gives those spans are printed. Input, per tune:
+//     tune <name> / key <root> <mode> / meter <num> <den>
+//     note <start> <end> <midi> ...      beats from the first span's start
+//     span <beats> <0: a rest, 1: a placeholder> ...
+//     done
+//   Output, per tune: "tune <name>", "root <pc or -1>" per span, "end".
 //
 // Per file:
 //   file <path>
@@ -22,9 +31,12 @@
 #include "ui/import/ImportWorkflow.h"
 #include "engine/processor/ImportRuns.h"
 #include "core/midi/MidiImportReading.h"
+#include "core/suggest/MelodyHarmony.h"
 
 #include <algorithm>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 namespace
 {
@@ -117,16 +129,78 @@ void harmonizeOne (const juce::File& file)
 
     printChords (state);
 }
+
+//== The choice of chords alone ================================================
+
+void chooseAll (const juce::File& file)
+{
+    std::ifstream in (file.getFullPathName().toStdString());
+    std::string line, name;
+    KeyInfo key;
+    int num = 4, den = 4;
+    std::vector<MelodyTone> melody;
+    std::vector<Chord> progression;
+    while (std::getline (in, line))
+    {
+        std::istringstream words (line);
+        std::string word;
+        words >> word;
+        if (word == "tune")
+        {
+            words >> name;
+            melody.clear();
+            progression.clear();
+        }
+        else if (word == "key")
+        {
+            std::string root, mode;
+            words >> root >> mode;
+            key.root = root;
+            key.mode = mode;
+        }
+        else if (word == "meter")
+            words >> num >> den;
+        else if (word == "note")
+        {
+            MelodyTone tone;
+            words >> tone.start >> tone.end >> tone.note;
+            melody.push_back (tone);
+        }
+        else if (word == "span")
+        {
+            double beats = 0.0;
+            int placeholder = 1;
+            words >> beats >> placeholder;
+            Chord chord;
+            chord.duration = (float) beats;
+            if (placeholder != 0)
+                chord.type = kPlaceholderType;
+            progression.push_back (chord);
+        }
+        else if (word == "done")
+        {
+            std::stable_sort (melody.begin(), melody.end(), [] (const auto& a, const auto& b) { return a.start < b.start; });
+            const auto chosen = harmonizePlaceholders (progression, melody, key, MelodyMeter::of (num, den));
+            std::cout << "tune " << name << "\n";
+            for (const auto& chord : chosen)
+                std::cout << "root " << (chord.has_value() ? MusicTheory::noteIndex (chord->root) : -1) << "\n";
+            std::cout << "end" << std::endl;
+        }
+    }
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const bool harmonize = argc > 1 && juce::String (argv[1]) == "--harmonize";
-    for (int i = harmonize ? 2 : 1; i < argc; ++i)
+    const bool choose = argc > 1 && juce::String (argv[1]) == "--choose";
+    for (int i = harmonize || choose ? 2 : 1; i < argc; ++i)
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[i]);
-        if (harmonize)
+        if (choose)
+            chooseAll (file);
+        else if (harmonize)
             harmonizeOne (file);
         else
             importOne (file);

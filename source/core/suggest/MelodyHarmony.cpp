@@ -27,6 +27,14 @@ constexpr double kFitWeight = 1.5;
 constexpr double kChangeInBarCost = 0.1;
 // The dominant the close of a strain is reached from.
 constexpr double kDominantBeforeCloseScore = 0.4;
+// A strain whose melody closes away from the tonic and its third (on the
+// fifth, mostly) closes on the dominant, a half cadence; the first phrase of
+// a strain closes there as a rule.
+constexpr double kHalfCadenceScore = 0.3;
+constexpr double kFirstPhraseDominantScore = 0.25;
+// A non-chord tone that passes by step, or leans on the beat and resolves
+// down by step (an appoggiatura), counts this much of a clash against the chord.
+constexpr double kStepwiseToneCost = 0.2;
 // Long notes fall on strong beats: how much the long notes alone count
 // beside all notes when finding the bar lines of a melody, so that a jig's
 // or reel's even run does not hide where its held notes fall.
@@ -75,7 +83,7 @@ struct Candidate
 {
     int semitones = 0;
     const char* quality = "maj";
-    double prior = 0.0;      // the primary triads first, iii and colours last
+    double prior = 0.0;      // the primary triads first (the tonic, home, a little before the dominant), iii and colours last
     const char* numeral = "";
     const char* type = "diatonic";
 };
@@ -83,7 +91,7 @@ struct Candidate
 const std::vector<Candidate>& candidatesFor (const KeyInfo& key)
 {
     static const std::vector<Candidate> major {
-        { 0, "maj", 0.4, "I" },        { 5, "maj", 0.175, "IV" },  { 7, "maj", 0.4, "V" },
+        { 0, "maj", 0.4, "I" },        { 5, "maj", 0.175, "IV" },  { 7, "maj", 0.35, "V" },
         { 9, "min", 0.05, "vi" },      { 2, "min", 0.05, "ii" },  { 4, "min", -0.1, "iii" },
         { 2, "maj", 0.15, "V/V", "secondary_dominant" },           { 10, "maj", 0.0, "\xe2\x99\xadVII", "modal" },
     };
@@ -148,6 +156,7 @@ struct PhrasePlace
     bool tuneStart = false;   // the first
     bool cadenceBar = false;  // in the bar that ends a phrase, or the one before a strain's end
     bool beforeStrainEnd = false; // the last chord before a strain's last bar
+    bool homeTones = true;    // the melody there sounds the tonic or the key's third
 };
 
 double placeScore (const PhrasePlace& place, int semitones, bool major, const KeyInfo& key)
@@ -157,10 +166,12 @@ double placeScore (const PhrasePlace& place, int semitones, bool major, const Ke
     double score = 0.0;
     if (place.tuneEnd)
         score += tonic ? 0.6 : -0.1;
-    else if (place.strainEnd)
+    else if (place.strainEnd && place.homeTones)
         score += tonic ? 0.2 : (dominant ? 0.1 : 0.0);
+    else if (place.strainEnd)
+        score += dominant ? kHalfCadenceScore : 0.0; // the melody closes on the fifth, second or seventh
     else if (place.phraseEnd)
-        score += tonic ? 0.1 : (dominant ? 0.06 : 0.0);
+        score += dominant ? kFirstPhraseDominantScore : 0.0;
     else if (place.beforeStrainEnd)
         score += dominant ? kDominantBeforeCloseScore : 0.0;
     if (place.tuneStart)
@@ -192,6 +203,22 @@ bool soundsIn (const std::vector<MelodyTone>& melody, const Span& span)
 {
     return std::any_of (melody.begin(), melody.end(), [&span] (const MelodyTone& t)
                         { return t.start < span.end - kEps && t.end > span.start + kEps; });
+}
+
+/** Whether the melody of a span sounds the tonic or the key's third: a
+    close there can be on the tonic. */
+bool soundsHome (const std::vector<MelodyTone>& melody, const Span& span, const KeyInfo& key)
+{
+    const int tonic = MusicTheory::noteIndex (key.root);
+    const int third = wrapPc (tonic + (MusicTheory::isMajorKey (key) ? 4 : 3));
+    for (const auto& tone : melody)
+    {
+        if (tone.start >= span.end - kEps)
+            break; // in start order
+        if (tone.end > span.start + kEps && (wrapPc (tone.note) == tonic || wrapPc (tone.note) == third))
+            return true;
+    }
+    return false;
 }
 
 /** Whether each span holds melody and takes a chord (a placeholder or a
@@ -278,7 +305,9 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
     const int tonic = MusicTheory::noteIndex (key.root);
     const auto spans = spansOf (progression);
     const auto withMelody = harmonizedSpans (progression, spans, melody);
-    const auto places = placesOf (spans, withMelody, meter);
+    auto places = placesOf (spans, withMelody, meter);
+    for (size_t i = 0; i < places.size(); ++i)
+        places[i].homeTones = soundsHome (melody, spans[i], key);
     const auto& candidates = candidatesFor (key);
 
     std::vector<std::vector<Option>> options (progression.size());
@@ -396,15 +425,18 @@ MelodyFitResult melodyFit (const std::vector<int>& chordPcs, const std::vector<M
             continue;
         }
 
-        // A short note off the span's first beat, moving by step to a chord
-        // tone, passes on to the harmony rather than against it.
+        // A short note moving by step to a chord tone passes on to the
+        // harmony rather than against it: off the span's first beat a
+        // passing or neighbour tone, on it an appoggiatura, which resolves
+        // down within the span.
         const bool next = i + 1 < melody.size();
         const int stepTo = next ? std::abs (melody[i + 1].note - tone.note) : 0;
-        const bool passing = struckHere && tone.start > start + kEps && (tone.end - tone.start) <= meter.beatBeats + kEps
-                          && next && (stepTo == 1 || stepTo == 2) && holds (chordPcs, wrapPc (melody[i + 1].note));
+        const bool stepsToChordTone = struckHere && (tone.end - tone.start) <= meter.beatBeats + kEps && next
+                                   && (stepTo == 1 || stepTo == 2) && holds (chordPcs, wrapPc (melody[i + 1].note));
+        const bool passing = stepsToChordTone && (tone.start > start + kEps || (melody[i + 1].start < end - kEps && melody[i + 1].note < tone.note));
         if (passing)
         {
-            score -= 0.2 * weight;
+            score -= kStepwiseToneCost * weight;
             if (! holds (result.passingNotes, pc))
                 result.passingNotes.push_back (pc);
         }
@@ -465,7 +497,8 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
     const int tonic = MusicTheory::noteIndex (key.root);
     const bool flats = MusicTheory::keyUsesFlats (key);
     const auto withMelody = harmonizedSpans (progression, spans, melody);
-    const auto place = placesOf (spans, withMelody, meter)[(size_t) index];
+    auto place = placesOf (spans, withMelody, meter)[(size_t) index];
+    place.homeTones = soundsHome (melody, span, key);
 
     // The chords around it: those set, else those the whole search gives.
     const auto chosen = searchPlaceholders (progression, melody, key, meter);

@@ -54,9 +54,10 @@ struct MelodyFitResult
 
 /** How the chord of pitch classes `chordPcs` fits the melody (in start
     order) sounding in [start, end): every note counts by how long it sounds there and how
-    strong its beat is; a short note off the span's first beat that moves by
-    step to a chord tone passes (a passing or neighbour tone) and counts
-    little against the chord. */
+    strong its beat is; a short note that moves by step to a chord tone
+    counts little against the chord: off the span's first beat it passes (a
+    passing or neighbour tone), on it it leans on the tone a step below it
+    that it resolves to within the span (an appoggiatura). */
 MelodyFitResult melodyFit (const std::vector<int>& chordPcs, const std::vector<MelodyTone>& melody, double start,
                            double end, const MelodyMeter& meter);
 

@@ -75,6 +75,11 @@ TEST (MelodyFit, CountsEveryNoteByLengthAndBeatAndLetsStepsPass)
         { "a passing tone", tune ({ { 64, 1 }, { 65, 0.5 }, { 67, 0.5 }, { 72, 2 } }), { 0, 4, 7 }, 0.85, 0.99, { 5 } },
         // The same F held on the downbeat and leaping away is against C.
         { "a clash on the downbeat", tune ({ { 65, 2 }, { 72, 2 } }), { 0, 4, 7 }, -0.5, 0.0, {} },
+        // D on the downbeat leans on C, a step below, and resolves there: an appoggiatura.
+        { "an appoggiatura", tune ({ { 62, 1 }, { kC4, 1 }, { 64, 1 }, { 67, 1 } }), { 0, 4, 7 }, 0.5, 0.7, { 2 } },
+        // The same D leaping away, or rising to E, is no appoggiatura: against C.
+        { "a leaning note that leaps away", tune ({ { 62, 1 }, { 67, 1 }, { 64, 1 }, { kC4, 1 } }), { 0, 4, 7 }, -0.1, 0.4, {} },
+        { "a leaning note that rises", tune ({ { 62, 1 }, { 64, 1 }, { 67, 1 }, { kC4, 1 } }), { 0, 4, 7 }, -0.1, 0.4, {} },
         // A short note holds less than a long one: mostly D minor.
         { "length weighs", tune ({ { 62, 3 }, { 64, 1 } }), { 2, 5, 9 }, 0.5, 0.9, {} },
     };
@@ -342,6 +347,66 @@ TEST (HarmonizePlaceholders, TheHarmonyQuickensInTheBarBeforeTheClose)
                                 { 64, 2 }, { 60, 2 }, { 65, 2 }, { 69, 2 }, { 64, 2 }, { 67, 2 }, { 60, 4 } });
     EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (16, 2.0f), melody, key ("C", "major"), common)),
                "C C F F C C G7 G7 C C F F C G7 C C");
+}
+
+TEST (HarmonizePlaceholders, APhraseClosesOnTheChordItsLastNoteAsksFor)
+{
+    // C major, 4/4, bars of four quarters or one whole note; each case
+    // changes a few bars of one strain and expects a chord a bar.
+    using Bar = std::vector<std::pair<int, double>>;
+    const Bar tonic { { 60, 1 }, { 64, 1 }, { 67, 1 }, { 64, 1 } };      // C E G E
+    const Bar subdominant { { 65, 1 }, { 69, 1 }, { 72, 1 }, { 69, 1 } }; // F A C A
+    const Bar dominant { { 71, 1 }, { 74, 1 }, { 77, 1 }, { 74, 1 } };    // B D F D
+    struct Case
+    {
+        const char* what;
+        std::vector<Bar> bars;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The first phrase ends on a held G, the fifth of the key, which the
+        // tonic holds too: a half cadence.
+        { "the first phrase closes on the dominant",
+          { tonic, subdominant, tonic, { { 67, 4 } }, tonic, subdominant, dominant, { { 60, 4 } } },
+          "C F C G7 C F G7 C" },
+        // A strain that closes on the fifth closes on the dominant; the tune
+        // still ends home.
+        { "a strain closing on the fifth",
+          { tonic, subdominant, tonic, subdominant, tonic, subdominant, tonic, { { 67, 4 } },
+            tonic, subdominant, tonic, subdominant, tonic, subdominant, dominant, { { 60, 4 } } },
+          "C F C F C F C G7 C F C F C F G7 C" },
+        // Closing on the third, the strain closes home.
+        { "a strain closing on the third",
+          { tonic, subdominant, tonic, subdominant, tonic, subdominant, dominant, { { 64, 4 } },
+            tonic, subdominant, tonic, subdominant, tonic, subdominant, dominant, { { 60, 4 } } },
+          "C F C F C F G7 C C F C F C F G7 C" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<MelodyTone> melody;
+        double beat = 0.0;
+        for (const auto& bar : c.bars)
+            for (const auto& [note, length] : bar)
+            {
+                melody.push_back ({ beat, beat + length, note });
+                beat += length;
+            }
+        EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders ((int) c.bars.size(), 4.0f), melody, key ("C", "major"), common)),
+                   c.expected);
+    }
+}
+
+TEST (HarmonizePlaceholders, AMixolydianTuneGetsTheFlatSeventhsChord)
+{
+    // G Mixolydian, read in G major: F natural with A and C is the chord on
+    // the key's flat seventh, not a clash with the tonic.
+    const auto melody = tune ({ { 67, 1 }, { 71, 1 }, { 74, 1 }, { 71, 1 },   // G B D B
+                                { 65, 1 }, { 69, 1 }, { 72, 1 }, { 69, 1 },   // F A C A
+                                { 67, 1 }, { 71, 1 }, { 74, 1 }, { 71, 1 },   // G B D B
+                                { 65, 2 }, { 69, 2 },                         // F A
+                                { 67, 4 } });                                 // G
+    EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (5, 4.0f), melody, key ("G", "major"), common)), "G F G F G");
 }
 } // namespace
 } // namespace sorvane
