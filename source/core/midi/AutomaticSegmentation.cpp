@@ -128,6 +128,7 @@ void SegmentationRun::prepareBars()
     markResolvingNotes();
     markPassingBassNotes();
     markEmbellishingNotes();
+    markKeysInForce();
 }
 
 void SegmentationRun::markPedalPoints()
@@ -417,7 +418,7 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
         appendWithTieRule (std::move (implied), start, result);
         return true;
     }
-    auto fallback = keyFallbackChord (pcs, lowest);
+    auto fallback = keyFallbackChord (pcs, lowest, start);
     if (fallback.isRest())
         return false;
     fallback.duration = length * 0.5f;
@@ -442,7 +443,7 @@ bool SegmentationRun::monophonicBar (int start, int end, std::vector<Chord>& res
                         && std::all_of (pcs.begin(), pcs.end(), [before] (int pc) { return ((before >> pc) & 1) != 0; });
     if (pcs.size() < 2 && ! continues)
         return false;
-    const auto chord = continues ? result.back() : keyFallbackChord (pcs, lowest);
+    const auto chord = continues ? result.back() : keyFallbackChord (pcs, lowest, start);
     if (chord.isRest())
         return false;
 

@@ -110,20 +110,21 @@ namespace
     }
 } // namespace
 
-Chord SegmentationRun::keyFallbackChord (const std::vector<int>& pcs, int lowest) const
+Chord SegmentationRun::keyFallbackChord (const std::vector<int>& pcs, int lowest, int at) const
 {
     if (pcs.size() < 2)
         return {};
-    return keyChordHolding (pcs, lowest);
+    return keyChordHolding (pcs, lowest, at);
 }
 
-Chord SegmentationRun::keyChordHolding (const std::vector<int>& pcs, int lowest) const
+Chord SegmentationRun::keyChordHolding (const std::vector<int>& pcs, int lowest, int at) const
 {
     if (pcs.empty())
         return {};
 
-    const int tonic = MusicTheory::noteIndex (params.key.root);
-    const auto& table = params.key.mode == "major" ? majorCands() : minorCands();
+    const auto key = keyInForce (at);
+    const int tonic = key.tonic;
+    const auto& table = key.major ? majorCands() : minorCands();
     const int bass = lowest >= 0 ? lowest % 12 : -1;
 
     const Candidate* best = nullptr;
@@ -158,13 +159,15 @@ Chord SegmentationRun::keyChordHolding (const std::vector<int>& pcs, int lowest)
     return chord;
 }
 
-Chord SegmentationRun::primaryTriadHolding (const std::vector<int>& pcs, int lowest) const
+Chord SegmentationRun::primaryTriadHolding (const std::vector<int>& pcs, int lowest, int at) const
 {
     // A bare third, sixth or fifth is heard as part of a triad the ear
-    // completes, and the key's primary triads (I, V, IV) come first: E G in
-    // C major is the tonic over its third, D F in F major the subdominant.
-    const int tonic = MusicTheory::noteIndex (params.key.root);
-    const bool major = params.key.mode == "major";
+    // completes, and the primary triads (I, V, IV) of the key in force come
+    // first: E G in C major is the tonic over its third, D F in F major the
+    // subdominant.
+    const auto key = keyInForce (at);
+    const int tonic = key.tonic;
+    const bool major = key.major;
     const std::pair<int, const char*> primaries[] = { { 0, major ? "maj" : "min" }, { 7, "maj" }, { 5, major ? "maj" : "min" } };
     for (const auto& [degree, quality] : primaries)
     {
@@ -205,12 +208,13 @@ Chord SegmentationRun::lineChord (int a, int b, bool& explainsAll) const
     if (first < 0 || total <= 0.0)
         return {};
 
-    // Only a line that stays in the key speaks for one of its triads: a tone
-    // foreign to it that the line leaps to or from (F Ab C in D major) points
-    // to another key. One that passes by semitone between its neighbours
-    // (A A# B) is chromatic colour, and is left out.
-    const int tonic = MusicTheory::noteIndex (params.key.root);
-    const bool major = params.key.mode == "major";
+    // Only a line that stays in the key in force speaks for one of its
+    // triads: a tone foreign to it that the line leaps to or from (F Ab C in
+    // D major) points to another key. One that passes by semitone between
+    // its neighbours (A A# B) is chromatic colour, and is left out.
+    const auto key = keyInForce (a);
+    const int tonic = key.tonic;
+    const bool major = key.major;
     const int scale = major ? 0xAB5 : 0xFAD; // major; minor with both sixths and sevenths
     std::vector<int> line;
     for (int c = a; c < b && c < sliceCount(); ++c)
@@ -813,10 +817,12 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     if (coverageThreshold > 0.0 && pcs.size() >= 3)
         heardAs = keepWeightedChordTones (a, b, pcs, lowest);
 
-    // Two tones alone imply the key's primary triad that holds them.
+    // Two tones alone imply the primary triad of the key in force that holds them.
     if (coverageThreshold > 0.0 && pcs.size() == 2)
-        if (auto primary = primaryTriadHolding (pcs, lowest); ! primary.isRest())
+    {
+        if (auto primary = primaryTriadHolding (pcs, lowest, a); ! primary.isRest())
             return primary;
+    }
 
     auto chord = chordFromPitchClasses (pcs, lowest, heardAs);
 
@@ -980,7 +986,7 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
         return rootConsistent (a, b, pcs, chord.root, toneMaskOf (chord)) ? chord : Chord();
 
     // No root, or one that does not sound: the key's own chords decide.
-    auto fallback = keyFallbackChord (pcs, lowest);
+    auto fallback = keyFallbackChord (pcs, lowest, a);
     if (fallback.root.isNotEmpty() && sounds (fallback) && rootConsistent (a, b, pcs, fallback.root, toneMaskOf (fallback)))
         return fallback;
     return {};
@@ -1114,7 +1120,7 @@ void SegmentationRun::fillSoundingRests (std::vector<Chord>& chords, const std::
                                          [] (const Chord& c) { return ! c.isRest(); });
         const int bass = lowest >= 0 ? lowest % 12 : -1;
         const Chord made = pcs.size() >= 2 ? MusicTheory::respellForKey (detect (pcs, bass), params.key) : Chord();
-        const Chord ofKey = keyChordHolding (pcs, lowest);
+        const Chord ofKey = keyChordHolding (pcs, lowest, spans[i].first);
 
         // In order of preference (the context, then the key): a later
         // candidate must fit strictly better.

@@ -269,6 +269,35 @@ TEST (ImportQuality, TwoTonesAloneImplyThePrimaryTriadHoldingThem)
         expectImports (c);
 }
 
+TEST (ImportQuality, APassageIsHeardInTheKeyItMovesTo)
+{
+    // B flat major, then four bars in F (C7 F C7 F), a bar of two tones or
+    // of a single line, four more bars in F and back home.
+    const auto inF = barsOf ({ { 48, 58, 64, 67 }, { 53, 57, 60, 65 }, { 48, 58, 64, 67 }, { 41, 57, 60, 65 } });
+    const auto home = barsOf ({ { 46, 58, 62, 65 }, { 51, 58, 63, 67 }, { 53, 57, 60, 63 }, { 46, 58, 62, 65 } });
+    const auto shifted = [] (std::vector<Block> blocks, double beats)
+    {
+        for (auto& block : blocks)
+        {
+            block.from += beats;
+            block.to += beats;
+        }
+        return blocks;
+    };
+    const auto piece = [&] (const std::vector<Block>& middle)
+    { return home + shifted (inF, 16.0) + shifted (middle, 32.0) + shifted (inF, 36.0) + shifted (home, 52.0); };
+    const Case cases[] = {
+        // E G in a passage in F is its dominant over the third, not E minor.
+        { "two tones", piece (barsOf ({ { 52, 67 } })), "Bb major",
+          "Bb Eb F7 Bb C7 F C7 F C C7 F C7 F Bb Eb F7 Bb" },
+        // A scale from C to G and back there is the dominant of F too.
+        { "a line", piece (eighths ({ 60, 62, 64, 65, 67, 65, 64, 62 }, 0.0)), "Bb major",
+          "Bb Eb F7 Bb C7 F C7 F C C7 F C7 F Bb Eb F7 Bb" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
 TEST (ImportQuality, TheLeadingToneTriadIsTheDominantSeventhWithoutItsRoot)
 {
     const Case cases[] = {
