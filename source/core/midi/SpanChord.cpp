@@ -822,6 +822,14 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     {
         if (auto primary = primaryTriadHolding (pcs, lowest, a); ! primary.isRest())
             return primary;
+        // Two tones a second apart through a beat are no chord: over a bass,
+        // the tone above passes or neighbours it, and the bass's tone is the
+        // harmony's (G with A above it in A flat is the dominant over its
+        // third, not Gsus2).
+        const int step = wrapPc (pcs[1] - pcs[0]);
+        if (lowest >= 0 && b - a >= beatEighths && (step <= 2 || step >= 10))
+            if (auto primary = primaryTriadHolding ({ lowest % 12 }, lowest, a); ! primary.isRest())
+                return primary;
     }
 
     auto chord = chordFromPitchClasses (pcs, lowest, heardAs);

@@ -264,6 +264,10 @@ TEST (ImportQuality, TwoTonesAloneImplyThePrimaryTriadHoldingThem)
         // D F in C major belongs to no primary triad: the supertonic.
         { "a third of the supertonic", barsOf ({ { 48, 52, 55, 60 }, { 50, 53, 62, 65 }, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
           "C major", "C Dm G7 C" },
+        // A melody a second above the bass through the beat passes over it:
+        // the bass's tone is the harmony's (B under C is the dominant, not
+        // a suspended chord or a major seventh).
+        { "a second over the bass", barsOf ({ { 48, 52, 55, 60 }, { 47, 72 }, { 48, 52, 55, 60 } }), "C major", "C G C" },
     };
     for (const auto& c : cases)
         expectImports (c);
