@@ -202,10 +202,14 @@ void SegmentationRun::markResolvingNotes()
     {
         if (note.ignored || note.lastSlice < 0)
             continue;
-        const double bar = std::floor (note.end / barTicks);
+        // What sounds with it lies in its own last bar; the note it moves to
+        // may open the next (an appoggiatura on the bar's last beat).
+        const double bar = std::floor ((note.end - tolerance) / barTicks);
         if (! (bar >= 0.0 && bar < barCount))
             continue;
         const auto& near = barNotes[(size_t) bar];
+        const double nextBar = std::floor (note.end / barTicks);
+        const auto& onwards = nextBar > bar && nextBar < barCount ? barNotes[(size_t) nextBar] : near;
         // A tone against a pedal point is no suspension: the pedal is the dissonance.
         const auto heldThrough = [&] (const RunNote& other)
         {
@@ -264,7 +268,7 @@ void SegmentationRun::markResolvingNotes()
         if (overAccompaniment)
             from = note.start;
 
-        for (const int index : near)
+        for (const int index : onwards)
         {
             const auto& next = notes[(size_t) index];
             const int step = suspended ? note.note - next.note : std::abs (next.note - note.note);

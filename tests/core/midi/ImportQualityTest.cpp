@@ -219,6 +219,12 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
               + std::vector<Block> { { { 76 }, 4.0, 6.0 }, { { 74 }, 6.0, 7.0 }, { { 71 }, 7.0, 8.0 } }
               + barsOf ({ {}, {}, { 48, 52, 55, 60 } }),
           "C major", "C G C" },
+        // The same on the bar's last beat, resolving over the bar line.
+        { "appoggiatura resolving over the bar line", barsOf ({ { 48, 52, 55, 60 } })
+              + sixteenths ({ 47, 50, 55, 50 }, 4.0, 4)
+              + std::vector<Block> { { { 71 }, 4.0, 6.0 }, { { 74 }, 6.0, 7.0 }, { { 76 }, 7.0, 8.0 }, { { 74 }, 8.0, 9.0 } }
+              + barsOf ({ {}, {}, { 43, 55, 59, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "C G G7 C" },
         // Harmony notes struck a sixteenth before the bar line and ended on it
         // are grace notes of the bar they lead into, not a tone of its chord.
         { "grace note before the bar", barsOf ({ { 48, 52, 55, 60 } })
