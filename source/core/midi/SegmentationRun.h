@@ -110,7 +110,7 @@ public:
         pitch classes were chosen as and names them when the detection
         would put the root elsewhere. */
     Chord chordFromPitchClasses (const std::vector<int>& pcs, int lowest,
-                                 std::optional<std::pair<int, const char*>> heardAs = std::nullopt);
+                                 std::optional<std::pair<int, const char*>> heardAs = std::nullopt, int at = -1);
     /** The chord of the eighth-note slices a..b-1 of one bar; cached per bar. */
     Chord spanChord (int a, int b);
     /** The best chord of the key in force at slice `at` (the piece's key

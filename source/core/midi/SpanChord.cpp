@@ -832,7 +832,7 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
                 return primary;
     }
 
-    auto chord = chordFromPitchClasses (pcs, lowest, heardAs);
+    auto chord = chordFromPitchClasses (pcs, lowest, heardAs, a);
 
     // The bass struck on the harmony's downbeat names the root of a voicing
     // above it that leaves the root out, as a band's pianist plays over the

@@ -204,6 +204,11 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
           barsOf ({ { 48, 51, 55, 60 }, { 45, 54, 60, 63 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }), "C minor", "Cm F#°7 G Cm" },
         { "and with its leading tone in the bass",
           barsOf ({ { 48, 51, 55, 60 }, { 42, 57, 60, 63 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }), "C minor", "Cm F#°7 G Cm" },
+        // Before a cadential six-four it leads by its bass: D°7 over D
+        // rising to the six-four over E flat, not A flat°7.
+        { "before the cadential six-four, named on its rising bass",
+          barsOf ({ { 44, 60, 63, 68 }, { 50, 53, 56, 59, 71 }, { 51, 56, 60, 63 }, { 51, 55, 58, 61 }, { 44, 60, 63, 68 } }), "Ab major",
+          "Ab D°7 Ab Eb7 Ab" },
         // A tone of the chord before, held into the next harmony against
         // it and falling by step, is a suspension there: E held over F A and
         // falling to D is the supertonic (as when E sounds only with F A).
@@ -300,6 +305,10 @@ TEST (ImportQuality, APassageIsHeardInTheKeyItMovesTo)
         // E G in a passage in F is its dominant over the third, not E minor.
         { "two tones", piece (barsOf ({ { 52, 67 } })), "Bb major",
           "Bb Eb F7 Bb C7 F C7 F C C7 F C7 F Bb Eb F7 Bb" },
+        // A diminished seventh there is named on F's leading tone, whatever
+        // its bass (E G B flat D flat over B flat is E°7).
+        { "a diminished seventh", piece (barsOf ({ { 46, 52, 55, 58, 61 } })), "Bb major",
+          "Bb Eb F7 Bb C7 F C7 F E°7 C7 F C7 F Bb Eb F7 Bb" },
         // A scale from C to G and back there is the dominant of F too.
         { "a line", piece (eighths ({ 60, 62, 64, 65, 67, 65, 64, 62 }, 0.0)), "Bb major",
           "Bb Eb F7 Bb C7 F C7 F C C7 F C7 F Bb Eb F7 Bb" },
