@@ -24,10 +24,11 @@ constexpr double kKeyInForceWindowQuarters = 12.0;
 // this much better than the piece's key (a correlation, -1..1).
 constexpr double kKeyInForceMargin = 0.05;
 
-/** The keys of a key's other consonant triads, its closely related keys:
-    { tonic above the key's tonic, major }. */
-constexpr std::array<std::pair<int, bool>, 5> kRelatedToMajor { { { 2, false }, { 4, false }, { 5, true }, { 7, true }, { 9, false } } };
-constexpr std::array<std::pair<int, bool>, 5> kRelatedToMinor { { { 3, true }, { 5, false }, { 7, false }, { 8, true }, { 10, true } } };
+/** The keys a passage moves to from a key, as { tonic above the key's
+    tonic, major }: those of its other consonant triads (its closely related
+    keys) and its parallel key; from a major key also the minor dominant. */
+constexpr std::array<std::pair<int, bool>, 7> kRelatedToMajor { { { 2, false }, { 4, false }, { 5, true }, { 7, true }, { 9, false }, { 0, false }, { 7, false } } };
+constexpr std::array<std::pair<int, bool>, 6> kRelatedToMinor { { { 3, true }, { 5, false }, { 7, false }, { 8, true }, { 10, true }, { 0, true } } };
 } // namespace
 
 void SegmentationRun::markKeysInForce()
@@ -47,7 +48,6 @@ void SegmentationRun::markKeysInForce()
             weights[(size_t) s.pcs[k]] += k < s.heard.size() ? (double) s.heard[k] : 1.0;
     }
 
-    const auto& keys = home.major ? kRelatedToMajor : kRelatedToMinor;
     const int windowBars = (int) std::ceil (kKeyInForceWindowQuarters * 2.0 / std::max (1, barEighths));
     for (int bar = 0; bar < barCount; ++bar)
     {
@@ -60,16 +60,23 @@ void SegmentationRun::markKeysInForce()
 
         const double homeFit = MusicTheory::keyProfileCorrelation (weights, home.tonic, home.major);
         double bestFit = homeFit + kKeyInForceMargin;
-        for (const auto& [semitones, major] : keys)
+        const auto consider = [&] (const auto& keys)
         {
-            const int tonic = wrapPc (home.tonic + semitones);
-            const double fit = MusicTheory::keyProfileCorrelation (weights, tonic, major);
-            if (fit > bestFit)
+            for (const auto& [semitones, major] : keys)
             {
-                bestFit = fit;
-                barKeys[(size_t) bar] = { tonic, major };
+                const int tonic = wrapPc (home.tonic + semitones);
+                const double fit = MusicTheory::keyProfileCorrelation (weights, tonic, major);
+                if (fit > bestFit)
+                {
+                    bestFit = fit;
+                    barKeys[(size_t) bar] = { tonic, major };
+                }
             }
-        }
+        };
+        if (home.major)
+            consider (kRelatedToMajor);
+        else
+            consider (kRelatedToMinor);
     }
 }
 
