@@ -1102,9 +1102,11 @@ void SegmentationRun::fillSoundingRests (std::vector<Chord>& chords, const std::
         std::array<int, 12> heard {};
         std::vector<int> pcs;
         int lowest = -1;
+        bool line = true;
         for (int c = spans[i].first; c < spans[i].second && c < sliceCount(); ++c)
         {
             const auto& s = slices[(size_t) c];
+            line = line && s.pcs.size() <= 1;
             for (const int pc : s.pcs)
                 if (heard[(size_t) pc]++ == 0)
                     pcs.push_back (pc);
@@ -1127,8 +1129,16 @@ void SegmentationRun::fillSoundingRests (std::vector<Chord>& chords, const std::
         const auto after = std::find_if (chords.begin() + (std::ptrdiff_t) i + 1, chords.end(),
                                          [] (const Chord& c) { return ! c.isRest(); });
         const int bass = lowest >= 0 ? lowest % 12 : -1;
-        const Chord made = pcs.size() >= 2 ? MusicTheory::respellForKey (detect (pcs, bass), params.key) : Chord();
+        Chord made = pcs.size() >= 2 ? MusicTheory::respellForKey (detect (pcs, bass), params.key) : Chord();
         const Chord ofKey = keyChordHolding (pcs, lowest, spans[i].first);
+        // A line's notes one after another make a triad at most: a line over
+        // B flat E flat D E flat C flat E flat is no B major seventh chord
+        // where a plain harmony around it can take it.
+        static const juce::StringArray triads { "maj", "min", "dim", "aug" };
+        const auto plain = [] (const Chord* c) { return c != nullptr && ! c->isRest() && c->extensions.isEmpty(); };
+        const bool context = plain (before) || (after != chords.end() && plain (&*after)) || ! ofKey.isRest();
+        if (line && context && ! (triads.contains (made.quality) && made.extensions.isEmpty()))
+            made = Chord();
 
         // In order of preference (the context, then the key): a later
         // candidate must fit strictly better.

@@ -156,6 +156,14 @@ TEST (ImportQuality, NoRestWhereNotesSound)
           "", "C C~ G C" },
         { "silence stays a rest", std::vector<Block> { { { 48, 52, 55 }, 0.0, 4.0 }, { { 43, 55, 59, 62 }, 8.0, 12.0 } },
           "", "C rest G" },
+        // A line in octaves that leaps to a tone foreign to the key makes no
+        // chord of its own notes (no B major seventh from B flat E flat C
+        // flat E flat): the harmony it circles goes on.
+        { "a line in octaves with a foreign tone",
+          std::vector<Block> { { { 39, 55, 58, 63 }, 0.0, 3.0 }, { { 46, 58 }, 3.0, 3.5 }, { { 51, 63 }, 3.5, 4.0 },
+                               { { 50, 62 }, 4.0, 4.5 }, { { 51, 63 }, 4.5, 5.0 }, { { 47, 59 }, 5.0, 5.5 }, { { 51, 63 }, 5.5, 6.0 },
+                               { { 46, 56, 62, 65 }, 6.0, 9.0 }, { { 39, 55, 58, 63 }, 9.0, 12.0 } },
+          "Eb major", "Eb Eb~ Bb7 Eb", 3 },
     };
     for (const auto& c : cases)
         expectImports (c);
