@@ -223,18 +223,26 @@ void SegmentationRun::markResolvingNotes()
         // A suspension: a note sounding an eighth or more before a note
         // struck against it on a beat (its preparation), held into the clash
         // and then falling by step. It belonged to the harmony before; from
-        // the clash on it is not part of the new one.
+        // the clash on it is not part of the new one. A fourth above a new
+        // bass clashes with it too (the 4-3 suspension: E held over B,
+        // falling to D sharp).
         const double beatTicks = beatEighths * sliceTicks;
         const auto onBeat = [&] (double tick)
         {
             const double position = tick / beatTicks;
             return std::abs (position - std::round (position)) * beatTicks <= tolerance;
         };
+        const auto fourthOverBass = [&] (const RunNote& bass)
+        {
+            const auto slice = (size_t) std::floor ((bass.start + tolerance) / sliceTicks);
+            return bass.note < note.note && wrapPc (note.pc - bass.pc) == 5 && slice < slices.size()
+                && slices[slice].lowest == bass.note;
+        };
         const auto struckAgainst = [&] (const RunNote& other)
         {
             return &other != &note && ! other.ignored && ! isPedal (other) && other.start >= note.start + sliceTicks - tolerance
                 && other.start < note.end - tolerance && other.end >= note.end - tolerance && onBeat (other.start)
-                && clashes (note.pc, other.pc);
+                && (clashes (note.pc, other.pc) || fourthOverBass (other));
         };
         double from = note.start;
         bool suspended = false;

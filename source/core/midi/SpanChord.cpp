@@ -817,20 +817,43 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     if (coverageThreshold > 0.0 && pcs.size() >= 3)
         heardAs = keepWeightedChordTones (a, b, pcs, lowest);
 
-    // Two tones alone imply the primary triad of the key in force that holds them.
+    // Two tones alone imply the primary triad of the key in force that holds
+    // them; a note that resolves (a suspension, an appoggiatura) counts as
+    // the tone it resolves to (E held over B and falling to D sharp is B's).
+    auto tones = pcs;
     if (coverageThreshold > 0.0 && pcs.size() == 2)
     {
-        if (auto primary = primaryTriadHolding (pcs, lowest, a); ! primary.isRest())
+        int heard = 0, announced = 0;
+        for (int c = a; c < b && c < sliceCount(); ++c)
+        {
+            const auto& s = slices[(size_t) c];
+            announced |= s.announced;
+            for (size_t k = 0; k < s.pcs.size(); ++k)
+                if (k >= s.heard.size() || s.heard[k] > 0.0f)
+                    heard |= 1 << s.pcs[k];
+        }
+        tones.clear();
+        for (int pc = 0; pc < 12; ++pc)
+            if ((((heard & maskOf (pcs)) | announced) >> pc & 1) != 0)
+                tones.push_back (pc);
+    }
+    if (coverageThreshold > 0.0 && pcs.size() == 2 && tones.size() == 2)
+    {
+        if (auto primary = primaryTriadHolding (tones, lowest, a); ! primary.isRest())
             return primary;
         // Two tones a second apart through a beat are no chord: over a bass,
         // the tone above passes or neighbours it, and the bass's tone is the
         // harmony's (G with A above it in A flat is the dominant over its
         // third, not Gsus2).
-        const int step = wrapPc (pcs[1] - pcs[0]);
+        const int step = wrapPc (tones[1] - tones[0]);
         if (lowest >= 0 && b - a >= beatEighths && (step <= 2 || step >= 10))
             if (auto primary = primaryTriadHolding ({ lowest % 12 }, lowest, a); ! primary.isRest())
                 return primary;
     }
+    // ... and one that resolves to the other tone leaves that tone alone.
+    if (coverageThreshold > 0.0 && pcs.size() == 2 && tones.size() == 1 && b - a >= beatEighths)
+        if (auto primary = primaryTriadHolding (tones, lowest, a); ! primary.isRest())
+            return primary;
 
     auto chord = chordFromPitchClasses (pcs, lowest, heardAs, a);
 

@@ -283,6 +283,12 @@ TEST (ImportQuality, TwoTonesAloneImplyThePrimaryTriadHoldingThem)
         // D F in C major belongs to no primary triad: the supertonic.
         { "a third of the supertonic", barsOf ({ { 48, 52, 55, 60 }, { 50, 53, 62, 65 }, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
           "C major", "C Dm G7 C" },
+        // A fourth held over a new bass and falling to its third is a 4-3
+        // suspension: F over C falling to E is the tonic, not IV then I.
+        { "a suspended fourth over the bass",
+          std::vector<Block> { { { 41, 57, 60 }, 0.0, 4.0 }, { { 65 }, 2.0, 6.0 }, { { 48 }, 4.0, 8.0 }, { { 64 }, 6.0, 8.0 } }
+              + barsOf ({ {}, {}, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "F C G7 C" },
         // A melody a second above the bass through the beat passes over it:
         // the bass's tone is the harmony's (B under C is the dominant, not
         // a suspended chord or a major seventh).
