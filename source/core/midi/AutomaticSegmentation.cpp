@@ -125,10 +125,10 @@ void SegmentationRun::prepareBars()
     }
 
     markPedalPoints();
+    markKeysInForce();
     markResolvingNotes();
     markPassingBassNotes();
     markEmbellishingNotes();
-    markKeysInForce();
 }
 
 void SegmentationRun::markPedalPoints()
@@ -271,17 +271,48 @@ void SegmentationRun::markResolvingNotes()
         if (! dissonant && ! suspended && accented)
             for (const int index : near)
                 overAccompaniment = overAccompaniment || (under (notes[(size_t) index]) && clashes (note.pc, notes[(size_t) index].pc));
-        if (! dissonant && ! suspended && ! overAccompaniment)
+        // The sixth above the bass of one of the key's primary triads (I, IV,
+        // V), struck on the beat over its held bass and third and falling to
+        // the fifth, is a 6-5 appoggiatura though it clashes with neither (F
+        // sharp over A and C sharp in E major, falling to E, leaves the
+        // subdominant, not F sharp minor). Over another triad the sixth is
+        // the root of the harmony (E flat over G and B flat is I6 in E flat).
+        int sixthOverBass = -1;
+        if (! dissonant && ! suspended && ! overAccompaniment && accented)
+        {
+            const auto first = (size_t) std::floor ((note.start + tolerance) / sliceTicks);
+            const int lowest = first < slices.size() ? slices[first].lowest : -1;
+            int third = -1;
+            bool bassHeld = false;
+            for (const int index : near)
+            {
+                const auto& other = notes[(size_t) index];
+                if (&other == &note || other.ignored || lowest < 0 || other.start > note.start + tolerance
+                    || other.end < note.end + tolerance)
+                    continue;
+                bassHeld = bassHeld || other.note == lowest;
+                if (const int interval = wrapPc (other.pc - lowest); interval == 3 || interval == 4)
+                    third = interval;
+            }
+            const auto key = keyInForce ((int) first);
+            const int degree = lowest >= 0 ? wrapPc (lowest - key.tonic) : -1;
+            const bool primary = (degree == 7 && third == 4) || ((degree == 0 || degree == 5) && third == (key.major ? 4 : 3));
+            const int sixth = lowest >= 0 ? wrapPc (note.pc - lowest) : -1;
+            if (bassHeld && primary && note.note > lowest && (sixth == 8 || sixth == 9))
+                sixthOverBass = lowest;
+        }
+        if (! dissonant && ! suspended && ! overAccompaniment && sixthOverBass < 0)
             continue;
-        if (overAccompaniment)
+        if (overAccompaniment || sixthOverBass >= 0)
             from = note.start;
 
         for (const int index : onwards)
         {
             const auto& next = notes[(size_t) index];
-            const int step = suspended ? note.note - next.note : std::abs (next.note - note.note);
+            const int step = suspended || sixthOverBass >= 0 ? note.note - next.note : std::abs (next.note - note.note);
             if ((step != 1 && step != 2) || std::abs (next.start - note.end) > tolerance
-                || next.end - next.start < (overAccompaniment ? 0.5 : 1.0) * (note.end - from) - tolerance)
+                || next.end - next.start < (overAccompaniment || sixthOverBass >= 0 ? 0.5 : 1.0) * (note.end - from) - tolerance
+                || (sixthOverBass >= 0 && wrapPc (next.pc - sixthOverBass) != 7))
                 continue;
             bool consonant = true;
             for (const int held : near)

@@ -232,6 +232,17 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
               + std::vector<Block> { { { 76 }, 4.0, 6.0 }, { { 74 }, 6.0, 7.0 }, { { 71 }, 7.0, 8.0 } }
               + barsOf ({ {}, {}, { 48, 52, 55, 60 } }),
           "C major", "C G C" },
+        // The sixth over the subdominant's bass and third, struck on the
+        // beat and falling to the fifth, is a 6-5 appoggiatura: F, not Dm;
+        // over the mediant's it is the tonic's root (C E G over E is C).
+        { "a 6-5 over the subdominant", barsOf ({ { 48, 52, 55, 60 } })
+              + std::vector<Block> { { { 41, 57 }, 4.0, 8.0 }, { { 74 }, 4.0, 4.5 }, { { 72 }, 4.5, 6.0 }, { { 69 }, 6.0, 8.0 } }
+              + barsOf ({ {}, {}, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "C F G7 C" },
+        { "a sixth over the mediant's bass is the tonic", barsOf ({ { 43, 55, 59, 62, 65 } })
+              + std::vector<Block> { { { 52, 55 }, 4.0, 8.0 }, { { 72 }, 4.0, 4.5 }, { { 71 }, 4.5, 5.0 }, { { 72 }, 5.0, 8.0 } }
+              + barsOf ({ {}, {}, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "G7 C G7 C" },
         // The same on the bar's last beat, resolving over the bar line.
         { "appoggiatura resolving over the bar line", barsOf ({ { 48, 52, 55, 60 } })
               + sixteenths ({ 47, 50, 55, 50 }, 4.0, 4)
