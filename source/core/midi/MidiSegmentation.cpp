@@ -341,8 +341,11 @@ Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int l
         if (shift % 3 == 0)
         {
             // Spelled as that key's leading tone (B°7 in C minor, E°7 in a
-            // passage in F within B flat).
-            const auto name = MusicTheory::spellByFunction (MusicTheory::keyTonicName (key.tonic, key.major), 11, 7);
+            // passage in F within B flat), plainly where that would take two
+            // accidentals (G°7, not F double sharp°7, in G sharp minor).
+            auto name = MusicTheory::spellByFunction (MusicTheory::keyTonicName (key.tonic, key.major), 11, 7);
+            if (name.isEmpty() || name.length() > 2 || name.containsChar ('x'))
+                name = MusicTheory::notes()[leadingTone];
             chord = Chord (name, "dim7", {}, MusicTheory::formatChord (name, "dim7", {}));
         }
     }

@@ -140,6 +140,9 @@ TEST (ImportQuality, TheKeyComesFromTheNotesAndSpellsTheChords)
           "E minor", "Em Am B7 Em" },
         { "B major", barsOf ({ { 47, 63, 66, 71 }, { 40, 64, 68, 71 }, { 42, 61, 64, 66, 70 }, { 47, 63, 66, 71 } }),
           "B major", "B E F#7 B" },
+        // The leading-tone seventh of G# minor is spelled plainly, not on F double sharp.
+        { "G# minor", barsOf ({ { 44, 56, 59, 63, 68 }, { 51, 58, 61, 63, 67 }, { 44, 56, 59, 63, 68 }, { 43, 58, 61, 64 } }),
+          "G# minor", "G#m D#7 G#m G°7" },
     };
     for (const auto& c : cases)
         expectImports (c);
