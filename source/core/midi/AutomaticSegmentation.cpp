@@ -125,6 +125,7 @@ void SegmentationRun::prepareBars()
     }
 
     markPedalPoints();
+    markKeysInForce();
     markResolvingNotes();
     markPassingBassNotes();
     markEmbellishingNotes();
@@ -201,10 +202,14 @@ void SegmentationRun::markResolvingNotes()
     {
         if (note.ignored || note.lastSlice < 0)
             continue;
-        const double bar = std::floor (note.end / barTicks);
+        // What sounds with it lies in its own last bar; the note it moves to
+        // may open the next (an appoggiatura on the bar's last beat).
+        const double bar = std::floor ((note.end - tolerance) / barTicks);
         if (! (bar >= 0.0 && bar < barCount))
             continue;
         const auto& near = barNotes[(size_t) bar];
+        const double nextBar = std::floor (note.end / barTicks);
+        const auto& onwards = nextBar > bar && nextBar < barCount ? barNotes[(size_t) nextBar] : near;
         // A tone against a pedal point is no suspension: the pedal is the dissonance.
         const auto heldThrough = [&] (const RunNote& other)
         {
@@ -218,18 +223,26 @@ void SegmentationRun::markResolvingNotes()
         // A suspension: a note sounding an eighth or more before a note
         // struck against it on a beat (its preparation), held into the clash
         // and then falling by step. It belonged to the harmony before; from
-        // the clash on it is not part of the new one.
+        // the clash on it is not part of the new one. A fourth above a new
+        // bass clashes with it too (the 4-3 suspension: E held over B,
+        // falling to D sharp).
         const double beatTicks = beatEighths * sliceTicks;
         const auto onBeat = [&] (double tick)
         {
             const double position = tick / beatTicks;
             return std::abs (position - std::round (position)) * beatTicks <= tolerance;
         };
+        const auto fourthOverBass = [&] (const RunNote& bass)
+        {
+            const auto slice = (size_t) std::floor ((bass.start + tolerance) / sliceTicks);
+            return bass.note < note.note && wrapPc (note.pc - bass.pc) == 5 && slice < slices.size()
+                && slices[slice].lowest == bass.note;
+        };
         const auto struckAgainst = [&] (const RunNote& other)
         {
             return &other != &note && ! other.ignored && ! isPedal (other) && other.start >= note.start + sliceTicks - tolerance
                 && other.start < note.end - tolerance && other.end >= note.end - tolerance && onBeat (other.start)
-                && clashes (note.pc, other.pc);
+                && (clashes (note.pc, other.pc) || fourthOverBass (other));
         };
         double from = note.start;
         bool suspended = false;
@@ -258,17 +271,48 @@ void SegmentationRun::markResolvingNotes()
         if (! dissonant && ! suspended && accented)
             for (const int index : near)
                 overAccompaniment = overAccompaniment || (under (notes[(size_t) index]) && clashes (note.pc, notes[(size_t) index].pc));
-        if (! dissonant && ! suspended && ! overAccompaniment)
+        // The sixth above the bass of one of the key's primary triads (I, IV,
+        // V), struck on the beat over its held bass and third and falling to
+        // the fifth, is a 6-5 appoggiatura though it clashes with neither (F
+        // sharp over A and C sharp in E major, falling to E, leaves the
+        // subdominant, not F sharp minor). Over another triad the sixth is
+        // the root of the harmony (E flat over G and B flat is I6 in E flat).
+        int sixthOverBass = -1;
+        if (! dissonant && ! suspended && ! overAccompaniment && accented)
+        {
+            const auto first = (size_t) std::floor ((note.start + tolerance) / sliceTicks);
+            const int lowest = first < slices.size() ? slices[first].lowest : -1;
+            int third = -1;
+            bool bassHeld = false;
+            for (const int index : near)
+            {
+                const auto& other = notes[(size_t) index];
+                if (&other == &note || other.ignored || lowest < 0 || other.start > note.start + tolerance
+                    || other.end < note.end + tolerance)
+                    continue;
+                bassHeld = bassHeld || other.note == lowest;
+                if (const int interval = wrapPc (other.pc - lowest); interval == 3 || interval == 4)
+                    third = interval;
+            }
+            const auto key = keyInForce ((int) first);
+            const int degree = lowest >= 0 ? wrapPc (lowest - key.tonic) : -1;
+            const bool primary = (degree == 7 && third == 4) || ((degree == 0 || degree == 5) && third == (key.major ? 4 : 3));
+            const int sixth = lowest >= 0 ? wrapPc (note.pc - lowest) : -1;
+            if (bassHeld && primary && note.note > lowest && (sixth == 8 || sixth == 9))
+                sixthOverBass = lowest;
+        }
+        if (! dissonant && ! suspended && ! overAccompaniment && sixthOverBass < 0)
             continue;
-        if (overAccompaniment)
+        if (overAccompaniment || sixthOverBass >= 0)
             from = note.start;
 
-        for (const int index : near)
+        for (const int index : onwards)
         {
             const auto& next = notes[(size_t) index];
-            const int step = suspended ? note.note - next.note : std::abs (next.note - note.note);
+            const int step = suspended || sixthOverBass >= 0 ? note.note - next.note : std::abs (next.note - note.note);
             if ((step != 1 && step != 2) || std::abs (next.start - note.end) > tolerance
-                || next.end - next.start < (overAccompaniment ? 0.5 : 1.0) * (note.end - from) - tolerance)
+                || next.end - next.start < (overAccompaniment || sixthOverBass >= 0 ? 0.5 : 1.0) * (note.end - from) - tolerance
+                || (sixthOverBass >= 0 && wrapPc (next.pc - sixthOverBass) != 7))
                 continue;
             bool consonant = true;
             for (const int held : near)
@@ -417,7 +461,7 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
         appendWithTieRule (std::move (implied), start, result);
         return true;
     }
-    auto fallback = keyFallbackChord (pcs, lowest);
+    auto fallback = keyFallbackChord (pcs, lowest, start);
     if (fallback.isRest())
         return false;
     fallback.duration = length * 0.5f;
@@ -442,7 +486,7 @@ bool SegmentationRun::monophonicBar (int start, int end, std::vector<Chord>& res
                         && std::all_of (pcs.begin(), pcs.end(), [before] (int pc) { return ((before >> pc) & 1) != 0; });
     if (pcs.size() < 2 && ! continues)
         return false;
-    const auto chord = continues ? result.back() : keyFallbackChord (pcs, lowest);
+    const auto chord = continues ? result.back() : keyFallbackChord (pcs, lowest, start);
     if (chord.isRest())
         return false;
 

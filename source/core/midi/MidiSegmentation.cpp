@@ -302,7 +302,7 @@ Chord SegmentationRun::detect (const std::vector<int>& pcs, int bass)
 }
 
 Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int lowest,
-                                              std::optional<std::pair<int, const char*>> heardAs)
+                                              std::optional<std::pair<int, const char*>> heardAs, int at)
 {
     if (pcs.size() < 2)
         return {};
@@ -331,14 +331,23 @@ Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int l
         return chord;
 
     // A diminished seventh divides the octave evenly, so any of its tones can
-    // be named its root; in a key whose leading tone it holds, it is the
-    // leading-tone chord (B°7 in C minor, not D°7 or F°7).
+    // be named its root; in a key whose leading tone it holds (the key in
+    // force), it is the leading-tone chord (B°7 in C minor, not D°7 or F°7).
     if (chord.quality == "dim7" && chord.extensions.isEmpty())
     {
-        const int leadingTone = wrapPc (MusicTheory::noteIndex (params.key.root) + 11);
+        const auto key = keyInForce (at);
+        const int leadingTone = wrapPc (key.tonic + 11);
         const int shift = wrapPc (leadingTone - MusicTheory::noteIndex (chord.root));
-        if (shift == 3 || shift == 6 || shift == 9)
-            chord = MusicTheory::respellForKey (Chord (MusicTheory::notes()[leadingTone], "dim7", {}, {}), params.key);
+        if (shift % 3 == 0)
+        {
+            // Spelled as that key's leading tone (B°7 in C minor, E°7 in a
+            // passage in F within B flat), plainly where that would take two
+            // accidentals (G°7, not F double sharp°7, in G sharp minor).
+            auto name = MusicTheory::spellByFunction (MusicTheory::keyTonicName (key.tonic, key.major), 11, 7);
+            if (name.isEmpty() || name.length() > 2 || name.containsChar ('x'))
+                name = MusicTheory::notes()[leadingTone];
+            chord = Chord (name, "dim7", {}, MusicTheory::formatChord (name, "dim7", {}));
+        }
     }
 
     if (lowest >= 0)

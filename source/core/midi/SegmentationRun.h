@@ -110,16 +110,28 @@ public:
         pitch classes were chosen as and names them when the detection
         would put the root elsewhere. */
     Chord chordFromPitchClasses (const std::vector<int>& pcs, int lowest,
-                                 std::optional<std::pair<int, const char*>> heardAs = std::nullopt);
+                                 std::optional<std::pair<int, const char*>> heardAs = std::nullopt, int at = -1);
     /** The chord of the eighth-note slices a..b-1 of one bar; cached per bar. */
     Chord spanChord (int a, int b);
-    /** The best chord of the key holding every given pitch class. */
-    Chord keyFallbackChord (const std::vector<int>& pcs, int lowest) const;
+    /** The best chord of the key in force at slice `at` (the piece's key
+        when `at` is negative) holding every given pitch class. */
+    Chord keyFallbackChord (const std::vector<int>& pcs, int lowest, int at = -1) const;
     /** The same without the two-note minimum: a single pitch class gets the key's chord on it. */
-    Chord keyChordHolding (const std::vector<int>& pcs, int lowest) const;
-    /** The key's tonic, dominant or subdominant triad that holds both of
-        two pitch classes (`lowest` a MIDI note or -1); a rest when none does. */
-    Chord primaryTriadHolding (const std::vector<int>& pcs, int lowest) const;
+    Chord keyChordHolding (const std::vector<int>& pcs, int lowest, int at = -1) const;
+    /** The tonic, dominant or subdominant triad of the key in force at
+        slice `at` that holds every given pitch class (`lowest` a MIDI note
+        or -1); a rest when none does. */
+    Chord primaryTriadHolding (const std::vector<int>& pcs, int lowest, int at) const;
+
+    /** A key: its tonic's pitch class and mode. */
+    struct KeyInForce
+    {
+        int tonic = 0;
+        bool major = true;
+    };
+    /** The key in force at a slice: the piece's, or a closely related key
+        its notes around the slice's bar move to. */
+    KeyInForce keyInForce (int slice) const;
     /** The key's triad a single line in the key implies over the slices a..b-1: the one
         whose tones fill most of the line's sounding time, at least half,
         with its root among the line's notes; equal ones go to the root the
@@ -174,6 +186,7 @@ private:
     void markResolvingNotes();
     void markPedalPoints();
     void markEmbellishingNotes(); // Figuration.cpp
+    void markKeysInForce();       // KeyInForce.cpp
     std::vector<Chord> runAutomatic();
     bool wholeBarChord (int start, int end, std::vector<Chord>& result);
     bool monophonicBar (int start, int end, std::vector<Chord>& result);
@@ -244,6 +257,7 @@ private:
     std::unordered_set<std::uint64_t> voicedSpans;    // spans named as a voicing over the bass, tensions and all
     std::unordered_set<std::uint64_t> fourthsSpans;   // spans named as a voicing in fourths over the bass
     std::vector<char> walkingBars;                    // by bar: the bass strikes every beat and nothing between
+    std::vector<KeyInForce> barKeys;                  // by bar: the key in force
     static std::uint64_t spanKey (int a, int b) noexcept { return ((std::uint64_t) (std::uint32_t) a << 32) | (std::uint32_t) b; }
 
     // Bar model of automatic mode

@@ -110,20 +110,21 @@ namespace
     }
 } // namespace
 
-Chord SegmentationRun::keyFallbackChord (const std::vector<int>& pcs, int lowest) const
+Chord SegmentationRun::keyFallbackChord (const std::vector<int>& pcs, int lowest, int at) const
 {
     if (pcs.size() < 2)
         return {};
-    return keyChordHolding (pcs, lowest);
+    return keyChordHolding (pcs, lowest, at);
 }
 
-Chord SegmentationRun::keyChordHolding (const std::vector<int>& pcs, int lowest) const
+Chord SegmentationRun::keyChordHolding (const std::vector<int>& pcs, int lowest, int at) const
 {
     if (pcs.empty())
         return {};
 
-    const int tonic = MusicTheory::noteIndex (params.key.root);
-    const auto& table = params.key.mode == "major" ? majorCands() : minorCands();
+    const auto key = keyInForce (at);
+    const int tonic = key.tonic;
+    const auto& table = key.major ? majorCands() : minorCands();
     const int bass = lowest >= 0 ? lowest % 12 : -1;
 
     const Candidate* best = nullptr;
@@ -158,13 +159,15 @@ Chord SegmentationRun::keyChordHolding (const std::vector<int>& pcs, int lowest)
     return chord;
 }
 
-Chord SegmentationRun::primaryTriadHolding (const std::vector<int>& pcs, int lowest) const
+Chord SegmentationRun::primaryTriadHolding (const std::vector<int>& pcs, int lowest, int at) const
 {
     // A bare third, sixth or fifth is heard as part of a triad the ear
-    // completes, and the key's primary triads (I, V, IV) come first: E G in
-    // C major is the tonic over its third, D F in F major the subdominant.
-    const int tonic = MusicTheory::noteIndex (params.key.root);
-    const bool major = params.key.mode == "major";
+    // completes, and the primary triads (I, V, IV) of the key in force come
+    // first: E G in C major is the tonic over its third, D F in F major the
+    // subdominant.
+    const auto key = keyInForce (at);
+    const int tonic = key.tonic;
+    const bool major = key.major;
     const std::pair<int, const char*> primaries[] = { { 0, major ? "maj" : "min" }, { 7, "maj" }, { 5, major ? "maj" : "min" } };
     for (const auto& [degree, quality] : primaries)
     {
@@ -205,12 +208,13 @@ Chord SegmentationRun::lineChord (int a, int b, bool& explainsAll) const
     if (first < 0 || total <= 0.0)
         return {};
 
-    // Only a line that stays in the key speaks for one of its triads: a tone
-    // foreign to it that the line leaps to or from (F Ab C in D major) points
-    // to another key. One that passes by semitone between its neighbours
-    // (A A# B) is chromatic colour, and is left out.
-    const int tonic = MusicTheory::noteIndex (params.key.root);
-    const bool major = params.key.mode == "major";
+    // Only a line that stays in the key in force speaks for one of its
+    // triads: a tone foreign to it that the line leaps to or from (F Ab C in
+    // D major) points to another key. One that passes by semitone between
+    // its neighbours (A A# B) is chromatic colour, and is left out.
+    const auto key = keyInForce (a);
+    const int tonic = key.tonic;
+    const bool major = key.major;
     const int scale = major ? 0xAB5 : 0xFAD; // major; minor with both sixths and sevenths
     std::vector<int> line;
     for (int c = a; c < b && c < sliceCount(); ++c)
@@ -813,12 +817,45 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     if (coverageThreshold > 0.0 && pcs.size() >= 3)
         heardAs = keepWeightedChordTones (a, b, pcs, lowest);
 
-    // Two tones alone imply the key's primary triad that holds them.
+    // Two tones alone imply the primary triad of the key in force that holds
+    // them; a note that resolves (a suspension, an appoggiatura) counts as
+    // the tone it resolves to (E held over B and falling to D sharp is B's).
+    auto tones = pcs;
     if (coverageThreshold > 0.0 && pcs.size() == 2)
-        if (auto primary = primaryTriadHolding (pcs, lowest); ! primary.isRest())
+    {
+        int heard = 0, announced = 0;
+        for (int c = a; c < b && c < sliceCount(); ++c)
+        {
+            const auto& s = slices[(size_t) c];
+            announced |= s.announced;
+            for (size_t k = 0; k < s.pcs.size(); ++k)
+                if (k >= s.heard.size() || s.heard[k] > 0.0f)
+                    heard |= 1 << s.pcs[k];
+        }
+        tones.clear();
+        for (int pc = 0; pc < 12; ++pc)
+            if ((((heard & maskOf (pcs)) | announced) >> pc & 1) != 0)
+                tones.push_back (pc);
+    }
+    if (coverageThreshold > 0.0 && pcs.size() == 2 && tones.size() == 2)
+    {
+        if (auto primary = primaryTriadHolding (tones, lowest, a); ! primary.isRest())
+            return primary;
+        // Two tones a second apart through a beat are no chord: over a bass,
+        // the tone above passes or neighbours it, and the bass's tone is the
+        // harmony's (G with A above it in A flat is the dominant over its
+        // third, not Gsus2).
+        const int step = wrapPc (tones[1] - tones[0]);
+        if (lowest >= 0 && b - a >= beatEighths && (step <= 2 || step >= 10))
+            if (auto primary = primaryTriadHolding ({ lowest % 12 }, lowest, a); ! primary.isRest())
+                return primary;
+    }
+    // ... and one that resolves to the other tone leaves that tone alone.
+    if (coverageThreshold > 0.0 && pcs.size() == 2 && tones.size() == 1 && b - a >= beatEighths)
+        if (auto primary = primaryTriadHolding (tones, lowest, a); ! primary.isRest())
             return primary;
 
-    auto chord = chordFromPitchClasses (pcs, lowest, heardAs);
+    auto chord = chordFromPitchClasses (pcs, lowest, heardAs, a);
 
     // The bass struck on the harmony's downbeat names the root of a voicing
     // above it that leaves the root out, as a band's pianist plays over the
@@ -980,7 +1017,7 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
         return rootConsistent (a, b, pcs, chord.root, toneMaskOf (chord)) ? chord : Chord();
 
     // No root, or one that does not sound: the key's own chords decide.
-    auto fallback = keyFallbackChord (pcs, lowest);
+    auto fallback = keyFallbackChord (pcs, lowest, a);
     if (fallback.root.isNotEmpty() && sounds (fallback) && rootConsistent (a, b, pcs, fallback.root, toneMaskOf (fallback)))
         return fallback;
     return {};
@@ -1088,9 +1125,11 @@ void SegmentationRun::fillSoundingRests (std::vector<Chord>& chords, const std::
         std::array<int, 12> heard {};
         std::vector<int> pcs;
         int lowest = -1;
+        bool line = true;
         for (int c = spans[i].first; c < spans[i].second && c < sliceCount(); ++c)
         {
             const auto& s = slices[(size_t) c];
+            line = line && s.pcs.size() <= 1;
             for (const int pc : s.pcs)
                 if (heard[(size_t) pc]++ == 0)
                     pcs.push_back (pc);
@@ -1113,8 +1152,16 @@ void SegmentationRun::fillSoundingRests (std::vector<Chord>& chords, const std::
         const auto after = std::find_if (chords.begin() + (std::ptrdiff_t) i + 1, chords.end(),
                                          [] (const Chord& c) { return ! c.isRest(); });
         const int bass = lowest >= 0 ? lowest % 12 : -1;
-        const Chord made = pcs.size() >= 2 ? MusicTheory::respellForKey (detect (pcs, bass), params.key) : Chord();
-        const Chord ofKey = keyChordHolding (pcs, lowest);
+        Chord made = pcs.size() >= 2 ? MusicTheory::respellForKey (detect (pcs, bass), params.key) : Chord();
+        const Chord ofKey = keyChordHolding (pcs, lowest, spans[i].first);
+        // A line's notes one after another make a triad at most: a line over
+        // B flat E flat D E flat C flat E flat is no B major seventh chord
+        // where a plain harmony around it can take it.
+        static const juce::StringArray triads { "maj", "min", "dim", "aug" };
+        const auto plain = [] (const Chord* c) { return c != nullptr && ! c->isRest() && c->extensions.isEmpty(); };
+        const bool context = plain (before) || (after != chords.end() && plain (&*after)) || ! ofKey.isRest();
+        if (line && context && ! (triads.contains (made.quality) && made.extensions.isEmpty()))
+            made = Chord();
 
         // In order of preference (the context, then the key): a later
         // candidate must fit strictly better.

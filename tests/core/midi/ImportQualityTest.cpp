@@ -140,6 +140,9 @@ TEST (ImportQuality, TheKeyComesFromTheNotesAndSpellsTheChords)
           "E minor", "Em Am B7 Em" },
         { "B major", barsOf ({ { 47, 63, 66, 71 }, { 40, 64, 68, 71 }, { 42, 61, 64, 66, 70 }, { 47, 63, 66, 71 } }),
           "B major", "B E F#7 B" },
+        // The leading-tone seventh of G# minor is spelled plainly, not on F double sharp.
+        { "G# minor", barsOf ({ { 44, 56, 59, 63, 68 }, { 51, 58, 61, 63, 67 }, { 44, 56, 59, 63, 68 }, { 43, 58, 61, 64 } }),
+          "G# minor", "G#m D#7 G#m G°7" },
     };
     for (const auto& c : cases)
         expectImports (c);
@@ -156,6 +159,14 @@ TEST (ImportQuality, NoRestWhereNotesSound)
           "", "C C~ G C" },
         { "silence stays a rest", std::vector<Block> { { { 48, 52, 55 }, 0.0, 4.0 }, { { 43, 55, 59, 62 }, 8.0, 12.0 } },
           "", "C rest G" },
+        // A line in octaves that leaps to a tone foreign to the key makes no
+        // chord of its own notes (no B major seventh from B flat E flat C
+        // flat E flat): the harmony it circles goes on.
+        { "a line in octaves with a foreign tone",
+          std::vector<Block> { { { 39, 55, 58, 63 }, 0.0, 3.0 }, { { 46, 58 }, 3.0, 3.5 }, { { 51, 63 }, 3.5, 4.0 },
+                               { { 50, 62 }, 4.0, 4.5 }, { { 51, 63 }, 4.5, 5.0 }, { { 47, 59 }, 5.0, 5.5 }, { { 51, 63 }, 5.5, 6.0 },
+                               { { 46, 56, 62, 65 }, 6.0, 9.0 }, { { 39, 55, 58, 63 }, 9.0, 12.0 } },
+          "Eb major", "Eb Eb~ Bb7 Eb", 3 },
     };
     for (const auto& c : cases)
         expectImports (c);
@@ -204,6 +215,11 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
           barsOf ({ { 48, 51, 55, 60 }, { 45, 54, 60, 63 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }), "C minor", "Cm F#°7 G Cm" },
         { "and with its leading tone in the bass",
           barsOf ({ { 48, 51, 55, 60 }, { 42, 57, 60, 63 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }), "C minor", "Cm F#°7 G Cm" },
+        // Before a cadential six-four it leads by its bass: D°7 over D
+        // rising to the six-four over E flat, not A flat°7.
+        { "before the cadential six-four, named on its rising bass",
+          barsOf ({ { 44, 60, 63, 68 }, { 50, 53, 56, 59, 71 }, { 51, 56, 60, 63 }, { 51, 55, 58, 61 }, { 44, 60, 63, 68 } }), "Ab major",
+          "Ab D°7 Ab Eb7 Ab" },
         // A tone of the chord before, held into the next harmony against
         // it and falling by step, is a suspension there: E held over F A and
         // falling to D is the supertonic (as when E sounds only with F A).
@@ -219,6 +235,23 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
               + std::vector<Block> { { { 76 }, 4.0, 6.0 }, { { 74 }, 6.0, 7.0 }, { { 71 }, 7.0, 8.0 } }
               + barsOf ({ {}, {}, { 48, 52, 55, 60 } }),
           "C major", "C G C" },
+        // The sixth over the subdominant's bass and third, struck on the
+        // beat and falling to the fifth, is a 6-5 appoggiatura: F, not Dm;
+        // over the mediant's it is the tonic's root (C E G over E is C).
+        { "a 6-5 over the subdominant", barsOf ({ { 48, 52, 55, 60 } })
+              + std::vector<Block> { { { 41, 57 }, 4.0, 8.0 }, { { 74 }, 4.0, 4.5 }, { { 72 }, 4.5, 6.0 }, { { 69 }, 6.0, 8.0 } }
+              + barsOf ({ {}, {}, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "C F G7 C" },
+        { "a sixth over the mediant's bass is the tonic", barsOf ({ { 43, 55, 59, 62, 65 } })
+              + std::vector<Block> { { { 52, 55 }, 4.0, 8.0 }, { { 72 }, 4.0, 4.5 }, { { 71 }, 4.5, 5.0 }, { { 72 }, 5.0, 8.0 } }
+              + barsOf ({ {}, {}, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "G7 C G7 C" },
+        // The same on the bar's last beat, resolving over the bar line.
+        { "appoggiatura resolving over the bar line", barsOf ({ { 48, 52, 55, 60 } })
+              + sixteenths ({ 47, 50, 55, 50 }, 4.0, 4)
+              + std::vector<Block> { { { 71 }, 4.0, 6.0 }, { { 74 }, 6.0, 7.0 }, { { 76 }, 7.0, 8.0 }, { { 74 }, 8.0, 9.0 } }
+              + barsOf ({ {}, {}, { 43, 55, 59, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "C G G7 C" },
         // Harmony notes struck a sixteenth before the bar line and ended on it
         // are grace notes of the bar they lead into, not a tone of its chord.
         { "grace note before the bar", barsOf ({ { 48, 52, 55, 60 } })
@@ -264,6 +297,49 @@ TEST (ImportQuality, TwoTonesAloneImplyThePrimaryTriadHoldingThem)
         // D F in C major belongs to no primary triad: the supertonic.
         { "a third of the supertonic", barsOf ({ { 48, 52, 55, 60 }, { 50, 53, 62, 65 }, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
           "C major", "C Dm G7 C" },
+        // A fourth held over a new bass and falling to its third is a 4-3
+        // suspension: F over C falling to E is the tonic, not IV then I.
+        { "a suspended fourth over the bass",
+          std::vector<Block> { { { 41, 57, 60 }, 0.0, 4.0 }, { { 65 }, 2.0, 6.0 }, { { 48 }, 4.0, 8.0 }, { { 64 }, 6.0, 8.0 } }
+              + barsOf ({ {}, {}, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "F C G7 C" },
+        // A melody a second above the bass through the beat passes over it:
+        // the bass's tone is the harmony's (B under C is the dominant, not
+        // a suspended chord or a major seventh).
+        { "a second over the bass", barsOf ({ { 48, 52, 55, 60 }, { 47, 72 }, { 48, 52, 55, 60 } }), "C major", "C G C" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
+TEST (ImportQuality, APassageIsHeardInTheKeyItMovesTo)
+{
+    // B flat major, then four bars in F (C7 F C7 F), a bar of two tones or
+    // of a single line, four more bars in F and back home.
+    const auto inF = barsOf ({ { 48, 58, 64, 67 }, { 53, 57, 60, 65 }, { 48, 58, 64, 67 }, { 41, 57, 60, 65 } });
+    const auto home = barsOf ({ { 46, 58, 62, 65 }, { 51, 58, 63, 67 }, { 53, 57, 60, 63 }, { 46, 58, 62, 65 } });
+    const auto shifted = [] (std::vector<Block> blocks, double beats)
+    {
+        for (auto& block : blocks)
+        {
+            block.from += beats;
+            block.to += beats;
+        }
+        return blocks;
+    };
+    const auto piece = [&] (const std::vector<Block>& middle)
+    { return home + shifted (inF, 16.0) + shifted (middle, 32.0) + shifted (inF, 36.0) + shifted (home, 52.0); };
+    const Case cases[] = {
+        // E G in a passage in F is its dominant over the third, not E minor.
+        { "two tones", piece (barsOf ({ { 52, 67 } })), "Bb major",
+          "Bb Eb F7 Bb C7 F C7 F C C7 F C7 F Bb Eb F7 Bb" },
+        // A diminished seventh there is named on F's leading tone, whatever
+        // its bass (E G B flat D flat over B flat is E°7).
+        { "a diminished seventh", piece (barsOf ({ { 46, 52, 55, 58, 61 } })), "Bb major",
+          "Bb Eb F7 Bb C7 F C7 F E°7 C7 F C7 F Bb Eb F7 Bb" },
+        // A scale from C to G and back there is the dominant of F too.
+        { "a line", piece (eighths ({ 60, 62, 64, 65, 67, 65, 64, 62 }, 0.0)), "Bb major",
+          "Bb Eb F7 Bb C7 F C7 F C C7 F C7 F Bb Eb F7 Bb" },
     };
     for (const auto& c : cases)
         expectImports (c);
