@@ -111,6 +111,28 @@ std::vector<int> tonesOf (int rootPc, const juce::String& quality)
     return pcs;
 }
 
+/** The pitch class of the melody note sounding at `beat` (struck there or
+    held into it), or -1 at a rest. */
+int pitchClassAt (const std::vector<MelodyTone>& melody, double beat)
+{
+    int pc = -1;
+    for (const auto& tone : melody)
+    {
+        if (tone.start > beat + kEps)
+            break; // in start order: nothing later sounds yet
+        if (tone.end > beat + kEps)
+            pc = wrapPc (tone.note);
+    }
+    return pc;
+}
+
+/** How many melody notes are struck in [from, to). */
+int notesStruckIn (const std::vector<MelodyTone>& melody, double from, double to)
+{
+    return (int) std::count_if (melody.begin(), melody.end(), [from, to] (const MelodyTone& t)
+                                { return t.start >= from - kEps && t.start < to - kEps; });
+}
+
 /** A chord a musician set, as the search reads it. */
 struct Sounding
 {
@@ -586,12 +608,29 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
     }
     const auto chosen = searchPlaceholders (progression, fromFirstBar, key, meter);
     const int tonic = MusicTheory::noteIndex (key.root);
+    constexpr double kHalfHeldWell = 0.5; // a fit: the share held less the share against
+    const auto tonesOfCandidate = [tonic] (const Candidate* candidate)
+    {
+        return tonesOf (wrapPc (tonic + candidate->semitones), candidate->quality);
+    };
     // A half outlines its chord when it holds two of its tones or more; a single note outlines none.
     const auto outlines = [&] (const Candidate* candidate, double from)
     {
-        const auto fit = melodyFit (tonesOf (wrapPc (tonic + candidate->semitones), candidate->quality), fromFirstBar,
-                                    from, from + half, meter);
-        return fit.heldNotes.size() >= 2;
+        return melodyFit (tonesOfCandidate (candidate), fromFirstBar, from, from + half, meter).heldNotes.size() >= 2;
+    };
+    // The melody leaves the first chord at the half bar when the note on its
+    // beat is a tone of the second chord the first does not hold, each chord
+    // holding its half well (three quarters of its weight, so a line
+    // wandering by semitones asks for nothing) and each half more than one
+    // note: the F♯ held on the half bar of an A major bar asks for D,
+    // though the E after it is A's too.
+    const auto leavesAt = [&] (const Candidate* first, const Candidate* second, double at)
+    {
+        const int pc = pitchClassAt (fromFirstBar, at);
+        return pc >= 0 && ! holds (tonesOfCandidate (first), pc) && holds (tonesOfCandidate (second), pc)
+            && notesStruckIn (fromFirstBar, at - half, at) >= 2 && notesStruckIn (fromFirstBar, at, at + half) >= 2
+            && melodyFit (tonesOfCandidate (first), fromFirstBar, at - half, at, meter).score >= kHalfHeldWell
+            && melodyFit (tonesOfCandidate (second), fromFirstBar, at, at + half, meter).score >= kHalfHeldWell;
     };
 
     // A tune that outlines two harmonies in one bar of sixteen or more
@@ -608,7 +647,7 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
         if (a == nullptr || b == nullptr)
             continue;
         ++bars;
-        if (a != b && outlines (a, k * half) && outlines (b, (k + 1) * half))
+        if (a != b && ((outlines (a, k * half) && outlines (b, (k + 1) * half)) || leavesAt (a, b, (k + 1) * half)))
             ++split;
     }
     return bars > 0 && split >= kShareOfBars * bars;
