@@ -111,21 +111,6 @@ std::vector<int> tonesOf (int rootPc, const juce::String& quality)
     return pcs;
 }
 
-/** The pitch class of the melody note sounding at `beat` (struck there or
-    held into it), or -1 at a rest. */
-int pitchClassAt (const std::vector<MelodyTone>& melody, double beat)
-{
-    int pc = -1;
-    for (const auto& tone : melody)
-    {
-        if (tone.start > beat + kEps)
-            break; // in start order: nothing later sounds yet
-        if (tone.end > beat + kEps)
-            pc = wrapPc (tone.note);
-    }
-    return pc;
-}
-
 /** How many melody notes are struck in [from, to). */
 int notesStruckIn (const std::vector<MelodyTone>& melody, double from, double to)
 {
@@ -618,19 +603,15 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
     {
         return melodyFit (tonesOfCandidate (candidate), fromFirstBar, from, from + half, meter).heldNotes.size() >= 2;
     };
-    // The melody leaves the first chord at the half bar when the note on its
-    // beat is a tone of the second chord the first does not hold, each chord
-    // holding its half well (three quarters of its weight, so a line
-    // wandering by semitones asks for nothing) and each half more than one
-    // note: the F♯ held on the half bar of an A major bar asks for D,
-    // though the E after it is A's too.
-    const auto leavesAt = [&] (const Candidate* first, const Candidate* second, double at)
+    // Each half holds its own chord well when it has more than one note (a
+    // single note outlines nothing) and its chord holds three quarters of
+    // its weighed melody (a line wandering by semitones asks for nothing):
+    // Ace | f2e in A major is A then D, though the second half sounds one
+    // tone of D, the F♯ on its beat, and an E that A holds as well.
+    const auto heldWell = [&] (const Candidate* candidate, double from)
     {
-        const int pc = pitchClassAt (fromFirstBar, at);
-        return pc >= 0 && ! holds (tonesOfCandidate (first), pc) && holds (tonesOfCandidate (second), pc)
-            && notesStruckIn (fromFirstBar, at - half, at) >= 2 && notesStruckIn (fromFirstBar, at, at + half) >= 2
-            && melodyFit (tonesOfCandidate (first), fromFirstBar, at - half, at, meter).score >= kHalfHeldWell
-            && melodyFit (tonesOfCandidate (second), fromFirstBar, at, at + half, meter).score >= kHalfHeldWell;
+        return notesStruckIn (fromFirstBar, from, from + half) >= 2
+            && melodyFit (tonesOfCandidate (candidate), fromFirstBar, from, from + half, meter).score >= kHalfHeldWell;
     };
 
     // A tune that outlines two harmonies in one bar of sixteen or more
@@ -647,7 +628,7 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
         if (a == nullptr || b == nullptr)
             continue;
         ++bars;
-        if (a != b && ((outlines (a, k * half) && outlines (b, (k + 1) * half)) || leavesAt (a, b, (k + 1) * half)))
+        if (a != b && ((outlines (a, k * half) && outlines (b, (k + 1) * half)) || (heldWell (a, k * half) && heldWell (b, (k + 1) * half))))
             ++split;
     }
     return bars > 0 && split >= kShareOfBars * bars;

@@ -229,11 +229,11 @@ TEST (HalfBars, OneBarOfSixteenOutliningTwoHarmoniesIsEnough)
     EXPECT_TRUE (melodyWantsHalfBars (twelveBars, key ("C", "major"), common));
 }
 
-TEST (HalfBars, AreWantedWhereTheMelodyLeavesTheFirstChordOnTheHalfBar)
+TEST (HalfBars, AreWantedWhereEachHalfIsHeldWellByAChordOfItsOwn)
 {
     // A jig in A major: cdc cBA | Ace f2e | cdc cBA | BcB Bed | cdc cBA | Ace f2e | c2c cBA | A3 A2.
     // The F♯ held on the half bar of bars 2 and 6 is no tone of A and asks
-    // for D, though that half holds no other tone of D. Written with e2
+    // for D, though that half sounds no other tone of D. Written with e2
     // instead of f2, the tune keeps one chord through each bar.
     const auto jig = [] (int halfBarNote)
     {
