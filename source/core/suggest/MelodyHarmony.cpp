@@ -111,11 +111,18 @@ std::vector<int> tonesOf (int rootPc, const juce::String& quality)
     return pcs;
 }
 
-/** How many melody notes are struck in [from, to). */
+/** How many notes of a melody (in start order) are struck in [from, to). */
 int notesStruckIn (const std::vector<MelodyTone>& melody, double from, double to)
 {
-    return (int) std::count_if (melody.begin(), melody.end(), [from, to] (const MelodyTone& t)
-                                { return t.start >= from - kEps && t.start < to - kEps; });
+    int count = 0;
+    for (const auto& tone : melody)
+    {
+        if (tone.start >= to - kEps)
+            break; // in start order: nothing later is struck in the span
+        if (tone.start >= from - kEps)
+            ++count;
+    }
+    return count;
 }
 
 /** A chord a musician set, as the search reads it. */
