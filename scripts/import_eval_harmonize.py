@@ -20,7 +20,8 @@ Usage: scripts/import-eval harmonize [REFERENCE] [--build DIR] [--limit N] [--ma
                                      [--min-roots P] [--keep DIR] [--half tuned|held-out] [--list]
                                      [--errors] [--oracle changes|bars|halves]
 --errors breaks the misses down: by whether the program found the tune's
-bars (its downbeats where the ABC's fall) and its key (the ABC's tonic), and,
+bars (its downbeats where the ABC's fall) and its key (the ABC's tonic), by
+meter and the symbol's place in the bar (downbeat, half bar, elsewhere), and,
 in the tunes where it found both, by degree (published -> given, above the
 ABC's tonic).
 --oracle judges the choice of chords alone: the melody, with the ABC's key
@@ -189,6 +190,13 @@ def naive_roots(melody_notes, tpq, origin, bar_ticks, tonic, steps):
                     held[bar][root] += piece
             t += piece
     return {bar: max(triads, key=lambda tr: (held[bar].get(tr[0], 0), -triads.index(tr)))[0] for bar in held}
+
+
+def place_in_bar(ticks, bar_ticks):
+    """Where a symbol falls in its bar: the downbeat, the half bar, or elsewhere."""
+    if min(ticks, bar_ticks - ticks) < 2:
+        return "downbeat"
+    return "half bar" if abs(ticks - bar_ticks / 2) < 2 else "elsewhere"
 
 
 DEGREES = ["I", "bII", "II", "bIII", "III", "IV", "#IV", "V", "bVI", "VI", "bVII", "VII"]
@@ -375,6 +383,7 @@ def main(argv):
     rows = {False: [0, 0, 0, 0], True: [0, 0, 0, 0]}  # tunes, symbols, agreeing, naive agreeing
     classes = collections.defaultdict(lambda: [0, 0])  # (bars, key): symbols, agreeing
     confusions = collections.Counter()
+    places = collections.defaultdict(lambda: [0, 0])  # (meter, place in the bar, change or held): symbols, agreeing
     listing = []
     if args.oracle:
         rows = run_oracle(tool, prepared, args.oracle, listing)
@@ -394,8 +403,13 @@ def main(argv):
         naive = naive_roots(melody[1], tpq, origin, bar_ticks, tonic, steps)
         agree = naive_agree = 0
         found = classify(result, origin / tpq, bar_ticks / tpq, tonic)
+        previous = None
         for tick, root in symbols:
             given = chord_at(result, tick / tpq) if result and not result["failed"] else -1
+            place = place_in_bar((tick - origin) % bar_ticks, bar_ticks)
+            places[(f"{num}/{den}", place, "change" if root != previous else "held")][0] += 1
+            places[(f"{num}/{den}", place, "change" if root != previous else "held")][1] += given == root
+            previous = root
             if given == root:
                 agree += 1
             classes[found][0] += 1
@@ -420,6 +434,10 @@ def main(argv):
         print(f"{'':34} {'symbols':>8} {'agree':>7} {'missed (of all)':>16}")
         for found, (count, agreeing) in sorted(classes.items(), key=lambda item: -item[1][0]):
             print(f"{found[0] + ', ' + found[1]:34} {count:8} {pct(agreeing, count):6.1f}% {pct(count - agreeing, every):15.1f}%")
+        print("by the published symbol's place in the bar (a change of chord, or a chord held over the bar line):")
+        for (meter, place, kind), (count, agreeing) in sorted(places.items(), key=lambda item: -item[1][0]):
+            if count >= every // 200:
+                print(f"  {meter:5} {place:9} {kind:7} {count:8} {pct(agreeing, count):6.1f}%")
         print("missed where bars and key were found (published -> given):")
         for (published, given), count in confusions.most_common(15):
             print(f"  {published:>5} -> {given:<5} {count:6} ({pct(count, every):.1f}% of all)")

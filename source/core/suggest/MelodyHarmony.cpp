@@ -111,6 +111,20 @@ std::vector<int> tonesOf (int rootPc, const juce::String& quality)
     return pcs;
 }
 
+/** How many notes of a melody (in start order) are struck in [from, to). */
+int notesStruckIn (const std::vector<MelodyTone>& melody, double from, double to)
+{
+    int count = 0;
+    for (const auto& tone : melody)
+    {
+        if (tone.start >= to - kEps)
+            break; // in start order: nothing later is struck in the span
+        if (tone.start >= from - kEps)
+            ++count;
+    }
+    return count;
+}
+
 /** A chord a musician set, as the search reads it. */
 struct Sounding
 {
@@ -586,12 +600,25 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
     }
     const auto chosen = searchPlaceholders (progression, fromFirstBar, key, meter);
     const int tonic = MusicTheory::noteIndex (key.root);
+    constexpr double kHalfHeldWell = 0.5; // a fit: the share held less the share against
+    const auto tonesOfCandidate = [tonic] (const Candidate* candidate)
+    {
+        return tonesOf (wrapPc (tonic + candidate->semitones), candidate->quality);
+    };
     // A half outlines its chord when it holds two of its tones or more; a single note outlines none.
     const auto outlines = [&] (const Candidate* candidate, double from)
     {
-        const auto fit = melodyFit (tonesOf (wrapPc (tonic + candidate->semitones), candidate->quality), fromFirstBar,
-                                    from, from + half, meter);
-        return fit.heldNotes.size() >= 2;
+        return melodyFit (tonesOfCandidate (candidate), fromFirstBar, from, from + half, meter).heldNotes.size() >= 2;
+    };
+    // Each half holds its own chord well when it has more than one note (a
+    // single note outlines nothing) and its chord holds three quarters of
+    // its weighed melody (a line wandering by semitones asks for nothing):
+    // Ace | f2e in A major is A then D, though the second half sounds one
+    // tone of D, the F♯ on its beat, and an E that A holds as well.
+    const auto heldWell = [&] (const Candidate* candidate, double from)
+    {
+        return notesStruckIn (fromFirstBar, from, from + half) >= 2
+            && melodyFit (tonesOfCandidate (candidate), fromFirstBar, from, from + half, meter).score >= kHalfHeldWell;
     };
 
     // A tune that outlines two harmonies in one bar of sixteen or more
@@ -608,7 +635,7 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
         if (a == nullptr || b == nullptr)
             continue;
         ++bars;
-        if (a != b && outlines (a, k * half) && outlines (b, (k + 1) * half))
+        if (a != b && ((outlines (a, k * half) && outlines (b, (k + 1) * half)) || (heldWell (a, k * half) && heldWell (b, (k + 1) * half))))
             ++split;
     }
     return bars > 0 && split >= kShareOfBars * bars;

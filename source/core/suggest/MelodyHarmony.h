@@ -84,8 +84,9 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
     chord every half bar serves it better than one a bar: harmonized in half
     bars (a change at the half bar costs, so a bar changes only where its
     halves ask for it), at least one of sixteen bars holding melody changes
-    there, each half holding two tones of its chord or more. Judges the
-    first 64 bars. False when a bar has no even halves of at least a beat. */
+    there, each half holding two tones of its chord or more, or more than
+    one note held well by its chord. Judges the first 64 bars. False when a
+    bar has no even halves of at least a beat. */
 bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& key, const MelodyMeter& meter);
 
 /** Where the bars of a melody written without its pickup bar begin, in

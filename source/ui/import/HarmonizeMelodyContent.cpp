@@ -4,6 +4,7 @@
 #include "ui/controls/ImportDialogControls.h"
 #include "ui/pattern/CreatePatternContent.h"
 #include "core/midi/MidiImportReading.h"
+#include "core/suggest/MelodyHarmony.h"
 #include "ui/look/Theme.h"
 
 #include <algorithm>
@@ -68,14 +69,15 @@ HarmonizeMelodyContent::~HarmonizeMelodyContent() = default;
 float HarmonizeMelodyContent::rhythmForMeter (TimeSignature meter)
 {
     // A placeholder per bar where a cell holds one (3/4, 6/8), else the
-    // longest cell that fills the bar evenly (12/8); a whole note otherwise.
+    // longest cell that fills the bar evenly in whole beats (two dotted
+    // halves in 12/8; a half note in 3/2, where a dotted half would cut its
+    // middle beat); a whole note otherwise.
     const double bar = quarterNotesPerBar (meter.numerator, meter.denominator);
+    const double beat = MelodyMeter::of (meter.numerator, meter.denominator).beatBeats;
+    const auto whole = [] (double count) { return std::abs (count - std::round (count)) < 1.0e-9; };
     for (const float value : dialog::kNoteValues)
-    {
-        const double count = bar / value;
-        if (value >= 1.5f && std::abs (count - std::round (count)) < 1.0e-9)
+        if (value >= 1.5f && whole (bar / value) && whole (value / beat))
             return value;
-    }
     return 4.0f;
 }
 

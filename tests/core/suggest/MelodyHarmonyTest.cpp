@@ -229,6 +229,28 @@ TEST (HalfBars, OneBarOfSixteenOutliningTwoHarmoniesIsEnough)
     EXPECT_TRUE (melodyWantsHalfBars (twelveBars, key ("C", "major"), common));
 }
 
+TEST (HalfBars, AreWantedWhereEachHalfIsHeldWellByAChordOfItsOwn)
+{
+    // A jig in A major: cdc cBA | Ace f2e | cdc cBA | BcB Bed | cdc cBA | Ace f2e | c2c cBA | A3 A2.
+    // The F♯ held on the half bar of bars 2 and 6 is no tone of A and asks
+    // for D, though that half sounds no other tone of D. Written with e2
+    // instead of f2, the tune keeps one chord through each bar.
+    const auto jig = [] (int halfBarNote)
+    {
+        return tune ({ { 73, 0.5 }, { 74, 0.5 }, { 73, 0.5 }, { 73, 0.5 }, { 71, 0.5 }, { 69, 0.5 },
+                       { 69, 0.5 }, { 73, 0.5 }, { 76, 0.5 }, { halfBarNote, 1 }, { 76, 0.5 },
+                       { 73, 0.5 }, { 74, 0.5 }, { 73, 0.5 }, { 73, 0.5 }, { 71, 0.5 }, { 69, 0.5 },
+                       { 71, 0.5 }, { 73, 0.5 }, { 71, 0.5 }, { 71, 0.5 }, { 76, 0.5 }, { 74, 0.5 },
+                       { 73, 0.5 }, { 74, 0.5 }, { 73, 0.5 }, { 73, 0.5 }, { 71, 0.5 }, { 69, 0.5 },
+                       { 69, 0.5 }, { 73, 0.5 }, { 76, 0.5 }, { halfBarNote, 1 }, { 76, 0.5 },
+                       { 73, 1 }, { 73, 0.5 }, { 73, 0.5 }, { 71, 0.5 }, { 69, 0.5 },
+                       { 69, 1.5 }, { 69, 1 } });
+    };
+    const auto sixEight = MelodyMeter::of (6, 8);
+    EXPECT_TRUE (melodyWantsHalfBars (jig (78), key ("A", "major"), sixEight));
+    EXPECT_FALSE (melodyWantsHalfBars (jig (76), key ("A", "major"), sixEight));
+}
+
 TEST (ImpliedDownbeat, FindsTheUpbeatOfATuneWrittenWithoutItsPickupBar)
 {
     struct Case

@@ -122,6 +122,7 @@ TEST_F (HarmonizeMelodyContentTest, TheHarmonicRhythmOpensOnTheBarsOfTheFilesMet
         { "2/4", 2, 2, 2.0f, 6 },
         { "6/8", 6, 3, 3.0f, 4 },
         { "12/8: two dotted halves a bar", 12, 3, 3.0f, 4 },
+        { "3/2: a half note a beat, not a dotted half across the middle beat", 3, 1, 2.0f, 6 },
         { "5/4 has no value that fills it: a whole note", 5, 2, 4.0f, 3 },
     };
     for (const auto& c : cases)
