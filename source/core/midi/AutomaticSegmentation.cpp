@@ -399,6 +399,8 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
         int sounding = 0;
         for (int c = start; c < end; ++c)
             sounding += slices[(size_t) c].pcs.empty() ? 0 : 1;
+        if (bassBeatKeepsItsChord (start, end, result))
+            return true;
         if (fitOf (start, end, chord) < sounding - 1.0e-9)
             return false;
         if (bassLeavesChordMidBar (start, end, chord, result))
