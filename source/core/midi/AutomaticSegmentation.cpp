@@ -394,13 +394,13 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
 
     if (! chord.isRest())
     {
+        if (bassBeatKeepsItsChord (start, end, result))
+            return true;
         // Only when the chord explains every pitch class of the bar, from
         // its first sounding slice on; otherwise the bar may hold a change.
         int sounding = 0;
         for (int c = start; c < end; ++c)
             sounding += slices[(size_t) c].pcs.empty() ? 0 : 1;
-        if (bassBeatKeepsItsChord (start, end, result))
-            return true;
         if (fitOf (start, end, chord) < sounding - 1.0e-9)
             return false;
         if (bassLeavesChordMidBar (start, end, chord, result))
