@@ -248,6 +248,11 @@ TEST (AutomaticSegmentation, APolkaChangesChordOnItsSecondBeat)
           polka (notesOf ({ { { 76 }, 0, 0.5 }, { { 72 }, 0.5, 1 }, { { 79 }, 1, 2 }, { { 78 }, 2, 3 }, { { 74 }, 3, 4 } }),
                  { { { 43 }, 0, 0.5 }, { c, 1, 1.5 }, { { 38 }, 2, 2.5 }, { d, 3, 3.5 } }),
           2, 4, 4.0, "C:maj/2 2 | D:maj 2" },
+        { "a bass on the root, then on the fifth, under one chord: the bar's chord throughout",
+          polka (notesOf ({ { { 71 }, 0, 0.5 }, { { 74 }, 0.5, 1 }, { { 79 }, 1, 2 }, { { 74 }, 2, 2.5 }, { { 71 }, 2.5, 3 },
+                            { { 67 }, 3, 4 } }),
+                 { { { 43 }, 0, 0.5 }, { { 47, 50, 55 }, 1, 1.5 }, { { 38 }, 2, 2.5 }, { { 47, 50, 55 }, 3, 3.5 } }),
+          2, 4, 4.0, "G:maj 2 | G:maj/2 2~" },
     });
 }
 
