@@ -71,5 +71,6 @@ BENCHMARK (automaticMode)
     ->ArgNames ({ "num", "den", "precision" })
     ->Args ({ 4, 4, 0 })->Args ({ 4, 4, 1 })->Args ({ 4, 4, 2 })
     ->Args ({ 7, 8, 0 })->Args ({ 7, 8, 1 })->Args ({ 7, 8, 2 })
+    ->Args ({ 2, 4, 1 })
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (fixedModeOneBeat)->Unit (benchmark::kMillisecond);

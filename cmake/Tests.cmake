@@ -93,7 +93,7 @@ set_tests_properties(import.sonata_excerpts_keep_their_root_agreement PROPERTIES
 # chord symbols; and jazz charts played by a band, against the charts.
 add_test(NAME import.folk_tunes_keep_their_symbol_agreement
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval-folk" "${CMAKE_SOURCE_DIR}/tests/data/folk"
-            --build "${CMAKE_BINARY_DIR}" --min-symbols 95.6)
+            --build "${CMAKE_BINARY_DIR}" --min-symbols 96.6)
 set_tests_properties(import.folk_tunes_keep_their_symbol_agreement PROPERTIES TIMEOUT 300)
 add_test(NAME import.jazz_charts_keep_their_agreement
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval-jazz" --build "${CMAKE_BINARY_DIR}"

@@ -394,6 +394,8 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
 
     if (! chord.isRest())
     {
+        if (bassBeatKeepsItsChord (start, end, result))
+            return true;
         // Only when the chord explains every pitch class of the bar, from
         // its first sounding slice on; otherwise the bar may hold a change.
         int sounding = 0;

@@ -254,6 +254,45 @@ bool SegmentationRun::bassLeavesChordMidBar (int start, int end, const Chord& ch
     return true;
 }
 
+bool SegmentationRun::bassBeatKeepsItsChord (int start, int end, std::vector<Chord>& result)
+{
+    // A polka or march in 2/4 plays its bass alone on the first beat and the
+    // chord on the second; where the chord changes every beat (G C | G D),
+    // the G under a melody on G and D is the G chord, although the C struck
+    // after it holds the G and would make one C six-four of the bar. The
+    // bass keeps its beat where its own chord explains what sounds over it
+    // better than the chord struck after it; a six-four the melody sits in
+    // stays one chord.
+    const int length = end - start;
+    if (length != barEighths || length % 2 != 0 || params.tsNum != 2 || beatEighths <= 0
+        || length / 2 % beatEighths != 0)
+        return false;
+    const int middle = start + length / 2;
+    const int bassNote = slices[(size_t) start].lowest;
+    const int bass = bassStrokeOf (start / barEighths, start, middle, end);
+    if (bass < 0 || bassNote % 12 != bass)
+        return false;
+    // The chord is struck on the second beat itself, above the bass.
+    const auto attacks = attacksIn (middle, middle + 1);
+    if (std::none_of (attacks.begin(), attacks.end(), [&] (const Attack& attack)
+                      { return attack.pitches.size() >= 3 && std::abs (attack.start - middle * sliceTicks) <= tolerance; }))
+        return false;
+    auto second = spanChord (middle, end);
+    if (second.isRest() || MusicTheory::noteIndex (second.root) == bass)
+        return false;
+    // The bass's chord: the one its beat's notes make, else the key's on it.
+    auto first = spanChord (start, middle);
+    if (first.isRest() || MusicTheory::noteIndex (first.root) != bass)
+        first = keyChordHolding ({ bass }, bassNote, start);
+    if (first.isRest() || MusicTheory::noteIndex (first.root) != bass
+        || fitOf (start, middle, first) <= fitOf (start, middle, second))
+        return false;
+    first.duration = second.duration = length / 2 * 0.5f;
+    appendWithTieRule (std::move (first), start, result);
+    appendWithTieRule (std::move (second), middle, result);
+    return true;
+}
+
 int modeTensionsOf (const Chord& chord)
 {
     // The ninth and thirteenth a seventh chord's mode gives it (dorian,

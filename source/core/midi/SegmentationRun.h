@@ -223,6 +223,12 @@ private:
     /** Appends a chord for each half of a bar whose held bass moves at the middle off the
         bar's chord under a new voicing; false, appending nothing, where it does not. */
     bool bassLeavesChordMidBar (int start, int end, const Chord& chord, std::vector<Chord>& result);
+    /** A bar of two beats whose bass is struck alone on the first and a chord
+        of another root on the second (an oom-pah with a chord a beat): where
+        the bass's own chord explains what sounds over it better than the
+        chord struck after it, each beat's chord is appended; false,
+        appending nothing, otherwise. */
+    bool bassBeatKeepsItsChord (int start, int end, std::vector<Chord>& result);
     /** Whether a walking bass's passing note is struck at the slice's start. */
     bool passingBassStruckAt (int slice) const;
     /** Appends the chord before again for a bar whose comping goes on with it. */

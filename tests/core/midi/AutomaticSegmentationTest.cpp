@@ -222,6 +222,40 @@ TEST (AutomaticSegmentation, AHarmonyStartsOnTheBassThatLeadsIntoIt)
     });
 }
 
+TEST (AutomaticSegmentation, APolkaChangesChordOnItsSecondBeat)
+{
+    // 2/4 as a polka's accompaniment plays it: the bass alone on the first
+    // beat, the chord struck on the second, each an eighth long. With a chord
+    // a beat, the bass's beat is its own chord's, not the next one's six-four.
+    const std::vector<int> c { 48, 52, 55 }, d { 50, 54, 57 };
+    const auto polka = [] (std::vector<DetectedNote> notes, std::initializer_list<Voice> accompaniment)
+    {
+        for (const auto& n : notesOf (accompaniment))
+            notes.push_back (n);
+        return notes;
+    };
+    const auto melody = notesOf ({ { { 79 }, 0, 0.5 }, { { 74 }, 0.5, 1 }, { { 76 }, 1, 1.5 }, { { 78 }, 1.5, 1.75 },
+                                   { { 76 }, 1.75, 2 }, { { 74 }, 2, 2.5 }, { { 71 }, 2.5, 3 }, { { 72 }, 3, 3.5 },
+                                   { { 74 }, 3.5, 3.75 }, { { 72 }, 3.75, 4 }, { { 71 }, 4, 4.5 }, { { 67 }, 4.5, 5 },
+                                   { { 69 }, 5, 5.5 }, { { 66 }, 5.5, 6 }, { { 67 }, 6, 6.5 }, { { 71 }, 6.5, 7 },
+                                   { { 69 }, 7, 8 } });
+    runCases ({
+        { "G then C, G then D: a chord a beat",
+          polka (melody, { { { 43 }, 0, 0.5 }, { c, 1, 1.5 }, { { 43 }, 2, 2.5 }, { d, 3, 3.5 }, { { 43 }, 4, 4.5 },
+                           { d, 5, 5.5 }, { { 43 }, 6, 6.5 }, { d, 7, 7.5 } }),
+          2, 4, 8.0, "G:maj 1 | C:maj 1 | G:maj 1 | D:7 1 | G:maj 1 | D:maj 1 | G:maj 1 | D:maj 1" },
+        { "a melody on the struck chord's tones over the bass: one six-four for the bar",
+          polka (notesOf ({ { { 76 }, 0, 0.5 }, { { 72 }, 0.5, 1 }, { { 79 }, 1, 2 }, { { 78 }, 2, 3 }, { { 74 }, 3, 4 } }),
+                 { { { 43 }, 0, 0.5 }, { c, 1, 1.5 }, { { 38 }, 2, 2.5 }, { d, 3, 3.5 } }),
+          2, 4, 4.0, "C:maj/2 2 | D:maj 2" },
+        { "a bass on the root, then on the fifth, under one chord: the bar's chord throughout",
+          polka (notesOf ({ { { 71 }, 0, 0.5 }, { { 74 }, 0.5, 1 }, { { 79 }, 1, 2 }, { { 74 }, 2, 2.5 }, { { 71 }, 2.5, 3 },
+                            { { 67 }, 3, 4 } }),
+                 { { { 43 }, 0, 0.5 }, { { 47, 50, 55 }, 1, 1.5 }, { { 38 }, 2, 2.5 }, { { 47, 50, 55 }, 3, 3.5 } }),
+          2, 4, 4.0, "G:maj 2 | G:maj/2 2~" },
+    });
+}
+
 TEST (AutomaticSegmentation, RestsJoinTheFollowingChordOfTheirBar)
 {
     const Chord c ("C", "maj", {}, {});
