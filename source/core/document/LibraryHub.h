@@ -161,8 +161,9 @@ public:
 
     /** Runs a start-up read: by default the writer thread does, before any
         write. A test may keep the read and run it when it chooses, to act
-        while it is under way. Process-wide; an empty runner restores the
-        default. Message thread. */
+        while it is under way, on a thread of its own while no write of the
+        hub runs (they share its text cache). Process-wide; an empty runner
+        restores the default. Message thread. */
     using ReadRunner = std::function<void (std::function<void()> read)>;
     static void runStartUpReadsWith (ReadRunner runner);
 

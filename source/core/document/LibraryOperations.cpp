@@ -113,8 +113,9 @@ void AppState::saveCurrentAs (const juce::String& name, const juce::String& fold
 
 void AppState::noteActiveEntryAsSeen()
 {
-    const auto found = findEntry (savedProgressions, activeId);
-    if (activeId.isNotEmpty() && found != savedProgressions.end())
+    // No entry active, no pass over a large library.
+    const auto found = activeId.isNotEmpty() ? findEntry (savedProgressions, activeId) : savedProgressions.end();
+    if (found != savedProgressions.end())
         activeEntryAsSeen = *found;
     else
         activeEntryAsSeen.reset();
