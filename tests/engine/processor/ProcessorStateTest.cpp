@@ -400,6 +400,13 @@ TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOf
     // the message thread, which is the one asking here.
     std::vector<std::thread> readers;
     LibraryHub::runStartUpReadsWith ([&] (std::function<void()> read) { readers.emplace_back (std::move (read)); });
+    // Once they are gone, so is the library as the process knew it: the next processor reads again.
+    const auto readersDone = [&]
+    {
+        for (auto& reader : readers)
+            reader.join();
+        readers.clear();
+    };
     const auto madeWhileItReads = [] (Deliverable d)
     {
         auto p = std::make_unique<SorvaneAudioProcessor> (d);
@@ -428,12 +435,14 @@ TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOf
         const auto copy = LibraryInProject::expand (tree.getChildWithName ("SorvaneState").getChildWithName ("Saved"));
         EXPECT_EQ (copy.getNumChildren(), juce::jmax (0, c.entriesInState));
         p->state.finishLibraryWork();
+        readersDone();
     }
 
     // A project given before the read lands: its document, and the library from the file.
     auto project = makeProcessor (Deliverable::plugin);
     project->state.activeId = library.entries[7].id;
     const auto block = stateOf (*project);
+    readersDone();
     project.reset();
 
     const auto restored = madeWhileItReads (Deliverable::plugin);
@@ -448,8 +457,7 @@ TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOf
     EXPECT_EQ (onDisk.entries[7].name, "Renamed in the project");
 
     LibraryHub::runStartUpReadsWith ({});
-    for (auto& reader : readers)
-        reader.join();
+    readersDone();
 }
 
 } // namespace
