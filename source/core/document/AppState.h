@@ -268,7 +268,8 @@ public:
 
     /** Whether this entry holds work the library file does not: its save failed. */
     bool isEntryUnsaved (const juce::String& id) const;
-    /** Whether any library change (an entry, a deletion, a folder) failed to reach the file. */
+    /** Whether any library change (an entry, a deletion, a folder) failed to
+        reach the file, or waits for the library's read to land. */
     bool hasUnsavedLibraryChanges() const;
 
     /** What the start-up load of the library found that the user should hear of. */

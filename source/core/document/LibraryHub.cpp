@@ -396,7 +396,8 @@ void LibraryHub::runWriter()
         wake.wait (hold, [this] { return quitting || startUpReadDue || ! pendingFolders.empty() || ! pendingSaves.empty() || pendingReload || copyDue(); });
 
         // Documents hold their writes until the start-up read has landed:
-        // it comes before anything else. One no document waits for any more is left.
+        // it comes before anything else. One still due as the hub goes is
+        // left unread: no document waits for it any more.
         if (startUpReadDue && ! quitting)
         {
             startUpReadDue = false;
