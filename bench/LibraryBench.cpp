@@ -1,7 +1,10 @@
 // The library file by size (1,000 to 100,000 entries in 50 folders): the
 // file alone read and written at 100,000 entries of one chord and of four to
 // eight (the largest libraries the reader is meant for, about 200 MB); the
-// start-up load, the program's window opened over it, a plug-in instance made
+// start-up load (wall-clock time: the read runs on the library's thread), the
+// program's window opened while its library is read in the background, the
+// library landing in that window (the message thread's block when the read is
+// done), a plug-in instance made
 // while another of the process holds the library, one save, a rename, a
 // deletion, a new entry ("Save New") and a fold, as the message thread pays
 // for them (at 100,000 entries of both shapes). Saves, deletions
@@ -47,13 +50,17 @@ struct LibraryOnDisk
 
 int entriesOf (const benchmark::State& state) { return static_cast<int> (state.range (0)); }
 
+/** Entries of four to eight chords ("fullEntries" 1), or one chord in four. */
+bool fullEntriesOf (const benchmark::State& state) { return state.range (1) == 1; }
+
 void libraryLoad (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const LibraryOnDisk disk (entriesOf (state));
     std::optional<AppState> document;
 
-    // No other document is open: each one reads the file.
+    // No other document is open: each one reads the file (on the library's
+    // thread, while this one waits for it).
     for (auto _ : state)
     {
         document.emplace();
@@ -65,6 +72,15 @@ void libraryLoad (benchmark::State& state)
     }
 }
 
+/** The program's processor as its wrapper makes it: its library is read in the background. */
+std::unique_ptr<SorvaneAudioProcessor> programWhileItsLibraryIsRead()
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    auto processor = std::make_unique<SorvaneAudioProcessor> (Deliverable::program);
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+
 void programWindowOpened (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -73,12 +89,43 @@ void programWindowOpened (benchmark::State& state)
     std::unique_ptr<SorvaneAudioProcessor> processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 
-    // The program's start: its processor reads the library, its window is
-    // built over it and takes the first change message.
+    // The program's start up to its first paint: its processor starts the
+    // library's read, its window is built and takes the first change message.
     for (auto _ : state)
     {
-        processor = test::makeProcessor (Deliverable::program, juce::AudioProcessor::wrapperType_Standalone);
+        processor = programWhileItsLibraryIsRead();
         editor.reset (processor->createEditor());
+        processor->state.dispatchPendingMessages();
+
+        state.PauseTiming();
+        editor.reset();
+        processor.reset(); // waits for the read
+        state.ResumeTiming();
+    }
+
+    SorvaneAudioProcessor::setEditorFactory (nullptr);
+}
+
+void programLibraryLanded (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const LibraryOnDisk disk (entriesOf (state), fullEntriesOf (state));
+    SorvaneAudioProcessorEditor::installAsProcessorEditor();
+    std::unique_ptr<SorvaneAudioProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+    // The message thread's part once the read is done: the library taken in,
+    // and the change message that brings it to the window's panels (the
+    // wait for the read costs the message thread nothing).
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        processor = programWhileItsLibraryIsRead();
+        editor.reset (processor->createEditor());
+        processor->state.dispatchPendingMessages();
+        state.ResumeTiming();
+
+        processor->state.waitForLibrary();
         processor->state.dispatchPendingMessages();
 
         state.PauseTiming();
@@ -130,8 +177,6 @@ struct OpenLibrary
     juce::String middle;
 };
 
-/** Entries of four to eight chords ("fullEntries" 1), or one chord in four. */
-bool fullEntriesOf (const benchmark::State& state) { return state.range (1) == 1; }
 
 void librarySave (benchmark::State& state)
 {
@@ -338,6 +383,7 @@ void pluginFirstStateRequest (benchmark::State& state)
     {
         state.PauseTiming();
         instance.emplace (Deliverable::plugin);
+        instance->state.waitForLibrary(); // the read, which a request this early waits for too
         state.ResumeTiming();
 
         instance->getStateInformation (block);
@@ -388,8 +434,9 @@ void bySizeAndShape (benchmark::internal::Benchmark* b)
 }
 } // namespace
 
-BENCHMARK (libraryLoad)->Apply (bySize);
+BENCHMARK (libraryLoad)->Apply (bySize)->UseRealTime();
 BENCHMARK (programWindowOpened)->Apply (bySize);
+BENCHMARK (programLibraryLanded)->Apply (bySizeAndShape);
 BENCHMARK (libraryInstanceCreated)->Apply (bySize);
 BENCHMARK (librarySave)->Apply (bySizeAndShape);
 BENCHMARK (librarySaveNew)->Apply (bySizeAndShape);

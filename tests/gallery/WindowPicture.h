@@ -25,6 +25,8 @@ public:
         juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
         processor = std::make_unique<SorvaneAudioProcessor> (deliverable);
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor->state.waitForLibrary(); // the picture shows the library, not the line while it is read
+        processor->state.dispatchPendingMessages();
 
         processor->editorUi.scale = zoom;
         processor->state.progression = { Chord ("C", qual::maj, {}, {}), Chord ("A", qual::min7, {}, {}),

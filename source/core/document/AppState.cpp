@@ -8,17 +8,26 @@
 namespace sorvane
 {
 
-AppState::AppState()
+AppState::AppState (LibraryLoad load)
 {
     progression.emplace_back ("C", qual::maj, juce::StringArray(), juce::String());
     progression.emplace_back ("A", qual::min, juce::StringArray(), juce::String());
-    loadLibraryAtStartUp();
+    loadLibraryAtStartUp (load);
 }
 
 AppState::~AppState()
 {
-    if (libraryHub != nullptr)
-        libraryHub->detach (this);
+    if (libraryHub == nullptr)
+        return;
+
+    // What was saved while the library was still being read goes to the
+    // file once it lands, not away with the document.
+    if (! libraryLoaded && ! heldLibraryActions.empty())
+    {
+        onLibraryLoaded = nullptr;
+        libraryHub->finishStartUpRead();
+    }
+    libraryHub->detach (this);
 }
 
 void AppState::sendChangeMessage()

@@ -27,6 +27,7 @@ namespace sorvane
 class LibraryHub;
 struct LibraryChange;
 struct SaveOutcome;
+struct StartUpRead;
 
 /** The melody of saved events (note-ons paired with their note-offs), as
     tones in start order. */
@@ -50,7 +51,14 @@ public:
         bool restoresKeyOverride = false;
     };
 
-    AppState();
+    /** How the library file is read as the document is made: at once, or in
+        the background (the processor's: a window paints before a large
+        library is in memory). Until a background read has landed the lists
+        are empty but for what is saved meanwhile, and every library action
+        is held, then applied in order on the library read. */
+    enum class LibraryLoad { now, inBackground };
+
+    explicit AppState (LibraryLoad load = LibraryLoad::now);
     ~AppState() override;
 
     /** Posts the change message and counts a new revision. Hides the
@@ -73,6 +81,8 @@ public:
     std::function<std::vector<SavedMelodyEvent>()> getMelodyHook;
     std::function<void (const std::vector<SavedMelodyEvent>&)> setMelodyHook;
     std::function<void()> onSavedLoaded;
+    /** The library read in the background has landed in the lists. */
+    std::function<void()> onLibraryLoaded;
 
     //==========================================================================
     std::vector<Chord> progression;
@@ -245,12 +255,21 @@ public:
         written once in the background. */
     void setAllFoldersCollapsed (bool collapsed);
     /** Waits until the library writes and reads running in the background
-        are done, and adopts what they filed. */
+        are done, and adopts what they filed (the start-up read first, with
+        the actions held for it). */
     void finishLibraryWork();
+
+    /** Whether the library is in the lists: read at once, or read in the
+        background and landed. */
+    bool isLibraryLoaded() const noexcept { return libraryLoaded; }
+    /** Waits for the start-up read, if it has not landed, and takes it in
+        with the actions held for it (their writes go on in the background). */
+    void waitForLibrary();
 
     /** Whether this entry holds work the library file does not: its save failed. */
     bool isEntryUnsaved (const juce::String& id) const;
-    /** Whether any library change (an entry, a deletion, a folder) failed to reach the file. */
+    /** Whether any library change (an entry, a deletion, a folder) failed to
+        reach the file, or waits for the library's read to land. */
     bool hasUnsavedLibraryChanges() const;
 
     /** What the start-up load of the library found that the user should hear of. */
@@ -264,7 +283,27 @@ public:
     LibraryTrouble libraryTroubleAtStartUp;
 
 private:
-    void loadLibraryAtStartUp();
+    void loadLibraryAtStartUp (LibraryLoad load);
+    /** Takes in what the start-up read found, then the actions held for it. */
+    void takeStartUpRead (StartUpRead& read, bool first);
+
+    /** A library action taken before the start-up read landed. */
+    struct HeldLibraryAction
+    {
+        enum class Kind { saveNew, update, remove, fold, foldAll };
+        Kind kind = Kind::saveNew;
+        /** saveNew: the new entry; update: what was captured, under the id it updates. */
+        SavedProgression entry;
+        /** saveNew: the folder asked for; remove: the id; fold: the folder's name. */
+        juce::String text;
+        bool collapsed = false;
+        bool withPattern = false, withMelody = false; // update: what captureInto took
+    };
+    std::vector<HeldLibraryAction> heldLibraryActions;
+    void applyHeldLibraryActions();
+    bool libraryLoaded = false;
+    bool landingInConstructor = false;
+
     /** `beforeMerge`, when given, sees what the file holds before this
         instance's lists are merged into it, and may change the lists. */
     using BeforeMerge = std::function<void (const SavedLibrary& onDisk)>;

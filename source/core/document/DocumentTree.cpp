@@ -67,6 +67,8 @@ void AppState::keepLibraryCopyReady()
 
 std::shared_ptr<const juce::MemoryBlock> AppState::compressedLibraryCopy() const
 {
+    jassert (libraryLoaded); // the caller waits for the library: a copy of part of it would stand for all of it
+
     // While the lists are the library as filed, every document of the process
     // shares one copy of it, made once per change of the library.
     if (libraryHub != nullptr && pendingSaves.empty() && ! hasUnsavedLibraryChanges()

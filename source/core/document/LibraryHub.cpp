@@ -31,6 +31,13 @@ namespace
        #endif
     }
 
+    /** Who runs start-up reads; empty: the writer thread. Message thread. */
+    LibraryHub::ReadRunner& startUpReadRunner()
+    {
+        static LibraryHub::ReadRunner runner;
+        return runner;
+    }
+
     /** The hubs of the process by file path. Message thread. */
     std::map<juce::String, std::weak_ptr<LibraryHub>>& hubs()
     {
@@ -210,6 +217,11 @@ void LibraryHub::detach (const void* owner)
     documents.erase (std::remove_if (documents.begin(), documents.end(), [owner] (const Document& d) { return d.owner == owner; }),
                      documents.end());
 
+    // What the start-up read found is told to the next document waiting for it.
+    waitingForRead.erase (std::remove (waitingForRead.begin(), waitingForRead.end(), owner), waitingForRead.end());
+    if (readAskedFirstBy == owner)
+        readAskedFirstBy = waitingForRead.empty() ? nullptr : waitingForRead.front();
+
     const std::lock_guard<std::mutex> hold (mutex);
     failedFor.erase (std::remove (failedFor.begin(), failedFor.end(), owner), failedFor.end());
 
@@ -223,6 +235,97 @@ void LibraryHub::detach (const void* owner)
     sentFolders.erase (owner);
     outcomesFor.erase (owner);
     exactChains.erase (owner);
+}
+
+//==============================================================================
+void LibraryHub::runStartUpReadsWith (ReadRunner runner) { startUpReadRunner() = std::move (runner); }
+
+void LibraryHub::readAtStartUp (const void* owner)
+{
+    waitingForRead.push_back (owner);
+    if (readAskedFirstBy == nullptr)
+        readAskedFirstBy = owner;
+
+    {
+        const std::lock_guard<std::mutex> hold (mutex);
+        // A read under way, or one done and not yet handed out, serves this document too.
+        if (startUpReadUnderWay || startUpResult != nullptr)
+            return;
+        startUpReadUnderWay = true;
+    }
+
+    if (const auto& runner = startUpReadRunner())
+    {
+        runner ([weak = weak_from_this()]
+        {
+            if (const auto hub = weak.lock())
+                hub->runStartUpRead();
+        });
+        return;
+    }
+
+    {
+        const std::lock_guard<std::mutex> hold (mutex);
+        startUpReadDue = true;
+    }
+    wake.notify_all();
+}
+
+void LibraryHub::runStartUpRead()
+{
+    auto read = std::make_shared<StartUpRead> (readLibraryAtStartUp (*this));
+    {
+        const std::lock_guard<std::mutex> hold (mutex);
+        startUpResult = std::move (read);
+        startUpReadUnderWay = false;
+    }
+    idle.notify_all();
+
+    juce::MessageManager::callAsync ([weak = weak_from_this()]
+    {
+        if (const auto hub = weak.lock())
+            hub->deliverStartUpRead();
+    });
+}
+
+void LibraryHub::finishStartUpRead()
+{
+    {
+        std::unique_lock<std::mutex> hold (mutex);
+        idle.wait (hold, [this] { return ! startUpReadUnderWay; });
+    }
+    deliverStartUpRead();
+}
+
+void LibraryHub::deliverStartUpRead()
+{
+    std::shared_ptr<StartUpRead> read;
+    {
+        const std::lock_guard<std::mutex> hold (mutex);
+        read.swap (startUpResult);
+    }
+    if (read == nullptr)
+        return; // handed out already
+
+    std::vector<const void*> waiting;
+    waiting.swap (waitingForRead);
+    const auto* first = readAskedFirstBy;
+    readAskedFirstBy = nullptr;
+
+    bool othersOpen = false;
+    for (const auto* owner : owners())
+        othersOpen = othersOpen || std::find (waiting.begin(), waiting.end(), owner) == waiting.end();
+
+    for (const auto* owner : waiting)
+        if (const auto* document = find (owner); document != nullptr && document->landed)
+        {
+            const auto landed = document->landed; // the list may change while it runs
+            landed (read, owner == first);
+        }
+
+    // Documents that started before take in what the read filed.
+    if (othersOpen)
+        deliver();
 }
 
 //==============================================================================
@@ -290,7 +393,20 @@ void LibraryHub::runWriter()
 
     for (;;)
     {
-        wake.wait (hold, [this] { return quitting || ! pendingFolders.empty() || ! pendingSaves.empty() || pendingReload || copyDue(); });
+        wake.wait (hold, [this] { return quitting || startUpReadDue || ! pendingFolders.empty() || ! pendingSaves.empty() || pendingReload || copyDue(); });
+
+        // Documents hold their writes until the start-up read has landed:
+        // it comes before anything else. One still due as the hub goes is
+        // left unread: no document waits for it any more.
+        if (startUpReadDue && ! quitting)
+        {
+            startUpReadDue = false;
+            hold.unlock();
+            runStartUpRead();
+            hold.lock();
+            continue;
+        }
+
         if (pendingFolders.empty() && pendingSaves.empty() && ! pendingReload)
         {
             if (quitting)

@@ -6,7 +6,10 @@
 // a save in one is seen by the others at once. Saves made by other processes
 // are noticed when the file system says the file changed (its size, time and
 // identity tell whether it did) and read in the background. Folding writes in the background too: a fold is a
-// click, and writing a large library takes longer than a frame.
+// click, and writing a large library takes longer than a frame. The read at
+// start-up runs in the background as well, so that a window can paint before
+// a large library is in memory; documents hold their library actions until
+// it has landed.
 
 #include "core/document/DocumentRecords.h"
 #include "core/document/LibraryFile.h"
@@ -74,6 +77,36 @@ struct SaveOutcome
     juce::String id, copyId, copyName;
 };
 
+class LibraryHub;
+
+/** What the start-up read found, for the documents that waited for it. */
+struct StartUpRead
+{
+    /** The library as this read (and the write of a repaired or seeded
+        library) left the file. */
+    FiledLibrary filed;
+    /** What a document's lists start as: `filed`, or the examples where the
+        file had no entries and they could not be written. */
+    FiledLibrary lists;
+    /** The entries of `lists` with room to grow, copied in the background for
+        the first document that takes them; later ones copy for themselves. */
+    std::vector<SavedProgression> firstCopy;
+    bool firstCopyTaken = false;
+
+    // What the user should hear of, told by the document that asked first.
+    juce::File backup;        // a kept copy of a damaged or unusable file
+    bool salvaged = false;    // the file was damaged; entries below were read from it
+    int entriesRecovered = 0, entriesUnreadable = 0;
+    bool notWritable = false; // the library folder takes no file, or the library's name is a folder
+};
+
+/** Reads the library file for a document starting up, under the lock: a
+    damaged or unusable file is backed up, a damaged one's entries salvaged,
+    temporary files a crash left removed, and an empty library seeded with
+    the examples; a library that was repaired or seeded is written at once.
+    What it filed is set as the hub's current library. Any thread. */
+StartUpRead readLibraryAtStartUp (LibraryHub& hub);
+
 class LibraryHub : public std::enable_shared_from_this<LibraryHub>
 {
 public:
@@ -111,9 +144,28 @@ public:
         const void* owner = nullptr;
         std::function<void (FiledLibrary library, std::vector<SaveOutcome> outcomes, std::vector<FiledLibrary> exactlyFrom)> adopt;
         std::function<void()> writeFailed;
+        /** The start-up read it waited for has landed; `first`: it asked first. */
+        std::function<void (const std::shared_ptr<StartUpRead>& read, bool first)> landed;
     };
     void attach (Document document);
     void detach (const void* owner);
+
+    /** Has the file read for this document in the background: one read for
+        every document that asks before it lands, each told through its
+        `landed` on the message thread. Message thread. */
+    void readAtStartUp (const void* owner);
+
+    /** Waits for the start-up read under way, if any, and hands it to the
+        documents waiting for it now. Message thread. */
+    void finishStartUpRead();
+
+    /** Runs a start-up read: by default the writer thread does, before any
+        write. A test may keep the read and run it when it chooses, to act
+        while it is under way, on a thread of its own while no write of the
+        hub runs (they share its text cache). Process-wide; an empty runner
+        restores the default. Message thread. */
+    using ReadRunner = std::function<void (std::function<void()> read)>;
+    static void runStartUpReadsWith (ReadRunner runner);
 
     /** Merges these folder flags (changed from `base`) into the file on the
         writer thread. A newer call from the same document replaces one still
@@ -168,6 +220,11 @@ private:
         juce::uint64 ticket = 0;
     };
 
+    /** Reads, keeps the result for delivery and posts it. Any thread. */
+    void runStartUpRead();
+    /** Message thread: the documents waiting for the start-up read take it in. */
+    void deliverStartUpRead();
+
     /** The watch's call: a file that differs from what was last seen is read. */
     void fileMayHaveChanged();
     void runWriter();
@@ -203,6 +260,14 @@ private:
     std::map<const void*, std::vector<SavedFolder>> sentFolders;
     bool pendingReload = false;
     bool working = false;
+
+    // The start-up read: under way from its start until its result is kept,
+    // which waits for the message thread to hand it to the documents.
+    bool startUpReadDue = false; // for the writer thread, which runs it before anything else
+    bool startUpReadUnderWay = false;
+    std::shared_ptr<StartUpRead> startUpResult;
+    std::vector<const void*> waitingForRead; // message thread
+    const void* readAskedFirstBy = nullptr;  // message thread
 
     // The compressed copy for projects: asked for once, then kept ready.
     bool copyWanted = false;

@@ -42,10 +42,84 @@ juce::File AppState::savedProgressionsFile()
     return sharedFolder().getChildFile ("saved_progressions.xml");
 }
 
-void AppState::loadLibraryAtStartUp()
+StartUpRead readLibraryAtStartUp (LibraryHub& hub)
 {
     using namespace LibraryFile;
 
+    const auto& file = hub.file;
+    StartUpRead result;
+    {
+        const Lock lock (file);
+        auto onDisk = read (file);
+
+        // No other instance writes while this one holds the lock: a temporary
+        // file there now is what a write cut off by a crash left.
+        if (lock.isHeld())
+            removeLeftoverTemporaryFiles (file);
+
+        // A file that cannot be used, or a damaged one, is replaced only once a copy of it is safe.
+        if (lock.isHeld() && onDisk.mustBeKeptBeforeWriting())
+            result.backup = backUp (file);
+        const bool mayWrite = lock.isHeld() && (! onDisk.mustBeKeptBeforeWriting() || result.backup != juce::File());
+        if (onDisk.damaged)
+        {
+            result.salvaged = true;
+            result.entriesRecovered = (int) onDisk.library.entries.size();
+            result.entriesUnreadable = onDisk.entriesUnreadable;
+        }
+
+        auto asRead = std::move (onDisk.library);
+        resolveFolders (asRead);
+        auto filed = std::make_shared<const SavedLibrary> (std::move (asRead));
+
+        // Later documents of the process start from this read; a file that
+        // could not be used is left for the next write to back up and replace.
+        if (lock.isHeld() && ! onDisk.mustBeKeptBeforeWriting())
+            hub.setCurrent (filed, FileStamp::of (file));
+
+        auto lists = filed;
+        const bool seeded = filed->entries.empty();
+        if (seeded)
+        {
+            SavedLibrary examples { {}, filed->folders };
+            const auto factory = juce::XmlDocument::parse (factoryText());
+            examples.entries = parseSavedTree (factory != nullptr ? juce::ValueTree::fromXml (*factory) : juce::ValueTree());
+            for (auto& entry : examples.entries)
+                entry.folder = ensureFolderIn (examples.folders, entry.folder);
+            lists = std::make_shared<const SavedLibrary> (std::move (examples));
+        }
+
+        // Seeded entries and repaired ids are written at once so that ids, the
+        // chords' included, stay the same from this start on; what was read of a
+        // damaged file replaces it, so the file holds what the sidebar shows.
+        if (mayWrite && (seeded || onDisk.idsRepaired || onDisk.damaged))
+        {
+            auto mine = *lists;
+            const bool sameIdsAsFiled = std::equal (filed->entries.begin(), filed->entries.end(), mine.entries.begin(), mine.entries.end(),
+                                                    [] (const SavedProgression& a, const SavedProgression& b) { return a.id == b.id; });
+            if (! sameIdsAsFiled)
+                giveEntriesUniqueIds (mine.entries);
+
+            auto merged = merge (*filed, mine, *filed);
+            if (writeAtomically (file, hub.texts.toText (merged)))
+            {
+                filed = std::make_shared<const SavedLibrary> (std::move (merged));
+                lists = filed;
+                hub.setCurrent (filed, FileStamp::of (file));
+            }
+        }
+
+        result.filed = std::move (filed);
+        result.lists = std::move (lists);
+    }
+
+    result.notWritable = file.isDirectory() || ! canCreateFileIn (finalTarget (file).getParentDirectory());
+    result.firstCopy = listWithRoom (result.lists->entries);
+    return result;
+}
+
+void AppState::loadLibraryAtStartUp (LibraryLoad load)
+{
     savedProgressions.clear();
     savedFolders.clear();
 
@@ -56,7 +130,8 @@ void AppState::loadLibraryAtStartUp()
         libraryHub->attach ({ this,
                               [this] (FiledLibrary library, std::vector<SaveOutcome> outcomes, std::vector<FiledLibrary> exactlyFrom)
                               { adoptFiledLibrary (std::move (library), std::move (outcomes), std::move (exactlyFrom)); },
-                              [this] { reportBackgroundWriteFailed(); } });
+                              [this] { reportBackgroundWriteFailed(); },
+                              [this] (const std::shared_ptr<StartUpRead>& read, bool first) { takeStartUpRead (*read, first); } });
     }
 
     // Another document of this process read or wrote the file as it is now:
@@ -68,61 +143,69 @@ void AppState::loadLibraryAtStartUp()
         savedProgressions = listWithRoom (known->entries);
         savedFolders = known->folders;
         libraryTroubleAtStartUp = {};
-        libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (finalTarget (file).getParentDirectory());
+        libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (LibraryFile::finalTarget (file).getParentDirectory());
         noteUnsavedEntries();
         libraryDirty = unsavedLibraryChanges;
+        libraryLoaded = true;
         return;
     }
 
-    const Lock lock (file);
-    auto onDisk = read (file);
+    libraryHub->readAtStartUp (this);
+    if (load == LibraryLoad::now)
+    {
+        // As a document made with its library in place: nothing to hear of.
+        const juce::ScopedValueSetter<bool> quietly (landingInConstructor, true);
+        libraryHub->finishStartUpRead();
+    }
+}
 
-    // No other instance writes while this one holds the lock: a temporary
-    // file there now is what a write cut off by a crash left.
-    if (lock.isHeld())
-        removeLeftoverTemporaryFiles (file);
+void AppState::takeStartUpRead (StartUpRead& read, bool first)
+{
+    libraryAsFiled = read.filed;
+    if (! read.firstCopyTaken)
+    {
+        savedProgressions = std::move (read.firstCopy);
+        read.firstCopyTaken = true;
+    }
+    else
+    {
+        savedProgressions = listWithRoom (read.lists->entries);
+    }
+    savedFolders = read.lists->folders;
 
-    // A file that cannot be used, or a damaged one, is replaced only once a copy of it is safe.
     libraryTroubleAtStartUp = {};
-    if (lock.isHeld() && onDisk.mustBeKeptBeforeWriting())
-        libraryTroubleAtStartUp.backup = backUp (file);
-    const bool mayWrite = lock.isHeld() && (! onDisk.mustBeKeptBeforeWriting() || libraryTroubleAtStartUp.backup != juce::File());
-    if (onDisk.damaged)
+    if (first)
     {
-        libraryTroubleAtStartUp.salvaged = true;
-        libraryTroubleAtStartUp.entriesRecovered = (int) onDisk.library.entries.size();
-        libraryTroubleAtStartUp.entriesUnreadable = onDisk.entriesUnreadable;
+        libraryTroubleAtStartUp.backup = read.backup;
+        libraryTroubleAtStartUp.salvaged = read.salvaged;
+        libraryTroubleAtStartUp.entriesRecovered = read.entriesRecovered;
+        libraryTroubleAtStartUp.entriesUnreadable = read.entriesUnreadable;
     }
+    libraryTroubleAtStartUp.notWritable = read.notWritable;
 
-    auto filed = std::move (onDisk.library);
-    resolveFolders (filed);
-    savedProgressions = listWithRoom (filed.entries);
-    savedFolders = filed.folders;
-    libraryAsFiled = std::make_shared<const SavedLibrary> (std::move (filed));
-
-    // Later documents of the process start from this read; a file that
-    // could not be used is left for the next write to back up and replace.
-    if (lock.isHeld() && ! onDisk.mustBeKeptBeforeWriting())
-        libraryHub->setCurrent (libraryAsFiled, FileStamp::of (file));
-
-    const bool seeded = savedProgressions.empty();
-    if (seeded)
+    // Lists that are the filed library hold nothing unsaved: a large one needs no pass.
+    if (read.lists == read.filed)
     {
-        const auto factory = juce::XmlDocument::parse (factoryText());
-        savedProgressions = parseSavedTree (factory != nullptr ? juce::ValueTree::fromXml (*factory) : juce::ValueTree());
-        for (auto& entry : savedProgressions)
-            entry.folder = ensureFolderIn (savedFolders, entry.folder);
+        unsavedEntryIds.clear();
+        unsavedLibraryChanges = false;
     }
-
-    // Seeded entries and repaired ids are written at once so that ids, the
-    // chords' included, stay the same from this start on; what was read of a
-    // damaged file replaces it, so the file holds what the sidebar shows.
-    if (mayWrite && (seeded || onDisk.idsRepaired || onDisk.damaged))
-        writeMergedLibrary (file, *libraryAsFiled);
-
-    libraryTroubleAtStartUp.notWritable = file.isDirectory() || ! canCreateFileIn (finalTarget (file).getParentDirectory());
-    noteUnsavedEntries();
+    else
+    {
+        noteUnsavedEntries();
+    }
     libraryDirty = unsavedLibraryChanges;
+    libraryLoaded = true;
+
+    applyHeldLibraryActions();
+
+    // A state restored before the read landed names its entry only now.
+    noteActiveEntryAsSeen();
+    if (landingInConstructor)
+        return;
+
+    sendChangeMessage();
+    if (onLibraryLoaded)
+        onLibraryLoaded();
 }
 
 bool AppState::canCreateFileIn (const juce::File& folder) { return LibraryFile::canCreateFileIn (folder); }
@@ -149,7 +232,7 @@ void AppState::noteUnsavedEntries()
 
 bool AppState::isEntryUnsaved (const juce::String& id) const { return unsavedEntryIds.count (id) > 0; }
 
-bool AppState::hasUnsavedLibraryChanges() const { return unsavedLibraryChanges; }
+bool AppState::hasUnsavedLibraryChanges() const { return unsavedLibraryChanges || ! heldLibraryActions.empty(); }
 
 bool AppState::writeSavedToDisk()
 {
@@ -241,6 +324,10 @@ void AppState::adoptFiledLibrary (std::shared_ptr<const SavedLibrary> library, s
                                    std::vector<std::shared_ptr<const SavedLibrary>> exactlyFrom)
 {
     using LibraryFile::findEntry;
+
+    // Until the start-up read lands there is nothing to merge into: it brings the library as filed then.
+    if (! libraryLoaded)
+        return;
 
     bool failed = false;
     bool keptBoth = false;
@@ -345,7 +432,14 @@ void AppState::reportBackgroundWriteFailed()
 
 void AppState::finishLibraryWork()
 {
+    waitForLibrary();
     libraryHub->finishBackgroundWork();
+}
+
+void AppState::waitForLibrary()
+{
+    if (! libraryLoaded)
+        libraryHub->finishStartUpRead();
 }
 
 } // namespace sorvane

@@ -3,7 +3,8 @@
 // the library is written at once, in the background: a large library takes
 // longer to write than a click may wait. When the write fails the change
 // stays in this instance's lists, the next write carries it, and the toast
-// says so.
+// says so. A change made while the library is still being read at start-up
+// is held, and applied to the library read, in order, once it lands.
 
 #include "core/document/AppState.h"
 #include "core/document/LibraryFile.h"
@@ -96,17 +97,25 @@ void AppState::saveCurrentAs (const juce::String& name, const juce::String& fold
     savedProgressions.push_back (entry);
     activeId = entry.id;
 
-    LibraryChange change;
-    change.put = { entry };
-    writeChangeLater (std::move (change), entry.name + " saved");
+    if (libraryLoaded)
+    {
+        LibraryChange change;
+        change.put = { entry };
+        writeChangeLater (std::move (change), entry.name + " saved");
+    }
+    else
+    {
+        heldLibraryActions.push_back ({ HeldLibraryAction::Kind::saveNew, entry, folder, false, false, false });
+    }
     noteActiveEntryAsSeen();
     sendChangeMessage();
 }
 
 void AppState::noteActiveEntryAsSeen()
 {
-    const auto found = findEntry (savedProgressions, activeId);
-    if (activeId.isNotEmpty() && found != savedProgressions.end())
+    // No entry active, no pass over a large library.
+    const auto found = activeId.isNotEmpty() ? findEntry (savedProgressions, activeId) : savedProgressions.end();
+    if (found != savedProgressions.end())
         activeEntryAsSeen = *found;
     else
         activeEntryAsSeen.reset();
@@ -115,6 +124,25 @@ void AppState::noteActiveEntryAsSeen()
 void AppState::updateSaved (const juce::String& name)
 {
     const auto found = findEntry (savedProgressions, activeId);
+
+    // Before the library is read, the active entry may be in the file: the
+    // update is held for it, as it stands now.
+    if (! libraryLoaded && activeId.isNotEmpty())
+    {
+        HeldLibraryAction held;
+        held.kind = HeldLibraryAction::Kind::update;
+        held.entry.id = activeId;
+        captureInto (held.entry, name);
+        held.withPattern = getPatternHook != nullptr;
+        held.withMelody = getMelodyHook != nullptr;
+        if (found != savedProgressions.end())
+            captureInto (*found, name);
+        heldLibraryActions.push_back (std::move (held));
+        noteActiveEntryAsSeen();
+        sendChangeMessage();
+        return;
+    }
+
     if (activeId.isEmpty() || found == savedProgressions.end())
     {
         saveCurrentAs (name, {});
@@ -140,6 +168,19 @@ void AppState::deleteSaved (const juce::String& idToDelete)
 {
     const auto id = idToDelete; // the caller's may be activeId, cleared below
     const auto found = findEntry (savedProgressions, id);
+
+    // Before the library is read, the entry may be in the file.
+    if (! libraryLoaded && id.isNotEmpty())
+    {
+        if (found != savedProgressions.end())
+            savedProgressions.erase (found);
+        if (activeId == id)
+            activeId.clear();
+        heldLibraryActions.push_back ({ HeldLibraryAction::Kind::remove, {}, id, false, false, false });
+        sendChangeMessage();
+        return;
+    }
+
     if (found == savedProgressions.end())
         return;
 
@@ -159,6 +200,16 @@ void AppState::setFolderCollapsed (const juce::String& name, bool collapsed)
 {
     const auto folder = LibraryFile::findFolder (savedFolders, name.trim());
 
+    // Before the library is read, the folder may be in the file.
+    if (! libraryLoaded)
+    {
+        if (folder != savedFolders.end())
+            folder->collapsed = collapsed;
+        heldLibraryActions.push_back ({ HeldLibraryAction::Kind::fold, {}, name, collapsed, false, false });
+        sendChangeMessage();
+        return;
+    }
+
     if (folder == savedFolders.end() || folder->collapsed == collapsed)
         return;
 
@@ -169,6 +220,15 @@ void AppState::setFolderCollapsed (const juce::String& name, bool collapsed)
 
 void AppState::setAllFoldersCollapsed (bool collapsed)
 {
+    if (! libraryLoaded)
+    {
+        for (auto& folder : savedFolders)
+            folder.collapsed = collapsed;
+        heldLibraryActions.push_back ({ HeldLibraryAction::Kind::foldAll, {}, {}, collapsed, false, false });
+        sendChangeMessage();
+        return;
+    }
+
     bool changed = false;
 
     for (auto& folder : savedFolders)
@@ -182,6 +242,70 @@ void AppState::setAllFoldersCollapsed (bool collapsed)
 
     libraryHub->writeFoldersLater (libraryAsFiled->folders, savedFolders, this);
     sendChangeMessage();
+}
+
+void AppState::applyHeldLibraryActions()
+{
+    using Kind = HeldLibraryAction::Kind;
+
+    std::vector<HeldLibraryAction> held;
+    held.swap (heldLibraryActions);
+
+    for (auto& action : held)
+    {
+        switch (action.kind)
+        {
+            case Kind::saveNew:
+            {
+                // Into the folder asked for as the library read spells it.
+                action.entry.folder = LibraryFile::ensureFolderIn (savedFolders, action.text);
+                savedProgressions.push_back (action.entry);
+                LibraryChange change;
+                change.put = { action.entry };
+                writeChangeLater (std::move (change), action.entry.name + " saved");
+                break;
+            }
+
+            case Kind::update:
+            {
+                const auto found = findEntry (savedProgressions, action.entry.id);
+                if (found == savedProgressions.end())
+                {
+                    // Not in the library read: saved as a new entry, as an update of a missing entry is.
+                    auto entry = std::move (action.entry);
+                    const auto heldId = entry.id;
+                    entry.id = juce::Uuid().toString();
+                    entry.folder = LibraryFile::ensureFolderIn (savedFolders, {});
+                    savedProgressions.push_back (entry);
+                    if (activeId == heldId)
+                        activeId = entry.id;
+                    LibraryChange change;
+                    change.put = { entry };
+                    writeChangeLater (std::move (change), entry.name + " saved");
+                    break;
+                }
+
+                // What captureInto leaves alone stays as the library read has it.
+                auto updated = std::move (action.entry);
+                updated.folder = found->folder;
+                if (! action.withPattern)
+                    updated.pattern = found->pattern;
+                if (! action.withMelody)
+                    updated.melody = found->melody;
+
+                LibraryChange change;
+                change.seen = *found;
+                *found = updated;
+                change.put = { updated };
+                writeChangeLater (std::move (change), updated.name + " updated");
+                break;
+            }
+
+            case Kind::remove: deleteSaved (action.text); break;
+            case Kind::fold: setFolderCollapsed (action.text, action.collapsed); break;
+            case Kind::foldAll: setAllFoldersCollapsed (action.collapsed); break;
+        }
+    }
 }
 
 void AppState::reportLibraryWrite (bool written, const juce::String& successToast)

@@ -184,7 +184,8 @@ public:
 
     //== Owned components =======================================================
     juce::AudioProcessorValueTreeState parameters;
-    AppState state;
+    /** Its library is read in the background: the window paints first. */
+    AppState state { AppState::LibraryLoad::inBackground };
     MidiSegmentation::RetainedImport retainedImport;
     PlaybackEngine engine;
     bool wasPlaying = false; // audio

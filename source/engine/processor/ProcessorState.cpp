@@ -51,7 +51,10 @@ void SorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // The program keeps its session in its settings file, rewritten a second
     // after every edit; the library has its own file, so no copy goes there.
     // A host's project keeps its copy compressed: made once per library
-    // change, not at every save of every instance.
+    // change, not at every save of every instance. A copy is of the whole
+    // library, so one asked for while it is still being read waits for it.
+    if (isPlugin())
+        state.waitForLibrary();
     root.appendChild (state.toValueTree (isPlugin() ? AppState::LibraryCopy::compressed : AppState::LibraryCopy::leftOut), nullptr);
 
     juce::ValueTree melodyTree (melodyType);

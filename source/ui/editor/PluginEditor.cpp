@@ -157,10 +157,26 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
 
 void SorvaneAudioProcessorEditor::showStartUpNotices()
 {
-    // Each is said once: the library's by this instance, the settings' by the process.
-    auto notices = startUpNotices (processorRef.state.libraryTroubleAtStartUp,
+    // Each is said once: the library's by this instance, the settings' by the
+    // process. A library still being read is told of when it lands.
+    auto& state = processorRef.state;
+    const bool libraryRead = state.isLibraryLoaded();
+    auto notices = startUpNotices (libraryRead ? state.libraryTroubleAtStartUp : AppState::LibraryTrouble(),
                                    { GlobalPreferences::takeKeptUnreadableFile(), GlobalPreferences::takeNotWritable(), ! processorRef.isPlugin() });
-    processorRef.state.libraryTroubleAtStartUp = {};
+    if (libraryRead)
+        state.libraryTroubleAtStartUp = {};
+    startUpNoticesShown = true;
+    showNotices (*this, std::move (notices));
+}
+
+void SorvaneAudioProcessorEditor::showLibraryNotices()
+{
+    if (! startUpNoticesShown)
+        return; // the start-up's own notices will say it
+
+    auto& state = processorRef.state;
+    auto notices = startUpNotices (state.libraryTroubleAtStartUp, {});
+    state.libraryTroubleAtStartUp = {};
     showNotices (*this, std::move (notices));
 }
 
@@ -418,6 +434,16 @@ void SorvaneAudioProcessorEditor::installHooks()
     state.setPatternHook = [this] (const CapturedPattern& pattern) { patternWorkflow.keeper().adopt (pattern); };
     state.getMelodyHook = [this] { return melodyForSaving(); };
     state.setMelodyHook = [this] (const std::vector<SavedMelodyEvent>& melody) { restoreMelody (melody); };
+
+    // The library may land inside a host's state request: the notices wait for the message loop.
+    state.onLibraryLoaded = [safe = juce::Component::SafePointer<SorvaneAudioProcessorEditor> (this)]
+    {
+        juce::MessageManager::callAsync ([safe]
+        {
+            if (safe != nullptr)
+                safe->showLibraryNotices();
+        });
+    };
 }
 
 void SorvaneAudioProcessorEditor::removeHooks()
@@ -432,6 +458,7 @@ void SorvaneAudioProcessorEditor::removeHooks()
     state.setPatternHook = nullptr;
     state.getMelodyHook = nullptr;
     state.setMelodyHook = nullptr;
+    state.onLibraryLoaded = nullptr;
 }
 
 void SorvaneAudioProcessorEditor::storeInterfaceState()

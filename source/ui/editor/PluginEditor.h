@@ -145,6 +145,8 @@ public:
     /** Tells, once, what the start-up found wrong with the library or the
         settings files, in dialogs that stay until the user closes them. */
     void showStartUpNotices();
+    /** The library read in the background landed: what it found is said now. */
+    void showLibraryNotices();
     /** Starts the tour at its first step ("Watch Tour"); a running tour
         starts over. */
     void startTour();
@@ -219,6 +221,7 @@ public:
     EditorLayout::Heights shareBase;
     int shareBaseHeight = 0;   // 0 = take the base at the next resize
     bool uiStateReady = false; // set at the end of construction: layouts then reach the processor
+    bool startUpNoticesShown = false;
     bool windowStyled = false;
     bool windowFrameAdjusted = false;
     bool windowFittedOnScreen = false; // the program's window was fitted to the display once it showed

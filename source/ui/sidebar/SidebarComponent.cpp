@@ -495,8 +495,10 @@ void SidebarComponent::showLibrary()
 
 void SidebarComponent::refreshStatistics()
 {
+    // A large library is read after the window is up: until it lands there is no count to give.
+    const auto saved = state.isLibraryLoaded() ? juce::String (state.savedProgressions.size()) : juce::String ("loading...");
     statsLabel.setText ("chords in session" + middleDot() + juce::String (state.progression.size()) + "\n"
-                            + "saved" + middleDot() + juce::String (state.savedProgressions.size()),
+                            + "saved" + middleDot() + saved,
                         juce::dontSendNotification);
 }
 

@@ -207,6 +207,7 @@ TEST (ProcessorAudioInput, keyTriggerPlaysChordsAndConsumesOnlyItsOwnKeys)
         SCOPED_TRACE (c.label);
         CallbackHarness h (Deliverable::plugin);
         h.p.state.progression = { chord ("C", "maj"), chord ("D", "min"), chord ("E", "min"), chord ("G", "maj") };
+        h.p.state.sendChangeMessage(); // as every edit of the document does
         h.p.changeListenerCallback (&h.p.state);
         h.p.keyTriggerRootNote = 60;
         h.p.keyTriggerEnabled = true;

@@ -130,6 +130,7 @@ TEST (ProcessorRealTime, processBlockNeverTouchesTheHeap)
     p.engine.setMelody (melody());
     p.state.progression = { chord ("C", "maj"), lasting (chord ("A", "min"), 2), lasting (chord ("A", "min"), 2, true),
                             lasting (chord ("F", "maj7", { "9" }), 1), lasting (rest(), 1), chord ("G", "7") };
+    p.state.sendChangeMessage(); // as every edit of the document does
     p.changeListenerCallback (&p.state);
     p.keyTriggerRootNote = 48;
     p.keyTriggerEnabled = true;

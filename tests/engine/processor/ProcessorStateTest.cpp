@@ -1,8 +1,12 @@
 #include "engine/support/ProcessorTestSupport.h"
 
+#include "core/document/LibraryHub.h"
 #include "core/document/LibraryInProject.h"
+#include "core/document/LibraryTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace sorvane
 {
@@ -373,6 +377,87 @@ TEST (ProcessorState, aProjectKeepsItsLibraryCopyAtAFractionOfItsSizeAndOlderPro
     restore (*again, block);
     ASSERT_EQ (again->state.progression.size(), 2u);
     EXPECT_EQ (again->state.progression[0].display, "Em7");
+}
+
+TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOfIt)
+{
+    test::ScopedLibraryHome home;
+    ScopedPreferences none;
+
+    SavedLibrary library;
+    for (int i = 0; i < 300; ++i)
+    {
+        SavedProgression entry;
+        entry.id = juce::Uuid().toString();
+        entry.name = "Progression " + juce::String (i);
+        entry.folder = "Default";
+        entry.chords = { Chord ("D", "min7", {}, {}), Chord ("G", "7", {}, {}), Chord ("C", "maj7", {}, {}) };
+        library.entries.push_back (std::move (entry));
+    }
+    ASSERT_TRUE (LibraryFile::writeAtomically (test::ScopedLibraryHome::libraryFile(), LibraryFile::toText (library)));
+
+    // Each read runs on a thread of its own at once; it lands only through
+    // the message thread, which is the one asking here.
+    std::vector<std::thread> readers;
+    LibraryHub::runStartUpReadsWith ([&] (std::function<void()> read) { readers.emplace_back (std::move (read)); });
+    // Once they are gone, so is the library as the process knew it: the next processor reads again.
+    const auto readersDone = [&]
+    {
+        for (auto& reader : readers)
+            reader.join();
+        readers.clear();
+    };
+    const auto madeWhileItReads = [] (Deliverable d)
+    {
+        auto p = std::make_unique<SorvaneAudioProcessor> (d);
+        EXPECT_FALSE (p->state.isLibraryLoaded());
+        return p;
+    };
+
+    struct Case
+    {
+        const char* label;
+        Deliverable product;
+        int entriesInState; // -1: no copy at all
+    };
+    const Case cases[] = {
+        { "a host's request waits for the whole library", Deliverable::plugin, 300 },
+        { "the program's session, which keeps no copy, does not wait", Deliverable::program, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto p = madeWhileItReads (c.product);
+        const auto block = stateOf (*p);
+        EXPECT_EQ (p->state.isLibraryLoaded(), c.entriesInState >= 0);
+
+        const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
+        const auto copy = LibraryInProject::expand (tree.getChildWithName ("SorvaneState").getChildWithName ("Saved"));
+        EXPECT_EQ (copy.getNumChildren(), juce::jmax (0, c.entriesInState));
+        p->state.finishLibraryWork();
+        readersDone();
+    }
+
+    // A project given before the read lands: its document, and the library from the file.
+    auto project = makeProcessor (Deliverable::plugin);
+    project->state.activeId = library.entries[7].id;
+    const auto block = stateOf (*project);
+    readersDone();
+    project.reset();
+
+    const auto restored = madeWhileItReads (Deliverable::plugin);
+    restore (*restored, block);
+    restored->state.finishLibraryWork();
+    EXPECT_EQ (restored->state.savedProgressions.size(), library.entries.size());
+    EXPECT_EQ (restored->state.activeId, library.entries[7].id);
+    restored->state.updateSaved ("Renamed in the project");
+    restored->state.finishLibraryWork();
+    const auto onDisk = LibraryFile::read (test::ScopedLibraryHome::libraryFile()).library;
+    ASSERT_EQ (onDisk.entries.size(), library.entries.size());
+    EXPECT_EQ (onDisk.entries[7].name, "Renamed in the project");
+
+    LibraryHub::runStartUpReadsWith ({});
+    readersDone();
 }
 
 } // namespace

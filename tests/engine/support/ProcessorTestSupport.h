@@ -38,13 +38,17 @@ public:
     static void clear() { location().deleteFile(); }
 };
 
-/** Builds a processor for one wrapper type, as the wrapper would. */
+/** Builds a processor for one wrapper type, as the wrapper would, and waits
+    for its library, read in the background, so that the tests find it in
+    place (and its landing changes nothing under them). */
 inline std::unique_ptr<SorvaneAudioProcessor> makeProcessor (Deliverable d,
                                                              juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Undefined)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
     auto p = std::make_unique<SorvaneAudioProcessor> (d);
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    p->state.waitForLibrary();
+    p->state.dispatchPendingMessages();
     return p;
 }
 

@@ -1,8 +1,9 @@
 // SidebarComponent over a small library: folders open and closed, a row with
 // its delete spot hovered, the delete dialog over the window, an empty
-// library, and the panel folded to its strip.
+// library, the library still being read, and the panel folded to its strip.
 
 #include "gallery/Gallery.h"
+#include "core/document/LibraryHub.h"
 #include "ui/sidebar/SidebarComponent.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/support/FakeMouse.h"
@@ -46,7 +47,7 @@ void fillLibrary (AppState& state, bool filmCuesFolded)
 class SidebarPicture : public juce::Component
 {
 public:
-    SidebarPicture (int width, int height)
+    SidebarPicture (int width, int height, AppState::LibraryLoad load = AppState::LibraryLoad::now) : state (load)
     {
         state.progression = { Chord ("D", qual::min7, {}, {}), Chord ("G", qual::dom7, {}, {}), Chord ("C", qual::maj7, {}, {}) };
         addAndMakeVisible (sidebar);
@@ -150,6 +151,16 @@ const Registration empty { "sidebar", "empty", []
     auto picture = std::make_unique<SidebarPicture> (SidebarComponent::kDefaultWidth, kSidebarHeight);
     picture->state.savedProgressions.clear();
     picture->state.progression.clear();
+    picture->update();
+    return picture;
+} };
+
+const Registration loading { "sidebar", "loading", []
+{
+    // The read is kept from running: the panel as it is while a large library is read.
+    LibraryHub::runStartUpReadsWith ([] (std::function<void()>) {});
+    auto picture = std::make_unique<SidebarPicture> (SidebarComponent::kDefaultWidth, kSidebarHeight, AppState::LibraryLoad::inBackground);
+    LibraryHub::runStartUpReadsWith ({});
     picture->update();
     return picture;
 } };

@@ -2,11 +2,14 @@
 // after start-up, through the real editor, and the question before Quit.
 
 #include "ui/editor/EditorTestSupport.h"
+#include "core/document/LibraryHub.h"
 #include "core/document/LibraryTestSupport.h"
 #include "ui/controls/StandaloneServices.h"
 #include "ui/controls/UnsavedWork.h"
 #include "ui/support/DialogButtons.h"
 #include "ui/support/FindChild.h"
+
+#include <thread>
 
 namespace sorvane
 {
@@ -128,6 +131,39 @@ TEST_F (UnsavedWorkTest, TheStartUpSaysOnceWhatWentWrongAndWhereTheKeptCopyIs)
         EXPECT_TRUE (readNotices().isEmpty());
         closeEditor();
     }
+}
+
+TEST_F (UnsavedWorkTest, ALibraryReadAfterTheWindowOpenedSaysWhatItFoundWhenItLands)
+{
+    AppState::savedProgressionsFile().replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<Saved><SavedProgression id="a" name="Kept"><Chord root="C" quality="maj"/></SavedProgression>
+<SavedProgression id="b" name="Cut"><Chord root="G" qua)");
+    ScopedPreferences::location().replaceWithText ("not settings");
+
+    std::function<void()> heldRead;
+    LibraryHub::runStartUpReadsWith ([&] (std::function<void()> read) { heldRead = std::move (read); });
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    processor = std::make_unique<SorvaneAudioProcessor> (Deliverable::program);
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    LibraryHub::runStartUpReadsWith ({});
+    ASSERT_TRUE (heldRead);
+
+    openEditor();
+    const auto first = readNotices();
+    ASSERT_EQ (first.size(), 1);
+    EXPECT_TRUE (first[0].startsWith ("Settings Reset")) << "what is known already is said at once";
+
+    std::thread (std::move (heldRead)).join();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return processor->state.isLibraryLoaded(); }));
+    const auto later = readNotices();
+    ASSERT_EQ (later.size(), 1);
+    EXPECT_TRUE (later[0].startsWith ("Library Repaired: Your library file was damaged. 1 saved progression was recovered"))
+        << later[0];
+    EXPECT_EQ (test::entryNames (processor->state.savedProgressions), juce::StringArray ("Kept"));
+
+    // Said once: the window opened again says nothing.
+    openEditor();
+    EXPECT_TRUE (readNotices().isEmpty());
 }
 
 TEST_F (UnsavedWorkTest, QuitAsksFirstWhileALibraryChangeDidNotReachTheFile)

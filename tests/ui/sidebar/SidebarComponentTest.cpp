@@ -3,6 +3,7 @@
 #include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/look/Theme.h"
 
+#include "core/document/LibraryHub.h"
 #include "core/document/LibraryTestSupport.h"
 #include "ui/support/FakeMouse.h"
 #include "ui/support/MessageLoop.h"
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 namespace juce
 {
@@ -239,6 +241,34 @@ TEST_F (SidebarComponentTest, AnEmptyLibraryShowsNoRowsAndHidesTheLink)
     EXPECT_FALSE (sidebar.headerLink.isVisible());
     EXPECT_EQ (sidebar.headerLink.text, "Collapse all");
     EXPECT_EQ (sidebar.statsLabel.getText(), "chords in session" + kDot + "2\nsaved" + kDot + "0");
+}
+
+TEST (SidebarWhileTheLibraryIsRead, SaysItIsLoadingThenShowsTheLibraryWithItsRowsAsEver)
+{
+    test::ScopedLibraryHome home;
+    ASSERT_TRUE (LibraryFile::writeAtomically (AppState::savedProgressionsFile(), LibraryFile::toText ({ fixtureEntries(), fixtureFolders() })));
+
+    std::function<void()> heldRead;
+    LibraryHub::runStartUpReadsWith ([&] (std::function<void()> read) { heldRead = std::move (read); });
+    AppState state (AppState::LibraryLoad::inBackground);
+    LibraryHub::runStartUpReadsWith ({});
+    test::TestWindow window;
+    auto& sidebar = window.add (std::make_unique<SidebarComponent> (state), { 0, 52, 208, 808 });
+
+    EXPECT_EQ (sidebar.itemList.getNumRows(), 0);
+    EXPECT_FALSE (sidebar.headerLink.isVisible());
+    EXPECT_EQ (sidebar.statsLabel.getText(), "chords in session" + kDot + "2\nsaved" + kDot + "loading...");
+
+    std::thread (std::move (heldRead)).join();
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return state.isLibraryLoaded(); }));
+    state.dispatchPendingMessages();
+
+    EXPECT_EQ (sidebar.itemList.getNumRows(), 6);
+    EXPECT_TRUE (sidebar.headerLink.isVisible());
+    EXPECT_EQ (sidebar.statsLabel.getText(), "chords in session" + kDot + "2\nsaved" + kDot + "4");
+    auto* first = sidebar.itemList.getRow (1);
+    ASSERT_NE (dynamic_cast<SidebarComponent::SavedItem*> (first), nullptr);
+    EXPECT_TRUE (first->getWantsKeyboardFocus()) << "an entry is a Tab stop, as ever";
 }
 
 TEST_F (SidebarComponentTest, RebuildsRowsOnlyWhenTheLibraryOrTheActiveEntryChanged)
