@@ -333,6 +333,43 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
             ++mismatches;
     }
 
+    // The notes of a beat (of two where beats pair: a half bar of 4/4, a bar
+    // of 2/4) that make the three tones of a triad and nothing else, as a
+    // broken chord or parallel thirds do, are that triad's harmony: a span
+    // that joins them to a chord with a tone foreign to it, or cuts through
+    // them into one, is two harmonies (C Eb C G before A flat C F sharp is C
+    // minor, then the augmented sixth).
+    if (chordTones != 0)
+    {
+        const int beat = std::max (1, beatEighths);
+        const int window = beat >= 3 || barEighths % (2 * beat) != 0 ? beat : 2 * beat;
+        const int firstWindow = a - (a % barEighths) % window;
+        for (int w = firstWindow; w < b && w + window <= sliceCount(); w += window)
+        {
+            int mask = 0;
+            for (int c = w; c < w + window; ++c)
+            {
+                const auto& s = slices[(size_t) c];
+                for (size_t k = 0; k < s.pcs.size(); ++k)
+                    if ((k >= s.heard.size() || s.heard[k] > 0.0f) && s.pcs[k] != pedal)
+                        mask |= 1 << s.pcs[k];
+            }
+            sub.clear();
+            for (int pc = 0; pc < 12; ++pc)
+                if (((mask >> pc) & 1) != 0)
+                    sub.push_back (pc);
+            if (sub.size() != 3 || (mask & ~chordTones) == 0)
+                continue;
+            const auto heard = detect (sub, -1);
+            if ((heard.quality == "maj" || heard.quality == "min")
+                && heard.extensions.isEmpty() && heard.root.isNotEmpty() && MusicTheory::noteIndex (heard.root) != rootPc)
+            {
+                ++counted;
+                ++mismatches;
+            }
+        }
+    }
+
     if (counted == 0)
         return true;
     if (params.precision == 0) // Broad: a minority of disagreeing slices is tolerated

@@ -186,6 +186,15 @@ TEST (ImportQuality, OneHarmonyIsOneChordAndAChangeIsAChange)
           "", "C Am" },
         { "C then G in one bar", std::vector<Block> { { { 48, 52, 55, 60 }, 0.0, 2.0 }, { { 43, 55, 59, 62 }, 2.0, 4.0 } },
           "", "C G" },
+        // A line broken into the three tones of a triad through a half bar
+        // is that triad, even with no bass under it: C Eb C G after the
+        // dominant is C minor, and the augmented sixth over A flat after it
+        // a harmony of its own (not one augmented sixth for the bar).
+        { "a broken triad before an augmented sixth", barsOf ({ { 48, 51, 55, 60 }, { 50, 53, 55, 59 } })
+              + eighths ({ 60, 63, 60, 55 }, 8.0)
+              + std::vector<Block> { { { 32, 44 }, 10.0, 12.0 } } + eighths ({ 54, 60, 56, 54 }, 10.0)
+              + std::vector<Block> { { { 31, 50, 55, 59 }, 12.0, 16.0 }, { { 36, 51, 55, 60 }, 16.0, 20.0 } },
+          "C minor", "Cm G7 Cm Ab⁺⁶ G Cm" },
     };
     for (const auto& c : cases)
         expectImports (c);
