@@ -341,19 +341,11 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
     // minor, then the augmented sixth).
     if (chordTones != 0)
     {
-        const int beat = std::max (1, beatEighths);
-        const int window = beat >= 3 || barEighths % (2 * beat) != 0 ? beat : 2 * beat;
+        const int window = harmonicBeatSlices();
         const int firstWindow = a - (a % barEighths) % window;
         for (int w = firstWindow; w < b && w + window <= sliceCount(); w += window)
         {
-            int mask = 0;
-            for (int c = w; c < w + window; ++c)
-            {
-                const auto& s = slices[(size_t) c];
-                for (size_t k = 0; k < s.pcs.size(); ++k)
-                    if ((k >= s.heard.size() || s.heard[k] > 0.0f) && s.pcs[k] != pedal)
-                        mask |= 1 << s.pcs[k];
-            }
+            const int mask = heardIn (w, w + window, pedal);
             sub.clear();
             for (int pc = 0; pc < 12; ++pc)
                 if (((mask >> pc) & 1) != 0)
@@ -388,6 +380,38 @@ bool SegmentationRun::seventhHeard (int a, int b, int root, const std::vector<in
         if (contains (s.pcs, seventh) && (contains (s.pcs, root) || contains (s.pcs, third)))
             return true;
     }
+    return false;
+}
+
+int SegmentationRun::harmonicBeatSlices() const
+{
+    const int beat = std::max (1, beatEighths);
+    return beat >= 3 || barEighths % (2 * beat) != 0 ? beat : 2 * beat;
+}
+
+int SegmentationRun::heardIn (int a, int b, int leftOut) const
+{
+    int mask = 0;
+    for (int c = std::max (0, a); c < b && c < sliceCount(); ++c)
+    {
+        const auto& s = slices[(size_t) c];
+        for (size_t k = 0; k < s.pcs.size(); ++k)
+            if ((k >= s.heard.size() || s.heard[k] > 0.0f) && s.pcs[k] != leftOut)
+                mask |= 1 << s.pcs[k];
+    }
+    return mask;
+}
+
+bool SegmentationRun::tonesSoundTogether (int a, int b, int tones) const
+{
+    for (int c = a; c < b && c < sliceCount(); ++c)
+        if ((maskOf (slices[(size_t) c].pcs) & tones) == tones)
+            return true;
+    // ... or broken through a beat with nothing else.
+    const int window = harmonicBeatSlices();
+    for (int w = a - (a % barEighths) % window; w + window <= b && w + window <= sliceCount(); w += window)
+        if (w >= a && heardIn (w, w + window, -1) == tones)
+            return true;
     return false;
 }
 
@@ -616,6 +640,12 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
             // sounds only after they have stopped is a tone of the next
             // harmony (A flat C, then G alone before E flat's chord).
             if (intervals.size() > 3 && ! seventhHeard (a, b, root, intervals))
+                continue;
+            // An augmented triad is heard only where its three tones sound
+            // together; apart, the one foreign to the key's harmony is a
+            // chromatic neighbour or appoggiatura (E natural after C and A
+            // flat over an E flat pedal is no C augmented).
+            if (intervals.size() == 3 && intervals[2] == 8 && ! tonesSoundTogether (a, b, tones))
                 continue;
             // A passing or neighbour note between the chord's tones decorates
             // it and counts neither for nor against it.

@@ -255,6 +255,19 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
               + std::vector<Block> { { { 52, 55 }, 4.0, 8.0 }, { { 72 }, 4.0, 4.5 }, { { 71 }, 4.5, 5.0 }, { { 72 }, 5.0, 8.0 } }
               + barsOf ({ {}, {}, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
           "C major", "G7 C G7 C" },
+        // An augmented triad is heard where its tones sound together or are
+        // broken through a beat alone: E natural struck over an E flat pedal
+        // as C and A flat stop leans on the dominant's F, and makes no C
+        // augmented with them.
+        { "a chromatic appoggiatura over a pedal", barsOf ({ { 44, 60, 63, 68 } })
+              + eighths ({ 39, 51, 39, 51, 39, 51, 39, 51, 39, 51, 39, 51, 39, 51, 39, 51 }, 4.0)
+              + std::vector<Block> { { { 55, 58, 61 }, 4.0, 6.0 }, { { 60, 68 }, 6.0, 7.0 },
+                                     { { 76 }, 7.0, 8.0 }, { { 55, 58, 61 }, 8.0, 12.0 }, { { 77 }, 8.0, 12.0 } }
+              + barsOf ({ {}, {}, {}, { 44, 60, 63, 68 } }),
+          "Ab major", "Ab Eb7 Ab Eb9 Ab", 2, 1 },
+        { "a broken augmented triad", barsOf ({ { 43, 55, 59, 62 } }) + eighths ({ 55, 59, 63, 67, 71, 75, 79, 75 }, 4.0)
+              + barsOf ({ {}, {}, { 48, 52, 55, 60 } }),
+          "", "G G+ C" },
         // The same on the bar's last beat, resolving over the bar line.
         { "appoggiatura resolving over the bar line", barsOf ({ { 48, 52, 55, 60 } })
               + sixteenths ({ 47, 50, 55, 50 }, 4.0, 4)
