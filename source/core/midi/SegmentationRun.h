@@ -261,6 +261,7 @@ private:
     std::vector<BinData> slices;
     std::vector<double> sortedStarts;                 // note-on - origin of every note, ascending
     std::unordered_map<int, Chord> detectMemo;        // by pitch-class mask and bass
+    mutable std::vector<int> heardMasks;              // per slice: the pitch classes heard in it (bits)
     std::unordered_map<std::uint64_t, Chord> spanCache;
     std::unordered_set<std::uint64_t> voicedSpans;    // spans named as a voicing over the bass, tensions and all
     std::unordered_set<std::uint64_t> fourthsSpans;   // spans named as a voicing in fourths over the bass

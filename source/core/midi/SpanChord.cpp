@@ -391,15 +391,22 @@ int SegmentationRun::harmonicBeatSlices() const
 
 int SegmentationRun::heardIn (int a, int b, int leftOut) const
 {
+    // Asked of every candidate span: each slice's pitch classes are gathered once.
+    if (heardMasks.size() != slices.size())
+    {
+        heardMasks.assign (slices.size(), 0);
+        for (size_t c = 0; c < slices.size(); ++c)
+        {
+            const auto& s = slices[c];
+            for (size_t k = 0; k < s.pcs.size(); ++k)
+                if (k >= s.heard.size() || s.heard[k] > 0.0f)
+                    heardMasks[c] |= 1 << s.pcs[k];
+        }
+    }
     int mask = 0;
     for (int c = std::max (0, a); c < b && c < sliceCount(); ++c)
-    {
-        const auto& s = slices[(size_t) c];
-        for (size_t k = 0; k < s.pcs.size(); ++k)
-            if ((k >= s.heard.size() || s.heard[k] > 0.0f) && s.pcs[k] != leftOut)
-                mask |= 1 << s.pcs[k];
-    }
-    return mask;
+        mask |= heardMasks[(size_t) c];
+    return leftOut >= 0 ? mask & ~(1 << leftOut) : mask;
 }
 
 bool SegmentationRun::tonesSoundTogether (int a, int b, int tones) const
