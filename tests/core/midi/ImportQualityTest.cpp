@@ -265,6 +265,14 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
                                      { { 76 }, 7.0, 8.0 }, { { 55, 58, 61 }, 8.0, 12.0 }, { { 77 }, 8.0, 12.0 } }
               + barsOf ({ {}, {}, {}, { 44, 60, 63, 68 } }),
           "Ab major", "Ab Eb7 Ab Eb9 Ab", 2, 1 },
+        // The seventh of a dominant over a pedal doubled in octaves falls
+        // by step as sevenths do: it is the chord's tone, not an
+        // appoggiatura leaning on the pedal's upper octave (E flat 7, not E
+        // flat).
+        { "a dominant seventh over a pedal in octaves", barsOf ({ { 44, 60, 63, 68 } })
+              + std::vector<Block> { { { 39, 51 }, 4.0, 12.0 }, { { 55, 58, 61 }, 4.0, 8.0 }, { { 60, 68 }, 8.0, 12.0 } }
+              + barsOf ({ {}, {}, {}, { 44, 60, 63, 68 } }),
+          "Ab major", "Ab Eb7 Ab Ab" },
         { "a broken augmented triad", barsOf ({ { 43, 55, 59, 62 } }) + eighths ({ 55, 59, 63, 67, 71, 75, 79, 75 }, 4.0)
               + barsOf ({ {}, {}, { 48, 52, 55, 60 } }),
           "", "G G+ C" },
