@@ -176,12 +176,11 @@ void SegmentationRun::markResolvingNotes()
         const int interval = wrapPc (x - y);
         return interval == 1 || interval == 2 || interval == 10 || interval == 11;
     };
+    // The pedal point in any of its octaves: E flat doubled an octave above
+    // the pedal is no lower note for a dominant's seventh to lean on.
     const auto isPedal = [this] (const RunNote& held)
     {
-        if (held.lastSlice < 0)
-            return false;
-        const auto& first = slices[(size_t) held.firstSlice];
-        return first.pedal == held.pc && first.lowest == held.note;
+        return held.lastSlice >= 0 && slices[(size_t) held.firstSlice].pedal == held.pc;
     };
     // Struck and released with it, a clashing tone is of one chord with it
     // (a voicing's seventh over its root), and so is the same tone doubled

@@ -240,6 +240,14 @@ private:
     /** Whether the seventh of the chord on `root` (a triad: true) sounds
         with its root or third in one of the slices a..b-1. */
     bool seventhHeard (int a, int b, int root, const std::vector<int>& intervals) const;
+    /** Whether every pitch class of `tones` (bits) sounds in one slice of
+        a..b-1, or they alone sound through one of its harmonic beats. */
+    bool tonesSoundTogether (int a, int b, int tones) const;
+    /** The slices of a harmonic beat: the beat, or two where beats pair
+        (a half bar of 4/4, a bar of 2/4). */
+    int harmonicBeatSlices() const;
+    /** The pitch classes (bits) heard in the slices a..b-1, `leftOut` aside (-1 for none). */
+    int heardIn (int a, int b, int leftOut) const;
     void poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const;
     const std::vector<int>& notesNearBar (int bar) const;
     void dropLateBass (int a, int b, std::vector<int>& pcs, int& lowest) const;
@@ -259,6 +267,7 @@ private:
     std::vector<BinData> slices;
     std::vector<double> sortedStarts;                 // note-on - origin of every note, ascending
     std::unordered_map<int, Chord> detectMemo;        // by pitch-class mask and bass
+    mutable std::vector<int> heardMasks;              // per slice: the pitch classes heard in it (bits)
     std::unordered_map<std::uint64_t, Chord> spanCache;
     std::unordered_set<std::uint64_t> voicedSpans;    // spans named as a voicing over the bass, tensions and all
     std::unordered_set<std::uint64_t> fourthsSpans;   // spans named as a voicing in fourths over the bass

@@ -333,6 +333,35 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
             ++mismatches;
     }
 
+    // The notes of a beat (of two where beats pair: a half bar of 4/4, a bar
+    // of 2/4) that make the three tones of a triad and nothing else, as a
+    // broken chord or parallel thirds do, are that triad's harmony: a span
+    // that joins them to a chord with a tone foreign to it, or cuts through
+    // them into one, is two harmonies (C Eb C G before A flat C F sharp is C
+    // minor, then the augmented sixth).
+    if (chordTones != 0)
+    {
+        const int window = harmonicBeatSlices();
+        const int firstWindow = a - (a % barEighths) % window;
+        for (int w = firstWindow; w < b && w + window <= sliceCount(); w += window)
+        {
+            const int mask = heardIn (w, w + window, pedal);
+            sub.clear();
+            for (int pc = 0; pc < 12; ++pc)
+                if (((mask >> pc) & 1) != 0)
+                    sub.push_back (pc);
+            if (sub.size() != 3 || (mask & ~chordTones) == 0)
+                continue;
+            const auto heard = detect (sub, -1);
+            if ((heard.quality == "maj" || heard.quality == "min")
+                && heard.extensions.isEmpty() && heard.root.isNotEmpty() && MusicTheory::noteIndex (heard.root) != rootPc)
+            {
+                ++counted;
+                ++mismatches;
+            }
+        }
+    }
+
     if (counted == 0)
         return true;
     if (params.precision == 0) // Broad: a minority of disagreeing slices is tolerated
@@ -351,6 +380,45 @@ bool SegmentationRun::seventhHeard (int a, int b, int root, const std::vector<in
         if (contains (s.pcs, seventh) && (contains (s.pcs, root) || contains (s.pcs, third)))
             return true;
     }
+    return false;
+}
+
+int SegmentationRun::harmonicBeatSlices() const
+{
+    const int beat = std::max (1, beatEighths);
+    return beat >= 3 || barEighths % (2 * beat) != 0 ? beat : 2 * beat;
+}
+
+int SegmentationRun::heardIn (int a, int b, int leftOut) const
+{
+    // Asked of every candidate span: each slice's pitch classes are gathered once.
+    if (heardMasks.size() != slices.size())
+    {
+        heardMasks.assign (slices.size(), 0);
+        for (size_t c = 0; c < slices.size(); ++c)
+        {
+            const auto& s = slices[c];
+            for (size_t k = 0; k < s.pcs.size(); ++k)
+                if (k >= s.heard.size() || s.heard[k] > 0.0f)
+                    heardMasks[c] |= 1 << s.pcs[k];
+        }
+    }
+    int mask = 0;
+    for (int c = std::max (0, a); c < b && c < sliceCount(); ++c)
+        mask |= heardMasks[(size_t) c];
+    return leftOut >= 0 ? mask & ~(1 << leftOut) : mask;
+}
+
+bool SegmentationRun::tonesSoundTogether (int a, int b, int tones) const
+{
+    for (int c = a; c < b && c < sliceCount(); ++c)
+        if ((maskOf (slices[(size_t) c].pcs) & tones) == tones)
+            return true;
+    // ... or broken through a beat with nothing else.
+    const int window = harmonicBeatSlices();
+    for (int w = a - (a % barEighths) % window; w + window <= b && w + window <= sliceCount(); w += window)
+        if (w >= a && heardIn (w, w + window, -1) == tones)
+            return true;
     return false;
 }
 
@@ -579,6 +647,12 @@ std::optional<std::pair<int, const char*>> SegmentationRun::keepWeightedChordTon
             // sounds only after they have stopped is a tone of the next
             // harmony (A flat C, then G alone before E flat's chord).
             if (intervals.size() > 3 && ! seventhHeard (a, b, root, intervals))
+                continue;
+            // An augmented triad is heard only where its three tones sound
+            // together; apart, the one foreign to the key's harmony is a
+            // chromatic neighbour or appoggiatura (E natural after C and A
+            // flat over an E flat pedal is no C augmented).
+            if (intervals.size() == 3 && intervals[2] == 8 && ! tonesSoundTogether (a, b, tones))
                 continue;
             // A passing or neighbour note between the chord's tones decorates
             // it and counts neither for nor against it.

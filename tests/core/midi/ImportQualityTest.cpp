@@ -186,6 +186,15 @@ TEST (ImportQuality, OneHarmonyIsOneChordAndAChangeIsAChange)
           "", "C Am" },
         { "C then G in one bar", std::vector<Block> { { { 48, 52, 55, 60 }, 0.0, 2.0 }, { { 43, 55, 59, 62 }, 2.0, 4.0 } },
           "", "C G" },
+        // A line broken into the three tones of a triad through a half bar
+        // is that triad, even with no bass under it: C Eb C G after the
+        // dominant is C minor, and the augmented sixth over A flat after it
+        // a harmony of its own (not one augmented sixth for the bar).
+        { "a broken triad before an augmented sixth", barsOf ({ { 48, 51, 55, 60 }, { 50, 53, 55, 59 } })
+              + eighths ({ 60, 63, 60, 55 }, 8.0)
+              + std::vector<Block> { { { 32, 44 }, 10.0, 12.0 } } + eighths ({ 54, 60, 56, 54 }, 10.0)
+              + std::vector<Block> { { { 31, 50, 55, 59 }, 12.0, 16.0 }, { { 36, 51, 55, 60 }, 16.0, 20.0 } },
+          "C minor", "Cm G7 Cm Ab⁺⁶ G Cm" },
     };
     for (const auto& c : cases)
         expectImports (c);
@@ -246,6 +255,27 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
               + std::vector<Block> { { { 52, 55 }, 4.0, 8.0 }, { { 72 }, 4.0, 4.5 }, { { 71 }, 4.5, 5.0 }, { { 72 }, 5.0, 8.0 } }
               + barsOf ({ {}, {}, { 43, 55, 59, 62, 65 }, { 48, 52, 55, 60 } }),
           "C major", "G7 C G7 C" },
+        // An augmented triad is heard where its tones sound together or are
+        // broken through a beat alone: E natural struck over an E flat pedal
+        // as C and A flat stop leans on the dominant's F, and makes no C
+        // augmented with them.
+        { "a chromatic appoggiatura over a pedal", barsOf ({ { 44, 60, 63, 68 } })
+              + eighths ({ 39, 51, 39, 51, 39, 51, 39, 51, 39, 51, 39, 51, 39, 51, 39, 51 }, 4.0)
+              + std::vector<Block> { { { 55, 58, 61 }, 4.0, 6.0 }, { { 60, 68 }, 6.0, 7.0 },
+                                     { { 76 }, 7.0, 8.0 }, { { 55, 58, 61 }, 8.0, 12.0 }, { { 77 }, 8.0, 12.0 } }
+              + barsOf ({ {}, {}, {}, { 44, 60, 63, 68 } }),
+          "Ab major", "Ab Eb7 Ab Eb9 Ab", 2, 1 },
+        // The seventh of a dominant over a pedal doubled in octaves falls
+        // by step as sevenths do: it is the chord's tone, not an
+        // appoggiatura leaning on the pedal's upper octave (E flat 7, not E
+        // flat).
+        { "a dominant seventh over a pedal in octaves", barsOf ({ { 44, 60, 63, 68 } })
+              + std::vector<Block> { { { 39, 51 }, 4.0, 12.0 }, { { 55, 58, 61 }, 4.0, 8.0 }, { { 60, 68 }, 8.0, 12.0 } }
+              + barsOf ({ {}, {}, {}, { 44, 60, 63, 68 } }),
+          "Ab major", "Ab Eb7 Ab Ab" },
+        { "a broken augmented triad", barsOf ({ { 43, 55, 59, 62 } }) + eighths ({ 55, 59, 63, 67, 71, 75, 79, 75 }, 4.0)
+              + barsOf ({ {}, {}, { 48, 52, 55, 60 } }),
+          "", "G G+ C" },
         // The same on the bar's last beat, resolving over the bar line.
         { "appoggiatura resolving over the bar line", barsOf ({ { 48, 52, 55, 60 } })
               + sixteenths ({ 47, 50, 55, 50 }, 4.0, 4)
