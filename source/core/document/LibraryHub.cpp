@@ -299,6 +299,7 @@ void LibraryHub::finishStartUpRead()
 
 void LibraryHub::deliverStartUpRead()
 {
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED // the documents' lists change here
     std::shared_ptr<StartUpRead> read;
     {
         const std::lock_guard<std::mutex> hold (mutex);

@@ -438,8 +438,21 @@ void AppState::finishLibraryWork()
 
 void AppState::waitForLibrary()
 {
-    if (! libraryLoaded)
+    if (libraryLoaded)
+        return;
+
+    // The read is handed to the documents on the message thread. A host may
+    // ask for the state from a thread of its own: that thread holds the
+    // message thread's lock meanwhile, as it does when it lets the
+    // processor go, so the lists never change under the message thread.
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || messages->isThisTheMessageThread() || messages->currentThreadHasLockedMessageManager())
+    {
         libraryHub->finishStartUpRead();
+        return;
+    }
+    const juce::MessageManagerLock lock;
+    libraryHub->finishStartUpRead();
 }
 
 } // namespace sorvane

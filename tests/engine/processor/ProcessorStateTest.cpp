@@ -419,16 +419,35 @@ TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOf
         const char* label;
         Deliverable product;
         int entriesInState; // -1: no copy at all
+        bool fromHostThread = false;
     };
     const Case cases[] = {
         { "a host's request waits for the whole library", Deliverable::plugin, 300 },
+        { "a host asking from a thread of its own waits too", Deliverable::plugin, 300, true },
         { "the program's session, which keeps no copy, does not wait", Deliverable::program, -1 },
+    };
+    // A host thread's request takes the message thread's lock, which this
+    // thread, the message thread, answers while it waits.
+    const auto askedFromHostThread = [] (SorvaneAudioProcessor& p)
+    {
+        juce::MemoryBlock block;
+        std::atomic<bool> done { false };
+        std::thread host ([&] { block = stateOf (p); done = true; });
+        while (! done)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        host.join();
+        return block;
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
         const auto p = madeWhileItReads (c.product);
-        const auto block = stateOf (*p);
+        // Read, and not yet handed over: the host thread's request or the
+        // message thread, whichever comes first, hands it over.
+        if (c.fromHostThread)
+            readersDone();
+        const auto block = c.fromHostThread ? askedFromHostThread (*p) : stateOf (*p);
         EXPECT_EQ (p->state.isLibraryLoaded(), c.entriesInState >= 0);
 
         const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());

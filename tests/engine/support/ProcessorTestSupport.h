@@ -48,6 +48,8 @@ inline std::unique_ptr<SorvaneAudioProcessor> makeProcessor (Deliverable d,
     auto p = std::make_unique<SorvaneAudioProcessor> (d);
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     p->state.waitForLibrary();
+    // A test may build it on a host thread of its own, as some hosts do.
+    const juce::MessageManagerLock lock;
     p->state.dispatchPendingMessages();
     return p;
 }
