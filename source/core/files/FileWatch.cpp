@@ -1,5 +1,7 @@
 #include "core/files/FileWatch.h"
 
+#include "core/files/ReadableDescriptor.h"
+
 #if JUCE_LINUX || JUCE_BSD
  #include <sys/inotify.h>
  #include <unistd.h>
@@ -34,7 +36,7 @@ private:
 
 #if SORVANE_HAS_INOTIFY
 /** One inotify descriptor watching one folder, read on the message thread
-    when the kernel has news: JUCE's event loop polls it with its own. */
+    when the kernel has news: a thread of its own sleeps until then. */
 class FileWatch::Notifier
 {
 public:
@@ -57,7 +59,7 @@ public:
 
     ~Notifier()
     {
-        juce::LinuxEventLoop::unregisterFdCallback (descriptor->fd);
+        waiter.reset();
         // A plug-in host may end an instance on its own thread while JUCE's
         // message thread of the plug-in is reading the descriptor: wait for
         // that read; a read already on its way finds no owner.
@@ -66,8 +68,8 @@ public:
     }
 
 private:
-    /** What a read needs, kept by the event loop's callback as long as it
-        may run; the last holder closes the descriptor. */
+    /** What a read needs, kept by the waiter's call as long as it may run;
+        the last holder closes the descriptor. */
     struct Descriptor
     {
         Descriptor (int d, std::string n, FileWatch& o) : fd (d), name (std::move (n)), owner (&o) {}
@@ -79,9 +81,10 @@ private:
         std::recursive_mutex mutex; // the owner may end the notifier from within its read
     };
 
-    explicit Notifier (std::shared_ptr<Descriptor> d) : descriptor (std::move (d))
+    explicit Notifier (std::shared_ptr<Descriptor> d)
+        : descriptor (std::move (d)),
+          waiter (std::make_unique<ReadableDescriptor> (descriptor->fd, "file watch", [held = descriptor] { readEvents (*held); }))
     {
-        juce::LinuxEventLoop::registerFdCallback (descriptor->fd, [held = descriptor] (int) { readEvents (*held); });
     }
 
     static void readEvents (Descriptor& d)
@@ -117,6 +120,7 @@ private:
     }
 
     std::shared_ptr<Descriptor> descriptor;
+    std::unique_ptr<ReadableDescriptor> waiter;
 };
 #else
 class FileWatch::Notifier

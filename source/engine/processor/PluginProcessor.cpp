@@ -248,6 +248,7 @@ void SorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 void SorvaneAudioProcessor::releaseResources()
 {
     audioPrepared = false;
+    parameterTreeFlush.pollStopped();
     limiter.reset();
     chordBus.resetEffects();
     melodyBus.resetEffects();

@@ -6,6 +6,7 @@
 #include "engine/processor/MessageThreadAccess.h"
 #include "engine/processor/MidiInputFeed.h"
 #include "engine/processor/MidiOutputTap.h"
+#include "engine/processor/ParameterTreeFlush.h"
 #include "engine/playback/PlaybackEngine.h"
 #include "engine/processor/PollRate.h"
 #include "engine/processor/SessionKeeper.h"
@@ -338,6 +339,11 @@ private:
         SorvaneAudioProcessor& processor;
     };
     RestPollResume restPollResume { *this };
+
+    // The parameters' values reach their state tree only after a change; a
+    // change on the audio thread is found by the poll, which runs while audio
+    // is prepared.
+    ParameterTreeFlush parameterTreeFlush { parameters, [this] { return audioPrepared.load(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneAudioProcessor)
 };

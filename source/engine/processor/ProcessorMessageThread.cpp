@@ -143,6 +143,9 @@ void SorvaneAudioProcessor::tellPlayingIndex()
 
 void SorvaneAudioProcessor::timerCallback()
 {
+    // A parameter the audio thread changed reaches the state tree.
+    parameterTreeFlush.poll();
+
     // 1. The chord shown as sounding or triggered.
     if (const int i = engine.currentIndex.load(); i >= 0)
     {

@@ -1,5 +1,7 @@
 #include "ui/controls/QuitRequests.h"
 
+#include "core/files/ReadableDescriptor.h"
+
 #include <juce_events/juce_events.h>
 
 #if JUCE_LINUX || JUCE_BSD
@@ -37,6 +39,7 @@ struct QuitRequests::Impl
     int pipeFds[2] { -1, -1 };
     struct sigaction previous[std::size (kSignals)] {};
     std::function<void()> onRequest;
+    std::unique_ptr<ReadableDescriptor> waiter;
 };
 
 QuitRequests::QuitRequests (std::function<void()> onRequest)
@@ -51,9 +54,9 @@ QuitRequests::QuitRequests (std::function<void()> onRequest)
 
     impl = std::move (made);
     const int readFd = impl->pipeFds[0];
-    juce::LinuxEventLoop::registerFdCallback (readFd, [this, readFd] (int)
+    impl->waiter = std::make_unique<ReadableDescriptor> (readFd, "quit signals", [this, readFd]
     {
-        // Several signals before the loop came round are one request.
+        // Several signals before the message thread came round are one request.
         char drained[64];
         while (::read (readFd, drained, sizeof (drained)) > 0)
         {
@@ -81,7 +84,7 @@ QuitRequests::~QuitRequests()
         sigaction (kSignals[i], &impl->previous[i], nullptr);
     wakeFd.store (-1);
 
-    juce::LinuxEventLoop::unregisterFdCallback (impl->pipeFds[0]);
+    impl->waiter.reset();
     ::close (impl->pipeFds[0]);
     ::close (impl->pipeFds[1]);
 }

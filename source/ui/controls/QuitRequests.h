@@ -13,7 +13,7 @@ namespace sorvane
 {
 
 /** While it exists, SIGINT, SIGTERM and SIGHUP call `onRequest` on the
-    message thread (through a pipe the message loop watches; a signal
+    message thread (through a pipe a waiting thread watches; a signal
     handler can do nothing else safely). One at a time: a process has one
     set of handlers. Restores the handlers it found when it goes. Message
     thread. */
