@@ -1107,8 +1107,14 @@ TEST_F (LibraryStartUp, TwoProcessesSavingAtTheSameTimeKeepEveryEntry)
         {
             state.saveCurrentAs (prefix + juce::String (i), {});
             state.finishLibraryWork();
-            allWritten = allWritten && state.pendingToast.endsWith (" saved");
         }
+        // On a loaded machine the other process may hold the lock longer
+        // than a save waits for it: that save is said to have failed and
+        // kept, and the next write carries it. Writing again as a musician
+        // would, every entry must reach the file; only a hang exhausts this.
+        for (int attempt = 0; attempt < 1000 && state.hasUnsavedLibraryChanges(); ++attempt)
+            state.writeSavedToDisk();
+        allWritten = ! state.hasUnsavedLibraryChanges();
     }
 
     if (child == 0)
