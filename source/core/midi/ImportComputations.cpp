@@ -467,6 +467,15 @@ double harmonizeOriginTick (double firstNoteTick, int ticksPerQuarter, double ba
     return MidiSegmentation::originTick (firstNoteTick, params);
 }
 
+double harmonizeWindowCount (double endTick, double originTick, double windowBeats, double ticksPerQuarter)
+{
+    const double tolerance = ticksPerQuarter / 8.0; // a thirty-second note
+    const double windowTicks = windowBeats * ticksPerQuarter;
+    if (! (windowTicks > 0.0))
+        return 0.0;
+    return std::ceil (std::max (0.0, endTick - originTick - tolerance) / windowTicks);
+}
+
 namespace
 {
 /** The notes as tones in quarters from `originTick`, in start order. */
@@ -521,8 +530,7 @@ std::optional<HarmonizedMelody> harmonizeMelody (const MidiImportReading& readin
     const double windowTicks = (double) settings.harmonicRhythmBeats * ticksPerQuarter;
     const double tolerance = ticksPerQuarter / 8.0; // a thirty-second note
 
-    // Compared as a double: a crafted file can give a count no int holds.
-    const double windows = std::ceil (std::max (0.0, reading.endTick - origin) / windowTicks);
+    const double windows = harmonizeWindowCount (reading.endTick, origin, settings.harmonicRhythmBeats, ticksPerQuarter);
     if (! (windows >= 1.0 && windows <= kMaxImportChords))
         return std::nullopt;
 

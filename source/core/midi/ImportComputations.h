@@ -55,6 +55,14 @@ struct HarmonizeRunSettings
 double harmonizeOriginTick (double firstNoteTick, int ticksPerQuarter, double barOriginTick, TimeSignature meter,
                             float offsetBeats);
 
+/** How many windows of `windowBeats` a harmonized melody gets from
+    `originTick` to the end of the file. A file that ends no more than a
+    thirty-second note past a window's end opens no window for that tail:
+    some writers place the end of the track a few ticks after the last note,
+    and a placeholder with no melody under it is nothing to harmonize. A
+    double: a crafted file can give a count no int holds. */
+double harmonizeWindowCount (double endTick, double originTick, double windowBeats, double ticksPerQuarter);
+
 /** The bar line the bars of a melody run through: the file's own when it
     writes its pickup as a short bar; else, when the melody starts before the
     first downbeat it implies (a file with no pickup bar), that downbeat. */

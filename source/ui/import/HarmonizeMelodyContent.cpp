@@ -111,10 +111,7 @@ double HarmonizeMelodyContent::exactChordCount() const
 
     const double origin = harmonizeOriginTick (first, ticksPerQuarter, barOriginTick, meter,
                                                dialog::offsetFromText (offsetEditor.getText()));
-    const double remaining = std::max (0.0, endTick - origin);
-    if (remaining <= 0.0)
-        return 0.0;
-    return std::ceil (remaining / ticksPerQuarter / (double) harmonicRhythmBeats);
+    return harmonizeWindowCount (endTick, origin, (double) harmonicRhythmBeats, (double) ticksPerQuarter);
 }
 
 void HarmonizeMelodyContent::updateChordCount()

@@ -96,6 +96,23 @@ TEST (ImportComputations, SixtyWindowsAreStillHarmonized)
     EXPECT_EQ (result->placeholders.size(), 60u);
 }
 
+TEST (ImportComputations, ATrackThatEndsAFewTicksAfterItsLastBarGetsNoEmptyPlaceholder)
+{
+    // Two bars of quarters, as abc2midi writes them: each note a tick late,
+    // the end of the track 26 ticks after the last note.
+    SmfFile smf (kTicks);
+    auto& track = smf.track();
+    for (juce::uint32 beat = 0; beat < 8; ++beat)
+        track.note (beat * kTicks + 1, (beat + 1) * kTicks, 60 + (int) beat % 5);
+    track.endTick = 8 * kTicks + 26;
+
+    const auto result = harmonizeMelody (readingOf (smf), harmonizeSettings (4.0f), 0.0);
+    ASSERT_TRUE (result.has_value());
+    ASSERT_EQ (result->placeholders.size(), 2u);
+    for (const auto& placeholder : result->placeholders)
+        EXPECT_TRUE (placeholder.melodyNote.isNotEmpty());
+}
+
 //== Drums and files from DAWs ==================================================
 
 constexpr int kBar = 4 * kTicks;

@@ -169,6 +169,9 @@ TEST_F (HarmonizeMelodyContentTest, CountsWindowsFromTheBarLineBeforeTheFirstNot
         { "an offset past the end", 1, 9, 4.0f, "20", 0 },
         { "3,000 windows", 0, 1500, 0.5f, "0", 3000 },
         { "3,001 windows", 0, 1500.5, 0.5f, "0", 3001 },
+        // Some writers end the track a few ticks after the last note: no empty window for that.
+        { "the file ends 24 ticks past a bar line", 1, 8.05, 4.0f, "0", 2 },
+        { "the file ends a sixteenth past a bar line", 1, 8.25, 4.0f, "0", 3 },
     };
 
     for (const auto& c : cases)
