@@ -255,6 +255,11 @@ private:
     std::map<const void*, std::vector<FiledLibrary>> exactChains;
     /** The documents whose folds the writer is writing now. */
     std::vector<const void*> writingFor;
+    /** Documents that went while the writer was writing: what became of
+        their changes there is kept for no one, since a document opened
+        meanwhile may live where one of them lived. Under the mutex. */
+    std::vector<const void*> goneWhileWriting;
+    bool wentWhileWriting (const void* owner) const;
     /** By document: the flags of its last fold the writer took, until the
         document has adopted a library holding every fold it sent. */
     std::map<const void*, std::vector<SavedFolder>> sentFolders;
