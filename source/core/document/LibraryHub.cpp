@@ -304,6 +304,15 @@ void LibraryHub::finishStartUpRead()
     deliverStartUpRead();
 }
 
+void LibraryHub::leaveStartUpNotices (const void* owner)
+{
+    if (readAskedFirstBy != owner)
+        return;
+
+    const auto next = std::find_if (waitingForRead.begin(), waitingForRead.end(), [owner] (const void* o) { return o != owner; });
+    readAskedFirstBy = next != waitingForRead.end() ? *next : nullptr;
+}
+
 void LibraryHub::deliverStartUpRead()
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED // the documents' lists change here

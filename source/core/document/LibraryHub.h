@@ -159,6 +159,10 @@ public:
         documents waiting for it now. Message thread. */
     void finishStartUpRead();
 
+    /** A document about to go before the start-up read lands: what the read
+        found is told by the next document waiting for it, if any. Message thread. */
+    void leaveStartUpNotices (const void* owner);
+
     /** Runs a start-up read: by default the writer thread does, before any
         write. A test may keep the read and run it when it chooses, to act
         while it is under way, on a thread of its own while no write of the
