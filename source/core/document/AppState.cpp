@@ -21,10 +21,12 @@ AppState::~AppState()
         return;
 
     // What was saved while the library was still being read goes to the
-    // file once it lands, not away with the document.
+    // file once it lands, not away with the document; what the read found
+    // is said by a window that stays.
     if (! libraryLoaded && ! heldLibraryActions.empty())
     {
         onLibraryLoaded = nullptr;
+        libraryHub->leaveStartUpNotices (this);
         libraryHub->finishStartUpRead();
     }
     libraryHub->detach (this);

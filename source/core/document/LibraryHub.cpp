@@ -204,6 +204,11 @@ std::vector<const void*> LibraryHub::owners() const
     return result;
 }
 
+bool LibraryHub::wentWhileWriting (const void* owner) const
+{
+    return std::find (goneWhileWriting.begin(), goneWhileWriting.end(), owner) != goneWhileWriting.end();
+}
+
 const LibraryHub::Document* LibraryHub::find (const void* owner) const
 {
     const auto it = std::find_if (documents.begin(), documents.end(), [owner] (const Document& d) { return d.owner == owner; });
@@ -224,6 +229,8 @@ void LibraryHub::detach (const void* owner)
 
     const std::lock_guard<std::mutex> hold (mutex);
     failedFor.erase (std::remove (failedFor.begin(), failedFor.end(), owner), failedFor.end());
+    if (working)
+        goneWhileWriting.push_back (owner);
 
     // Its folds and saves are still written; there is no one left to tell of a failure.
     for (auto& job : pendingFolders)
@@ -295,6 +302,15 @@ void LibraryHub::finishStartUpRead()
         idle.wait (hold, [this] { return ! startUpReadUnderWay; });
     }
     deliverStartUpRead();
+}
+
+void LibraryHub::leaveStartUpNotices (const void* owner)
+{
+    if (readAskedFirstBy != owner)
+        return;
+
+    const auto next = std::find_if (waitingForRead.begin(), waitingForRead.end(), [owner] (const void* o) { return o != owner; });
+    readAskedFirstBy = next != waitingForRead.end() ? *next : nullptr;
 }
 
 void LibraryHub::deliverStartUpRead()
@@ -441,6 +457,7 @@ void LibraryHub::runWriter()
         hold.lock();
         working = false;
         writingFor.clear();
+        goneWhileWriting.clear();
         idle.notify_all();
     }
 }
@@ -520,10 +537,10 @@ void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vect
         {
             const std::lock_guard<std::mutex> hold (mutex);
             for (const auto& job : folds)
-                if (job.from != nullptr)
+                if (job.from != nullptr && ! wentWhileWriting (job.from))
                     failedFor.push_back (job.from);
             for (const auto& job : saves)
-                if (job.from != nullptr)
+                if (job.from != nullptr && ! wentWhileWriting (job.from))
                     outcomesFor[job.from].push_back ({ job.ticket, false, {}, {}, {} });
         }
         postDelivery();
@@ -611,11 +628,11 @@ void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vect
     {
         const std::lock_guard<std::mutex> hold (mutex);
         for (size_t i = 0; i < saves.size(); ++i)
-            if (saves[i].from != nullptr)
+            if (saves[i].from != nullptr && ! wentWhileWriting (saves[i].from))
                 outcomesFor[saves[i].from].push_back (outcomes[i]);
 
         exactChains.clear(); // the file moved on: no other chain ends at it
-        if (exact)
+        if (exact && ! wentWhileWriting (only))
         {
             // A few back are enough: a document takes in each delivery soon.
             constexpr size_t kKept = 4;

@@ -159,6 +159,10 @@ public:
         documents waiting for it now. Message thread. */
     void finishStartUpRead();
 
+    /** A document about to go before the start-up read lands: what the read
+        found is told by the next document waiting for it, if any. Message thread. */
+    void leaveStartUpNotices (const void* owner);
+
     /** Runs a start-up read: by default the writer thread does, before any
         write. A test may keep the read and run it when it chooses, to act
         while it is under way, on a thread of its own while no write of the
@@ -255,6 +259,11 @@ private:
     std::map<const void*, std::vector<FiledLibrary>> exactChains;
     /** The documents whose folds the writer is writing now. */
     std::vector<const void*> writingFor;
+    /** Documents that went while the writer was writing: what became of
+        their changes there is kept for no one, since a document opened
+        meanwhile may live where one of them lived. Under the mutex. */
+    std::vector<const void*> goneWhileWriting;
+    bool wentWhileWriting (const void* owner) const;
     /** By document: the flags of its last fold the writer took, until the
         document has adopted a library holding every fold it sent. */
     std::map<const void*, std::vector<SavedFolder>> sentFolders;

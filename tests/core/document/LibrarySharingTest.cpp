@@ -9,6 +9,11 @@
 #include "core/document/StateTree.h"
 #include "ui/support/MessageLoop.h"
 
+#include <fcntl.h>
+#include <new>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace sorvane
 {
 namespace
@@ -290,6 +295,59 @@ TEST_F (LibrarySharing, AProjectsCopyOfTheLibraryFollowsItsChangesAndNeverHoldsL
         juce::Thread::sleep (5);
     EXPECT_EQ (namesInCopy (another), entryNames (document.savedProgressions));
     EXPECT_EQ (namesInCopy (document), entryNames (document.savedProgressions));
+}
+
+TEST_F (LibrarySharing, ADocumentOpenedWhereAClosedOneWasTakesNoneOfItsWriteForItsOwn)
+{
+    // Another document keeps the process's library, and its writer, alive.
+    const AppState keeper;
+
+    // Documents are told apart by where they live: a window closed and
+    // another opened may well be given the same memory, as here.
+    alignas (AppState) unsigned char place[sizeof (AppState)];
+    auto* closed = new (place) AppState();
+    struct EndsWhateverLivesThere
+    {
+        unsigned char* place;
+        ~EndsWhateverLivesThere() { std::launder (reinterpret_cast<AppState*> (place))->~AppState(); }
+    } const ends { place };
+
+    juce::String savedId;
+    {
+        // The writer takes the save, then waits here for the file while the
+        // window closes and another opens.
+        const LibraryFile::Lock elsewhere (file);
+        ASSERT_TRUE (elsewhere.isHeld());
+        closed->saveCurrentAs ("Saved, then closed", {});
+        savedId = closed->activeId;
+
+        const auto queue = ::open (file.getSiblingFile ("." + file.getFileNameWithoutExtension() + ".queue")
+                                       .getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE (queue, 0);
+        while (::flock (queue, LOCK_EX | LOCK_NB) == 0) // free until the writer waits in line for the file
+        {
+            ::flock (queue, LOCK_UN);
+            juce::Thread::sleep (1);
+        }
+        ::close (queue);
+
+        closed->~AppState();
+        new (place) AppState();
+    }
+    auto& opened = *std::launder (reinterpret_cast<AppState*> (place));
+
+    opened.finishLibraryWork();
+    const auto onDisk = LibraryFile::read (file).library;
+    if (LibraryFile::findEntry (onDisk.entries, savedId) == onDisk.entries.end())
+        GTEST_SKIP() << "the file stayed locked longer than a write waits for it";
+
+    EXPECT_NE (named (opened.savedProgressions, "Saved, then closed"), nullptr) << "the window shows what the file holds";
+    EXPECT_FALSE (opened.hasUnsavedLibraryChanges());
+
+    // Its next write keeps the entry it never touched.
+    EXPECT_TRUE (opened.writeSavedToDisk());
+    EXPECT_NE (named (LibraryFile::read (file).library.entries, "Saved, then closed"), nullptr);
+    EXPECT_EQ (entryNames (opened.savedProgressions), entryNames (LibraryFile::read (file).library.entries));
 }
 
 } // namespace

@@ -291,5 +291,45 @@ TEST_F (LibraryReadInBackground, ADocumentClosedBeforeTheReadLandsStillWritesWha
                juce::StringArray ({ "Song 1", "Song 2", "Song 3", "Song 4", "Song 5", "Saved, then closed" }));
 }
 
+TEST_F (LibraryReadInBackground, AWindowClosedBeforeTheReadLandsLeavesWhatItFoundToBeSaidByTheNext)
+{
+    // Cut through the second entry, as a crash in the middle of a write leaves it.
+    const auto text = LibraryFile::toText (fiveSongs());
+    const auto cut = text.substring (0, text.indexOf (text.indexOf ("<SavedProgression") + 1, "<SavedProgression") + 30);
+
+    struct Case
+    {
+        const char* label;
+        bool savedBeforeClosing;
+    };
+    const Case cases[] = {
+        { "closed with nothing saved", false },
+        { "closed after a save, which it waits to write", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ScopedLibraryHome caseHome;
+        ASSERT_TRUE (file().replaceWithText (cut, false, false, nullptr));
+
+        auto first = std::make_unique<AppState> (Load::inBackground);
+        AppState second (Load::inBackground);
+        if (c.savedBeforeClosing)
+            first->saveCurrentAs ("Saved, then closed", {});
+        ASSERT_EQ (heldReads.size(), 1u);
+        std::thread reader (std::move (heldReads.front()));
+        heldReads.clear();
+        first.reset();
+        reader.join();
+        second.finishLibraryWork();
+
+        const auto& trouble = second.libraryTroubleAtStartUp;
+        EXPECT_TRUE (trouble.salvaged) << "the window still open says the file was repaired";
+        EXPECT_EQ (trouble.entriesRecovered, 1);
+        EXPECT_EQ (trouble.backup, file().getSiblingFile ("saved_progressions.xml.bak"));
+        EXPECT_EQ (entryNames (second.savedProgressions), entryNames (onDisk().entries));
+    }
+}
+
 } // namespace
 } // namespace sorvane
