@@ -730,7 +730,7 @@ std::vector<Chord> SegmentationRun::runAutomatic()
             result.pop_back();
 
     nameDiminishedSevenths (result);
-    nameLeadingToneTriads (result);
+    nameLeadingToneTriads (result, (int) first * barEighths);
     // Labels only the next chord reveals: secondary dominants, and in minor
     // keys augmented sixths (from the heard pitch classes) and Neapolitans.
     if (result.size() >= 2)

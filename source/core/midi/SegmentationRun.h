@@ -164,8 +164,12 @@ public:
     void nameDiminishedSevenths (std::vector<Chord>& chords) const;
 
     /** Names every diminished triad in root position as the dominant
-        seventh it is without its root (B° as G7). */
-    void nameLeadingToneTriads (std::vector<Chord>& chords) const;
+        seventh it is without its root (B° as G7) where that root is heard
+        near it; the chords lie in order from slice `firstSlice`. */
+    void nameLeadingToneTriads (std::vector<Chord>& chords, int firstSlice) const;
+    /** Whether pitch class `pc` sounds in the slices a..b-1 or is the
+        lowest note within a bar of them. */
+    bool rootHeardNear (int pc, int a, int b) const;
 
     /** Forgets the span chords of the previous bar. */
     void startBar()

@@ -378,7 +378,13 @@ TEST (ImportQuality, APassageIsHeardInTheKeyItMovesTo)
 TEST (ImportQuality, TheLeadingToneTriadIsTheDominantSeventhWithoutItsRoot)
 {
     const Case cases[] = {
-        { "over its root", barsOf ({ { 48, 52, 55, 60 }, { 47, 62, 65 }, { 48, 52, 55, 60 } }), "C major", "C G7 C" },
+        { "over its root, its root in the bass before", barsOf ({ { 43, 55, 59, 62 }, { 47, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "G G7 C" },
+        // Where that root sounds nowhere near, the name would hold a tone
+        // that never sounds: E♭ F♯ A over E♭ between two tonics is no C♭7.
+        { "over its root, its root nowhere near",
+          barsOf ({ { 44, 60, 63, 68 }, { 51, 66, 69 }, { 51, 58, 63, 67 }, { 44, 60, 63, 68 } }), "Ab major",
+          "Ab Eb° Eb Ab" },
         // Over its third it is the leading-tone six chord.
         { "over its third", barsOf ({ { 48, 52, 55, 60 }, { 50, 65, 71 }, { 52, 55, 60 } }), "C major", "C B° C" },
         // Over its fifth it is a passing six-four between two tonics.
