@@ -644,6 +644,8 @@ std::vector<Chord> SegmentationRun::runAutomatic()
         startBar();
 
         bool done = ! pickupInside && length == barEighths && compingGoesOn (start, end, result);
+        if (! done && ! pickupInside && length == barEighths)
+            done = scaleInThirds (start, end, result);
         if (! done && ! pickupInside && (length <= 4 || length == 6 || length == 8))
             done = wholeBarChord (start, end, result);
         else if (! done && ! pickupInside && length == barEighths && length >= 5)

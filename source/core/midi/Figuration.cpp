@@ -3,6 +3,7 @@
 // and are heard as its decoration, not as tones of other chords.
 
 #include "core/midi/SegmentationRun.h"
+#include "core/theory/TheoryInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +91,67 @@ void SegmentationRun::markEmbellishingNotes()
     for (auto& slice : slices)
         for (auto& mask : slice.embellishing)
             mask = std::max (mask, 0);
+}
+
+bool SegmentationRun::scaleInThirds (int start, int end, std::vector<Chord>& result)
+{
+    // A scale in thirds, sixths or tenths: two voices alone, struck together
+    // and moving together by step through the whole bar from its downbeat.
+    // It decorates one harmony, the one its first two tones belong to: the
+    // primary chord of the key in force that holds them (F and A flat falling
+    // in sixths from the downbeat in E flat are the dominant seventh's, not
+    // the supertonic's, whatever tones the run passes through).
+    if (coverageThreshold <= 0.0)
+        return false;
+    const auto attacks = attacksIn (start, end);
+    constexpr size_t kLeastAttacks = 4;
+    if (attacks.size() < kLeastAttacks || std::abs (attacks.front().start - start * sliceTicks) > tolerance)
+        return false;
+    const auto isStep = [] (int x, int y) { return x != y && std::abs (x - y) <= 2; };
+    for (size_t i = 0; i < attacks.size(); ++i)
+    {
+        const auto& pitches = attacks[i].pitches;
+        if (pitches.size() != 2)
+            return false;
+        const int interval = wrapPc (pitches[1] - pitches[0]);
+        if (interval != 3 && interval != 4 && interval != 8 && interval != 9)
+            return false;
+        if (i > 0)
+        {
+            const auto& before = attacks[i - 1].pitches;
+            if (! isStep (before[0], pitches[0]) || ! isStep (before[1], pitches[1])
+                || (pitches[0] > before[0]) != (pitches[1] > before[1]))
+                return false;
+        }
+    }
+    // Nothing else sounds: no note held into the bar, no third voice.
+    for (int c = start; c < end; ++c)
+        if (slices[(size_t) c].pcs.size() > 2)
+            return false;
+    for (const int index : notesNearBar (start / barEighths))
+    {
+        const auto& note = notes[(size_t) index];
+        if (! note.ignored && note.start < start * sliceTicks - tolerance && note.end > start * sliceTicks + tolerance)
+            return false;
+    }
+
+    const auto& first = attacks.front().pitches;
+    const std::vector<int> dyad { wrapPc (first[0]), wrapPc (first[1]) };
+    auto chord = primaryTriadHolding (dyad, first[0], start);
+    if (chord.isRest())
+    {
+        const auto key = keyInForce (start);
+        const int dominant = wrapPc (key.tonic + 7);
+        const int tones = (1 << dominant) | (1 << wrapPc (dominant + 4)) | (1 << wrapPc (dominant + 7)) | (1 << wrapPc (dominant + 10));
+        if (((tones >> dyad[0]) & 1) == 0 || ((tones >> dyad[1]) & 1) == 0)
+            return false;
+        chord = MusicTheory::respellForKey (Chord (MusicTheory::notes()[dominant], "7", {}, {}), params.key);
+        chord.id = juce::Uuid();
+        finishChord (chord, first[0]);
+    }
+    chord.duration = (end - start) * 0.5f;
+    appendWithTieRule (std::move (chord), start, result);
+    return true;
 }
 
 } // namespace sorvane::segmentation

@@ -190,6 +190,10 @@ private:
     void markResolvingNotes();
     void markPedalPoints();
     void markEmbellishingNotes(); // Figuration.cpp
+    /** A bar that is a scale in two voices a third, sixth or tenth apart
+        takes the key's primary chord holding its first two tones (appended);
+        false, appending nothing, for any other bar. Figuration.cpp */
+    bool scaleInThirds (int start, int end, std::vector<Chord>& result);
     void markKeysInForce();       // KeyInForce.cpp
     std::vector<Chord> runAutomatic();
     bool wholeBarChord (int start, int end, std::vector<Chord>& result);

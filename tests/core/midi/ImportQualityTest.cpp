@@ -63,6 +63,18 @@ std::vector<Block> sixteenths (std::initializer_list<int> pattern, double from, 
     return blocks;
 }
 
+/** Two notes struck together, one eighth each pair, from `from`. */
+std::vector<Block> eighthDyads (std::initializer_list<std::pair<int, int>> dyads, double from)
+{
+    std::vector<Block> blocks;
+    for (const auto& [lower, upper] : dyads)
+    {
+        blocks.push_back ({ { lower, upper }, from, from + 0.5 });
+        from += 0.5;
+    }
+    return blocks;
+}
+
 std::vector<Block> operator+ (std::vector<Block> a, const std::vector<Block>& b)
 {
     a.insert (a.end(), b.begin(), b.end());
@@ -307,6 +319,13 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
         { "a line with a chromatic passing tone", barsOf ({ { 50, 54, 57, 62 } }) + eighths ({ 57, 57, 58, 58, 59, 59, 61, 61 }, 4.0)
               + barsOf ({ {}, {}, { 43, 55, 59, 62 }, { 45, 55, 61, 64 }, { 50, 54, 57, 62 } }),
           "D major", "D A G A7 D" },
+        // A scale in sixths falling from the downbeat decorates the harmony
+        // of its first two tones: F and A flat in E flat are the dominant
+        // seventh's, though the run passes through C and E flat (no Fm).
+        { "a scale in sixths over the dominant seventh", barsOf ({ { 51, 55, 58, 63 } })
+              + eighthDyads ({ { 68, 77 }, { 67, 75 }, { 65, 74 }, { 63, 72 }, { 62, 70 }, { 60, 68 }, { 58, 67 }, { 56, 65 } }, 4.0)
+              + barsOf ({ {}, {}, { 51, 55, 58, 63 } }),
+          "Eb major", "Eb Bb7 Eb" },
         { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
                                                          { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
           "D major", "D D A D", 2, 2 },
