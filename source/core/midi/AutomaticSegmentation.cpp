@@ -383,6 +383,19 @@ void SegmentationRun::appendWithTieRule (Chord chord, int startSlice, std::vecto
 
 bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& result)
 {
+    // A line alone whose quick run leads into the next bar's first note is
+    // an upbeat to it: E, then E D C# B falling to A in A major, is the
+    // tonic's bar, where the line's tones fill half its time or more.
+    if (const int goal = runInto (start, end); goal >= 0)
+    {
+        bool explained = false;
+        if (auto toGoal = lineChord (start, end, explained, goal); ! toGoal.isRest())
+        {
+            toGoal.duration = (end - start) * 0.5f;
+            appendWithTieRule (std::move (toGoal), start, result);
+            return true;
+        }
+    }
     const int length = end - start;
     auto chord = spanChord (start, end);
 

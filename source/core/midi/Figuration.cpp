@@ -154,4 +154,69 @@ bool SegmentationRun::scaleInThirds (int start, int end, std::vector<Chord>& res
     return true;
 }
 
+int SegmentationRun::runInto (int a, int b) const
+{
+    // The line's notes by the moment they are struck: a run may be quicker
+    // than the tolerance that groups a chord's notes, so only notes struck
+    // at the same moment go together.
+    if (b >= sliceCount() || a < 0)
+        return -1;
+    const double from = a * sliceTicks, to = b * sliceTicks, same = tolerance / 8.0;
+    struct Struck
+    {
+        double start, end;
+        int lowest, tones;
+    };
+    std::vector<Struck> line;
+    int next = -1;
+    for (const int bar : { a / barEighths, b / barEighths })
+        for (const int index : notesNearBar (bar))
+        {
+            const auto& note = notes[(size_t) index];
+            if (note.ignored)
+                continue;
+            if (std::abs (note.start - to) <= same)
+                next = next < 0 ? note.note : std::min (next, note.note);
+            else if (note.start >= from - tolerance && note.start < to - same && bar == a / barEighths)
+                line.push_back ({ note.start, note.end, note.note, 1 << note.pc });
+            else if (note.start < from - tolerance && note.end > from + tolerance && bar == a / barEighths)
+                return -1; // held into the bar: more than a line
+        }
+    if (next < 0 || line.empty())
+        return -1;
+    std::sort (line.begin(), line.end(), [] (const Struck& x, const Struck& y) { return x.start < y.start; });
+    std::vector<Struck> attacks;
+    for (const auto& note : line)
+    {
+        if (! attacks.empty() && note.start - attacks.back().start <= same)
+        {
+            attacks.back().lowest = std::min (attacks.back().lowest, note.lowest);
+            attacks.back().tones |= note.tones;
+            attacks.back().end = std::max (attacks.back().end, note.end);
+        }
+        else
+            attacks.push_back (note);
+    }
+    for (size_t i = 0; i < attacks.size(); ++i)
+        if ((attacks[i].tones & (attacks[i].tones - 1)) != 0
+            || attacks[i].end > (i + 1 < attacks.size() ? attacks[i + 1].start : to) + tolerance)
+            return -1; // two tones at once: more than a line
+    const int beatSlices = beatEighths == 3 ? 3 : (int) std::clamp<std::int64_t> (beatUnit, 1, barEighths);
+    const double quick = 0.25 * beatSlices * sliceTicks + same;
+    constexpr size_t kLeastRun = 3;
+    if (attacks.size() < kLeastRun)
+        return -1;
+    int lowest = next;
+    double until = to;
+    for (size_t i = attacks.size(); i-- > attacks.size() - kLeastRun;)
+    {
+        const int pitch = attacks[i].lowest;
+        if (until - attacks[i].start > quick || pitch == lowest || std::abs (pitch - lowest) > 2)
+            return -1;
+        lowest = pitch;
+        until = attacks[i].start;
+    }
+    return next % 12;
+}
+
 } // namespace sorvane::segmentation

@@ -136,8 +136,13 @@ public:
         whose tones fill most of the line's sounding time, at least half,
         with its root among the line's notes; equal ones go to the root the
         line starts on. A rest when none; `explainsAll` tells whether every
-        note of the line is a tone of it. */
-    Chord lineChord (int a, int b, bool& explainsAll) const;
+        note of the line is a tone of it. With a `goal`, only the triad on
+        that pitch class is considered (the line need not sound it). */
+    Chord lineChord (int a, int b, bool& explainsAll, int goal = -1) const;
+    /** The pitch class a single line in the slices a..b-1 leads into at b
+        by a quick run of three notes or more, each a step from the one
+        before, ending a step from the first note struck at b; -1 when none. */
+    int runInto (int a, int b) const;
     /** Whether the slices a..b-1, reduced to the pitch classes used, agree
         with the root. A slice that holds the root and otherwise only tones of
         `chordTones` (bits; 0 for none known) is the chord, incomplete. */

@@ -185,7 +185,7 @@ Chord SegmentationRun::primaryTriadHolding (const std::vector<int>& pcs, int low
     return {};
 }
 
-Chord SegmentationRun::lineChord (int a, int b, bool& explainsAll) const
+Chord SegmentationRun::lineChord (int a, int b, bool& explainsAll, int goal) const
 {
     explainsAll = false;
     std::array<double, 12> weight {};
@@ -228,6 +228,10 @@ Chord SegmentationRun::lineChord (int a, int b, bool& explainsAll) const
             continue;
         const bool passing = i > 0 && i + 1 < line.size() && (wrapPc (pc - line[i - 1]) == 1 || wrapPc (line[i - 1] - pc) == 1)
                           && wrapPc (line[i + 1] - line[i - 1]) == 2 * wrapPc (pc - line[i - 1]) % 12;
+        // A run into its goal names the goal's harmony, whatever key it
+        // leaves: there the foreign tone only counts against it.
+        if (! passing && goal >= 0)
+            continue;
         if (! passing)
             return {};
         total -= weight[(size_t) pc];
@@ -245,7 +249,7 @@ Chord SegmentationRun::lineChord (int a, int b, bool& explainsAll) const
         if (row.intervals.size() != 3)
             continue;
         const int root = wrapPc (tonic + row.semitones);
-        if (weight[(size_t) root] <= 0.0)
+        if (goal >= 0 ? root != goal : weight[(size_t) root] <= 0.0)
             continue;
         int tones = 0;
         for (const int interval : row.intervals)

@@ -326,6 +326,14 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
               + eighthDyads ({ { 68, 77 }, { 67, 75 }, { 65, 74 }, { 63, 72 }, { 62, 70 }, { 60, 68 }, { 58, 67 }, { 56, 65 } }, 4.0)
               + barsOf ({ {}, {}, { 51, 55, 58, 63 } }),
           "Eb major", "Eb Bb7 Eb" },
+        // A tone in octaves, then a quick run falling a step into the next
+        // bar's A: the bar is an upbeat to the tonic, not C#m with a flat
+        // ninth (E D C# B falling to A in A major).
+        { "a run into the next bar", std::vector<Block> { { { 52, 64, 76 }, 0.0, 0.5 }, { { 52, 64 }, 1.5, 1.625 }, { { 50, 62 }, 1.625, 1.75 },
+                                                          { { 49, 61 }, 1.75, 1.875 }, { { 47, 59 }, 1.875, 2.0 },
+                                                          { { 45, 57, 61, 64 }, 2.0, 4.0 }, { { 40, 56, 59, 62 }, 4.0, 6.0 },
+                                                          { { 45, 57, 61, 64 }, 6.0, 8.0 } },
+          "A major", "A A~ E7 A", 2, 2 },
         { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
                                                          { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
           "D major", "D D A D", 2, 2 },
