@@ -267,6 +267,11 @@ private:
     void dropBriefPitchClasses (int a, int b, std::vector<int>& pcs, int lowest);
     std::optional<std::pair<int, const char*>> keepWeightedChordTones (int a, int b, std::vector<int>& pcs, int lowest);
     Chord computeSpanChord (int a, int b);
+    /** The chord of a tone alone (`pcs`, one pitch class) through the last
+        harmonic beat of a bar, from slice a to the bar line b, whose line
+        goes on alone into the next bar: the triad that line outlines
+        through the next bar's first harmonic beat; a rest otherwise. */
+    Chord unisonGoingOn (int a, int b, const std::vector<int>& pcs, int lowest) const;
 
     const std::vector<DetectedNote>& input;
     const Params& params;

@@ -877,6 +877,51 @@ namespace
     constexpr double kVoicingShare = 1.0 / 3.0;
 } // namespace
 
+Chord SegmentationRun::unisonGoingOn (int a, int b, const std::vector<int>& pcs, int lowest) const
+{
+    // A tone alone, in octaves or not, through the bar's last harmonic beat,
+    // whose line goes on alone into the next bar: it belongs to the harmony
+    // that line outlines there (C, then C B C A before the dominant in G
+    // major, is the supertonic), not to the chord before it.
+    if (pcs.size() != 1 || b % barEighths != 0 || b - a < harmonicBeatSlices() || b >= sliceCount())
+        return {};
+    for (int c = a; c < b; ++c)
+        if (slices[(size_t) c].pcs.size() != 1)
+            return {};
+    // The line goes on through the next bar's first harmonic beat, each
+    // note sounding alone (its octaves aside).
+    const auto& next = notesNearBar (b / barEighths);
+    const double from = b * sliceTicks;
+    double until = std::min (b + harmonicBeatSlices(), sliceCount()) * sliceTicks;
+    for (const int index : next)
+    {
+        const auto& note = notes[(size_t) index];
+        if (note.ignored || note.end <= from + tolerance)
+            continue;
+        for (const int other : next)
+        {
+            const auto& o = notes[(size_t) other];
+            if (! o.ignored && o.pc != note.pc && o.start < note.end - tolerance && o.end > note.start + tolerance)
+                until = std::min (until, std::max (from, std::max (note.start, o.start)));
+        }
+    }
+    const int stop = (int) std::floor (until / sliceTicks + 1.0e-9);
+    int moves = 0;
+    for (const int index : next)
+        if (const auto& note = notes[(size_t) index]; ! note.ignored && note.start >= from - tolerance && note.start < until - tolerance)
+            moves |= 1 << note.pc;
+    if (stop - b < beatEighths || (moves & ~(1 << pcs.front())) == 0)
+        return {};
+    bool explainsAll = false;
+    auto chord = lineChord (a, stop, explainsAll);
+    if (chord.isRest() || ((toneMaskOf (chord) >> pcs.front()) & 1) == 0)
+        return {};
+    chord.id = juce::Uuid();
+    if (lowest >= 0)
+        chord.inversion = inversionForBass (MusicTheory::noteIndex (chord.root), MusicTheory::intervalsFor (chord.quality, {}), lowest % 12);
+    return chord;
+}
+
 Chord SegmentationRun::computeSpanChord (int a, int b)
 {
     std::vector<int> pcs;
@@ -884,7 +929,7 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     bool anyTwoPcs = false;
     poolSlices (a, b, pcs, lowest, anyTwoPcs);
     if (! anyTwoPcs)
-        return {}; // single notes only: a melody, not a chord
+        return unisonGoingOn (a, b, pcs, lowest); // single notes only: a melody, not a chord of its own
     const int soundingMask = maskOf (pcs);
 
     if (coverageThreshold > 0.0 && lowest >= 0)

@@ -334,6 +334,14 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
                                                           { { 45, 57, 61, 64 }, 2.0, 4.0 }, { { 40, 56, 59, 62 }, 4.0, 6.0 },
                                                           { { 45, 57, 61, 64 }, 6.0, 8.0 } },
           "A major", "A A~ E7 A", 2, 2 },
+        // A tone alone in octaves on the half bar, going on alone into the
+        // next bar (C, C B C A before the dominant in G major), belongs to
+        // the supertonic that line outlines, not to the tonic before it.
+        { "a unison going on into the next bar",
+          std::vector<Block> { { { 43, 55, 59, 67 }, 0.0, 2.0 }, { { 48, 60 }, 2.0, 3.0 }, { { 48, 60 }, 3.0, 4.0 },
+                               { { 48, 60 }, 4.0, 4.5 }, { { 47, 59 }, 4.5, 4.75 }, { { 48, 60 }, 4.75, 5.0 }, { { 45, 57 }, 5.0, 6.0 },
+                               { { 50, 57, 60, 66 }, 6.0, 8.0 }, { { 43, 55, 59, 67 }, 8.0, 12.0 } },
+          "G major", "G Am Am~ D7 G" },
         { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
                                                          { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
           "D major", "D D A D", 2, 2 },
