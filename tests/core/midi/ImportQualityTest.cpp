@@ -342,6 +342,19 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
                                { { 48, 60 }, 4.0, 4.5 }, { { 47, 59 }, 4.5, 4.75 }, { { 48, 60 }, 4.75, 5.0 }, { { 45, 57 }, 5.0, 6.0 },
                                { { 50, 57, 60, 66 }, 6.0, 8.0 }, { { 43, 55, 59, 67 }, 8.0, 12.0 } },
           "G major", "G Am Am~ D7 G" },
+        // A chord struck once a bar, on its last beat (E flat A over an F
+        // held in octaves), is no comping that carries the D minor before
+        // it on: the voices exchanging D and B flat make each bar's own
+        // harmony, B flat, and the stroke its dominant four-two.
+        { "a chord struck late is no comping going on",
+          std::vector<Block> { { { 50, 53, 57, 62 }, 0.0, 3.0 }, { { 49, 55 }, 3.0, 4.0 }, { { 57, 69 }, 3.0, 7.0 },
+                               { { 53, 62 }, 4.0, 5.0 }, { { 52, 64 }, 5.0, 6.0 }, { { 50, 65 }, 6.0, 7.0 },
+                               { { 51, 57 }, 7.0, 8.0 }, { { 53, 65 }, 7.0, 11.0 },
+                               { { 50, 58 }, 8.0, 9.0 }, { { 48, 60 }, 9.0, 10.0 }, { { 46, 62 }, 10.0, 11.0 },
+                               { { 63, 69 }, 11.0, 12.0 }, { { 65, 77 }, 11.0, 15.0 },
+                               { { 62, 70 }, 12.0, 13.0 }, { { 60, 72 }, 13.0, 14.0 }, { { 58, 74 }, 14.0, 15.0 },
+                               { { 75, 81 }, 15.0, 16.0 }, { { 77 }, 15.0, 16.0 }, { { 46, 58, 62, 65, 70 }, 16.0, 20.0 } },
+          "", "Dm A Dm Bb F Bb F7 Bb", 2, 1 },
         { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
                                                          { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
           "D major", "D D A D", 2, 2 },
