@@ -456,11 +456,20 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
     auto implied = lineChord (start, end, wholeExplained);
     const int half = length / 2;
     const bool strongMiddle = length == barEighths && length % 2 == 0 && params.tsNum % 2 == 0;
-    if (strongMiddle && ! wholeExplained)
+    // A tone alone on the second half that goes on into the next bar takes
+    // the harmony of the line it goes on with (G | C, then C B C A, is I
+    // then ii).
+    std::vector<int> secondPcs;
+    int secondLowest = -1;
+    bool secondTwo = false;
+    if (strongMiddle)
+        poolSlices (start + half, end, secondPcs, secondLowest, secondTwo);
+    const auto goingOn = strongMiddle ? unisonGoingOn (start + half, end, secondPcs, secondLowest) : Chord();
+    if (strongMiddle && (! wholeExplained || ! goingOn.isRest()))
     {
-        bool firstExplained = false, secondExplained = false;
+        bool firstExplained = false, secondExplained = ! goingOn.isRest();
         auto first = lineChord (start, start + half, firstExplained);
-        auto second = lineChord (start + half, end, secondExplained);
+        auto second = goingOn.isRest() ? lineChord (start + half, end, secondExplained) : goingOn;
         if (firstExplained && secondExplained && ! first.isRest() && ! second.isRest() && ! sameChordText (first, second))
         {
             first.duration = second.duration = half * 0.5f;

@@ -342,6 +342,11 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
                                { { 48, 60 }, 4.0, 4.5 }, { { 47, 59 }, 4.5, 4.75 }, { { 48, 60 }, 4.75, 5.0 }, { { 45, 57 }, 5.0, 6.0 },
                                { { 50, 57, 60, 66 }, 6.0, 8.0 }, { { 43, 55, 59, 67 }, 8.0, 12.0 } },
           "G major", "G Am Am~ D7 G" },
+        { "the same after a tone alone", std::vector<Block> { { { 43, 55, 67 }, 0.0, 2.0 }, { { 48, 60 }, 2.0, 3.0 }, { { 48, 60 }, 3.0, 4.0 },
+                                                               { { 48, 60 }, 4.0, 4.5 }, { { 47, 59 }, 4.5, 4.75 }, { { 48, 60 }, 4.75, 5.0 },
+                                                               { { 45, 57 }, 5.0, 6.0 }, { { 50, 57, 60, 66 }, 6.0, 8.0 },
+                                                               { { 43, 55, 59, 67 }, 8.0, 12.0 } },
+          "G major", "G Am Am~ D7 G" },
         // A chord struck once a bar, on its last beat (E flat A over an F
         // held in octaves), is no comping that carries the D minor before
         // it on: the voices exchanging D and B flat make each bar's own
