@@ -383,6 +383,19 @@ void SegmentationRun::appendWithTieRule (Chord chord, int startSlice, std::vecto
 
 bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& result)
 {
+    // A line alone whose quick run leads into the next bar's first note is
+    // an upbeat to it: E, then E D C# B falling to A in A major, is the
+    // tonic's bar, where the line's tones fill half its time or more.
+    if (const int goal = runInto (start, end); goal >= 0)
+    {
+        bool explained = false;
+        if (auto toGoal = lineChord (start, end, explained, goal); ! toGoal.isRest())
+        {
+            toGoal.duration = (end - start) * 0.5f;
+            appendWithTieRule (std::move (toGoal), start, result);
+            return true;
+        }
+    }
     const int length = end - start;
     auto chord = spanChord (start, end);
 
@@ -443,11 +456,20 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
     auto implied = lineChord (start, end, wholeExplained);
     const int half = length / 2;
     const bool strongMiddle = length == barEighths && length % 2 == 0 && params.tsNum % 2 == 0;
-    if (strongMiddle && ! wholeExplained)
+    // A tone alone on the second half that goes on into the next bar takes
+    // the harmony of the line it goes on with (G | C, then C B C A, is I
+    // then ii).
+    std::vector<int> secondPcs;
+    int secondLowest = -1;
+    bool secondTwo = false;
+    if (strongMiddle)
+        poolSlices (start + half, end, secondPcs, secondLowest, secondTwo);
+    const auto goingOn = strongMiddle ? unisonGoingOn (start + half, end, secondPcs, secondLowest) : Chord();
+    if (strongMiddle && (! wholeExplained || ! goingOn.isRest()))
     {
-        bool firstExplained = false, secondExplained = false;
+        bool firstExplained = false, secondExplained = ! goingOn.isRest();
         auto first = lineChord (start, start + half, firstExplained);
-        auto second = lineChord (start + half, end, secondExplained);
+        auto second = goingOn.isRest() ? lineChord (start + half, end, secondExplained) : goingOn;
         if (firstExplained && secondExplained && ! first.isRest() && ! second.isRest() && ! sameChordText (first, second))
         {
             first.duration = second.duration = half * 0.5f;
@@ -644,6 +666,8 @@ std::vector<Chord> SegmentationRun::runAutomatic()
         startBar();
 
         bool done = ! pickupInside && length == barEighths && compingGoesOn (start, end, result);
+        if (! done && ! pickupInside && length == barEighths)
+            done = scaleInThirds (start, end, result);
         if (! done && ! pickupInside && (length <= 4 || length == 6 || length == 8))
             done = wholeBarChord (start, end, result);
         else if (! done && ! pickupInside && length == barEighths && length >= 5)
@@ -730,7 +754,7 @@ std::vector<Chord> SegmentationRun::runAutomatic()
             result.pop_back();
 
     nameDiminishedSevenths (result);
-    nameLeadingToneTriads (result);
+    nameLeadingToneTriads (result, (int) first * barEighths);
     // Labels only the next chord reveals: secondary dominants, and in minor
     // keys augmented sixths (from the heard pitch classes) and Neapolitans.
     if (result.size() >= 2)

@@ -3,6 +3,7 @@
 // and are heard as its decoration, not as tones of other chords.
 
 #include "core/midi/SegmentationRun.h"
+#include "core/theory/TheoryInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +91,132 @@ void SegmentationRun::markEmbellishingNotes()
     for (auto& slice : slices)
         for (auto& mask : slice.embellishing)
             mask = std::max (mask, 0);
+}
+
+bool SegmentationRun::scaleInThirds (int start, int end, std::vector<Chord>& result)
+{
+    // A scale in thirds, sixths or tenths: two voices alone, struck together
+    // and moving together by step through the whole bar from its downbeat.
+    // It decorates one harmony, the one its first two tones belong to: the
+    // primary chord of the key in force that holds them (F and A flat falling
+    // in sixths from the downbeat in E flat are the dominant seventh's, not
+    // the supertonic's, whatever tones the run passes through).
+    if (coverageThreshold <= 0.0)
+        return false;
+    const auto attacks = attacksIn (start, end);
+    constexpr size_t kLeastAttacks = 4;
+    if (attacks.size() < kLeastAttacks || std::abs (attacks.front().start - start * sliceTicks) > tolerance)
+        return false;
+    const auto isStep = [] (int x, int y) { return x != y && std::abs (x - y) <= 2; };
+    for (size_t i = 0; i < attacks.size(); ++i)
+    {
+        const auto& pitches = attacks[i].pitches;
+        if (pitches.size() != 2)
+            return false;
+        const int interval = wrapPc (pitches[1] - pitches[0]);
+        if (interval != 3 && interval != 4 && interval != 8 && interval != 9)
+            return false;
+        if (i > 0)
+        {
+            const auto& before = attacks[i - 1].pitches;
+            if (! isStep (before[0], pitches[0]) || ! isStep (before[1], pitches[1])
+                || (pitches[0] > before[0]) != (pitches[1] > before[1]))
+                return false;
+        }
+    }
+    // Nothing else sounds: no note held into the bar, no third voice.
+    for (int c = start; c < end; ++c)
+        if (slices[(size_t) c].pcs.size() > 2)
+            return false;
+    for (const int index : notesNearBar (start / barEighths))
+    {
+        const auto& note = notes[(size_t) index];
+        if (! note.ignored && note.start < start * sliceTicks - tolerance && note.end > start * sliceTicks + tolerance)
+            return false;
+    }
+
+    const auto& first = attacks.front().pitches;
+    const std::vector<int> dyad { wrapPc (first[0]), wrapPc (first[1]) };
+    auto chord = primaryTriadHolding (dyad, first[0], start);
+    if (chord.isRest())
+    {
+        const auto key = keyInForce (start);
+        const int dominant = wrapPc (key.tonic + 7);
+        const int tones = (1 << dominant) | (1 << wrapPc (dominant + 4)) | (1 << wrapPc (dominant + 7)) | (1 << wrapPc (dominant + 10));
+        if (((tones >> dyad[0]) & 1) == 0 || ((tones >> dyad[1]) & 1) == 0)
+            return false;
+        chord = MusicTheory::respellForKey (Chord (MusicTheory::notes()[dominant], "7", {}, {}), params.key);
+        chord.id = juce::Uuid();
+        finishChord (chord, first[0]);
+    }
+    chord.duration = (end - start) * 0.5f;
+    appendWithTieRule (std::move (chord), start, result);
+    return true;
+}
+
+int SegmentationRun::runInto (int a, int b) const
+{
+    // The line's notes by the moment they are struck: a run may be quicker
+    // than the tolerance that groups a chord's notes, so only notes struck
+    // at the same moment go together.
+    if (b >= sliceCount() || a < 0)
+        return -1;
+    const double from = a * sliceTicks, to = b * sliceTicks, same = tolerance / 8.0;
+    struct Struck
+    {
+        double start, end;
+        int lowest, tones;
+    };
+    std::vector<Struck> line;
+    int next = -1;
+    for (const int bar : { a / barEighths, b / barEighths })
+        for (const int index : notesNearBar (bar))
+        {
+            const auto& note = notes[(size_t) index];
+            if (note.ignored)
+                continue;
+            if (std::abs (note.start - to) <= same)
+                next = next < 0 ? note.note : std::min (next, note.note);
+            else if (note.start >= from - tolerance && note.start < to - same && bar == a / barEighths)
+                line.push_back ({ note.start, note.end, note.note, 1 << note.pc });
+            else if (note.start < from - tolerance && note.end > from + tolerance && bar == a / barEighths)
+                return -1; // held into the bar: more than a line
+        }
+    if (next < 0 || line.empty())
+        return -1;
+    std::sort (line.begin(), line.end(), [] (const Struck& x, const Struck& y) { return x.start < y.start; });
+    std::vector<Struck> attacks;
+    for (const auto& note : line)
+    {
+        if (! attacks.empty() && note.start - attacks.back().start <= same)
+        {
+            attacks.back().lowest = std::min (attacks.back().lowest, note.lowest);
+            attacks.back().tones |= note.tones;
+            attacks.back().end = std::max (attacks.back().end, note.end);
+        }
+        else
+            attacks.push_back (note);
+    }
+    for (size_t i = 0; i < attacks.size(); ++i)
+        if ((attacks[i].tones & (attacks[i].tones - 1)) != 0
+            || attacks[i].end > (i + 1 < attacks.size() ? attacks[i + 1].start : to) + tolerance)
+            return -1; // two tones at once: more than a line
+    const int beatSlices = beatEighths == 3 ? 3 : (int) std::clamp<std::int64_t> (beatUnit, 1, barEighths);
+    const double quick = 0.25 * beatSlices * sliceTicks + same;
+    constexpr size_t kLeastRun = 3;
+    if (attacks.size() < kLeastRun)
+        return -1;
+    int lowest = next;
+    double until = to;
+    for (size_t i = attacks.size(); i-- > attacks.size() - kLeastRun;)
+    {
+        const int pitch = attacks[i].lowest;
+        if (until - attacks[i].start > quick || pitch == lowest || std::abs (pitch - lowest) > 2)
+            return -1;
+        lowest = pitch;
+        until = attacks[i].start;
+    }
+    return next % 12;
 }
 
 } // namespace sorvane::segmentation

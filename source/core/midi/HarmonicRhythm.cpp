@@ -339,6 +339,24 @@ bool SegmentationRun::compingGoesOn (int start, int end, std::vector<Chord>& res
     }
     if (((toneMaskOf (previous) >> (bass % 12)) & 1) == 0 || (comping != compingOf (bar - 1) && (comping & ~tones) != 0))
         return false;
+    // A chord struck once, after the downbeat, is no comping of the bar:
+    // where the bar's own notes make a harmony that explains them better
+    // (voices exchanging D and B flat under E flat A struck on the last
+    // beat, after D minor), the bar is heard in it.
+    int chordAttacks = 0;
+    bool onDownbeat = false;
+    for (const auto& attack : attacksIn (start, end))
+        if (attack.pitches.size() >= 3)
+        {
+            ++chordAttacks;
+            onDownbeat = onDownbeat || std::abs (attack.start - start * sliceTicks) <= tolerance;
+        }
+    if (chordAttacks == 1 && ! onDownbeat)
+    {
+        const auto own = spanChord (start, end);
+        if (! own.isRest() && own.root != previous.root && fitOf (start, end, own) > fitOf (start, end, previous) + 1.0e-9)
+            return false;
+    }
     auto chord = previous;
     chord.type = {};
     chord.numeral = {};

@@ -431,18 +431,37 @@ std::vector<Chord> SegmentationRun::runFixed()
     return chords;
 }
 
-void SegmentationRun::nameLeadingToneTriads (std::vector<Chord>& chords) const
+bool SegmentationRun::rootHeardNear (int pc, int a, int b) const
+{
+    const double from = a * sliceTicks, to = b * sliceTicks;
+    for (int bar = std::max (0, a / barEighths); bar <= (b - 1) / barEighths && bar < (int) barNotes.size(); ++bar)
+        for (const int index : barNotes[(size_t) bar])
+            if (const auto& note = notes[(size_t) index]; ! note.ignored && note.pc == pc && note.start < to && note.end > from)
+                return true;
+    for (int c = std::max (0, a - barEighths); c < std::min (sliceCount(), b + barEighths); ++c)
+        if (slices[(size_t) c].lowest >= 0 && wrapPc (slices[(size_t) c].lowest) == pc)
+            return true;
+    return false;
+}
+
+void SegmentationRun::nameLeadingToneTriads (std::vector<Chord>& chords, int firstSlice) const
 {
     // A diminished triad over its root acts as the dominant seventh without
     // its root (B D F over B is G7), as the leading tone's triad does in
-    // tonal music. Over its third it is the leading-tone six chord, heard and
+    // tonal music, where that root is heard: with it, or in the bass within
+    // a bar. Where it is not, the name would hold a tone that never sounds
+    // (E flat F sharp A over E flat would be C flat 7), and the triad keeps
+    // its own. Over its third it is the leading-tone six chord, heard and
     // named as such (vii°6, often in a sequence of applied ones); over its
     // fifth a passing six-four; and the supertonic triad of a minor key
     // (D F Ab in C minor) leads to the dominant: all keep their name.
     const auto seventh = MusicTheory::intervalsFor ("7", {});
     const int supertonic = params.key.mode == "major" ? -1 : wrapPc (MusicTheory::noteIndex (params.key.root) + 2);
+    int at = firstSlice;
     for (auto& chord : chords)
     {
+        const int start = at;
+        at += (int) std::lround (chord.duration * 2.0f);
         if (chord.isRest() || chord.quality != "dim" || ! chord.extensions.isEmpty() || chord.inversion != 0)
             continue;
         const int root = MusicTheory::noteIndex (chord.root);
@@ -450,6 +469,8 @@ void SegmentationRun::nameLeadingToneTriads (std::vector<Chord>& chords) const
             continue;
         // Its root, in the bass, is the dominant seventh's third.
         const int dominant = wrapPc (root - 4);
+        if (! rootHeardNear (dominant, start, at))
+            continue;
         auto renamed = MusicTheory::respellForKey (Chord (MusicTheory::notes()[dominant], "7", {}, {}), params.key);
         chord.root = renamed.root;
         chord.quality = renamed.quality;

@@ -136,8 +136,13 @@ public:
         whose tones fill most of the line's sounding time, at least half,
         with its root among the line's notes; equal ones go to the root the
         line starts on. A rest when none; `explainsAll` tells whether every
-        note of the line is a tone of it. */
-    Chord lineChord (int a, int b, bool& explainsAll) const;
+        note of the line is a tone of it. With a `goal`, only the triad on
+        that pitch class is considered (the line need not sound it). */
+    Chord lineChord (int a, int b, bool& explainsAll, int goal = -1) const;
+    /** The pitch class a single line in the slices a..b-1 leads into at b
+        by a quick run of three notes or more, each a step from the one
+        before, ending a step from the first note struck at b; -1 when none. */
+    int runInto (int a, int b) const;
     /** Whether the slices a..b-1, reduced to the pitch classes used, agree
         with the root. A slice that holds the root and otherwise only tones of
         `chordTones` (bits; 0 for none known) is the chord, incomplete. */
@@ -164,8 +169,12 @@ public:
     void nameDiminishedSevenths (std::vector<Chord>& chords) const;
 
     /** Names every diminished triad in root position as the dominant
-        seventh it is without its root (B° as G7). */
-    void nameLeadingToneTriads (std::vector<Chord>& chords) const;
+        seventh it is without its root (B° as G7) where that root is heard
+        near it; the chords lie in order from slice `firstSlice`. */
+    void nameLeadingToneTriads (std::vector<Chord>& chords, int firstSlice) const;
+    /** Whether pitch class `pc` sounds in the slices a..b-1 or is the
+        lowest note within a bar of them. */
+    bool rootHeardNear (int pc, int a, int b) const;
 
     /** Forgets the span chords of the previous bar. */
     void startBar()
@@ -186,6 +195,10 @@ private:
     void markResolvingNotes();
     void markPedalPoints();
     void markEmbellishingNotes(); // Figuration.cpp
+    /** A bar that is a scale in two voices a third, sixth or tenth apart
+        takes the key's primary chord holding its first two tones (appended);
+        false, appending nothing, for any other bar. Figuration.cpp */
+    bool scaleInThirds (int start, int end, std::vector<Chord>& result);
     void markKeysInForce();       // KeyInForce.cpp
     std::vector<Chord> runAutomatic();
     bool wholeBarChord (int start, int end, std::vector<Chord>& result);
@@ -254,6 +267,11 @@ private:
     void dropBriefPitchClasses (int a, int b, std::vector<int>& pcs, int lowest);
     std::optional<std::pair<int, const char*>> keepWeightedChordTones (int a, int b, std::vector<int>& pcs, int lowest);
     Chord computeSpanChord (int a, int b);
+    /** The chord of a tone alone (`pcs`, one pitch class) through the last
+        harmonic beat of a bar, from slice a to the bar line b, whose line
+        goes on alone into the next bar: the triad that line outlines
+        through the next bar's first harmonic beat; a rest otherwise. */
+    Chord unisonGoingOn (int a, int b, const std::vector<int>& pcs, int lowest) const;
 
     const std::vector<DetectedNote>& input;
     const Params& params;

@@ -185,7 +185,7 @@ Chord SegmentationRun::primaryTriadHolding (const std::vector<int>& pcs, int low
     return {};
 }
 
-Chord SegmentationRun::lineChord (int a, int b, bool& explainsAll) const
+Chord SegmentationRun::lineChord (int a, int b, bool& explainsAll, int goal) const
 {
     explainsAll = false;
     std::array<double, 12> weight {};
@@ -228,6 +228,10 @@ Chord SegmentationRun::lineChord (int a, int b, bool& explainsAll) const
             continue;
         const bool passing = i > 0 && i + 1 < line.size() && (wrapPc (pc - line[i - 1]) == 1 || wrapPc (line[i - 1] - pc) == 1)
                           && wrapPc (line[i + 1] - line[i - 1]) == 2 * wrapPc (pc - line[i - 1]) % 12;
+        // A run into its goal names the goal's harmony, whatever key it
+        // leaves: there the foreign tone only counts against it.
+        if (! passing && goal >= 0)
+            continue;
         if (! passing)
             return {};
         total -= weight[(size_t) pc];
@@ -245,7 +249,7 @@ Chord SegmentationRun::lineChord (int a, int b, bool& explainsAll) const
         if (row.intervals.size() != 3)
             continue;
         const int root = wrapPc (tonic + row.semitones);
-        if (weight[(size_t) root] <= 0.0)
+        if (goal >= 0 ? root != goal : weight[(size_t) root] <= 0.0)
             continue;
         int tones = 0;
         for (const int interval : row.intervals)
@@ -873,6 +877,51 @@ namespace
     constexpr double kVoicingShare = 1.0 / 3.0;
 } // namespace
 
+Chord SegmentationRun::unisonGoingOn (int a, int b, const std::vector<int>& pcs, int lowest) const
+{
+    // A tone alone, in octaves or not, through the bar's last harmonic beat,
+    // whose line goes on alone into the next bar: it belongs to the harmony
+    // that line outlines there (C, then C B C A before the dominant in G
+    // major, is the supertonic), not to the chord before it.
+    if (pcs.size() != 1 || b % barEighths != 0 || b - a < harmonicBeatSlices() || b >= sliceCount())
+        return {};
+    for (int c = a; c < b; ++c)
+        if (slices[(size_t) c].pcs.size() != 1)
+            return {};
+    // The line goes on through the next bar's first harmonic beat, each
+    // note sounding alone (its octaves aside).
+    const auto& next = notesNearBar (b / barEighths);
+    const double from = b * sliceTicks;
+    double until = std::min (b + harmonicBeatSlices(), sliceCount()) * sliceTicks;
+    for (const int index : next)
+    {
+        const auto& note = notes[(size_t) index];
+        if (note.ignored || note.end <= from + tolerance)
+            continue;
+        for (const int other : next)
+        {
+            const auto& o = notes[(size_t) other];
+            if (! o.ignored && o.pc != note.pc && o.start < note.end - tolerance && o.end > note.start + tolerance)
+                until = std::min (until, std::max (from, std::max (note.start, o.start)));
+        }
+    }
+    const int stop = (int) std::floor (until / sliceTicks + 1.0e-9);
+    int moves = 0;
+    for (const int index : next)
+        if (const auto& note = notes[(size_t) index]; ! note.ignored && note.start >= from - tolerance && note.start < until - tolerance)
+            moves |= 1 << note.pc;
+    if (stop - b < beatEighths || (moves & ~(1 << pcs.front())) == 0)
+        return {};
+    bool explainsAll = false;
+    auto chord = lineChord (a, stop, explainsAll);
+    if (chord.isRest() || ((toneMaskOf (chord) >> pcs.front()) & 1) == 0)
+        return {};
+    chord.id = juce::Uuid();
+    if (lowest >= 0)
+        chord.inversion = inversionForBass (MusicTheory::noteIndex (chord.root), MusicTheory::intervalsFor (chord.quality, {}), lowest % 12);
+    return chord;
+}
+
 Chord SegmentationRun::computeSpanChord (int a, int b)
 {
     std::vector<int> pcs;
@@ -880,7 +929,7 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
     bool anyTwoPcs = false;
     poolSlices (a, b, pcs, lowest, anyTwoPcs);
     if (! anyTwoPcs)
-        return {}; // single notes only: a melody, not a chord
+        return unisonGoingOn (a, b, pcs, lowest); // single notes only: a melody, not a chord of its own
     const int soundingMask = maskOf (pcs);
 
     if (coverageThreshold > 0.0 && lowest >= 0)

@@ -63,6 +63,18 @@ std::vector<Block> sixteenths (std::initializer_list<int> pattern, double from, 
     return blocks;
 }
 
+/** Two notes struck together, one eighth each pair, from `from`. */
+std::vector<Block> eighthDyads (std::initializer_list<std::pair<int, int>> dyads, double from)
+{
+    std::vector<Block> blocks;
+    for (const auto& [lower, upper] : dyads)
+    {
+        blocks.push_back ({ { lower, upper }, from, from + 0.5 });
+        from += 0.5;
+    }
+    return blocks;
+}
+
 std::vector<Block> operator+ (std::vector<Block> a, const std::vector<Block>& b)
 {
     a.insert (a.end(), b.begin(), b.end());
@@ -307,6 +319,47 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
         { "a line with a chromatic passing tone", barsOf ({ { 50, 54, 57, 62 } }) + eighths ({ 57, 57, 58, 58, 59, 59, 61, 61 }, 4.0)
               + barsOf ({ {}, {}, { 43, 55, 59, 62 }, { 45, 55, 61, 64 }, { 50, 54, 57, 62 } }),
           "D major", "D A G A7 D" },
+        // A scale in sixths falling from the downbeat decorates the harmony
+        // of its first two tones: F and A flat in E flat are the dominant
+        // seventh's, though the run passes through C and E flat (no Fm).
+        { "a scale in sixths over the dominant seventh", barsOf ({ { 51, 55, 58, 63 } })
+              + eighthDyads ({ { 68, 77 }, { 67, 75 }, { 65, 74 }, { 63, 72 }, { 62, 70 }, { 60, 68 }, { 58, 67 }, { 56, 65 } }, 4.0)
+              + barsOf ({ {}, {}, { 51, 55, 58, 63 } }),
+          "Eb major", "Eb Bb7 Eb" },
+        // A tone in octaves, then a quick run falling a step into the next
+        // bar's A: the bar is an upbeat to the tonic, not C#m with a flat
+        // ninth (E D C# B falling to A in A major).
+        { "a run into the next bar", std::vector<Block> { { { 52, 64, 76 }, 0.0, 0.5 }, { { 52, 64 }, 1.5, 1.625 }, { { 50, 62 }, 1.625, 1.75 },
+                                                          { { 49, 61 }, 1.75, 1.875 }, { { 47, 59 }, 1.875, 2.0 },
+                                                          { { 45, 57, 61, 64 }, 2.0, 4.0 }, { { 40, 56, 59, 62 }, 4.0, 6.0 },
+                                                          { { 45, 57, 61, 64 }, 6.0, 8.0 } },
+          "A major", "A A~ E7 A", 2, 2 },
+        // A tone alone in octaves on the half bar, going on alone into the
+        // next bar (C, C B C A before the dominant in G major), belongs to
+        // the supertonic that line outlines, not to the tonic before it.
+        { "a unison going on into the next bar",
+          std::vector<Block> { { { 43, 55, 59, 67 }, 0.0, 2.0 }, { { 48, 60 }, 2.0, 3.0 }, { { 48, 60 }, 3.0, 4.0 },
+                               { { 48, 60 }, 4.0, 4.5 }, { { 47, 59 }, 4.5, 4.75 }, { { 48, 60 }, 4.75, 5.0 }, { { 45, 57 }, 5.0, 6.0 },
+                               { { 50, 57, 60, 66 }, 6.0, 8.0 }, { { 43, 55, 59, 67 }, 8.0, 12.0 } },
+          "G major", "G Am Am~ D7 G" },
+        { "the same after a tone alone", std::vector<Block> { { { 43, 55, 67 }, 0.0, 2.0 }, { { 48, 60 }, 2.0, 3.0 }, { { 48, 60 }, 3.0, 4.0 },
+                                                               { { 48, 60 }, 4.0, 4.5 }, { { 47, 59 }, 4.5, 4.75 }, { { 48, 60 }, 4.75, 5.0 },
+                                                               { { 45, 57 }, 5.0, 6.0 }, { { 50, 57, 60, 66 }, 6.0, 8.0 },
+                                                               { { 43, 55, 59, 67 }, 8.0, 12.0 } },
+          "G major", "G Am Am~ D7 G" },
+        // A chord struck once a bar, on its last beat (E flat A over an F
+        // held in octaves), is no comping that carries the D minor before
+        // it on: the voices exchanging D and B flat make each bar's own
+        // harmony, B flat, and the stroke its dominant four-two.
+        { "a chord struck late is no comping going on",
+          std::vector<Block> { { { 50, 53, 57, 62 }, 0.0, 3.0 }, { { 49, 55 }, 3.0, 4.0 }, { { 57, 69 }, 3.0, 7.0 },
+                               { { 53, 62 }, 4.0, 5.0 }, { { 52, 64 }, 5.0, 6.0 }, { { 50, 65 }, 6.0, 7.0 },
+                               { { 51, 57 }, 7.0, 8.0 }, { { 53, 65 }, 7.0, 11.0 },
+                               { { 50, 58 }, 8.0, 9.0 }, { { 48, 60 }, 9.0, 10.0 }, { { 46, 62 }, 10.0, 11.0 },
+                               { { 63, 69 }, 11.0, 12.0 }, { { 65, 77 }, 11.0, 15.0 },
+                               { { 62, 70 }, 12.0, 13.0 }, { { 60, 72 }, 13.0, 14.0 }, { { 58, 74 }, 14.0, 15.0 },
+                               { { 75, 81 }, 15.0, 16.0 }, { { 77 }, 15.0, 16.0 }, { { 46, 58, 62, 65, 70 }, 16.0, 20.0 } },
+          "", "Dm A Dm Bb F Bb F7 Bb", 2, 1 },
         { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
                                                          { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
           "D major", "D D A D", 2, 2 },
@@ -378,7 +431,13 @@ TEST (ImportQuality, APassageIsHeardInTheKeyItMovesTo)
 TEST (ImportQuality, TheLeadingToneTriadIsTheDominantSeventhWithoutItsRoot)
 {
     const Case cases[] = {
-        { "over its root", barsOf ({ { 48, 52, 55, 60 }, { 47, 62, 65 }, { 48, 52, 55, 60 } }), "C major", "C G7 C" },
+        { "over its root, its root in the bass before", barsOf ({ { 43, 55, 59, 62 }, { 47, 62, 65 }, { 48, 52, 55, 60 } }),
+          "C major", "G G7 C" },
+        // Where that root sounds nowhere near, the name would hold a tone
+        // that never sounds: E♭ F♯ A over E♭ between two tonics is no C♭7.
+        { "over its root, its root nowhere near",
+          barsOf ({ { 44, 60, 63, 68 }, { 51, 66, 69 }, { 51, 58, 63, 67 }, { 44, 60, 63, 68 } }), "Ab major",
+          "Ab Eb° Eb Ab" },
         // Over its third it is the leading-tone six chord.
         { "over its third", barsOf ({ { 48, 52, 55, 60 }, { 50, 65, 71 }, { 52, 55, 60 } }), "C major", "C B° C" },
         // Over its fifth it is a passing six-four between two tonics.
