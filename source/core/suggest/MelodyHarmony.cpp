@@ -46,6 +46,11 @@ constexpr double kLongNotesAccentWeight = 0.25;
 // than they do half a bar earlier.
 constexpr double kLongUpbeatCost = 0.15;
 constexpr double kLongNotesClearlyStronger = 0.2;
+// A melody that steps into the downbeat from a tone of the dominant seventh
+// to a tone of the tonic (2–1, 7–1, 4–3, 2–3) is a cadence: the dominant
+// leads there, even where the notes before the bar line sit on the tonic's
+// tones as well (3 2 1 7 | 1).
+constexpr double kDominantResolvingAtTheBarLine = 0.7;
 
 bool isMultipleOf (double value, double unit)
 {
@@ -235,6 +240,30 @@ bool soundsHome (const std::vector<MelodyTone>& melody, const Span& span, const 
     return false;
 }
 
+/** Whether the melody steps into a span's start from a tone of the dominant
+    seventh the tonic lacks (the supertonic, the leading tone, the seventh)
+    to a tone of the tonic struck there: the dominant resolves across it. */
+bool resolvesIntoTonic (const std::vector<MelodyTone>& melody, const Span& span, const KeyInfo& key)
+{
+    const int tonic = MusicTheory::noteIndex (key.root);
+    const auto dominant = tonesOf (wrapPc (tonic + 7), "7");
+    const auto home = tonesOf (tonic, MusicTheory::isMajorKey (key) ? "maj" : "min");
+    const MelodyTone* before = nullptr;
+    for (const auto& tone : melody)
+    {
+        if (tone.start >= span.start - kEps)
+        {
+            if (before == nullptr || std::abs (tone.start - span.start) > kEps)
+                return false;
+            const int step = std::abs (tone.note - before->note);
+            return (step == 1 || step == 2) && holds (home, wrapPc (tone.note)) && holds (dominant, wrapPc (before->note))
+                && ! holds (home, wrapPc (before->note));
+        }
+        before = &tone;
+    }
+    return false;
+}
+
 /** Whether each span holds melody and takes a chord (a placeholder or a
     chord, not a rest such as the one over an upbeat). */
 std::vector<bool> harmonizedSpans (const std::vector<Chord>& progression, const std::vector<Span>& spans,
@@ -320,8 +349,12 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
     const auto spans = spansOf (progression);
     const auto withMelody = harmonizedSpans (progression, spans, melody);
     auto places = placesOf (spans, withMelody, meter);
+    std::vector<bool> resolvesAtBarLine (spans.size());
     for (size_t i = 0; i < places.size(); ++i)
+    {
         places[i].homeTones = soundsHome (melody, spans[i], key);
+        resolvesAtBarLine[i] = isMultipleOf (spans[i].start, meter.barBeats) && resolvesIntoTonic (melody, spans[i], key);
+    }
     const auto& candidates = candidatesFor (key);
 
     std::vector<std::vector<Option>> options (progression.size());
@@ -372,6 +405,9 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
                     if (! isMultipleOf (spans[i].start, meter.barBeats) && options[i - 1][p].semitones != options[i][o].semitones
                         && ! places[i].cadenceBar)
                         total -= kChangeInBarCost;
+                    if (resolvesAtBarLine[i] && options[i - 1][p].semitones == 7 && options[i - 1][p].major
+                        && options[i][o].semitones == 0)
+                        total += kDominantResolvingAtTheBarLine;
                     if (total > bestBefore)
                     {
                         bestBefore = total;
