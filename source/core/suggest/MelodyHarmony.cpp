@@ -242,8 +242,9 @@ bool soundsHome (const std::vector<MelodyTone>& melody, const Span& span, const 
 
 /** Whether the melody steps into a span's start from a tone of the dominant
     seventh the tonic lacks (the supertonic, the leading tone, the seventh)
-    to a tone of the tonic struck there: the dominant resolves across it. */
-bool resolvesIntoTonic (const std::vector<MelodyTone>& melody, const Span& span, const KeyInfo& key)
+    to a tone of the tonic struck there: the dominant resolves across it. A
+    rest of more than half a beat before it breaks the line. */
+bool resolvesIntoTonic (const std::vector<MelodyTone>& melody, const Span& span, const KeyInfo& key, const MelodyMeter& meter)
 {
     const int tonic = MusicTheory::noteIndex (key.root);
     const auto dominant = tonesOf (wrapPc (tonic + 7), "7");
@@ -253,7 +254,7 @@ bool resolvesIntoTonic (const std::vector<MelodyTone>& melody, const Span& span,
     {
         if (tone.start >= span.start - kEps)
         {
-            if (before == nullptr || std::abs (tone.start - span.start) > kEps)
+            if (before == nullptr || std::abs (tone.start - span.start) > kEps || before->end < span.start - meter.beatBeats / 2.0)
                 return false;
             const int step = std::abs (tone.note - before->note);
             return (step == 1 || step == 2) && holds (home, wrapPc (tone.note)) && holds (dominant, wrapPc (before->note))
@@ -353,7 +354,7 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
     for (size_t i = 0; i < places.size(); ++i)
     {
         places[i].homeTones = soundsHome (melody, spans[i], key);
-        resolvesAtBarLine[i] = isMultipleOf (spans[i].start, meter.barBeats) && resolvesIntoTonic (melody, spans[i], key);
+        resolvesAtBarLine[i] = isMultipleOf (spans[i].start, meter.barBeats) && resolvesIntoTonic (melody, spans[i], key, meter);
     }
     const auto& candidates = candidatesFor (key);
 
