@@ -564,6 +564,13 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
     };
     const int before = rootAt (index - 1), after = rootAt (index + 1);
     const auto* own = chosen[(size_t) index];
+    // The dominant resolving at a bar line the melody steps into the tonic
+    // across, as the search weighs it.
+    const auto resolvesAtBarLine = [&] (size_t i)
+    {
+        return i < spans.size() && isMultipleOf (spans[i].start, meter.barBeats) && resolvesIntoTonic (melody, spans[i], key, meter);
+    };
+    const bool resolvesInto = resolvesAtBarLine ((size_t) index), resolvesAfter = resolvesAtBarLine ((size_t) index + 1);
 
     std::vector<std::pair<double, size_t>> order;
     for (size_t s = 0; s < suggestions.size(); ++s)
@@ -588,6 +595,8 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
         const bool major = std::find (intervals.begin(), intervals.end(), 4) != intervals.end();
         double value = fit.score + placeScore (place, semitones, major, key) + followScore (before, semitones)
                      + followScore (semitones, after);
+        if ((resolvesInto && before == 7 && semitones == 0) || (resolvesAfter && after == 0 && semitones == 7 && major))
+            value += kDominantResolvingAtTheBarLine;
         if (own != nullptr && own->semitones == semitones && suggestion.bass.isEmpty() && suggestion.upperRoot.isEmpty()
             && (juce::String (own->quality) == "maj") == major)
             value += 0.5;

@@ -472,8 +472,15 @@ TEST (HarmonizePlaceholders, TheMelodySteppingIntoTheTonicOnTheDownbeatIsACadenc
                 melody.push_back ({ beat, beat + length, note });
                 beat += length;
             }
-        EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders ((int) bars.size(), 4.0f), melody, key ("C", "major"), common)),
-                   c.expected);
+        const auto progression = placeholders ((int) bars.size(), 4.0f);
+        const auto chords = harmonizePlaceholders (progression, melody, key ("C", "major"), common);
+        EXPECT_EQ (namesOf (chords), c.expected);
+
+        // The panel offers the second bar the chord the fill gives it first.
+        std::vector<ChordSuggestion> list { suggestion ("C", "maj", "I", "diatonic", 0.9),
+                                            suggestion ("G", "maj", "V", "diatonic", 0.8) };
+        rankForMelody (list, progression, 1, melody, key ("C", "major"), common);
+        EXPECT_EQ (list.front().root, chords[1]->root);
     }
 }
 } // namespace
