@@ -46,6 +46,11 @@ constexpr double kLongNotesAccentWeight = 0.25;
 // than they do half a bar earlier.
 constexpr double kLongUpbeatCost = 0.15;
 constexpr double kLongNotesClearlyStronger = 0.2;
+// A melody that steps into the downbeat from a tone of the dominant seventh
+// to a tone of the tonic (2–1, 7–1, 4–3, 2–3) is a cadence: the dominant
+// leads there, even where the notes before the bar line sit on the tonic's
+// tones as well (3 2 1 7 | 1).
+constexpr double kDominantResolvingAtTheBarLine = 0.7;
 
 bool isMultipleOf (double value, double unit)
 {
@@ -235,6 +240,31 @@ bool soundsHome (const std::vector<MelodyTone>& melody, const Span& span, const 
     return false;
 }
 
+/** Whether the melody steps into a span's start from a tone of the dominant
+    seventh the tonic lacks (the supertonic, the leading tone, the seventh)
+    to a tone of the tonic struck there: the dominant resolves across it. A
+    rest of more than half a beat before it breaks the line. */
+bool resolvesIntoTonic (const std::vector<MelodyTone>& melody, const Span& span, const KeyInfo& key, const MelodyMeter& meter)
+{
+    const int tonic = MusicTheory::noteIndex (key.root);
+    const auto dominant = tonesOf (wrapPc (tonic + 7), "7");
+    const auto home = tonesOf (tonic, MusicTheory::isMajorKey (key) ? "maj" : "min");
+    const MelodyTone* before = nullptr;
+    for (const auto& tone : melody)
+    {
+        if (tone.start >= span.start - kEps)
+        {
+            if (before == nullptr || std::abs (tone.start - span.start) > kEps || before->end < span.start - meter.beatBeats / 2.0)
+                return false;
+            const int step = std::abs (tone.note - before->note);
+            return (step == 1 || step == 2) && holds (home, wrapPc (tone.note)) && holds (dominant, wrapPc (before->note))
+                && ! holds (home, wrapPc (before->note));
+        }
+        before = &tone;
+    }
+    return false;
+}
+
 /** Whether each span holds melody and takes a chord (a placeholder or a
     chord, not a rest such as the one over an upbeat). */
 std::vector<bool> harmonizedSpans (const std::vector<Chord>& progression, const std::vector<Span>& spans,
@@ -320,8 +350,12 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
     const auto spans = spansOf (progression);
     const auto withMelody = harmonizedSpans (progression, spans, melody);
     auto places = placesOf (spans, withMelody, meter);
+    std::vector<bool> resolvesAtBarLine (spans.size());
     for (size_t i = 0; i < places.size(); ++i)
+    {
         places[i].homeTones = soundsHome (melody, spans[i], key);
+        resolvesAtBarLine[i] = isMultipleOf (spans[i].start, meter.barBeats) && resolvesIntoTonic (melody, spans[i], key, meter);
+    }
     const auto& candidates = candidatesFor (key);
 
     std::vector<std::vector<Option>> options (progression.size());
@@ -372,6 +406,9 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
                     if (! isMultipleOf (spans[i].start, meter.barBeats) && options[i - 1][p].semitones != options[i][o].semitones
                         && ! places[i].cadenceBar)
                         total -= kChangeInBarCost;
+                    if (resolvesAtBarLine[i] && options[i - 1][p].semitones == 7 && options[i - 1][p].major
+                        && options[i][o].semitones == 0)
+                        total += kDominantResolvingAtTheBarLine;
                     if (total > bestBefore)
                     {
                         bestBefore = total;
@@ -527,6 +564,13 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
     };
     const int before = rootAt (index - 1), after = rootAt (index + 1);
     const auto* own = chosen[(size_t) index];
+    // The dominant resolving at a bar line the melody steps into the tonic
+    // across, as the search weighs it.
+    const auto resolvesAtBarLine = [&] (size_t i)
+    {
+        return i < spans.size() && isMultipleOf (spans[i].start, meter.barBeats) && resolvesIntoTonic (melody, spans[i], key, meter);
+    };
+    const bool resolvesInto = resolvesAtBarLine ((size_t) index), resolvesAfter = resolvesAtBarLine ((size_t) index + 1);
 
     std::vector<std::pair<double, size_t>> order;
     for (size_t s = 0; s < suggestions.size(); ++s)
@@ -551,6 +595,8 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
         const bool major = std::find (intervals.begin(), intervals.end(), 4) != intervals.end();
         double value = fit.score + placeScore (place, semitones, major, key) + followScore (before, semitones)
                      + followScore (semitones, after);
+        if ((resolvesInto && before == 7 && semitones == 0) || (resolvesAfter && after == 0 && semitones == 7 && major))
+            value += kDominantResolvingAtTheBarLine;
         if (own != nullptr && own->semitones == semitones && suggestion.bass.isEmpty() && suggestion.upperRoot.isEmpty()
             && (juce::String (own->quality) == "maj") == major)
             value += 0.5;

@@ -432,3 +432,56 @@ TEST (HarmonizePlaceholders, AMixolydianTuneGetsTheFlatSeventhsChord)
 }
 } // namespace
 } // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+TEST (HarmonizePlaceholders, TheMelodySteppingIntoTheTonicOnTheDownbeatIsACadence)
+{
+    // C major, 4/4, a chord a bar. Bar 2 sounds E and C on its strong beats,
+    // tones of the tonic, but steps from D or B into the C of bar 3: the
+    // dominant leads there. Leaping into bar 3 it does not.
+    using Bar = std::vector<std::pair<int, double>>;
+    const Bar tonic { { 60, 1 }, { 64, 1 }, { 67, 1 }, { 64, 1 } };      // C E G E
+    const Bar subdominant { { 65, 1 }, { 69, 1 }, { 72, 1 }, { 69, 1 } }; // F A C A
+    const Bar dominant { { 74, 1 }, { 71, 1 }, { 67, 1 }, { 71, 1 } };    // D B G B
+    struct Case
+    {
+        const char* what;
+        Bar secondBar;
+        int thirdBarsNote;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "3 2 1 7 | 1", { { 64, 1 }, { 62, 1 }, { 60, 1 }, { 59, 1 } }, 60, "C G7 C G7 C F G7 C" },
+        { "5 4 3 2 | 1", { { 67, 1 }, { 65, 1 }, { 64, 1 }, { 62, 1 } }, 60, "C G7 C G7 C F G7 C" },
+        { "3 2 1 7 | 3, a leap", { { 64, 1 }, { 62, 1 }, { 60, 1 }, { 59, 1 } }, 64, "C C C G7 C F G7 C" },
+        { "3 1 3 5 | 1, no tone of the dominant before it", { { 64, 1 }, { 60, 1 }, { 64, 1 }, { 67, 1 } }, 60, "C C C G7 C F G7 C" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const std::vector<Bar> bars { tonic, c.secondBar, { { c.thirdBarsNote, 2 }, { 67, 2 } }, { { 62, 2 }, { 67, 2 } },
+                                      tonic, subdominant, dominant, { { 60, 4 } } };
+        std::vector<MelodyTone> melody;
+        double beat = 0.0;
+        for (const auto& bar : bars)
+            for (const auto& [note, length] : bar)
+            {
+                melody.push_back ({ beat, beat + length, note });
+                beat += length;
+            }
+        const auto progression = placeholders ((int) bars.size(), 4.0f);
+        const auto chords = harmonizePlaceholders (progression, melody, key ("C", "major"), common);
+        EXPECT_EQ (namesOf (chords), c.expected);
+
+        // The panel offers the second bar the chord the fill gives it first.
+        std::vector<ChordSuggestion> list { suggestion ("C", "maj", "I", "diatonic", 0.9),
+                                            suggestion ("G", "maj", "V", "diatonic", 0.8) };
+        rankForMelody (list, progression, 1, melody, key ("C", "major"), common);
+        EXPECT_EQ (list.front().root, chords[1]->root);
+    }
+}
+} // namespace
+} // namespace sorvane
