@@ -353,7 +353,7 @@ def main(argv):
     reference = Path(args.reference) if args.reference else REPO.parent / "shared" / "reference-data" / "nottingham"
     if not args.reference and not reference.exists():
         reference = REPO / "tests" / "data" / "nottingham"
-    tool = Path(args.build) / "SorvaneImportEval"
+    tool = Path(args.build).resolve() / "SorvaneImportEval"
     if not tool.exists():
         sys.exit(f"{tool} is missing: build the SorvaneImportEval target")
     if not shutil.which("abc2midi"):
