@@ -129,6 +129,7 @@ void SegmentationRun::prepareBars()
     markResolvingNotes();
     markPassingBassNotes();
     markEmbellishingNotes();
+    markNeighbourChords();
 }
 
 void SegmentationRun::markPedalPoints()
@@ -563,9 +564,17 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
         return (strong ? kStrongCutBonus : 0) + (onBeat ? kBeatCutBonus : 0)
              - (passingBassStruckAt (start + offset) ? kPassingCutPenalty : 0);
     };
+    // A neighbour chord is a segment of its own.
+    if (neighbourChordsIn (start, end))
+        problem.allowed = [this, start] (int offset, int size) { return cutsNoNeighbourChord (start + offset, start + offset + size); };
+    const auto chordOf = [this] (int a, int b)
+    {
+        const auto* neighbour = neighbourChordAt (a, b);
+        return neighbour != nullptr ? neighbour->chord : spanChord (a, b);
+    };
     problem.segment = [&] (int offset, int size)
     {
-        const auto chord = spanChord (start + offset, start + offset + size);
+        const auto chord = chordOf (start + offset, start + offset + size);
         SegmentFacts facts;
         if (! chord.isRest())
             facts.rootId = rootIds.emplace (chord.root, (int) rootIds.size()).first->second;
@@ -574,10 +583,16 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
         return facts;
     };
 
-    int offset = 0;
-    for (const int size : bestComposition (problem))
+    auto composition = bestComposition (problem);
+    if (composition.empty() && problem.allowed)
     {
-        auto chord = spanChord (start + offset, start + offset + size);
+        problem.allowed = nullptr;
+        composition = bestComposition (problem);
+    }
+    int offset = 0;
+    for (const int size : composition)
+    {
+        auto chord = chordOf (start + offset, start + offset + size);
         chord.duration = size * 0.5f;
 
         // Equal neighbours inside the bar become one chord when the joined length is allowed;
@@ -665,12 +680,14 @@ std::vector<Chord> SegmentationRun::runAutomatic()
         const bool pickupInside = start < pickupBin && pickupBin < end;
         startBar();
 
-        bool done = ! pickupInside && length == barEighths && compingGoesOn (start, end, result);
-        if (! done && ! pickupInside && length == barEighths)
+        // A bar with a neighbour chord is cut around it.
+        const bool whole = ! pickupInside && ! neighbourChordsIn (start, end);
+        bool done = whole && length == barEighths && compingGoesOn (start, end, result);
+        if (! done && whole && length == barEighths)
             done = scaleInThirds (start, end, result);
-        if (! done && ! pickupInside && (length <= 4 || length == 6 || length == 8))
+        if (! done && whole && (length <= 4 || length == 6 || length == 8))
             done = wholeBarChord (start, end, result);
-        else if (! done && ! pickupInside && length == barEighths && length >= 5)
+        else if (! done && whole && length == barEighths && length >= 5)
             done = monophonicBar (start, end, result);
         if (! done)
             searchBar (start, end, range.startIndex, result);

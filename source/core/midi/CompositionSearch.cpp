@@ -48,7 +48,7 @@ std::vector<int> bestComposition (const CompositionProblem& problem)
     const auto fits = [&] (int p, size_t k)
     {
         const int s = sizes[k];
-        return s > 0 && s <= length - p && ! coversPickup (problem, p, s);
+        return s > 0 && s <= length - p && ! coversPickup (problem, p, s) && (! problem.allowed || problem.allowed (p, s));
     };
 
     // Only positions that a composition can pass through are worth a chord:

@@ -30,6 +30,8 @@ struct CompositionProblem
     int segmentWeight = 0;         // added once per segment (twentieths, negative)
     int rootChangeBonus = 20;      // for a chord whose root differs from the previous one (twentieths)
     std::function<int (int offset)> boundaryBonus;                // for a cut inside the bar (twentieths)
+    std::function<bool (int offset, int size)> allowed;           // whether a segment may be (none: every one); a
+                                                                  // bar no allowed sizes fill gets no composition
     std::function<SegmentFacts (int offset, int size)> segment;   // the chord of [offset, offset + size)
 };
 

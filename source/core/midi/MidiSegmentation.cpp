@@ -465,6 +465,11 @@ void SegmentationRun::nameLeadingToneTriads (std::vector<Chord>& chords, int fir
         if (chord.isRest() || chord.quality != "dim" || ! chord.extensions.isEmpty() || chord.inversion != 0)
             continue;
         const int root = MusicTheory::noteIndex (chord.root);
+        // A bare tritone over a bass foreign to it (A and E flat over a B
+        // flat pedal) is only the leading tone's triad the ear completes.
+        const auto& heard = chord.pitchClasses;
+        if (heard.size() == 3 && ((toneMaskOf (chord) >> heard[0]) & 1) == 0 && wrapPc (heard[1] - heard[2]) == 6)
+            continue;
         if (root == supertonic)
             continue;
         // Its root, in the bass, is the dominant seventh's third.

@@ -200,6 +200,21 @@ private:
         false, appending nothing, for any other bar. Figuration.cpp */
     bool scaleInThirds (int start, int end, std::vector<Chord>& result);
     void markKeysInForce();       // KeyInForce.cpp
+    void markNeighbourChords();   // NeighbourChords.cpp
+    /** A dominant struck between chords of its tonic: the slices start..end-1 and its chord. */
+    struct NeighbourChord
+    {
+        int start = 0;
+        int end = 0;
+        Chord chord;
+    };
+    /** The neighbour chord on exactly the slices a..b-1, if one is. */
+    const NeighbourChord* neighbourChordAt (int a, int b) const;
+    /** Whether a neighbour chord lies in the slices a..b-1, in part or whole. */
+    bool neighbourChordsIn (int a, int b) const;
+    /** Whether the slices a..b-1 hold a neighbour chord whole and alone, or none of it. */
+    bool cutsNoNeighbourChord (int a, int b) const;
+    std::vector<NeighbourChord>::const_iterator firstNeighbourEndingAfter (int a) const;
     std::vector<Chord> runAutomatic();
     bool wholeBarChord (int start, int end, std::vector<Chord>& result);
     bool monophonicBar (int start, int end, std::vector<Chord>& result);
@@ -291,6 +306,7 @@ private:
     std::unordered_set<std::uint64_t> fourthsSpans;   // spans named as a voicing in fourths over the bass
     std::vector<char> walkingBars;                    // by bar: the bass strikes every beat and nothing between
     std::vector<KeyInForce> barKeys;                  // by bar: the key in force
+    std::vector<NeighbourChord> neighbourChords;      // in order
     static std::uint64_t spanKey (int a, int b) noexcept { return ((std::uint64_t) (std::uint32_t) a << 32) | (std::uint32_t) b; }
 
     // Bar model of automatic mode

@@ -46,7 +46,8 @@ std::vector<int> exhaustiveBest (const CompositionProblem& problem)
         for (size_t i = 0; i < composition.size(); ++i)
         {
             const int size = composition[i];
-            coversPickup = coversPickup || (offset < problem.pickupOffset && problem.pickupOffset < offset + size);
+            coversPickup = coversPickup || (offset < problem.pickupOffset && problem.pickupOffset < offset + size)
+                        || (problem.allowed && ! problem.allowed (offset, size));
             const auto facts = problem.segment (offset, size);
             score += problem.segmentWeight - 2 * facts.extensionCount;
             if (facts.rootId >= 0 && facts.rootId != lastRoot)
@@ -121,6 +122,31 @@ TEST (CompositionSearch, MatchesTheExhaustiveSearchOnEveryMenuBarLength)
             ASSERT_EQ (chosen, exhaustiveBest (problem));
             EXPECT_TRUE (std::find (chosen.begin(), chosen.end(), 0) == chosen.end());
         }
+
+        // A segment that must stand alone (a neighbour chord): no other
+        // segment covers part of it.
+        for (int first = 0; first < length; ++first)
+            for (int size = 1; size <= 2 && first + size <= length; ++size)
+            {
+                SCOPED_TRACE ("length " + std::to_string (length) + ", segment alone at " + std::to_string (first)
+                              + " of " + std::to_string (size));
+                auto problem = randomProblem (length, sizeLists.front(), -1, random);
+                problem.allowed = [first, size] (int offset, int span)
+                {
+                    const bool overlaps = offset < first + size && offset + span > first;
+                    return ! overlaps || (offset == first && span == size);
+                };
+                const auto chosen = bestComposition (problem);
+                ASSERT_EQ (chosen, exhaustiveBest (problem));
+                int at = 0;
+                bool alone = false;
+                for (const int piece : chosen)
+                {
+                    alone = alone || (at == first && piece == size);
+                    at += piece;
+                }
+                EXPECT_TRUE (alone);
+            }
     }
 }
 

@@ -451,6 +451,64 @@ TEST (ImportQuality, TheLeadingToneTriadIsTheDominantSeventhWithoutItsRoot)
         expectImports (c);
 }
 
+/** A chord an eighth from `from`: its bass with `inner`, and the tune's
+    note for a sixteenth, echoed an octave higher for the next. */
+std::vector<Block> echoedEighths (std::initializer_list<std::pair<int, int>> bassAndTune, int inner, double from)
+{
+    std::vector<Block> blocks;
+    for (const auto& [bass, tune] : bassAndTune)
+    {
+        blocks.push_back ({ { bass, inner }, from, from + 0.5 });
+        blocks.push_back ({ { tune }, from, from + 0.25 });
+        blocks.push_back ({ { tune + 12 }, from + 0.25, from + 0.5 });
+        from += 0.5;
+    }
+    return blocks;
+}
+
+TEST (ImportQuality, ANeighbourChordIsAChangeOfHarmony)
+{
+    const Case cases[] = {
+        // G C# E struck over the held D on the last eighth of the bar, back
+        // to D F# A on the bar line, is the dominant (I–V4/2–I), not a D
+        // major seventh for the bar.
+        { "the dominant on the last eighth over a held tonic",
+          std::vector<Block> { { { 38, 54, 57, 62 }, 0.0, 2.0 }, { { 50 }, 2.0, 8.0 },
+                               { { 54, 57, 62 }, 2.0, 3.5 }, { { 55, 61, 64 }, 3.5, 4.0 },
+                               { { 54, 57, 62 }, 4.0, 5.5 }, { { 55, 61, 64 }, 5.5, 6.0 }, { { 54, 57, 62 }, 6.0, 8.0 },
+                               { { 45, 55, 61, 64 }, 8.0, 10.0 }, { { 38, 54, 57, 62 }, 10.0, 12.0 } },
+          "D major", "D D A7 D A7 D A7 D", 2, 2 },
+        // Chords struck every eighth over a moving bass, C repeated inside
+        // and the tune echoed an octave higher: F over A, C7 over E, F, C7
+        // over B flat (I6–V6/5–I–V4/2), not F major seventh for the bar.
+        { "the dominant every other eighth over a moving bass",
+          barsOf ({ { 41, 53, 57, 60 } })
+              + std::vector<Block> { { { 45, 48, 53 }, 4.0, 5.0 }, { { 77 }, 4.0, 4.5 }, { { 76 }, 4.5, 5.0 }, { { 77 }, 5.0, 5.5 } }
+              + echoedEighths ({ { 40, 70 }, { 41, 69 }, { 46, 76 }, { 45, 77 }, { 40, 70 } }, 48, 5.5)
+              + echoedEighths ({ { 41, 69 }, { 46, 76 }, { 45, 77 }, { 40, 70 }, { 41, 69 }, { 46, 76 }, { 45, 77 }, { 40, 70 } }, 48, 8.0)
+              + barsOf ({ {}, {}, {}, { 41, 53, 57, 60 } }),
+          "F major", "F F C7 F C7 F C7 F C7 F C7 F C7 F C7 F" },
+        // A and E flat over a B flat pedal for half a bar, between B flat
+        // and D, are a bare tritone: the leading tone's triad A°, not B
+        // flat with a suspended fourth and major seventh.
+        { "a bare tritone over a pedal",
+          barsOf ({ { 39, 55, 58, 63 } }) + eighths ({ 34, 46, 34, 46, 34, 46, 34, 46, 34, 46, 34, 46, 34, 46, 34, 46 }, 4.0)
+              + std::vector<Block> { { { 62, 70 }, 4.0, 6.0 }, { { 63, 69 }, 6.0, 8.0 }, { { 62, 70 }, 8.0, 10.0 }, { { 63, 69 }, 10.0, 12.0 },
+                                     { { 34, 62, 70 }, 12.0, 16.0 } }
+              + barsOf ({ {}, {}, {}, {}, { 39, 55, 58, 63 } }),
+          "Eb major", "Eb Bb A° Bb A° Bb Eb" },
+        // A diminished seventh struck whole over the held tonic keeps its
+        // leading tone's name (F#°7 over G, not D7).
+        { "a diminished seventh over a held tonic",
+          std::vector<Block> { { { 43 }, 0.0, 8.0 }, { { 55, 59, 62 }, 0.0, 2.0 }, { { 54, 57, 60, 63 }, 2.0, 4.0 },
+                               { { 55, 59, 62 }, 4.0, 8.0 } }
+              + barsOf ({ {}, {}, { 38, 54, 57, 60 }, { 43, 55, 59, 62 } }),
+          "G major", "G F#°7 G D7 G" },
+    };
+    for (const auto& c : cases)
+        expectImports (c);
+}
+
 TEST (ImportQuality, TheBassNamesTheRootOfAVoicingThatLeavesItOut)
 {
     const Case cases[] = {

@@ -1,0 +1,206 @@
+// Neighbour chords: the dominant struck for an eighth, a beat or half a bar
+// between chords of its tonic (I–V4/2–I over a held tonic, I6–V6/5–I in
+// block chords). The harmony changes there though the bass holds or the
+// change falls off the beat, and the bar is cut around it.
+
+#include "core/midi/SegmentationRun.h"
+#include "core/theory/TheoryInternal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane::segmentation
+{
+namespace
+{
+    int bitOf (int pc) noexcept { return 1 << wrapPc (pc); }
+
+    /** The tones of the dominant seventh (with its minor ninth) of `tonic`. */
+    int dominantTonesOf (int tonic) noexcept
+    {
+        return bitOf (tonic + 7) | bitOf (tonic + 11) | bitOf (tonic + 2) | bitOf (tonic + 5) | bitOf (tonic + 8);
+    }
+
+    int bitCount (int mask) noexcept
+    {
+        int count = 0;
+        for (; mask != 0; mask &= mask - 1)
+            ++count;
+        return count;
+    }
+} // namespace
+
+void SegmentationRun::markNeighbourChords()
+{
+    // A musician hears the dominant between two chords of its tonic as a
+    // chord of its own, however short: over a held or repeated tonic, the
+    // tones struck above it are the dominant's (its leading tone with its
+    // seventh or fifth: G E C# over a held D is A7); where the bass moves
+    // with them, every tone sounding is the dominant seventh's, its leading
+    // tone and seventh among them (E C Bb between two F chords is C7). The
+    // tonic returns right after it, with its third and without the leading
+    // tone. Decoration (passing and neighbour notes, appoggiaturas and
+    // suspensions) does not count; what is held over from before is no
+    // tone of it.
+    neighbourChords.clear();
+    if (sliceCount() == 0 || params.minNoteEighths > 1 || coverageThreshold <= 0.0)
+        return;
+
+    // Per slice: the pitch classes struck in it, decoration aside, and with it.
+    std::vector<int> struck ((size_t) sliceCount(), 0), struckAll ((size_t) sliceCount(), 0);
+    for (const auto& note : notes)
+        if (! note.ignored && note.lastSlice >= 0 && note.firstSlice < sliceCount()
+            && note.start + tolerance >= note.firstSlice * sliceTicks)
+        {
+            struckAll[(size_t) note.firstSlice] |= 1 << note.pc;
+            if (! note.resolves && note.stepNeighbours == 0)
+                struck[(size_t) note.firstSlice] |= 1 << note.pc;
+        }
+    const auto heard = [this] (int c) { return heardIn (c, c + 1, -1); };
+    const auto bassOf = [this] (int c) { return c >= 0 && c < sliceCount() && slices[(size_t) c].lowest >= 0 ? slices[(size_t) c].lowest % 12 : -1; };
+    // The bass held or struck again, or a pedal struck on the beat under a broken chord.
+    const auto overBass = [&] (int c, int pc) { return bassOf (c) == pc || (c >= 0 && c < sliceCount() && slices[(size_t) c].pedal == pc); };
+
+    // The tones sounding in slice c, its decoration aside.
+    const auto plain = [this] (int c)
+    {
+        int tones = 0;
+        const auto& slice = slices[(size_t) c];
+        for (size_t k = 0; k < slice.pcs.size(); ++k)
+            if ((k >= slice.heard.size() || slice.heard[k] > 0.0f) && (k >= slice.embellishing.size() || slice.embellishing[k] == 0))
+                tones |= 1 << slice.pcs[k];
+        return tones;
+    };
+    // Whether slice c belongs to a dominant of `tonic`; `tones` gathers its tones.
+    const auto dominantSlice = [&] (int c, int tonic, bool heldBass, int& tones)
+    {
+        const int bass = bassOf (c);
+        const int dominant = dominantTonesOf (tonic);
+        if (bass < 0)
+            return false;
+        if (heldBass)
+        {
+            if (! overBass (c, tonic))
+                return false;
+            // Struck above the bass; where nothing is, what it holds on.
+            const int above = struck[(size_t) c] & ~bitOf (tonic);
+            const int held = heard (c) & ~bitOf (tonic);
+            if ((above == 0 && tones == 0) || ((above != 0 ? above : held) & ~dominant) != 0)
+                return false;
+            // It starts with a tone foreign to the tonic's triad (the fifth alone
+            // is the tonic's).
+            if (tones == 0 && (above & ~(bitOf (tonic + 7) | bitOf (tonic + 3) | bitOf (tonic + 4))) == 0)
+                return false;
+            tones |= above;
+            return true;
+        }
+        const int all = heard (c);
+        if ((bitOf (bass) & dominant) == 0 || bitCount (all) < 3 || (all & ~dominant) != 0)
+            return false;
+        tones |= all;
+        return true;
+    };
+    // The tonic back right after it: over the bass given (-1: any of the
+    // tonic triad's), with its third, without the leading tone, nothing
+    // foreign to the tonic triad struck.
+    const auto tonicReturns = [&] (int c, int tonic, int bass)
+    {
+        if (c >= sliceCount())
+            return false;
+        // Its own tones, not the decoration around them (a turn through
+        // the leading tone); a suspension stands for its resolution.
+        const int tones = plain (c);
+        const int triad = bitOf (tonic) | bitOf (tonic + 3) | bitOf (tonic + 4) | bitOf (tonic + 7);
+        const bool third = ((tones | slices[(size_t) c].announced) & (bitOf (tonic + 3) | bitOf (tonic + 4))) != 0;
+        const bool onBass = bass >= 0 ? overBass (c, bass) : (bitOf (bassOf (c)) & triad) != 0;
+        return onBass && third && (tones & bitOf (tonic - 1)) == 0 && (tones & bitOf (tonic)) != 0
+            && (struck[(size_t) c] & ~triad) == 0;
+    };
+
+    const int longest = std::max (1, barEighths / 2);
+    for (int bar = 0; bar < barCount; ++bar)
+    {
+        const int barStart = bar * barEighths;
+        const int barEnd = std::min (barStart + barEighths, sliceCount());
+        for (int s = barStart; s < barEnd;)
+        {
+            int found = 0;
+            for (const bool heldBass : { true, false })
+            {
+                if (s == 0)
+                    break;
+                const int tonic = heldBass ? bassOf (s) : keyInForce (s).tonic;
+                if (tonic < 0)
+                    continue;
+                // Before it, the same bass (held or struck again), or the tonic without its leading tone.
+                const int before = heard (s - 1);
+                if (heldBass ? ! overBass (s - 1, tonic) : ((before & bitOf (tonic)) == 0 || (before & bitOf (tonic - 1)) != 0))
+                    continue;
+                int tones = 0, e = s;
+                while (e < barEnd && e - s <= longest && dominantSlice (e, tonic, heldBass, tones))
+                    ++e;
+                const bool leading = (tones & bitOf (tonic - 1)) != 0;
+                const bool seventhOrFifth = heldBass ? (tones & (bitOf (tonic + 2) | bitOf (tonic + 5))) != 0
+                                                     : (tones & bitOf (tonic + 5)) != 0;
+                if (e == s || e - s > longest || ! leading || ! seventhOrFifth
+                    || ! tonicReturns (e, tonic, heldBass ? tonic : -1))
+                    continue;
+
+                // Two tones alone are completed by the dominant's tones its
+                // decoration sounds (D and G sharp over A, with B an
+                // anticipation in the tune, are the leading tone's triad).
+                int named = tones;
+                if (bitCount (tones & ~bitOf (tonic)) == 2)
+                    for (int c = s; c < e; ++c)
+                        named |= struckAll[(size_t) c] & dominantTonesOf (tonic) & ~bitOf (tonic);
+                // Named by the tones that sound: the dominant where its root
+                // does; a diminished seventh or a bare tritone (A and E flat
+                // over B flat) by the leading tone; the leading tone's triad
+                // over the held tonic as the dominant seventh without its root.
+                const auto has = [named, tonic] (int interval) { return (named & bitOf (tonic + interval)) != 0; };
+                const bool dominantRoot = has (7) || ! has (5) || (heldBass && has (2) && ! has (8));
+                const int root = wrapPc (dominantRoot ? tonic + 7 : tonic - 1);
+                const char* quality = dominantRoot ? (has (5) ? "7" : "maj") : (has (2) && has (8) ? "dim7" : "dim");
+                auto chord = MusicTheory::respellForKey (Chord (MusicTheory::notes()[root], quality, {}, {}), params.key);
+                chord.display = MusicTheory::formatChord (chord.root, chord.quality, {});
+                const int bass = slices[(size_t) s].lowest;
+                chord.pitchClasses.push_back (bass % 12);
+                for (int pc = 0; pc < 12; ++pc)
+                    if (((named >> pc) & 1) != 0 && pc != bass % 12)
+                        chord.pitchClasses.push_back (pc);
+                finishChord (chord, bass);
+                neighbourChords.push_back ({ s, e, std::move (chord) });
+                found = e - s;
+                break;
+            }
+            s += std::max (1, found);
+        }
+    }
+}
+
+std::vector<SegmentationRun::NeighbourChord>::const_iterator SegmentationRun::firstNeighbourEndingAfter (int a) const
+{
+    // In order and apart, they end in order too.
+    return std::partition_point (neighbourChords.begin(), neighbourChords.end(), [a] (const NeighbourChord& n) { return n.end <= a; });
+}
+
+const SegmentationRun::NeighbourChord* SegmentationRun::neighbourChordAt (int a, int b) const
+{
+    const auto found = firstNeighbourEndingAfter (a);
+    return found != neighbourChords.end() && found->start == a && found->end == b ? &*found : nullptr;
+}
+
+bool SegmentationRun::neighbourChordsIn (int a, int b) const
+{
+    const auto found = firstNeighbourEndingAfter (a);
+    return found != neighbourChords.end() && found->start < b;
+}
+
+bool SegmentationRun::cutsNoNeighbourChord (int a, int b) const
+{
+    // A segment holds a neighbour chord whole and alone, or none of it.
+    const auto found = firstNeighbourEndingAfter (a);
+    return found == neighbourChords.end() || found->start >= b || (found->start == a && found->end == b);
+}
+
+} // namespace sorvane::segmentation
