@@ -39,7 +39,7 @@ void SegmentationRun::markNeighbourChords()
     // with them, every tone sounding is the dominant seventh's, its leading
     // tone and seventh among them (E C Bb between two F chords is C7). The
     // tonic returns right after it, with its third and without the leading
-    // tone. Decoration (passing and neighbour notes, appoggiaturas and
+    // tone, or the dominant goes on over the held tonic. Decoration (passing and neighbour notes, appoggiaturas and
     // suspensions) does not count; what is held over from before is no
     // tone of it.
     neighbourChords.clear();
@@ -117,6 +117,14 @@ void SegmentationRun::markNeighbourChords()
             && (struck[(size_t) c] & ~triad) == 0;
     };
 
+    // ... or the dominant goes on past the bar line, over the held tonic or
+    // its own root: struck early over the tonic, it is the harmony from there.
+    const auto dominantArrives = [&] (int c, int tonic)
+    {
+        return c < sliceCount() && (bassOf (c) == wrapPc (tonic + 7) || overBass (c, tonic))
+            && (plain (c) & ~dominantTonesOf (tonic) & ~bitOf (tonic)) == 0 && (plain (c) & bitOf (tonic - 1)) != 0;
+    };
+
     const int longest = std::max (1, barEighths / 2);
     for (int bar = 0; bar < barCount; ++bar)
     {
@@ -143,7 +151,7 @@ void SegmentationRun::markNeighbourChords()
                 const bool seventhOrFifth = heldBass ? (tones & (bitOf (tonic + 2) | bitOf (tonic + 5))) != 0
                                                      : (tones & bitOf (tonic + 5)) != 0;
                 if (e == s || e - s > longest || ! leading || ! seventhOrFifth
-                    || ! tonicReturns (e, tonic, heldBass ? tonic : -1))
+                    || ! (tonicReturns (e, tonic, heldBass ? tonic : -1) || (heldBass && dominantArrives (e, tonic))))
                     continue;
 
                 // Two tones alone are completed by the dominant's tones its

@@ -478,6 +478,13 @@ TEST (ImportQuality, ANeighbourChordIsAChangeOfHarmony)
                                { { 54, 57, 62 }, 4.0, 5.5 }, { { 55, 61, 64 }, 5.5, 6.0 }, { { 54, 57, 62 }, 6.0, 8.0 },
                                { { 45, 55, 61, 64 }, 8.0, 10.0 }, { { 38, 54, 57, 62 }, 10.0, 12.0 } },
           "D major", "D D A7 D A7 D A7 D", 2, 2 },
+        // The same dominant going on past the bar line over the held D
+        // starts where it is struck, not on the bar line.
+        { "the dominant struck early over a held tonic",
+          std::vector<Block> { { { 38, 54, 57, 62 }, 0.0, 2.0 }, { { 50 }, 2.0, 6.0 },
+                               { { 54, 57, 62 }, 2.0, 3.5 }, { { 55, 61, 64 }, 3.5, 4.0 }, { { 55, 57, 61, 64 }, 4.0, 6.0 },
+                               { { 38, 54, 57, 62 }, 6.0, 8.0 } },
+          "D major", "D D A7 A7 D", 2, 2 },
         // Chords struck every eighth over a moving bass, C repeated inside
         // and the tune echoed an octave higher: F over A, C7 over E, F, C7
         // over B flat (I6–V6/5–I–V4/2), not F major seventh for the bar.
