@@ -112,7 +112,7 @@ void SegmentationRun::markNeighbourChords()
         const int tones = plain (c);
         const int triad = bitOf (tonic) | bitOf (tonic + 3) | bitOf (tonic + 4) | bitOf (tonic + 7);
         const bool third = ((tones | slices[(size_t) c].announced) & (bitOf (tonic + 3) | bitOf (tonic + 4))) != 0;
-        const bool onBass = bass >= 0 ? overBass (c, bass) : (bitOf (bassOf (c)) & triad) != 0;
+        const bool onBass = bass >= 0 ? overBass (c, bass) : bassOf (c) >= 0 && (bitOf (bassOf (c)) & triad) != 0;
         return onBass && third && (tones & bitOf (tonic - 1)) == 0 && (tones & bitOf (tonic)) != 0
             && (struck[(size_t) c] & ~triad) == 0;
     };
