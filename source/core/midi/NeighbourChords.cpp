@@ -46,6 +46,29 @@ void SegmentationRun::markNeighbourChords()
     if (sliceCount() == 0 || params.minNoteEighths > 1 || coverageThreshold <= 0.0)
         return;
 
+    // A tone struck again as it ends and falling by step right after is
+    // held over, a suspension struck again (C# C# B in the tune over the
+    // dominant).
+    const double barTicks = barEighths * sliceTicks;
+    const auto restruckSuspension = [&] (const RunNote& note)
+    {
+        const double bar = std::floor ((note.start + tolerance) / barTicks);
+        if (! (bar >= 0.0 && bar < barCount))
+            return false;
+        bool again = false, falls = false;
+        for (const double at : { bar - 1.0, bar, bar + 1.0 })
+            if (at >= 0.0 && at < barCount)
+                for (const int index : barNotes[(size_t) at])
+                {
+                    const auto& other = notes[(size_t) index];
+                    again = again || (&other != &note && other.note == note.note && other.start < note.start
+                                      && std::abs (other.end - note.start) <= tolerance);
+                    falls = falls || ((note.note - other.note == 1 || note.note - other.note == 2)
+                                      && std::abs (other.start - note.end) <= tolerance);
+                }
+        return again && falls;
+    };
+
     // Per slice: the pitch classes struck in it, decoration aside, and with it.
     std::vector<int> struck ((size_t) sliceCount(), 0), struckAll ((size_t) sliceCount(), 0);
     for (const auto& note : notes)
@@ -53,7 +76,7 @@ void SegmentationRun::markNeighbourChords()
             && note.start + tolerance >= note.firstSlice * sliceTicks)
         {
             struckAll[(size_t) note.firstSlice] |= 1 << note.pc;
-            if (! note.resolves && note.stepNeighbours == 0)
+            if (! note.resolves && note.stepNeighbours == 0 && ! restruckSuspension (note))
                 struck[(size_t) note.firstSlice] |= 1 << note.pc;
         }
     const auto heard = [this] (int c) { return heardIn (c, c + 1, -1); };

@@ -485,6 +485,15 @@ TEST (ImportQuality, ANeighbourChordIsAChangeOfHarmony)
                                { { 54, 57, 62 }, 2.0, 3.5 }, { { 55, 61, 64 }, 3.5, 4.0 }, { { 55, 57, 61, 64 }, 4.0, 6.0 },
                                { { 38, 54, 57, 62 }, 6.0, 8.0 } },
           "D major", "D D A7 A7 D", 2, 2 },
+        // Over an Alberti bass on A, D G# D on the second beat is the
+        // dominant though the tune strikes its C# again there before it
+        // falls to B (a suspension struck again, no tone of the chord).
+        { "the dominant under a suspension struck again",
+          std::vector<Block> { { { 45, 57, 61, 64 }, 0.0, 2.0 } } + sixteenths ({ 57, 64, 69, 64 }, 2.0, 1)
+              + sixteenths ({ 57, 62, 68, 62 }, 3.0, 1) + sixteenths ({ 57, 61, 64, 61 }, 4.0, 2)
+              + std::vector<Block> { { { 76 }, 2.0, 2.5 }, { { 73 }, 2.5, 3.0 }, { { 73 }, 3.0, 3.25 }, { { 71 }, 3.25, 4.0 },
+                                     { { 69 }, 4.0, 6.0 }, { { 40, 56, 62, 64 }, 6.0, 8.0 }, { { 45, 57, 61, 64 }, 8.0, 10.0 } },
+          "A major", "A A E7 A E7 A", 2, 2 },
         // Chords struck every eighth over a moving bass, C repeated inside
         // and the tune echoed an octave higher: F over A, C7 over E, F, C7
         // over B flat (I6–V6/5–I–V4/2), not F major seventh for the bar.
