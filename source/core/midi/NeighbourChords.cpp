@@ -117,10 +117,10 @@ void SegmentationRun::markNeighbourChords()
             tones |= above;
             return true;
         }
-        const int all = heard (c);
-        if ((bitOf (bass) & dominant) == 0 || bitCount (all) < 3 || (all & ~dominant) != 0)
+        const int all = heard (c), own = plain (c);
+        if ((bitOf (bass) & dominant) == 0 || bitCount (all) < 3 || (own & ~dominant) != 0)
             return false;
-        tones |= all;
+        tones |= all & dominant;
         return true;
     };
     // The tonic back right after it: over the bass given (-1: any of the

@@ -504,6 +504,14 @@ TEST (ImportQuality, ANeighbourChordIsAChangeOfHarmony)
               + echoedEighths ({ { 41, 69 }, { 46, 76 }, { 45, 77 }, { 40, 70 }, { 41, 69 }, { 46, 76 }, { 45, 77 }, { 40, 70 } }, 48, 8.0)
               + barsOf ({ {}, {}, {}, { 41, 53, 57, 60 } }),
           "F major", "F F C7 F C7 F C7 F C7 F C7 F C7 F C7 F" },
+        // The same a beat long with a chromatic neighbour in the tune (E
+        // E flat E C over C G B flat): decoration is no tone of it.
+        { "the dominant a beat long with a chromatic neighbour",
+          barsOf ({ { 41, 53, 57, 60 } })
+              + std::vector<Block> { { { 29, 41, 53, 65 }, 4.0, 5.0 }, { { 48, 55, 58 }, 5.0, 6.0 }, { { 53, 57, 65 }, 6.0, 7.0 },
+                                     { { 60, 67, 70 }, 7.0, 8.0 }, { { 41, 53, 57, 60 }, 8.0, 12.0 } }
+              + sixteenths ({ 64, 63, 64, 60 }, 5.0, 1) + sixteenths ({ 76, 75, 76, 72 }, 7.0, 1),
+          "F major", "F F~ C7 F C7 F" },
         // A and E flat over a B flat pedal for half a bar, between B flat
         // and D, are a bare tritone: the leading tone's triad A°, not B
         // flat with a suspended fourth and major seventh.
