@@ -39,9 +39,9 @@ void SegmentationRun::markNeighbourChords()
     // with them, every tone sounding is the dominant seventh's, its leading
     // tone and seventh among them (E C Bb between two F chords is C7). The
     // tonic returns right after it, with its third and without the leading
-    // tone, or the dominant goes on over the held tonic. Decoration (passing and neighbour notes, appoggiaturas and
-    // suspensions) does not count; what is held over from before is no
-    // tone of it.
+    // tone, or the dominant goes on over the held tonic. Decoration
+    // (passing and neighbour notes, appoggiaturas and suspensions) does not
+    // count; what is held over from before is no tone of it.
     neighbourChords.clear();
     if (sliceCount() == 0 || params.minNoteEighths > 1 || coverageThreshold <= 0.0)
         return;
