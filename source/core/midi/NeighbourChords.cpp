@@ -48,26 +48,26 @@ void SegmentationRun::markNeighbourChords()
 
     // A tone struck again as it ends and falling by step right after is
     // held over, a suspension struck again (C# C# B in the tune over the
-    // dominant).
-    const double barTicks = barEighths * sliceTicks;
-    const auto restruckSuspension = [&] (const RunNote& note)
+    // dominant). The notes by pitch, and by start, find both at once.
+    std::vector<size_t> byPitch (notes.size()), byStart (notes.size());
+    for (size_t i = 0; i < notes.size(); ++i)
+        byPitch[i] = byStart[i] = i;
+    std::sort (byPitch.begin(), byPitch.end(), [this] (size_t x, size_t y)
+               { return notes[x].note != notes[y].note ? notes[x].note < notes[y].note : notes[x].start < notes[y].start; });
+    std::sort (byStart.begin(), byStart.end(), [this] (size_t x, size_t y) { return notes[x].start < notes[y].start; });
+    std::vector<char> restruck (notes.size(), 0);
+    for (size_t k = 1; k < byPitch.size(); ++k)
     {
-        const double bar = std::floor ((note.start + tolerance) / barTicks);
-        if (! (bar >= 0.0 && bar < barCount))
-            return false;
-        bool again = false, falls = false;
-        for (const double at : { bar - 1.0, bar, bar + 1.0 })
-            if (at >= 0.0 && at < barCount)
-                for (const int index : barNotes[(size_t) at])
-                {
-                    const auto& other = notes[(size_t) index];
-                    again = again || (&other != &note && other.note == note.note && other.start < note.start
-                                      && std::abs (other.end - note.start) <= tolerance);
-                    falls = falls || ((note.note - other.note == 1 || note.note - other.note == 2)
-                                      && std::abs (other.start - note.end) <= tolerance);
-                }
-        return again && falls;
-    };
+        const auto& before = notes[byPitch[k - 1]];
+        const auto& note = notes[byPitch[k]];
+        if (before.ignored || note.ignored || before.note != note.note || std::abs (before.end - note.start) > tolerance)
+            continue;
+        auto next = std::lower_bound (byStart.begin(), byStart.end(), note.end - tolerance,
+                                      [this] (size_t x, double at) { return notes[x].start < at; });
+        for (; next != byStart.end() && notes[*next].start <= note.end + tolerance; ++next)
+            if (const int step = note.note - notes[*next].note; (step == 1 || step == 2) && ! notes[*next].ignored)
+                restruck[byPitch[k]] = 1;
+    }
 
     // Per slice: the pitch classes struck in it, decoration aside, and with it.
     std::vector<int> struck ((size_t) sliceCount(), 0), struckAll ((size_t) sliceCount(), 0);
@@ -76,7 +76,7 @@ void SegmentationRun::markNeighbourChords()
             && note.start + tolerance >= note.firstSlice * sliceTicks)
         {
             struckAll[(size_t) note.firstSlice] |= 1 << note.pc;
-            if (! note.resolves && note.stepNeighbours == 0 && ! restruckSuspension (note))
+            if (! note.resolves && note.stepNeighbours == 0 && restruck[(size_t) (&note - notes.data())] == 0)
                 struck[(size_t) note.firstSlice] |= 1 << note.pc;
         }
     const auto heard = [this] (int c) { return heardIn (c, c + 1, -1); };
