@@ -187,9 +187,15 @@ void SegmentationRun::markNeighbourChords()
                 // Named by the tones that sound: the dominant where its root
                 // does; a diminished seventh or a bare tritone (A and E flat
                 // over B flat) by the leading tone; the leading tone's triad
-                // over the held tonic as the dominant seventh without its root.
+                // over the held tonic, or a third of the dominant without its
+                // seventh, as the dominant without its root only where that
+                // root is heard, near it in the bass or as the dominant goes
+                // on: no named tone is one never heard.
                 const auto has = [named, tonic] (int interval) { return (named & bitOf (tonic + interval)) != 0; };
-                const bool dominantRoot = has (7) || ! has (5) || (heldBass && has (2) && ! has (8));
+                const bool rootless = ! has (5) || (heldBass && has (2) && ! has (8));
+                const bool rootHeard = rootHeardNear (wrapPc (tonic + 7), s, e)
+                                    || (heldBass && dominantArrives (e, tonic) && (plain (e) & bitOf (tonic + 7)) != 0);
+                const bool dominantRoot = has (7) || (rootless && rootHeard);
                 const int root = wrapPc (dominantRoot ? tonic + 7 : tonic - 1);
                 const char* quality = dominantRoot ? (has (5) ? "7" : "maj") : (has (2) && has (8) ? "dim7" : "dim");
                 auto chord = MusicTheory::respellForKey (Chord (MusicTheory::notes()[root], quality, {}, {}), params.key);

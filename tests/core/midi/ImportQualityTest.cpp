@@ -470,14 +470,15 @@ TEST (ImportQuality, ANeighbourChordIsAChangeOfHarmony)
 {
     const Case cases[] = {
         // G C# E struck over the held D on the last eighth of the bar, back
-        // to D F# A on the bar line, is the dominant (I–V4/2–I), not a D
-        // major seventh for the bar.
+        // to D F# A on the bar line, is a change of harmony (I–vii°–I), not a
+        // D major seventh for the bar; named by its own tones while the
+        // dominant's root is not heard near it, A7 once the bass plays A.
         { "the dominant on the last eighth over a held tonic",
           std::vector<Block> { { { 38, 54, 57, 62 }, 0.0, 2.0 }, { { 50 }, 2.0, 8.0 },
                                { { 54, 57, 62 }, 2.0, 3.5 }, { { 55, 61, 64 }, 3.5, 4.0 },
                                { { 54, 57, 62 }, 4.0, 5.5 }, { { 55, 61, 64 }, 5.5, 6.0 }, { { 54, 57, 62 }, 6.0, 8.0 },
                                { { 45, 55, 61, 64 }, 8.0, 10.0 }, { { 38, 54, 57, 62 }, 10.0, 12.0 } },
-          "D major", "D D A7 D A7 D A7 D", 2, 2 },
+          "D major", "D D C#° D C#° D A7 D", 2, 2 },
         // The same dominant going on past the bar line over the held D
         // starts where it is struck, not on the bar line.
         { "the dominant struck early over a held tonic",
