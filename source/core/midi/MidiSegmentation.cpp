@@ -491,10 +491,32 @@ void SegmentationRun::nameDiminishedSevenths (std::vector<Chord>& chords) const
     // harmony's root (F#°7 before G, C#°7 before Dm). Its tied continuations
     // resolve to the same chord and take the same name.
     const auto dim7 = MusicTheory::intervalsFor ("dim7", {});
+    static const juce::StringArray plainNames { "C", "C#", "Db", "D", "D#", "Eb", "E", "F", "F#",
+                                                "Gb", "G", "G#", "Ab", "A", "A#", "Bb", "B" };
     for (size_t i = 0; i < chords.size(); ++i)
     {
         auto& chord = chords[i];
-        if (chord.isRest() || chord.quality != "dim7" || ! chord.extensions.isEmpty())
+        if (chord.isRest() || ! chord.extensions.isEmpty())
+            continue;
+        if (chord.quality == "dim")
+        {
+            // A diminished triad whose root leads a semitone up to the next
+            // root is that chord's leading-tone triad and is spelled so:
+            // F#° before Gm in F major, not Gb°.
+            const auto next = std::find_if (chords.begin() + (std::ptrdiff_t) i + 1, chords.end(),
+                                            [] (const Chord& c) { return ! c.isRest(); });
+            if (next == chords.end() || wrapPc (MusicTheory::noteIndex (next->root) - 1) != MusicTheory::noteIndex (chord.root))
+                continue;
+            const auto leadingName = MusicTheory::spellByFunction (next->root, 11, 7);
+            if (plainNames.contains (leadingName) && leadingName != chord.root)
+            {
+                const Chord respelled (leadingName, "dim", {}, {});
+                chord.root = respelled.root;
+                chord.display = respelled.display;
+            }
+            continue;
+        }
+        if (chord.quality != "dim7")
             continue;
         const int tones = toneMaskOf (chord);
         const auto next = std::find_if (chords.begin() + (std::ptrdiff_t) i + 1, chords.end(), [tones] (const Chord& c)
@@ -510,8 +532,6 @@ void SegmentationRun::nameDiminishedSevenths (std::vector<Chord>& chords) const
         auto renamed = MusicTheory::respellForKey (Chord (MusicTheory::notes()[leading], "dim7", {}, {}), params.key);
         // Spelled as the leading tone of the next root (F#°7 before G, even
         // in C minor), where that is a plain name.
-        static const juce::StringArray plainNames { "C", "C#", "Db", "D", "D#", "Eb", "E", "F", "F#",
-                                                    "Gb", "G", "G#", "Ab", "A", "A#", "Bb", "B" };
         const auto leadingName = MusicTheory::spellByFunction (next->root, 11, 7);
         if (plainNames.contains (leadingName))
             renamed = Chord (leadingName, "dim7", {}, {});

@@ -165,7 +165,8 @@ public:
     void fillSoundingRests (std::vector<Chord>& chords, const std::vector<std::pair<int, int>>& spans);
 
     /** Names every diminished seventh on its tone a semitone below the
-        root of the harmony after it, when it holds one. */
+        root of the harmony after it, when it holds one, and spells a
+        diminished triad on that tone as its leading tone (F#°, not Gb°). */
     void nameDiminishedSevenths (std::vector<Chord>& chords) const;
 
     /** Names every diminished triad in root position as the dominant

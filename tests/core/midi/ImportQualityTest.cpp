@@ -236,6 +236,11 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
           barsOf ({ { 48, 51, 55, 60 }, { 45, 54, 60, 63 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }), "C minor", "Cm F#°7 G Cm" },
         { "and with its leading tone in the bass",
           barsOf ({ { 48, 51, 55, 60 }, { 42, 57, 60, 63 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }), "C minor", "Cm F#°7 G Cm" },
+        // A diminished triad a semitone below the next root is spelled as
+        // its leading tone: F#° before Gm in F major, not Gb°.
+        { "a leading-tone triad spelled on the next root's letter",
+          barsOf ({ { 41, 53, 57, 60 }, { 45, 54, 57, 60 }, { 43, 55, 58, 62 }, { 48, 52, 55, 58 }, { 41, 53, 57, 60 } }), "F major",
+          "F F#° Gm C7 F" },
         // Before a cadential six-four it leads by its bass: D°7 over D
         // rising to the six-four over E flat, not A flat°7.
         { "before the cadential six-four, named on its rising bass",
