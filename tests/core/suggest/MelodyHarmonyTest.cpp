@@ -109,6 +109,22 @@ TEST (HarmonizePlaceholders, TheEFlatTuneEndsOnTheTonicWithADominantAtTheHalfCad
     EXPECT_EQ (namesOf (chords), "Eb Ab Eb Bb Cm Fm Bb7 Eb");
 }
 
+TEST (HarmonizePlaceholders, AMinorTuneGetsTheChordsOfItsKey)
+{
+    // A minor, 4/4, eight bars: i, iv, the major dominant (its G♯ in the
+    // melody) through the half cadence, i, VI, V and home.
+    const auto melody = tune ({ { 69, 1 }, { 72, 1 }, { 76, 1 }, { 72, 1 },   // A C E C
+                                { 74, 1 }, { 77, 1 }, { 81, 1 }, { 77, 1 },   // D F A F
+                                { 76, 1 }, { 80, 1 }, { 83, 1 }, { 80, 1 },   // E G# B G#
+                                { 76, 2 }, { 71, 1 }, { 68, 1 },              // E B G#: the half cadence
+                                { 69, 1 }, { 72, 1 }, { 76, 1 }, { 81, 1 },   // A C E A
+                                { 77, 1 }, { 81, 1 }, { 84, 1 }, { 81, 1 },   // F A C A
+                                { 71, 1 }, { 74, 1 }, { 76, 1 }, { 80, 1 },   // B D E G#
+                                { 69, 4 } });                                 // A
+    EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (8, 4.0f), melody, key ("A", "minor"), common)),
+               "Am Dm E7 E7 Am F E7 Am");
+}
+
 TEST (HarmonizePlaceholders, ChangeAtTheHalfBarOnlyWhereTheMelodyOutlinesTwoHarmonies)
 {
     struct Case
