@@ -202,14 +202,14 @@ void chooseAll (const juce::File& file, bool cues)
             std::cout << "tune " << name << "\n";
             if (cues)
             {
-                for (const auto& span : melodychoice::cuesOf (progression, melody, key, MelodyMeter::of (num, den)))
+                for (const auto& span : melodyChoiceCues (progression, melody, key, MelodyMeter::of (num, den)))
                 {
                     std::cout << "span " << (span.placeholder ? 1 : 0) << " " << (span.changeCosts ? 1 : 0) << "\n";
                     for (const auto& option : span.options)
                     {
                         std::cout << "option " << option.semitones;
-                        for (const auto& feature : option.features)
-                            std::cout << " " << feature.index << ":" << feature.value;
+                        for (const auto& cue : option.cues)
+                            std::cout << " " << cue.index << ":" << cue.value;
                         std::cout << "\n";
                     }
                 }

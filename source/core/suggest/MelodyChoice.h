@@ -3,14 +3,11 @@
 // How Harmonize Melody's search weighs a chord for a span of melody: the
 // cues a musician reads (how well the chord holds the melody, the chord's
 // own habits, where the phrase stands, which chord comes before) each count
-// by a weight of the table in MelodyChoiceWeights.cpp.
-// Included only by source/core/suggest, by tests and by the tools that
-// measure the choice.
-
-#include "core/suggest/MelodyHarmony.h"
+// by a weight of the table in MelodyChoiceWeights.cpp; melodyChoiceCues
+// (MelodyHarmony.h) lists them. Included only by source/core/suggest, by
+// tests and by the tools that measure the choice.
 
 #include <array>
-#include <vector>
 
 namespace sorvane::melodychoice
 {
@@ -37,33 +34,5 @@ using Weights = std::array<double, kWeights>;
 
 /** The weights Harmonize Melody chooses by. */
 const Weights& weights();
-
-struct Feature
-{
-    int index = 0;
-    double value = 0.0;
-};
-
-/** A chord the search may give a span, and its cues. */
-struct OptionCues
-{
-    int semitones = -1; // root above the tonic; -1 for a rest
-    std::vector<Feature> features;
-};
-
-/** A span as the search sees it: the chords it may take (one for a chord
-    that stands or a rest), and whether a change of chord into it costs. */
-struct SpanCues
-{
-    bool placeholder = false;
-    bool changeCosts = false;
-    std::vector<OptionCues> options;
-};
-
-/** Every span of `progression` as the search scores it, for measuring the
-    weights; the search itself adds, for each span, the weighed cues of its
-    chord, and the follow and change weights between neighbours. */
-std::vector<SpanCues> cuesOf (const std::vector<Chord>& progression, const std::vector<MelodyTone>& melody,
-                              const KeyInfo& key, const MelodyMeter& meter);
 
 } // namespace sorvane::melodychoice

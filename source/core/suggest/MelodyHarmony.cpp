@@ -274,8 +274,6 @@ Chord chordOf (const Candidate& candidate, int tonic, bool seventh, bool flats)
     return chord;
 }
 
-using melodychoice::Feature;
-
 /** The place of a candidate in the table of weights: the major key's eight, then the minor key's seven. */
 int candidateIndex (const Candidate& candidate, const KeyInfo& key)
 {
@@ -298,7 +296,7 @@ int closeOf (const PhrasePlace& place)
 }
 
 /** The cues of one candidate for one span (see MelodyChoice.h). */
-std::vector<Feature> cuesFor (const Candidate& candidate, const KeyInfo& key, const std::vector<MelodyTone>& melody,
+std::vector<MelodyCue> cuesFor (const Candidate& candidate, const KeyInfo& key, const std::vector<MelodyTone>& melody,
                               const Span& span, const PhrasePlace& place, const MelodyMeter& meter)
 {
     const int tonic = MusicTheory::noteIndex (key.root);
@@ -315,7 +313,7 @@ std::vector<Feature> cuesFor (const Candidate& candidate, const KeyInfo& key, co
     }
 
     const int chord = candidateIndex (candidate, key);
-    std::vector<Feature> cues { { melodychoice::kFit, fit.score }, { melodychoice::kPrior + chord, 1.0 } }; // the fit first
+    std::vector<MelodyCue> cues { { melodychoice::kFit, fit.score }, { melodychoice::kPrior + chord, 1.0 } }; // the fit first
     if (const int close = closeOf (place); close >= 0)
         cues.push_back ({ melodychoice::kPlace + close * melodychoice::kCandidates + chord, 1.0 });
     if (place.tuneStart)
@@ -327,7 +325,7 @@ std::vector<Feature> cuesFor (const Candidate& candidate, const KeyInfo& key, co
     return cues;
 }
 
-double weighed (const std::vector<Feature>& cues)
+double weighed (const std::vector<MelodyCue>& cues)
 {
     const auto& weights = melodychoice::weights();
     double sum = 0.0;
@@ -349,7 +347,7 @@ double followWeight (int a, int b, const KeyInfo& key)
 struct SearchSpan
 {
     std::vector<Option> options;
-    std::vector<std::vector<Feature>> cues;
+    std::vector<std::vector<MelodyCue>> cues;
     bool changeCosts = false;
 };
 
@@ -597,7 +595,7 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
         const auto candidate = std::find_if (candidates.begin(), candidates.end(), [&] (const Candidate& c)
                                              { return c.semitones == semitones && (juce::String (c.quality) == "maj") == major; });
         auto cues = candidate != candidates.end() ? cuesFor (*candidate, key, melody, span, place, meter)
-                                                  : std::vector<Feature> { { melodychoice::kFit, 0.0 } };
+                                                  : std::vector<MelodyCue> { { melodychoice::kFit, 0.0 } };
         cues.front().value = fit.score; // the fit is the first cue
         double value = weighed (cues) + followWeight (before, semitones, key) + followWeight (semitones, after, key);
         if (own != nullptr && own->semitones == semitones && suggestion.bass.isEmpty() && suggestion.upperRoot.isEmpty()
@@ -803,17 +801,13 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
     return bestShift;
 }
 
-} // namespace sorvane
-
-namespace sorvane::melodychoice
+std::vector<MelodySpanCues> melodyChoiceCues (const std::vector<Chord>& progression, const std::vector<MelodyTone>& melody,
+                                              const KeyInfo& key, const MelodyMeter& meter)
 {
-std::vector<SpanCues> cuesOf (const std::vector<Chord>& progression, const std::vector<MelodyTone>& melody,
-                              const KeyInfo& key, const MelodyMeter& meter)
-{
-    std::vector<SpanCues> result;
+    std::vector<MelodySpanCues> result;
     for (auto& span : searchSpansOf (progression, melody, key, meter))
     {
-        SpanCues cues;
+        MelodySpanCues cues;
         cues.placeholder = span.options.front().candidate != nullptr;
         cues.changeCosts = span.changeCosts;
         for (size_t o = 0; o < span.options.size(); ++o)
@@ -822,4 +816,5 @@ std::vector<SpanCues> cuesOf (const std::vector<Chord>& progression, const std::
     }
     return result;
 }
-} // namespace sorvane::melodychoice
+
+} // namespace sorvane
