@@ -77,9 +77,9 @@ constexpr double kChangeInBarCost = 0.333;
 constexpr int kMajorRoots[7] = { 0, 2, 4, 5, 7, 9, 10 };
 constexpr int kMinorRoots[6] = { 0, 3, 5, 7, 8, 10 };
 
-/** How a chord on root `b` follows one on root `a` where neither is a chord
-    the search gives (a chord the musician set): staying, the dominant
-    resolving, the pre-dominants leading to it. */
+/** How a chord on root `b` follows one on root `a` where either root is
+    none of the mode's chords above (a chord the musician set), as set by
+    hand: staying, the dominant resolving, the pre-dominants leading to it. */
 double followOfOtherChords (int a, int b)
 {
     if (a == b)
@@ -123,7 +123,7 @@ Weights table()
             const int ma = indexOf (kMajorRoots, a), mb = indexOf (kMajorRoots, b);
             const int na = indexOf (kMinorRoots, a), nb = indexOf (kMinorRoots, b);
             w[(size_t) (kFollow + a * 12 + b)] = ma >= 0 && mb >= 0 ? kFollowInMajor[ma][mb] : followOfOtherChords (a, b);
-            w[(size_t) (kFollow + 144 + a * 12 + b)] = na >= 0 && nb >= 0 ? kFollowInMinor[na][nb] : followOfOtherChords (a, b);
+            w[(size_t) (kFollow + 12 * 12 + a * 12 + b)] = na >= 0 && nb >= 0 ? kFollowInMinor[na][nb] : followOfOtherChords (a, b);
         }
     w[kChangeInBar] = kChangeInBarCost;
     return w;
