@@ -17,6 +17,14 @@
 //     span <beats> <0: a rest, 1: a placeholder> ...
 //     done
 //   Output, per tune: "tune <name>", "root <pc or -1>" per span, "end".
+//        SorvaneImportEval --cues <tunes.txt>...
+//   The fourth form reads the same text and prints, per tune, how the fill's
+//   search sees each span, for fitting the weights it chooses by
+//   (scripts/harmonize-learn): "tune <name>", per span "span <placeholder
+//   0/1> <a change into it costs 0/1>" and per chord it may take "option
+//   <root above the tonic or -1> <cue index>:<value>...", then "end"; first
+//   of all "weights <value>..." (the table the program chooses by) and
+//   "layout <name> <first index>..." (where each cue's weights sit).
 //
 // Per file:
 //   file <path>
@@ -31,6 +39,7 @@
 #include "ui/import/ImportWorkflow.h"
 #include "engine/processor/ImportRuns.h"
 #include "core/midi/MidiImportReading.h"
+#include "core/suggest/MelodyChoice.h"
 #include "core/suggest/MelodyHarmony.h"
 
 #include <algorithm>
@@ -132,7 +141,7 @@ void harmonizeOne (const juce::File& file)
 
 //== The choice of chords alone ================================================
 
-void chooseAll (const juce::File& file)
+void chooseAll (const juce::File& file, bool cues)
 {
     std::ifstream in (file.getFullPathName().toStdString());
     std::string line, name;
@@ -140,6 +149,16 @@ void chooseAll (const juce::File& file)
     int num = 4, den = 4;
     std::vector<MelodyTone> melody;
     std::vector<Chord> progression;
+    if (cues)
+    {
+        using namespace melodychoice;
+        std::cout << "weights";
+        for (const double w : weights())
+            std::cout << " " << w;
+        std::cout << "\nlayout fit " << kFit << " prior " << kPrior << " place " << kPlace
+                  << " bar " << kBarOfStrain << " half " << kSecondHalf
+                  << " follow " << kFollow << " change " << kChangeInBar << " count " << kWeights << "\n";
+    }
     while (std::getline (in, line))
     {
         std::istringstream words (line);
@@ -180,8 +199,24 @@ void chooseAll (const juce::File& file)
         else if (word == "done")
         {
             std::stable_sort (melody.begin(), melody.end(), [] (const auto& a, const auto& b) { return a.start < b.start; });
-            const auto chosen = harmonizePlaceholders (progression, melody, key, MelodyMeter::of (num, den));
             std::cout << "tune " << name << "\n";
+            if (cues)
+            {
+                for (const auto& span : melodyChoiceCues (progression, melody, key, MelodyMeter::of (num, den)))
+                {
+                    std::cout << "span " << (span.placeholder ? 1 : 0) << " " << (span.changeCosts ? 1 : 0) << "\n";
+                    for (const auto& option : span.options)
+                    {
+                        std::cout << "option " << option.semitones;
+                        for (const auto& cue : option.cues)
+                            std::cout << " " << cue.index << ":" << cue.value;
+                        std::cout << "\n";
+                    }
+                }
+                std::cout << "end" << std::endl;
+                continue;
+            }
+            const auto chosen = harmonizePlaceholders (progression, melody, key, MelodyMeter::of (num, den));
             for (const auto& chord : chosen)
                 std::cout << "root " << (chord.has_value() ? MusicTheory::noteIndex (chord->root) : -1) << "\n";
             std::cout << "end" << std::endl;
@@ -194,12 +229,13 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const bool harmonize = argc > 1 && juce::String (argv[1]) == "--harmonize";
-    const bool choose = argc > 1 && juce::String (argv[1]) == "--choose";
+    const bool cues = argc > 1 && juce::String (argv[1]) == "--cues";
+    const bool choose = cues || (argc > 1 && juce::String (argv[1]) == "--choose");
     for (int i = harmonize || choose ? 2 : 1; i < argc; ++i)
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[i]);
         if (choose)
-            chooseAll (file);
+            chooseAll (file, cues);
         else if (harmonize)
             harmonizeOne (file);
         else

@@ -1,5 +1,6 @@
 #include "core/suggest/MelodyHarmony.h"
 
+#include "core/suggest/MelodyChoice.h"
 #include "core/suggest/SuggestionHelpers.h"
 
 #include <algorithm>
@@ -17,21 +18,6 @@ constexpr double kEps = 1.0e-6;
 // from holding the dialog.
 constexpr double kBarsJudgedAtMost = 64.0;
 constexpr int kPhraseBars = 4;
-// What the melody says outweighs a musician's habits (which chords come
-// first, how one follows another, where a phrase goes) by half again.
-constexpr double kFitWeight = 1.5;
-// Folk harmony changes at the bar; a chord that changes within one must be
-// asked for by the melody, not brought by a passing note. At a cadence the
-// harmony quickens (I–V or ii–V in the bar before the close), so there the
-// change costs nothing.
-constexpr double kChangeInBarCost = 0.1;
-// The dominant the close of a strain is reached from.
-constexpr double kDominantBeforeCloseScore = 0.4;
-// A strain whose melody closes away from the tonic and its third (on the
-// fifth, mostly) closes on the dominant, a half cadence; the first phrase of
-// a strain closes there as a rule.
-constexpr double kHalfCadenceScore = 0.3;
-constexpr double kFirstPhraseDominantScore = 0.25;
 // A non-chord tone that passes by step, or leans on the beat and resolves
 // down by step (an appoggiatura), counts this much of a clash against the chord.
 constexpr double kStepwiseToneCost = 0.2;
@@ -82,13 +68,29 @@ bool holds (const std::vector<int>& pcs, int pc)
     return std::find (pcs.begin(), pcs.end(), pc) != pcs.end();
 }
 
-/** A chord the melody may get: its root above the tonic, quality and what
-    a musician reaches for first. */
+/** Whether melody[i], struck in [start, end) and no tone of the chord, is a
+    short note moving by step to a chord tone, and so passes on to the
+    harmony rather than against it: off the span's first beat a passing or
+    neighbour tone, on it an appoggiatura, which resolves down within the span. */
+bool passesOn (const std::vector<int>& chordPcs, const std::vector<MelodyTone>& melody, size_t i, double start,
+               double end, const MelodyMeter& meter)
+{
+    const auto& tone = melody[i];
+    const bool struckHere = tone.start >= start - kEps;
+    const bool next = i + 1 < melody.size();
+    const int stepTo = next ? std::abs (melody[i + 1].note - tone.note) : 0;
+    const bool stepsToChordTone = struckHere && (tone.end - tone.start) <= meter.beatBeats + kEps && next
+                               && (stepTo == 1 || stepTo == 2) && holds (chordPcs, wrapPc (melody[i + 1].note));
+    return stepsToChordTone && (tone.start > start + kEps || (melody[i + 1].start < end - kEps && melody[i + 1].note < tone.note));
+}
+
+/** A chord the melody may get: its root above the tonic and quality. How
+    readily a musician reaches for it, and where, is in the table of weights
+    (MelodyChoiceWeights.cpp), in the order of these lists. */
 struct Candidate
 {
     int semitones = 0;
     const char* quality = "maj";
-    double prior = 0.0;      // the primary triads first (the tonic, home, a little before the dominant), iii and colours last
     const char* numeral = "";
     const char* type = "diatonic";
 };
@@ -96,14 +98,13 @@ struct Candidate
 const std::vector<Candidate>& candidatesFor (const KeyInfo& key)
 {
     static const std::vector<Candidate> major {
-        { 0, "maj", 0.4, "I" },        { 5, "maj", 0.175, "IV" },  { 7, "maj", 0.35, "V" },
-        { 9, "min", 0.05, "vi" },      { 2, "min", 0.05, "ii" },  { 4, "min", -0.1, "iii" },
-        { 2, "maj", 0.15, "V/V", "secondary_dominant" },           { 10, "maj", 0.0, "\xe2\x99\xadVII", "modal" },
+        { 0, "maj", "I" },   { 5, "maj", "IV" },  { 7, "maj", "V" },  { 9, "min", "vi" },
+        { 2, "min", "ii" },  { 4, "min", "iii" }, { 2, "maj", "V/V", "secondary_dominant" },
+        { 10, "maj", "\xe2\x99\xadVII", "modal" },
     };
     static const std::vector<Candidate> minor {
-        { 0, "min", 0.45, "i" },   { 5, "min", 0.125, "iv" },  { 7, "maj", 0.35, "V" },
-        { 8, "maj", 0.1, "VI" },   { 3, "maj", 0.15, "III" }, { 10, "maj", 0.15, "VII" },
-        { 7, "min", 0.0, "v", "modal" },
+        { 0, "min", "i" },  { 5, "min", "iv" },  { 7, "maj", "V" },  { 8, "maj", "VI" },
+        { 3, "maj", "III" }, { 10, "maj", "VII" }, { 7, "min", "v", "modal" },
     };
     return MusicTheory::isMajorKey (key) ? major : minor;
 }
@@ -146,26 +147,6 @@ Sounding soundingOf (const Chord& chord)
     return { MusicTheory::noteIndex (chord.root), major };
 }
 
-/** How well chord `b` follows chord `a` (roots above the tonic): staying,
-    the dominant resolving, the pre-dominants leading to it. */
-double followScore (int a, int b)
-{
-    if (a < 0 || b < 0)
-        return 0.0;
-    if (a == b)
-        return 0.13;
-    const int step = wrapPc (b - a);
-    if (a == 7 && b == 0)
-        return 0.11;
-    if ((a == 5 || a == 2) && b == 7)
-        return 0.03;
-    if (a == 0 && (b == 5 || b == 7))
-        return 0.02;
-    if (a == 7 && (b == 5 || b == 2))
-        return -0.04; // the dominant does not fall back to a pre-dominant
-    return step == 5 ? 0.02 : 0.0; // a fifth down
-}
-
 /** Where a span stands in its phrase. */
 struct PhrasePlace
 {
@@ -176,28 +157,9 @@ struct PhrasePlace
     bool cadenceBar = false;  // in the bar that ends a phrase, or the one before a strain's end
     bool beforeStrainEnd = false; // the last chord before a strain's last bar
     bool homeTones = true;    // the melody there sounds the tonic or the key's third
+    int barOfStrain = 0;      // 0..7: the bar of its eight-bar strain the span starts in
+    bool secondHalf = false;  // it starts after its bar's downbeat
 };
-
-double placeScore (const PhrasePlace& place, int semitones, bool major, const KeyInfo& key)
-{
-    const bool tonic = semitones == 0;
-    const bool dominant = semitones == 7 && major;
-    double score = 0.0;
-    if (place.tuneEnd)
-        score += tonic ? 0.6 : -0.1;
-    else if (place.strainEnd && place.homeTones)
-        score += tonic ? 0.2 : (dominant ? 0.1 : 0.0);
-    else if (place.strainEnd)
-        score += dominant ? kHalfCadenceScore : 0.0; // the melody closes on the fifth, second or seventh
-    else if (place.phraseEnd)
-        score += dominant ? kFirstPhraseDominantScore : 0.0;
-    else if (place.beforeStrainEnd)
-        score += dominant ? kDominantBeforeCloseScore : 0.0;
-    if (place.tuneStart)
-        score += tonic ? 0.15 : 0.0;
-    juce::ignoreUnused (key);
-    return score;
-}
 
 struct Span
 {
@@ -243,15 +205,20 @@ bool soundsHome (const std::vector<MelodyTone>& melody, const Span& span, const 
 /** Whether the melody steps into a span's start from a tone of the dominant
     seventh the tonic lacks (the supertonic, the leading tone, the seventh)
     to a tone of the tonic struck there: the dominant resolves across it. A
-    rest of more than half a beat before it breaks the line. */
+    rest of more than half a beat before it breaks the line, and a bar before
+    it that sounds the flat seventh (F natural in G) is no dominant's, whose
+    third is the leading tone. */
 bool resolvesIntoTonic (const std::vector<MelodyTone>& melody, const Span& span, const KeyInfo& key, const MelodyMeter& meter)
 {
     const int tonic = MusicTheory::noteIndex (key.root);
     const auto dominant = tonesOf (wrapPc (tonic + 7), "7");
     const auto home = tonesOf (tonic, MusicTheory::isMajorKey (key) ? "maj" : "min");
+    const int flatSeventh = wrapPc (tonic + 10);
     const MelodyTone* before = nullptr;
     for (const auto& tone : melody)
     {
+        if (tone.end > span.start - meter.barBeats + kEps && tone.start < span.start - kEps && wrapPc (tone.note) == flatSeventh)
+            return false;
         if (tone.start >= span.start - kEps)
         {
             if (before == nullptr || std::abs (tone.start - span.start) > kEps || before->end < span.start - meter.beatBeats / 2.0)
@@ -305,6 +272,8 @@ std::vector<PhrasePlace> placesOf (const std::vector<Span>& spans, const std::ve
         places[(size_t) i].beforeStrainEnd = endsBar && bars % (2 * kPhraseBars) == 2 * kPhraseBars - 1;
         const int bar = (int) std::floor ((spans[(size_t) i].start - origin) / meter.barBeats + kEps);
         places[(size_t) i].cadenceBar = bar % kPhraseBars == kPhraseBars - 1 || bar % (2 * kPhraseBars) == 2 * kPhraseBars - 2;
+        places[(size_t) i].barOfStrain = ((bar % (2 * kPhraseBars)) + 2 * kPhraseBars) % (2 * kPhraseBars);
+        places[(size_t) i].secondHalf = ! isMultipleOf (spans[(size_t) i].start - origin, meter.barBeats);
     }
     places[(size_t) first].tuneStart = true;
     places[(size_t) last].tuneEnd = true;
@@ -340,11 +309,86 @@ Chord chordOf (const Candidate& candidate, int tonic, bool seventh, bool flats)
     return chord;
 }
 
-/** The best candidate of every placeholder over the whole progression: the
-    sum of each chord's own score and how each follows the one before. */
-std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& progression,
-                                                  const std::vector<MelodyTone>& melody, const KeyInfo& key,
-                                                  const MelodyMeter& meter, std::vector<double>* fitsOfChoice = nullptr)
+/** The place of a candidate in the table of weights: the major key's eight, then the minor key's seven. */
+int candidateIndex (const Candidate& candidate, const KeyInfo& key)
+{
+    const auto& candidates = candidatesFor (key);
+    return (int) (&candidate - candidates.data()) + (MusicTheory::isMajorKey (key) ? 0 : 8);
+}
+
+/** The one place of the closes a span stands at, if any (the tune's end first). */
+int closeOf (const PhrasePlace& place)
+{
+    if (place.tuneEnd)
+        return melodychoice::tuneEnd;
+    if (place.strainEnd)
+        return place.homeTones ? melodychoice::strainEndHome : melodychoice::strainEndAway;
+    if (place.phraseEnd)
+        return melodychoice::phraseEnd;
+    if (place.beforeStrainEnd)
+        return melodychoice::beforeStrainEnd;
+    return -1;
+}
+
+/** The cues of one candidate for one span (see MelodyChoice.h). */
+std::vector<MelodyCue> cuesFor (const Candidate& candidate, const KeyInfo& key, const std::vector<MelodyTone>& melody,
+                              const Span& span, const PhrasePlace& place, const MelodyMeter& meter)
+{
+    const int tonic = MusicTheory::noteIndex (key.root);
+    const int rootPc = wrapPc (tonic + candidate.semitones);
+    const bool major = juce::String (candidate.quality) == "maj";
+    const auto tones = tonesOf (rootPc, candidate.quality);
+    auto fit = melodyFit (tones, melody, span.start, span.end, meter);
+    // Over the dominant the melody's fourth degree is its seventh,
+    // heard as half a chord tone: G B D F is G7, not G then Dm.
+    if (candidate.semitones == 7 && major)
+    {
+        const auto withSeventh = melodyFit (tonesOf (rootPc, "7"), melody, span.start, span.end, meter);
+        fit.score = (fit.score + withSeventh.score) / 2.0;
+    }
+
+    const int chord = candidateIndex (candidate, key);
+    std::vector<MelodyCue> cues { { melodychoice::kFit, fit.score }, { melodychoice::kPrior + chord, 1.0 } }; // the fit first
+    if (const int close = closeOf (place); close >= 0)
+        cues.push_back ({ melodychoice::kPlace + close * melodychoice::kCandidates + chord, 1.0 });
+    if (place.tuneStart)
+        cues.push_back ({ melodychoice::kPlace + melodychoice::tuneStart * melodychoice::kCandidates + chord, 1.0 });
+    cues.push_back ({ melodychoice::kBarOfStrain + place.barOfStrain * melodychoice::kCandidates + chord, 1.0 });
+    if (place.secondHalf)
+        cues.push_back ({ melodychoice::kSecondHalf + chord, 1.0 });
+
+    return cues;
+}
+
+double weighed (const std::vector<MelodyCue>& cues)
+{
+    const auto& weights = melodychoice::weights();
+    double sum = 0.0;
+    for (const auto& cue : cues)
+        sum += weights[(size_t) cue.index] * cue.value;
+    return sum;
+}
+
+/** How well a chord on root `b` follows one on root `a` (above the tonic; -1: a rest). */
+double followWeight (int a, int b, const KeyInfo& key)
+{
+    if (a < 0 || b < 0)
+        return 0.0;
+    const int table = MusicTheory::isMajorKey (key) ? 0 : 12 * 12;
+    return melodychoice::weights()[(size_t) (melodychoice::kFollow + table + a * 12 + b)];
+}
+
+/** Every span's options with their cues, and whether a change into it costs. */
+struct SearchSpan
+{
+    std::vector<Option> options;
+    std::vector<std::vector<MelodyCue>> cues;
+    bool changeCosts = false;
+    bool resolvesAtBarLine = false; // the melody steps into the tonic across its bar line
+};
+
+std::vector<SearchSpan> searchSpansOf (const std::vector<Chord>& progression, const std::vector<MelodyTone>& melody,
+                                       const KeyInfo& key, const MelodyMeter& meter)
 {
     const int tonic = MusicTheory::noteIndex (key.root);
     const auto spans = spansOf (progression);
@@ -358,34 +402,48 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
     }
     const auto& candidates = candidatesFor (key);
 
-    std::vector<std::vector<Option>> options (progression.size());
+    std::vector<SearchSpan> result (progression.size());
     for (size_t i = 0; i < progression.size(); ++i)
     {
         const auto& chord = progression[i];
+        auto& span = result[i];
+        // Folk harmony changes at the bar; a chord that changes within one
+        // must be asked for by the melody, not brought by a passing note. At a
+        // cadence the harmony quickens (I–V or ii–V in the bar before the
+        // close), so there the change costs nothing.
+        span.changeCosts = ! isMultipleOf (spans[i].start, meter.barBeats) && ! places[i].cadenceBar;
+        span.resolvesAtBarLine = resolvesAtBarLine[i];
         if (isPlaceholder (chord) && withMelody[i])
         {
             for (const auto& candidate : candidates)
             {
-                const bool major = juce::String (candidate.quality) == "maj";
-                const auto tones = tonesOf (wrapPc (tonic + candidate.semitones), candidate.quality);
-                auto fit = melodyFit (tones, melody, spans[i].start, spans[i].end, meter);
-                // Over the dominant the melody's fourth degree is its seventh,
-                // heard as half a chord tone: G B D F is G7, not G then Dm.
-                if (candidate.semitones == 7 && major)
-                {
-                    const auto withSeventh = melodyFit (tonesOf (wrapPc (tonic + 7), "7"), melody, spans[i].start, spans[i].end, meter);
-                    fit.score = (fit.score + withSeventh.score) / 2.0;
-                }
-                options[i].push_back ({ candidate.semitones, major, &candidate,
-                                        kFitWeight * fit.score + candidate.prior + placeScore (places[i], candidate.semitones, major, key) });
+                auto cues = cuesFor (candidate, key, melody, spans[i], places[i], meter);
+                const double local = weighed (cues);
+                span.options.push_back ({ candidate.semitones, juce::String (candidate.quality) == "maj", &candidate, local });
+                span.cues.push_back (std::move (cues));
             }
         }
         else
         {
             const auto sounding = soundingOf (chord);
-            options[i].push_back ({ sounding.root < 0 ? -1 : wrapPc (sounding.root - tonic), sounding.major, nullptr, 0.0 });
+            span.options.push_back ({ sounding.root < 0 ? -1 : wrapPc (sounding.root - tonic), sounding.major, nullptr, 0.0 });
+            span.cues.emplace_back();
         }
     }
+    return result;
+}
+
+/** The best candidate of every placeholder over the whole progression: the
+    sum of each chord's own score and how each follows the one before. */
+std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& progression,
+                                                  const std::vector<MelodyTone>& melody, const KeyInfo& key,
+                                                  const MelodyMeter& meter)
+{
+    const auto searchSpans = searchSpansOf (progression, melody, key, meter);
+    const double changeCost = melodychoice::weights()[(size_t) melodychoice::kChangeInBar];
+    std::vector<std::vector<Option>> options (progression.size());
+    for (size_t i = 0; i < progression.size(); ++i)
+        options[i] = searchSpans[i].options;
 
     // Viterbi over the chords: best total to each option, and where it came from.
     std::vector<std::vector<double>> best (options.size());
@@ -402,11 +460,10 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
                 double bestBefore = -std::numeric_limits<double>::infinity();
                 for (size_t p = 0; p < options[i - 1].size(); ++p)
                 {
-                    double total = best[i - 1][p] + followScore (options[i - 1][p].semitones, options[i][o].semitones);
-                    if (! isMultipleOf (spans[i].start, meter.barBeats) && options[i - 1][p].semitones != options[i][o].semitones
-                        && ! places[i].cadenceBar)
-                        total -= kChangeInBarCost;
-                    if (resolvesAtBarLine[i] && options[i - 1][p].semitones == 7 && options[i - 1][p].major
+                    double total = best[i - 1][p] + followWeight (options[i - 1][p].semitones, options[i][o].semitones, key);
+                    if (searchSpans[i].changeCosts && options[i - 1][p].semitones != options[i][o].semitones)
+                        total -= changeCost;
+                    if (searchSpans[i].resolvesAtBarLine && options[i - 1][p].semitones == 7 && options[i - 1][p].major
                         && options[i][o].semitones == 0)
                         total += kDominantResolvingAtTheBarLine;
                     if (total > bestBefore)
@@ -430,7 +487,6 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
         chosen[(size_t) i] = options[(size_t) i][(size_t) o].candidate;
         o = from[(size_t) i][(size_t) o];
     }
-    juce::ignoreUnused (fitsOfChoice);
     return chosen;
 }
 } // namespace
@@ -476,15 +532,7 @@ MelodyFitResult melodyFit (const std::vector<int>& chordPcs, const std::vector<M
             continue;
         }
 
-        // A short note moving by step to a chord tone passes on to the
-        // harmony rather than against it: off the span's first beat a
-        // passing or neighbour tone, on it an appoggiatura, which resolves
-        // down within the span.
-        const bool next = i + 1 < melody.size();
-        const int stepTo = next ? std::abs (melody[i + 1].note - tone.note) : 0;
-        const bool stepsToChordTone = struckHere && (tone.end - tone.start) <= meter.beatBeats + kEps && next
-                                   && (stepTo == 1 || stepTo == 2) && holds (chordPcs, wrapPc (melody[i + 1].note));
-        const bool passing = stepsToChordTone && (tone.start > start + kEps || (melody[i + 1].start < end - kEps && melody[i + 1].note < tone.note));
+        const bool passing = passesOn (chordPcs, melody, i, start, end, meter);
         if (passing)
         {
             score -= kStepwiseToneCost * weight;
@@ -564,6 +612,7 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
     };
     const int before = rootAt (index - 1), after = rootAt (index + 1);
     const auto* own = chosen[(size_t) index];
+    const auto& candidates = candidatesFor (key);
     // The dominant resolving at a bar line the melody steps into the tonic
     // across, as the search weighs it.
     const auto resolvesAtBarLine = [&] (size_t i)
@@ -593,8 +642,13 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
         const int semitones = wrapPc (root - tonic);
         const auto intervals = MusicTheory::intervalsFor (suggestion.quality, {});
         const bool major = std::find (intervals.begin(), intervals.end(), 4) != intervals.end();
-        double value = fit.score + placeScore (place, semitones, major, key) + followScore (before, semitones)
-                     + followScore (semitones, after);
+        // Weighed as the search weighs the chord of its root and third, by its own fit.
+        const auto candidate = std::find_if (candidates.begin(), candidates.end(), [&] (const Candidate& c)
+                                             { return c.semitones == semitones && (juce::String (c.quality) == "maj") == major; });
+        auto cues = candidate != candidates.end() ? cuesFor (*candidate, key, melody, span, place, meter)
+                                                  : std::vector<MelodyCue> { { melodychoice::kFit, 0.0 } };
+        cues.front().value = fit.score; // the fit is the first cue
+        double value = weighed (cues) + followWeight (before, semitones, key) + followWeight (semitones, after, key);
         if ((resolvesInto && before == 7 && semitones == 0) || (resolvesAfter && after == 0 && semitones == 7 && major))
             value += kDominantResolvingAtTheBarLine;
         if (own != nullptr && own->semitones == semitones && suggestion.bass.isEmpty() && suggestion.upperRoot.isEmpty()
@@ -798,6 +852,22 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
         }
     }
     return bestShift;
+}
+
+std::vector<MelodySpanCues> melodyChoiceCues (const std::vector<Chord>& progression, const std::vector<MelodyTone>& melody,
+                                              const KeyInfo& key, const MelodyMeter& meter)
+{
+    std::vector<MelodySpanCues> result;
+    for (auto& span : searchSpansOf (progression, melody, key, meter))
+    {
+        MelodySpanCues cues;
+        cues.placeholder = span.options.front().candidate != nullptr;
+        cues.changeCosts = span.changeCosts;
+        for (size_t o = 0; o < span.options.size(); ++o)
+            cues.options.push_back ({ span.options[o].semitones, std::move (span.cues[o]) });
+        result.push_back (std::move (cues));
+    }
+    return result;
 }
 
 } // namespace sorvane

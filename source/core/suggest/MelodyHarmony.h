@@ -102,4 +102,34 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
     bars or sixteen beats). */
 double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter& meter);
 
+/** One cue a chord is weighed by (see MelodyChoice.h): where its weight
+    sits in the table, and its value. */
+struct MelodyCue
+{
+    int index = 0;
+    double value = 0.0;
+};
+
+/** A span as the search of harmonizePlaceholders sees it: the chords it may
+    take (their roots above the tonic, -1 for a rest, and their cues; one
+    option for a chord that stands or a rest), and whether a change of chord
+    into it costs. */
+struct MelodySpanCues
+{
+    struct Option
+    {
+        int semitones = -1;
+        std::vector<MelodyCue> cues;
+    };
+    bool placeholder = false;
+    bool changeCosts = false;
+    std::vector<Option> options;
+};
+
+/** Every span of `progression` as the search scores it, for measuring its
+    weights: the search adds, for each span, the weighed cues of its chord,
+    and the follow and change weights between neighbours. */
+std::vector<MelodySpanCues> melodyChoiceCues (const std::vector<Chord>& progression, const std::vector<MelodyTone>& melody,
+                                              const KeyInfo& key, const MelodyMeter& meter);
+
 } // namespace sorvane

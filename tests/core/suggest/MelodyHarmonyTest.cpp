@@ -102,9 +102,27 @@ TEST (HarmonizePlaceholders, ThePassingToneLeavesTheTonicInPlace)
 
 TEST (HarmonizePlaceholders, TheEFlatTuneEndsOnTheTonicWithADominantAtTheHalfCadence)
 {
+    // Bar 6, Ab Bb C Ab, is held alike by IV and ii; ii leads to the dominant
+    // of the close (ii–V–I).
     const auto chords = harmonizePlaceholders (placeholders (8, 4.0f), eFlatTune, key ("Eb", "major"), common);
     ASSERT_EQ (chords.size(), 8u);
-    EXPECT_EQ (namesOf (chords), "Eb Ab Eb Bb Cm Ab Bb7 Eb");
+    EXPECT_EQ (namesOf (chords), "Eb Ab Eb Bb Cm Fm Bb7 Eb");
+}
+
+TEST (HarmonizePlaceholders, AMinorTuneGetsTheChordsOfItsKey)
+{
+    // A minor, 4/4, eight bars: i, iv, the major dominant (its G♯ in the
+    // melody) through the half cadence, i, VI, V and home.
+    const auto melody = tune ({ { 69, 1 }, { 72, 1 }, { 76, 1 }, { 72, 1 },   // A C E C
+                                { 74, 1 }, { 77, 1 }, { 81, 1 }, { 77, 1 },   // D F A F
+                                { 76, 1 }, { 80, 1 }, { 83, 1 }, { 80, 1 },   // E G# B G#
+                                { 76, 2 }, { 71, 1 }, { 68, 1 },              // E B G#: the half cadence
+                                { 69, 1 }, { 72, 1 }, { 76, 1 }, { 81, 1 },   // A C E A
+                                { 77, 1 }, { 81, 1 }, { 84, 1 }, { 81, 1 },   // F A C A
+                                { 71, 1 }, { 74, 1 }, { 76, 1 }, { 80, 1 },   // B D E G#
+                                { 69, 4 } });                                 // A
+    EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (8, 4.0f), melody, key ("A", "minor"), common)),
+               "Am Dm E7 E7 Am F E7 Am");
 }
 
 TEST (HarmonizePlaceholders, ChangeAtTheHalfBarOnlyWhereTheMelodyOutlinesTwoHarmonies)
@@ -364,11 +382,12 @@ TEST (HarmonizePlaceholders, TheHarmonyQuickensInTheBarBeforeTheClose)
 {
     // Half bars, C major: bars 3 and 7 are both E then G, the fifth of the
     // key. In bar 3 the tonic holds through; before the close the second
-    // half turns to the dominant.
+    // half turns to the dominant. Bar 4, D then B, reaches the half cadence
+    // from ii: its D is held by ii and V alike.
     const auto melody = tune ({ { 60, 2 }, { 64, 2 }, { 65, 2 }, { 69, 2 }, { 64, 2 }, { 67, 2 }, { 62, 2 }, { 71, 2 },
                                 { 64, 2 }, { 60, 2 }, { 65, 2 }, { 69, 2 }, { 64, 2 }, { 67, 2 }, { 60, 4 } });
     EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (16, 2.0f), melody, key ("C", "major"), common)),
-               "C C F F C C G7 G7 C C F F C G7 C C");
+               "C C F F C C Dm G7 C C F F C G7 C C");
 }
 
 TEST (HarmonizePlaceholders, APhraseClosesOnTheChordItsLastNoteAsksFor)
