@@ -238,7 +238,7 @@ TEST_F (OverlayKeysTest, theRecordingPanelTakesTheFocusAndEscapeCancels)
     ASSERT_TRUE (focusOn (*behind)); // the window holds the display's focus
     auto overlay = CaptureOverlay::cover (window, [&] { ++stops; });
     overlay->onCancel = [&] { ++cancels; };
-    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return focusInside (*overlay); })) << "it takes the focus as it covers";
+    EXPECT_TRUE (focusComesBackInside (*overlay)) << "it takes the focus as it covers";
 
     press (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_EQ (stops + cancels, 0) << "Return does nothing until Tab reaches Stop";

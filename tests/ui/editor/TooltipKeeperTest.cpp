@@ -90,8 +90,21 @@ TEST_F (EditorTest, theTooltipWindowGoesAtRestAndTheMouseBringsItBackWithItsTips
     keeper.settle();
     ASSERT_NE (keeper.window(), nullptr); // kept while its tip shows
 
+    // The pointer is the display's: another test may move it back over the
+    // button meanwhile, so it is moved off again now and then, as a user would.
     pointTo (outside);
-    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return keeper.window() == nullptr || ! keeper.window()->isVisible(); }));
+    auto nextMove = juce::Time::getMillisecondCounter() + 500;
+    ASSERT_TRUE (test::runMessageLoopUntil ([&]
+    {
+        if (keeper.window() == nullptr || ! keeper.window()->isVisible())
+            return true;
+        if (const auto now = juce::Time::getMillisecondCounter(); now >= nextMove)
+        {
+            nextMove = now + 500;
+            pointTo (outside);
+        }
+        return false;
+    }));
     keeper.settle();
     EXPECT_EQ (keeper.window(), nullptr);
 
