@@ -202,14 +202,16 @@ bool soundsHome (const std::vector<MelodyTone>& melody, const Span& span, const 
     return false;
 }
 
-/** Whether the melody steps into a span's start from a tone of the dominant
-    seventh the tonic lacks (the supertonic, the leading tone, the seventh)
-    to a tone of the tonic struck there: the dominant resolves across it. A
+/** Whether the melody steps into a span's start on a bar line from a tone
+    of the dominant seventh the tonic lacks (the supertonic, the leading
+    tone, the seventh) to a tone of the tonic struck there: the dominant resolves across it. A
     rest of more than half a beat before it breaks the line, and a bar before
     it that sounds the flat seventh (F natural in G) is no dominant's, whose
     third is the leading tone. */
 bool resolvesIntoTonic (const std::vector<MelodyTone>& melody, const Span& span, const KeyInfo& key, const MelodyMeter& meter)
 {
+    if (! isMultipleOf (span.start, meter.barBeats))
+        return false;
     const int tonic = MusicTheory::noteIndex (key.root);
     const auto dominant = tonesOf (wrapPc (tonic + 7), "7");
     const auto home = tonesOf (tonic, MusicTheory::isMajorKey (key) ? "maj" : "min");
@@ -394,12 +396,8 @@ std::vector<SearchSpan> searchSpansOf (const std::vector<Chord>& progression, co
     const auto spans = spansOf (progression);
     const auto withMelody = harmonizedSpans (progression, spans, melody);
     auto places = placesOf (spans, withMelody, meter);
-    std::vector<bool> resolvesAtBarLine (spans.size());
     for (size_t i = 0; i < places.size(); ++i)
-    {
         places[i].homeTones = soundsHome (melody, spans[i], key);
-        resolvesAtBarLine[i] = isMultipleOf (spans[i].start, meter.barBeats) && resolvesIntoTonic (melody, spans[i], key, meter);
-    }
     const auto& candidates = candidatesFor (key);
 
     std::vector<SearchSpan> result (progression.size());
@@ -412,7 +410,7 @@ std::vector<SearchSpan> searchSpansOf (const std::vector<Chord>& progression, co
         // cadence the harmony quickens (I–V or ii–V in the bar before the
         // close), so there the change costs nothing.
         span.changeCosts = ! isMultipleOf (spans[i].start, meter.barBeats) && ! places[i].cadenceBar;
-        span.resolvesAtBarLine = resolvesAtBarLine[i];
+        span.resolvesAtBarLine = resolvesIntoTonic (melody, spans[i], key, meter);
         if (isPlaceholder (chord) && withMelody[i])
         {
             for (const auto& candidate : candidates)
@@ -617,7 +615,7 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
     // across, as the search weighs it.
     const auto resolvesAtBarLine = [&] (size_t i)
     {
-        return i < spans.size() && isMultipleOf (spans[i].start, meter.barBeats) && resolvesIntoTonic (melody, spans[i], key, meter);
+        return i < spans.size() && resolvesIntoTonic (melody, spans[i], key, meter);
     };
     const bool resolvesInto = resolvesAtBarLine ((size_t) index), resolvesAfter = resolvesAtBarLine ((size_t) index + 1);
 
