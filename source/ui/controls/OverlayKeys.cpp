@@ -135,6 +135,7 @@ FocusHold::FocusHold (juce::Component& o) : overlay (o)
 
 FocusHold::~FocusHold()
 {
+    stopTimer();
     juce::Desktop::getInstance().removeFocusChangeListener (this);
 }
 
@@ -143,20 +144,39 @@ void FocusHold::globalFocusChanged (juce::Component* focused)
     if (focused != nullptr && (focused == &overlay || overlay.isParentOf (focused)))
     {
         lastInside = focused;
+        stopTimer();
         return;
     }
 
     auto* peer = overlay.isShowing() ? overlay.getPeer() : nullptr;
-    if (peer == nullptr || ! peer->isFocused())
+    if (peer == nullptr
+        || (focused != nullptr
+            && (focused->getTopLevelComponent() != overlay.getTopLevelComponent() || liesInFront (*focused, overlay))))
+    {
+        stopTimer();
         return;
-    if (focused != nullptr
-        && (focused->getTopLevelComponent() != overlay.getTopLevelComponent() || liesInFront (*focused, overlay)))
-        return;
+    }
 
+    // Taking the focus now would take the display's focus from another
+    // program. When the window gets it back, JUCE restores what last held the
+    // focus; but a focus that left and came back between two of its checks
+    // reaches no component, so look again until the window has it.
+    if (! peer->isFocused())
+    {
+        startTimer (250);
+        return;
+    }
+
+    stopTimer();
     auto* target = lastInside != nullptr && lastInside->isShowing() && lastInside->getWantsKeyboardFocus()
                        ? lastInside.getComponent()
                        : &overlay;
     target->grabKeyboardFocus();
+}
+
+void FocusHold::timerCallback()
+{
+    globalFocusChanged (juce::Component::getCurrentlyFocusedComponent());
 }
 
 } // namespace OverlayKeys

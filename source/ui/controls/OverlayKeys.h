@@ -42,8 +42,9 @@ bool isCovered (juce::Component& anyInWindow);
     that does not lie in front of the overlay, the overlay takes it back
     (the control inside that last had it, else the overlay itself). Focus in
     another window (a pop-up menu, a file chooser) is left alone, and so is
-    a window that has lost the display's focus. */
-class FocusHold : private juce::FocusChangeListener
+    a window that has lost the display's focus, until it has it again. */
+class FocusHold : private juce::FocusChangeListener,
+                  private juce::Timer
 {
 public:
     explicit FocusHold (juce::Component& overlay);
@@ -54,6 +55,7 @@ public:
 
 private:
     void globalFocusChanged (juce::Component* focused) override;
+    void timerCallback() override;
 
     juce::Component& overlay;
     juce::Component::SafePointer<juce::Component> lastInside;
