@@ -259,12 +259,35 @@ void SegmentationRun::markResolvingNotes()
         // beat and held an eighth or more, a second or a seventh against a
         // lower note sounding with it, need not be held against; it may
         // resolve to a shorter note, half its length at least.
+        // A quick passing note of a run below (a sixteenth or less, between
+        // steps the same way) is no tone of the harmony to lean on: A sharp
+        // over F sharp, G sharp, A sharp in triplets is the dominant's third,
+        // not an appoggiatura to B. A trill's notes turn back, and stay.
+        const double runTicks = 0.25 * beatEighths * sliceTicks + tolerance;
+        const auto passesInRun = [&] (const RunNote& other)
+        {
+            if (other.end - other.start > runTicks)
+                return false;
+            int from = 0, to = 0; // bits: 1 from below, 2 from above
+            for (const int index : near)
+            {
+                const auto& y = notes[(size_t) index];
+                const int step = y.note - other.note;
+                if (&y == &other || y.ignored || (std::abs (step) != 1 && std::abs (step) != 2))
+                    continue;
+                if (std::abs (y.end - other.start) <= tolerance && y.start < other.start)
+                    from |= step < 0 ? 1 : 2;
+                if (std::abs (y.start - other.end) <= tolerance)
+                    to |= step > 0 ? 1 : 2;
+            }
+            return (from & to) != 0;
+        };
         const int block = blockOf (note, near);
         const auto under = [&] (const RunNote& other)
         {
             return &other != &note && ! other.ignored && ! isPedal (other) && other.note < note.note
                 && other.start < note.end - tolerance && other.end > note.start + tolerance
-                && ((block >> other.pc) & 1) == 0;
+                && ((block >> other.pc) & 1) == 0 && ! passesInRun (other);
         };
         const bool accented = onBeat (note.start) && note.end - note.start >= sliceTicks - tolerance;
         bool overAccompaniment = false;

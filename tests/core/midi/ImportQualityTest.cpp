@@ -368,6 +368,16 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
         { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
                                                          { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
           "D major", "D D A D", 2, 2 },
+        // The leading tone struck on the last beat under the minor ninth and
+        // seventh held from the subdominant six-four, the dominant's root
+        // coming in a quick run to the tonic: G7(b9), not F minor going on
+        // with its B taken for an appoggiatura leaning on the run's A.
+        { "the dominant minor ninth over a run to the tonic",
+          barsOf ({ { 36, 52, 55, 60 } })
+              + std::vector<Block> { { { 48, 64, 67 }, 4.0, 6.0 }, { { 48 }, 6.0, 7.0 }, { { 65, 68 }, 6.0, 8.0 }, { { 59 }, 7.0, 8.0 },
+                                     { { 43 }, 7.5, 7.5 + 1.0 / 6.0 }, { { 45 }, 7.5 + 1.0 / 6.0, 7.5 + 2.0 / 6.0 },
+                                     { { 47 }, 7.5 + 2.0 / 6.0, 8.0 }, { { 36, 52, 55, 60 }, 8.0, 12.0 } },
+          "C major", "C C Fm G7(♭9) C" },
     };
     for (const auto& c : cases)
         expectImports (c);
