@@ -284,6 +284,8 @@ private:
     void poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const;
     const std::vector<int>& notesNearBar (int bar) const;
     void dropLateBass (int a, int b, std::vector<int>& pcs, int& lowest) const;
+    /** Leaves out of `pcs` the tones struck on the last slice before the bar line b and held over it longer. */
+    void dropAnticipations (int a, int b, std::vector<int>& pcs, int lowest) const;
     void dropBriefPitchClasses (int a, int b, std::vector<int>& pcs, int lowest);
     std::optional<std::pair<int, const char*>> keepWeightedChordTones (int a, int b, std::vector<int>& pcs, int lowest);
     Chord computeSpanChord (int a, int b);

@@ -502,6 +502,37 @@ void SegmentationRun::dropLateBass (int a, int b, std::vector<int>& pcs, int& lo
     lowest = lowestKept;
 }
 
+void SegmentationRun::dropAnticipations (int a, int b, std::vector<int>& pcs, int lowest) const
+{
+    // A tone struck on the last slice before the bar line and held over it
+    // longer than it sounded before anticipates the next bar's harmony: F
+    // struck on the last eighth of an A flat bar and tied into the F chord
+    // of the next leaves the bar A flat, not F minor. The bass keeps its
+    // own rule.
+    if (b % barEighths != 0 || b - a < 2 || pcs.size() < 3)
+        return;
+    const double spanStart = a * sliceTicks, spanEnd = b * sliceTicks;
+    int early = 0, late = 0;
+    for (const int index : notesNearBar (a / barEighths))
+    {
+        const auto& note = notes[(size_t) index];
+        if (note.ignored || note.lastSlice < 0 || note.end <= spanStart + tolerance || note.start >= spanEnd - tolerance)
+            continue;
+        const bool anticipates = note.firstSlice == b - 1 && note.start > spanStart + tolerance && note.note != lowest
+                              && note.end - spanEnd > spanEnd - note.start + tolerance;
+        (anticipates ? late : early) |= 1 << note.pc;
+    }
+    late &= ~early;
+    if (late == 0)
+        return;
+    std::vector<int> kept;
+    for (const int pc : pcs)
+        if (((late >> pc) & 1) == 0)
+            kept.push_back (pc);
+    if (kept.size() >= 2)
+        pcs = std::move (kept);
+}
+
 void SegmentationRun::dropBriefPitchClasses (int a, int b, std::vector<int>& pcs, int lowest)
 {
     const double spanStart = a * sliceTicks, spanEnd = b * sliceTicks;
@@ -934,6 +965,8 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
 
     if (coverageThreshold > 0.0 && lowest >= 0)
         dropLateBass (a, b, pcs, lowest);
+    if (coverageThreshold > 0.0)
+        dropAnticipations (a, b, pcs, lowest);
     if (coverageThreshold > 0.0 && pcs.size() >= 3)
         dropBriefPitchClasses (a, b, pcs, lowest);
     std::optional<std::pair<int, const char*>> heardAs;

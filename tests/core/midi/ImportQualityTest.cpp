@@ -378,6 +378,14 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
                                      { { 43 }, 7.5, 7.5 + 1.0 / 6.0 }, { { 45 }, 7.5 + 1.0 / 6.0, 7.5 + 2.0 / 6.0 },
                                      { { 47 }, 7.5 + 2.0 / 6.0, 8.0 }, { { 36, 52, 55, 60 }, 8.0, 12.0 } },
           "C major", "C C Fm G7(♭9) C" },
+        // A tone struck on the last eighth and tied over the bar line into
+        // the chord it belongs to anticipates it: C E, then A held into F,
+        // is the tonic's bar, not A minor.
+        { "an anticipation over the bar line",
+          barsOf ({ { 43, 59, 62, 65 } })
+              + std::vector<Block> { { { 48, 60, 64 }, 4.0, 8.0 }, { { 69 }, 7.5, 10.0 }, { { 41, 72 }, 8.0, 12.0 } }
+              + std::vector<Block> { { { 43, 59, 62, 65 }, 12.0, 16.0 }, { { 36, 52, 55, 60 }, 16.0, 20.0 } },
+          "C major", "G7 C F G7 C" },
     };
     for (const auto& c : cases)
         expectImports (c);
