@@ -337,15 +337,17 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
             ++mismatches;
     }
 
-    // The notes of a beat (of two where beats pair: a half bar of 4/4, a bar
-    // of 2/4) that make the three tones of a triad and nothing else, as a
-    // broken chord or parallel thirds do, are that triad's harmony: a span
-    // that joins them to a chord with a tone foreign to it, or cuts through
-    // them into one, is two harmonies (C Eb C G before A flat C F sharp is C
-    // minor, then the augmented sixth).
+    // The notes of a beat (of two where beats pair: a half bar of 4/4; in
+    // 2/4, as in 3/4, each beat) that make the three tones of a triad and
+    // nothing else, as a broken chord or parallel thirds do, are that
+    // triad's harmony: a span that joins them to a chord with a tone foreign
+    // to it, or cuts through them into one, is two harmonies (C Eb C G
+    // before A flat C F sharp is C minor, then the augmented sixth; D F# A
+    // F#, then D F# B F# in 2/4 is I, then vi6).
     if (chordTones != 0)
     {
-        const int window = harmonicBeatSlices();
+        const int beat = std::max (1, beatEighths);
+        const int window = barEighths == 2 * beat ? beat : harmonicBeatSlices();
         const int firstWindow = a - (a % barEighths) % window;
         for (int w = firstWindow; w < b && w + window <= sliceCount(); w += window)
         {

@@ -386,6 +386,18 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
               + std::vector<Block> { { { 48, 60, 64 }, 4.0, 8.0 }, { { 69 }, 7.5, 10.0 }, { { 41, 72 }, 8.0, 12.0 } }
               + std::vector<Block> { { { 43, 59, 62, 65 }, 12.0, 16.0 }, { { 36, 52, 55, 60 }, 16.0, 20.0 } },
           "C major", "G7 C F G7 C" },
+        // In 2/4, as in 3/4, an Alberti bass may change its harmony on the
+        // second beat: D F# A F#, then D F# B F#, in a passage in D within
+        // G major, is I then vi6, not D for the bar.
+        { "an Alberti bass changing on the second beat in 2/4",
+          sixteenths ({ 43, 50, 59, 50 }, 0.0, 2) + sixteenths ({ 48, 52, 57, 52 }, 2.0, 1) + sixteenths ({ 49, 52, 57, 52 }, 3.0, 1)
+              + sixteenths ({ 50, 54, 57, 54 }, 4.0, 1) + sixteenths ({ 50, 54, 59, 54 }, 5.0, 1)
+              + sixteenths ({ 52, 55, 59, 55 }, 6.0, 1) + sixteenths ({ 49, 55, 59, 55 }, 7.0, 1)
+              + sixteenths ({ 50, 54, 57, 54 }, 8.0, 2)
+              + std::vector<Block> { { { 71 }, 0.0, 2.0 }, { { 72 }, 2.0, 3.0 }, { { 67 }, 3.0, 4.0 }, { { 67 }, 4.0, 4.5 },
+                                     { { 66 }, 4.5, 5.5 }, { { 74 }, 5.5, 6.0 }, { { 74 }, 6.0, 6.5 }, { { 73 }, 6.5, 7.5 },
+                                     { { 71 }, 7.5, 8.0 }, { { 69 }, 8.0, 10.0 } },
+          "", "G Am7 D Bm C#m7♭5 G D", 2, 2 },
     };
     for (const auto& c : cases)
         expectImports (c);
