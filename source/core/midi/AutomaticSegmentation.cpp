@@ -428,10 +428,12 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
     bool anyTwoPcs = false;
     poolSlices (start, end, pcs, lowest, anyTwoPcs);
 
+    // A polka's bass beat keeps its chord whatever the bar's span makes of
+    // the two beats (no one chord, where each beat holds its own triad).
+    if (bassBeatKeepsItsChord (start, end, result))
+        return true;
     if (! chord.isRest())
     {
-        if (bassBeatKeepsItsChord (start, end, result))
-            return true;
         // Only when the chord explains every pitch class of the bar, from
         // its first sounding slice on; otherwise the bar may hold a change.
         int sounding = 0;
