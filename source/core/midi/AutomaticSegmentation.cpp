@@ -287,13 +287,15 @@ void SegmentationRun::markResolvingNotes()
         {
             return &other != &note && ! other.ignored && ! isPedal (other) && other.note < note.note
                 && other.start < note.end - tolerance && other.end > note.start + tolerance
-                && ((block >> other.pc) & 1) == 0 && ! passesInRun (other);
+                && ((block >> other.pc) & 1) == 0;
         };
         const bool accented = onBeat (note.start) && note.end - note.start >= sliceTicks - tolerance;
         bool overAccompaniment = false;
         if (! dissonant && ! suspended && accented)
             for (const int index : near)
-                overAccompaniment = overAccompaniment || (under (notes[(size_t) index]) && clashes (note.pc, notes[(size_t) index].pc));
+                overAccompaniment = overAccompaniment
+                                 || (under (notes[(size_t) index]) && clashes (note.pc, notes[(size_t) index].pc)
+                                     && ! passesInRun (notes[(size_t) index]));
         // The sixth above the bass of one of the key's primary triads (I, IV,
         // V), struck on the beat over its held bass and third and falling to
         // the fifth, is a 6-5 appoggiatura though it clashes with neither (F
@@ -339,10 +341,14 @@ void SegmentationRun::markResolvingNotes()
                 continue;
             bool consonant = true;
             for (const int held : near)
-                if ((heldThrough (notes[(size_t) held]) || (suspended && struckAgainst (notes[(size_t) held]))
-                     || (overAccompaniment && under (notes[(size_t) held]) && notes[(size_t) held].end > note.end + tolerance))
-                    && clashes (next.pc, notes[(size_t) held].pc))
+            {
+                const auto& other = notes[(size_t) held];
+                if (! clashes (next.pc, other.pc))
+                    continue;
+                if (heldThrough (other) || (suspended && struckAgainst (other))
+                    || (overAccompaniment && under (other) && other.end > note.end + tolerance && ! passesInRun (other)))
                     consonant = false;
+            }
             if (consonant)
             {
                 note.resolves = true;
