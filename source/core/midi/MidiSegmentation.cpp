@@ -555,16 +555,24 @@ void SegmentationRun::nameDiminishedSevenths (std::vector<Chord>& chords) const
                                         { return ! c.isRest() && ! (c.quality == "dim7" && toneMaskOf (c) == tones); });
         if (next == chords.end())
             continue;
-        const int leading = wrapPc (MusicTheory::noteIndex (next->root) - 1);
+        int leading = wrapPc (MusicTheory::noteIndex (next->root) - 1);
         const int root = MusicTheory::noteIndex (chord.root);
+        // Before the dominant whose minor ninth chord it is (F# A C Eb before
+        // D), it leads on that dominant's third.
+        const bool ninthOf = ((tones >> leading) & 1) == 0 && next->quality == "maj" && next->extensions.isEmpty()
+                          && ((tones >> wrapPc (leading + 5)) & 1) != 0;
+        if (ninthOf)
+            leading = wrapPc (leading + 5);
         if (((tones >> leading) & 1) == 0)
             continue;
 
         const int bass = wrapPc (root + dim7[(size_t) std::clamp (chord.inversion, 0, 3)]);
         auto renamed = MusicTheory::respellForKey (Chord (MusicTheory::notes()[leading], "dim7", {}, {}), params.key);
         // Spelled as the leading tone of the next root (F#°7 before G, even
-        // in C minor), where that is a plain name.
-        const auto leadingName = MusicTheory::spellByFunction (next->root, 11, 7);
+        // in C minor), or as the third of the dominant it is the ninth chord
+        // of, where that is a plain name.
+        const auto leadingName = ninthOf ? MusicTheory::spellByFunction (next->root, 4, 3)
+                                         : MusicTheory::spellByFunction (next->root, 11, 7);
         if (plainNames.contains (leadingName))
             renamed = Chord (leadingName, "dim7", {}, {});
         chord.root = renamed.root;

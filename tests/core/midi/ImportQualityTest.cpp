@@ -398,6 +398,21 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
                                      { { 66 }, 4.5, 5.5 }, { { 74 }, 5.5, 6.0 }, { { 74 }, 6.0, 6.5 }, { { 73 }, 6.5, 7.5 },
                                      { { 71 }, 7.5, 8.0 }, { { 69 }, 8.0, 10.0 } },
           "", "G Am7 D Bm C#m7♭5 G D", 2, 2 },
+        // The dominant struck whole for an eighth inside its own diminished
+        // seventh (B D F A flat, G B D, B D F A flat) is a chord of its own,
+        // and the diminished sevenths lead on its third, B.
+        { "the dominant between its diminished sevenths",
+          barsOf ({ { 48, 63, 67, 72 } })
+              + std::vector<Block> { { { 44, 59, 62, 65 }, 4.0, 5.5 }, { { 43, 59, 62, 67 }, 5.5, 6.0 }, { { 44, 59, 62, 65 }, 6.0, 7.0 },
+                                     { { 43, 59, 62, 65 }, 7.0, 8.0 }, { { 48, 63, 67, 72 }, 8.0, 12.0 } },
+          "C minor", "Cm B°7 G B°7 G7 Cm" },
+        // ... and over E flat, before D, they are F#°7 (leading on D's third),
+        // not named on their bass.
+        { "the dominant's dominant between its diminished sevenths",
+          barsOf ({ { 48, 63, 67, 72 } })
+              + std::vector<Block> { { { 51, 54, 57, 60 }, 4.0, 5.5 }, { { 50, 54, 57, 62 }, 5.5, 6.0 }, { { 51, 54, 57, 60 }, 6.0, 7.0 },
+                                     { { 43, 59, 62, 65 }, 7.0, 8.0 }, { { 48, 63, 67, 72 }, 8.0, 12.0 } },
+          "C minor", "Cm F#°7 D F#°7 G7 Cm" },
     };
     for (const auto& c : cases)
         expectImports (c);
