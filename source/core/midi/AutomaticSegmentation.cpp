@@ -259,6 +259,29 @@ void SegmentationRun::markResolvingNotes()
         // beat and held an eighth or more, a second or a seventh against a
         // lower note sounding with it, need not be held against; it may
         // resolve to a shorter note, half its length at least.
+        // A quick passing note of a run below (a sixteenth or less, between
+        // steps the same way) is no tone of the harmony to lean on: A sharp
+        // over F sharp, G sharp, A sharp in triplets is the dominant's third,
+        // not an appoggiatura to B. A trill's notes turn back, and stay.
+        const double runTicks = 0.25 * beatEighths * sliceTicks + tolerance;
+        const auto passesInRun = [&] (const RunNote& other)
+        {
+            if (other.end - other.start > runTicks)
+                return false;
+            int from = 0, to = 0; // bits: 1 from below, 2 from above
+            for (const int index : near)
+            {
+                const auto& y = notes[(size_t) index];
+                const int step = y.note - other.note;
+                if (&y == &other || y.ignored || (std::abs (step) != 1 && std::abs (step) != 2))
+                    continue;
+                if (std::abs (y.end - other.start) <= tolerance && y.start < other.start)
+                    from |= step < 0 ? 1 : 2;
+                if (std::abs (y.start - other.end) <= tolerance)
+                    to |= step > 0 ? 1 : 2;
+            }
+            return (from & to) != 0;
+        };
         const int block = blockOf (note, near);
         const auto under = [&] (const RunNote& other)
         {
@@ -270,7 +293,9 @@ void SegmentationRun::markResolvingNotes()
         bool overAccompaniment = false;
         if (! dissonant && ! suspended && accented)
             for (const int index : near)
-                overAccompaniment = overAccompaniment || (under (notes[(size_t) index]) && clashes (note.pc, notes[(size_t) index].pc));
+                overAccompaniment = overAccompaniment
+                                 || (under (notes[(size_t) index]) && clashes (note.pc, notes[(size_t) index].pc)
+                                     && ! passesInRun (notes[(size_t) index]));
         // The sixth above the bass of one of the key's primary triads (I, IV,
         // V), struck on the beat over its held bass and third and falling to
         // the fifth, is a 6-5 appoggiatura though it clashes with neither (F
@@ -316,10 +341,14 @@ void SegmentationRun::markResolvingNotes()
                 continue;
             bool consonant = true;
             for (const int held : near)
-                if ((heldThrough (notes[(size_t) held]) || (suspended && struckAgainst (notes[(size_t) held]))
-                     || (overAccompaniment && under (notes[(size_t) held]) && notes[(size_t) held].end > note.end + tolerance))
-                    && clashes (next.pc, notes[(size_t) held].pc))
+            {
+                const auto& other = notes[(size_t) held];
+                if (! clashes (next.pc, other.pc))
+                    continue;
+                if (heldThrough (other) || (suspended && struckAgainst (other))
+                    || (overAccompaniment && under (other) && other.end > note.end + tolerance && ! passesInRun (other)))
                     consonant = false;
+            }
             if (consonant)
             {
                 note.resolves = true;
@@ -405,10 +434,12 @@ bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& res
     bool anyTwoPcs = false;
     poolSlices (start, end, pcs, lowest, anyTwoPcs);
 
+    // A polka's bass beat keeps its chord whatever the bar's span makes of
+    // the two beats (no one chord, where each beat holds its own triad).
+    if (bassBeatKeepsItsChord (start, end, result))
+        return true;
     if (! chord.isRest())
     {
-        if (bassBeatKeepsItsChord (start, end, result))
-            return true;
         // Only when the chord explains every pitch class of the bar, from
         // its first sounding slice on; otherwise the bar may hold a change.
         int sounding = 0;

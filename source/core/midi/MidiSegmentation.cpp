@@ -444,6 +444,33 @@ bool SegmentationRun::rootHeardNear (int pc, int a, int b) const
     return false;
 }
 
+bool SegmentationRun::nameAsMinorNinth (Chord& chord, int a, int b, const Chord* next) const
+{
+    // A diminished triad a whole step below a dominant root sounding in the
+    // bass, going on to that dominant's tonic, is its seventh, minor ninth
+    // and third (E G A sharp over F sharp before B): the dominant minor
+    // ninth with its fifth left out. Its root sounds, so it is named by it.
+    if (next == nullptr || next->isRest())
+        return false;
+    const int dominant = wrapPc (MusicTheory::noteIndex (chord.root) + 2);
+    if (wrapPc (MusicTheory::noteIndex (next->root) - dominant) != 5)
+        return false;
+    bool inBass = false;
+    for (int c = a; c < b && c < sliceCount(); ++c)
+        inBass = inBass || (slices[(size_t) c].lowest >= 0 && wrapPc (slices[(size_t) c].lowest) == dominant);
+    if (! inBass)
+        return false;
+    auto renamed = MusicTheory::respellForKey (Chord (MusicTheory::notes()[dominant], "7", { "b9" }, {}), params.key);
+    const auto triad = MusicTheory::intervalsFor ("dim", {});
+    const int bass = wrapPc (MusicTheory::noteIndex (chord.root) + triad[(size_t) std::clamp (chord.inversion, 0, 2)]);
+    chord.root = renamed.root;
+    chord.quality = renamed.quality;
+    chord.extensions = renamed.extensions;
+    chord.display = renamed.display;
+    chord.inversion = inversionForBass (dominant, MusicTheory::intervalsFor ("7", { "b9" }), bass);
+    return true;
+}
+
 void SegmentationRun::nameLeadingToneTriads (std::vector<Chord>& chords, int firstSlice) const
 {
     // A diminished triad over its root acts as the dominant seventh without
@@ -458,11 +485,16 @@ void SegmentationRun::nameLeadingToneTriads (std::vector<Chord>& chords, int fir
     const auto seventh = MusicTheory::intervalsFor ("7", {});
     const int supertonic = params.key.mode == "major" ? -1 : wrapPc (MusicTheory::noteIndex (params.key.root) + 2);
     int at = firstSlice;
-    for (auto& chord : chords)
+    for (size_t i = 0; i < chords.size(); ++i)
     {
+        auto& chord = chords[i];
         const int start = at;
         at += (int) std::lround (chord.duration * 2.0f);
-        if (chord.isRest() || chord.quality != "dim" || ! chord.extensions.isEmpty() || chord.inversion != 0)
+        if (chord.isRest() || chord.quality != "dim" || ! chord.extensions.isEmpty())
+            continue;
+        if (nameAsMinorNinth (chord, start, at, i + 1 < chords.size() ? &chords[i + 1] : nullptr))
+            continue;
+        if (chord.inversion != 0)
             continue;
         const int root = MusicTheory::noteIndex (chord.root);
         // A bare tritone over a bass foreign to it (A and E flat over a B
@@ -523,16 +555,24 @@ void SegmentationRun::nameDiminishedSevenths (std::vector<Chord>& chords) const
                                         { return ! c.isRest() && ! (c.quality == "dim7" && toneMaskOf (c) == tones); });
         if (next == chords.end())
             continue;
-        const int leading = wrapPc (MusicTheory::noteIndex (next->root) - 1);
+        int leading = wrapPc (MusicTheory::noteIndex (next->root) - 1);
         const int root = MusicTheory::noteIndex (chord.root);
+        // Before the dominant whose minor ninth chord it is (F# A C Eb before
+        // D), it leads on that dominant's third.
+        const bool ninthOf = ((tones >> leading) & 1) == 0 && next->quality == "maj" && next->extensions.isEmpty()
+                          && ((tones >> wrapPc (leading + 5)) & 1) != 0;
+        if (ninthOf)
+            leading = wrapPc (leading + 5);
         if (((tones >> leading) & 1) == 0)
             continue;
 
         const int bass = wrapPc (root + dim7[(size_t) std::clamp (chord.inversion, 0, 3)]);
         auto renamed = MusicTheory::respellForKey (Chord (MusicTheory::notes()[leading], "dim7", {}, {}), params.key);
         // Spelled as the leading tone of the next root (F#°7 before G, even
-        // in C minor), where that is a plain name.
-        const auto leadingName = MusicTheory::spellByFunction (next->root, 11, 7);
+        // in C minor), or as the third of the dominant it is the ninth chord
+        // of, where that is a plain name.
+        const auto leadingName = ninthOf ? MusicTheory::spellByFunction (next->root, 4, 3)
+                                         : MusicTheory::spellByFunction (next->root, 11, 7);
         if (plainNames.contains (leadingName))
             renamed = Chord (leadingName, "dim7", {}, {});
         chord.root = renamed.root;

@@ -213,6 +213,36 @@ void SegmentationRun::markNeighbourChords()
             s += std::max (1, found);
         }
     }
+
+    // The dominant triad struck whole over its root between its own
+    // diminished seventh (its third, fifth, seventh and minor ninth) is a
+    // harmony however short: B D F A flat, G B D struck for an eighth, B D
+    // F A flat again is vii°4/2 – V – vii°7, not one diminished seventh.
+    const auto dimTonesMostly = [this] (int c, int root)
+    {
+        const int dim = bitOf (root + 4) | bitOf (root + 7) | bitOf (root + 10) | bitOf (root + 1);
+        const int tones = heardIn (c, c + 1, -1);
+        return bitCount (tones & dim) >= 2 && bitCount (tones & ~dim) <= 1 && (tones & (bitOf (root + 1) | bitOf (root + 10))) != 0;
+    };
+    const size_t found = neighbourChords.size();
+    for (int c = 1; c + 1 < sliceCount(); ++c)
+    {
+        const int bass = slices[(size_t) c].lowest;
+        const int triad = bass < 0 ? 0 : bitOf (bass) | bitOf (bass + 4) | bitOf (bass + 7);
+        if (bass < 0 || heard (c) != triad || (struckAll[(size_t) c] & triad) != triad
+            || ! dimTonesMostly (c - 1, bass % 12) || ! dimTonesMostly (c + 1, bass % 12)
+            || std::any_of (neighbourChords.begin(), neighbourChords.end(),
+                            [c] (const NeighbourChord& n) { return n.start < c + 2 && n.end > c - 1; }))
+            continue;
+        auto chord = MusicTheory::respellForKey (Chord (MusicTheory::notes()[bass % 12], "maj", {}, {}), params.key);
+        chord.display = MusicTheory::formatChord (chord.root, chord.quality, {});
+        chord.pitchClasses = { bass % 12, wrapPc (bass + 4), wrapPc (bass + 7) };
+        finishChord (chord, bass);
+        neighbourChords.push_back ({ c, c + 1, std::move (chord) });
+    }
+    if (neighbourChords.size() > found)
+        std::sort (neighbourChords.begin(), neighbourChords.end(),
+                   [] (const NeighbourChord& x, const NeighbourChord& y) { return x.start < y.start; });
 }
 
 std::vector<SegmentationRun::NeighbourChord>::const_iterator SegmentationRun::firstNeighbourEndingAfter (int a) const

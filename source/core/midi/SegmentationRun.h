@@ -173,6 +173,10 @@ public:
         seventh it is without its root (B° as G7) where that root is heard
         near it; the chords lie in order from slice `firstSlice`. */
     void nameLeadingToneTriads (std::vector<Chord>& chords, int firstSlice) const;
+    /** Names a diminished triad over a bass a whole step above its root,
+        before that bass's tonic, as the dominant minor ninth (E° over F# before B
+        as F#7(b9)); `next` is the chord after it or null. Whether it did. */
+    bool nameAsMinorNinth (Chord& chord, int a, int b, const Chord* next) const;
     /** Whether pitch class `pc` sounds in the slices a..b-1 or is the
         lowest note within a bar of them. */
     bool rootHeardNear (int pc, int a, int b) const;
@@ -280,6 +284,8 @@ private:
     void poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const;
     const std::vector<int>& notesNearBar (int bar) const;
     void dropLateBass (int a, int b, std::vector<int>& pcs, int& lowest) const;
+    /** Leaves out of `pcs` the tones struck on the last slice before the bar line b and held over it longer. */
+    void dropAnticipations (int a, int b, std::vector<int>& pcs, int lowest) const;
     void dropBriefPitchClasses (int a, int b, std::vector<int>& pcs, int lowest);
     std::optional<std::pair<int, const char*>> keepWeightedChordTones (int a, int b, std::vector<int>& pcs, int lowest);
     Chord computeSpanChord (int a, int b);

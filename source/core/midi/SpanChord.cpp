@@ -337,15 +337,17 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
             ++mismatches;
     }
 
-    // The notes of a beat (of two where beats pair: a half bar of 4/4, a bar
-    // of 2/4) that make the three tones of a triad and nothing else, as a
-    // broken chord or parallel thirds do, are that triad's harmony: a span
-    // that joins them to a chord with a tone foreign to it, or cuts through
-    // them into one, is two harmonies (C Eb C G before A flat C F sharp is C
-    // minor, then the augmented sixth).
+    // The notes of a beat (of two where beats pair: a half bar of 4/4; in
+    // 2/4, as in 3/4, each beat) that make the three tones of a triad and
+    // nothing else, as a broken chord or parallel thirds do, are that
+    // triad's harmony: a span that joins them to a chord with a tone foreign
+    // to it, or cuts through them into one, is two harmonies (C Eb C G
+    // before A flat C F sharp is C minor, then the augmented sixth; D F# A
+    // F#, then D F# B F# in 2/4 is I, then vi6).
     if (chordTones != 0)
     {
-        const int window = harmonicBeatSlices();
+        const int beat = std::max (1, beatEighths);
+        const int window = barEighths == 2 * beat ? beat : harmonicBeatSlices();
         const int firstWindow = a - (a % barEighths) % window;
         for (int w = firstWindow; w < b && w + window <= sliceCount(); w += window)
         {
@@ -500,6 +502,37 @@ void SegmentationRun::dropLateBass (int a, int b, std::vector<int>& pcs, int& lo
     if (narrowed.size() >= 2)
         pcs = std::move (narrowed);
     lowest = lowestKept;
+}
+
+void SegmentationRun::dropAnticipations (int a, int b, std::vector<int>& pcs, int lowest) const
+{
+    // A tone struck on the last slice before the bar line and held over it
+    // longer than it sounded before anticipates the next bar's harmony: F
+    // struck on the last eighth of an A flat bar and tied into the F chord
+    // of the next leaves the bar A flat, not F minor. The bass keeps its
+    // own rule.
+    if (b % barEighths != 0 || b - a < 2 || pcs.size() < 3)
+        return;
+    const double spanStart = a * sliceTicks, spanEnd = b * sliceTicks;
+    int early = 0, late = 0;
+    for (const int index : notesNearBar (a / barEighths))
+    {
+        const auto& note = notes[(size_t) index];
+        if (note.ignored || note.lastSlice < 0 || note.end <= spanStart + tolerance || note.start >= spanEnd - tolerance)
+            continue;
+        const bool anticipates = note.firstSlice == b - 1 && note.start > spanStart + tolerance && note.note != lowest
+                              && note.end - spanEnd > spanEnd - note.start + tolerance;
+        (anticipates ? late : early) |= 1 << note.pc;
+    }
+    late &= ~early;
+    if (late == 0)
+        return;
+    std::vector<int> kept;
+    for (const int pc : pcs)
+        if (((late >> pc) & 1) == 0)
+            kept.push_back (pc);
+    if (kept.size() >= 2)
+        pcs = std::move (kept);
 }
 
 void SegmentationRun::dropBriefPitchClasses (int a, int b, std::vector<int>& pcs, int lowest)
@@ -934,6 +967,8 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
 
     if (coverageThreshold > 0.0 && lowest >= 0)
         dropLateBass (a, b, pcs, lowest);
+    if (coverageThreshold > 0.0)
+        dropAnticipations (a, b, pcs, lowest);
     if (coverageThreshold > 0.0 && pcs.size() >= 3)
         dropBriefPitchClasses (a, b, pcs, lowest);
     std::optional<std::pair<int, const char*>> heardAs;

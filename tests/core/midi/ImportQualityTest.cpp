@@ -368,6 +368,51 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
         { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
                                                          { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
           "D major", "D D A D", 2, 2 },
+        // The leading tone struck on the last beat under the minor ninth and
+        // seventh held from the subdominant six-four, the dominant's root
+        // coming in a quick run to the tonic: G7(b9), not F minor going on
+        // with its B taken for an appoggiatura leaning on the run's A.
+        { "the dominant minor ninth over a run to the tonic",
+          barsOf ({ { 36, 52, 55, 60 } })
+              + std::vector<Block> { { { 48, 64, 67 }, 4.0, 6.0 }, { { 48 }, 6.0, 7.0 }, { { 65, 68 }, 6.0, 8.0 }, { { 59 }, 7.0, 8.0 },
+                                     { { 43 }, 7.5, 7.5 + 1.0 / 6.0 }, { { 45 }, 7.5 + 1.0 / 6.0, 7.5 + 2.0 / 6.0 },
+                                     { { 47 }, 7.5 + 2.0 / 6.0, 8.0 }, { { 36, 52, 55, 60 }, 8.0, 12.0 } },
+          "C major", "C C Fm G7(♭9) C" },
+        // A tone struck on the last eighth and tied over the bar line into
+        // the chord it belongs to anticipates it: C E, then A held into F,
+        // is the tonic's bar, not A minor.
+        { "an anticipation over the bar line",
+          barsOf ({ { 43, 59, 62, 65 } })
+              + std::vector<Block> { { { 48, 60, 64 }, 4.0, 8.0 }, { { 69 }, 7.5, 10.0 }, { { 41, 72 }, 8.0, 12.0 } }
+              + std::vector<Block> { { { 43, 59, 62, 65 }, 12.0, 16.0 }, { { 36, 52, 55, 60 }, 16.0, 20.0 } },
+          "C major", "G7 C F G7 C" },
+        // In 2/4, as in 3/4, an Alberti bass may change its harmony on the
+        // second beat: D F# A F#, then D F# B F#, in a passage in D within
+        // G major, is I then vi6, not D for the bar.
+        { "an Alberti bass changing on the second beat in 2/4",
+          sixteenths ({ 43, 50, 59, 50 }, 0.0, 2) + sixteenths ({ 48, 52, 57, 52 }, 2.0, 1) + sixteenths ({ 49, 52, 57, 52 }, 3.0, 1)
+              + sixteenths ({ 50, 54, 57, 54 }, 4.0, 1) + sixteenths ({ 50, 54, 59, 54 }, 5.0, 1)
+              + sixteenths ({ 52, 55, 59, 55 }, 6.0, 1) + sixteenths ({ 49, 55, 59, 55 }, 7.0, 1)
+              + sixteenths ({ 50, 54, 57, 54 }, 8.0, 2)
+              + std::vector<Block> { { { 71 }, 0.0, 2.0 }, { { 72 }, 2.0, 3.0 }, { { 67 }, 3.0, 4.0 }, { { 67 }, 4.0, 4.5 },
+                                     { { 66 }, 4.5, 5.5 }, { { 74 }, 5.5, 6.0 }, { { 74 }, 6.0, 6.5 }, { { 73 }, 6.5, 7.5 },
+                                     { { 71 }, 7.5, 8.0 }, { { 69 }, 8.0, 10.0 } },
+          "", "G Am7 D Bm C#m7♭5 G D", 2, 2 },
+        // The dominant struck whole for an eighth inside its own diminished
+        // seventh (B D F A flat, G B D, B D F A flat) is a chord of its own,
+        // and the diminished sevenths lead on its third, B.
+        { "the dominant between its diminished sevenths",
+          barsOf ({ { 48, 63, 67, 72 } })
+              + std::vector<Block> { { { 44, 59, 62, 65 }, 4.0, 5.5 }, { { 43, 59, 62, 67 }, 5.5, 6.0 }, { { 44, 59, 62, 65 }, 6.0, 7.0 },
+                                     { { 43, 59, 62, 65 }, 7.0, 8.0 }, { { 48, 63, 67, 72 }, 8.0, 12.0 } },
+          "C minor", "Cm B°7 G B°7 G7 Cm" },
+        // ... and over E flat, before D, they are F#°7 (leading on D's third),
+        // not named on their bass.
+        { "the dominant's dominant between its diminished sevenths",
+          barsOf ({ { 48, 63, 67, 72 } })
+              + std::vector<Block> { { { 51, 54, 57, 60 }, 4.0, 5.5 }, { { 50, 54, 57, 62 }, 5.5, 6.0 }, { { 51, 54, 57, 60 }, 6.0, 7.0 },
+                                     { { 43, 59, 62, 65 }, 7.0, 8.0 }, { { 48, 63, 67, 72 }, 8.0, 12.0 } },
+          "C minor", "Cm F#°7 D F#°7 G7 Cm" },
     };
     for (const auto& c : cases)
         expectImports (c);
