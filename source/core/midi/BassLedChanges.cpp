@@ -2,7 +2,8 @@
 // In a boom-chuck (a bass stroke on the strong beat, the chord struck after
 // it) the new harmony arrives with its bass: a musician writes D | A7 with
 // the A7 on the bass's A, not on the chord stroke a beat later, although the
-// bass alone under the melody fits the old chord as well.
+// bass alone under the melody fits the old chord as well. So too where the
+// melody alone opens the strong beat and the accompaniment comes in after it.
 
 #include "core/midi/SegmentationRun.h"
 #include "core/theory/TheoryInternal.h"
@@ -116,6 +117,100 @@ void SegmentationRun::moveChangesOntoTheirBass (int barStart, size_t startIndex,
         after.tied = false;
         after.inversion = 0; // its bass is its root
         at = barStart + stroke;
+    }
+}
+
+bool SegmentationRun::lineLeadsInto (int bar, int from, int to, const Chord& chord) const
+{
+    const double start = from * sliceTicks, change = to * sliceTicks;
+    std::vector<const RunNote*> line, struck;
+    for (const int index : notesNearBar (bar))
+    {
+        const auto& note = notes[(size_t) index];
+        if (note.ignored)
+            continue;
+        if (std::abs (note.start - change) <= tolerance)
+            struck.push_back (&note);
+        else if (std::min (note.end, change) - std::max (note.start, start) > 0.0)
+            line.push_back (&note); // however short: a quick broken chord is no line
+    }
+    if (line.empty() || struck.size() < 2)
+        return false;
+    std::sort (line.begin(), line.end(), [] (const RunNote* x, const RunNote* y) { return x->start < y->start; });
+
+    // A line alone: struck from the strong beat on, one note at a time, none
+    // held into the chord.
+    if (std::abs (line.front()->start - start) > tolerance)
+        return false;
+    // The accompaniment comes in under the line, an octave or more below it.
+    int lowestStruck = 128;
+    for (const auto* note : struck)
+        lowestStruck = std::min (lowestStruck, note->note);
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i]->start < start - tolerance || line[i]->end > change + tolerance || line[i]->note < lowestStruck + 12
+            || (i + 1 < line.size() && (line[i]->end > line[i + 1]->start + tolerance
+                                        || line[i + 1]->start - line[i]->start < 0.5 * tolerance)))
+            return false;
+
+    // Each of its notes is a tone of the chord or moves by step to the next,
+    // the last to a tone of the chord struck with it.
+    const int tones = toneMaskOf (chord);
+    const auto isTone = [tones] (int pc) { return ((tones >> pc) & 1) != 0; };
+    const auto step = [] (int x, int y) { return std::abs (x - y) == 1 || std::abs (x - y) == 2; };
+    for (size_t i = 0; i + 1 < line.size(); ++i)
+        if (! isTone (line[i]->pc) && ! step (line[i]->note, line[i + 1]->note))
+            return false;
+    if (isTone (line.back()->pc))
+        return true;
+    return std::any_of (struck.begin(), struck.end(),
+                        [&] (const RunNote* n) { return isTone (n->pc) && step (n->note, line.back()->note); });
+}
+
+void SegmentationRun::moveChangesOntoTheStrongBeat (int barStart, size_t startIndex, std::vector<Chord>& result) const
+{
+    // Where the accompaniment rests on a strong beat and the melody alone
+    // leads into a chord struck on a weaker beat after it, the harmony
+    // changes with the melody: F alone on the downbeat, falling to E as C G
+    // are struck on the next beat, is the dominant's appoggiatura, not the
+    // tonic going on for a beat.
+    const int bar = barStart / std::max (1, barEighths);
+    int at = barStart;
+    for (size_t i = startIndex; i + 1 < result.size(); ++i)
+    {
+        auto& before = result[i];
+        auto& after = result[i + 1];
+        const int beforeStart = at;
+        at += (int) std::lround (before.duration * 2.0f);
+        const int change = at - barStart;
+        // A rest before is the line's own beat where the search found no harmony in it.
+        if (after.isRest() || change <= 0 || change >= barEighths
+            || (! before.isRest() && MusicTheory::noteIndex (before.root) == MusicTheory::noteIndex (after.root)))
+            continue;
+
+        int strong = change - 1;
+        while (strong > 0 && metricStrength (strong) < 2)
+            --strong;
+        const int beforeLength = (beforeStart - barStart < strong ? strong - (beforeStart - barStart) : 0);
+        const int afterLength = (int) std::lround (after.duration * 2.0f) + (change - strong);
+        if (beforeStart - barStart > strong || change - strong > beatEighths
+            || metricStrength (strong) <= metricStrength (change) || ! isBassLedLength (afterLength)
+            || (beforeLength > 0 && ! isBassLedLength (beforeLength))
+            || ! lineLeadsInto (bar, barStart + strong, at, after))
+            continue;
+
+        after.duration = afterLength * 0.5f;
+        after.tied = false;
+        at = barStart + strong;
+        if (beforeLength > 0)
+        {
+            before.duration = beforeLength * 0.5f;
+        }
+        else
+        {
+            // The line was all of the chord before: the chord after takes its place.
+            result.erase (result.begin() + (std::ptrdiff_t) i);
+            at += afterLength;
+        }
     }
 }
 

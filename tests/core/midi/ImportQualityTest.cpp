@@ -212,6 +212,55 @@ TEST (ImportQuality, OneHarmonyIsOneChordAndAChangeIsAChange)
         expectImports (c);
 }
 
+/** The chords of a piece with their lengths in beats ("C:4"), the dialog's defaults. */
+juce::String chordsWithLengths (const std::vector<Block>& piece, int numerator, int denominatorPower)
+{
+    const auto reading = readingOf (piece, numerator, denominatorPower);
+    DetectRunSettings settings;
+    settings.key = keyOfNotes (reading.notes, reading.ticksPerQuarter, reading.keySignature).value_or (KeyInfo {});
+    settings.tsNum = numerator;
+    settings.tsDen = 1 << denominatorPower;
+    const auto detected = detectChords (reading, settings, true);
+    juce::StringArray chords;
+    if (detected.has_value())
+        for (const auto& chord : detected->chords)
+            chords.add ((chord.isRest() ? juce::String ("rest") : chord.display) + ":" + juce::String (chord.duration));
+    return chords.joinIntoString (" ");
+}
+
+TEST (ImportQuality, AMelodyAloneOnTheStrongBeatLeadsIntoTheChordAfterIt)
+{
+    struct LeadCase
+    {
+        const char* label;
+        std::vector<Block> piece;
+        const char* chords;
+    };
+    const LeadCase cases[] = {
+        // Where the accompaniment rests on a strong beat, the melody alone
+        // there already belongs to the chord struck after it: B flat and A
+        // flat alone on the half bar of 2/2 lead into G° (ii°6 in F minor),
+        // and F alone on the downbeat, falling to E as C G are struck on the
+        // next beat, is the dominant's appoggiatura, not the tonic going on.
+        { "the half bar and the downbeat",
+          std::vector<Block> { { { 41, 53, 56, 60, 65 }, 0.0, 4.0 }, { { 56, 60, 65, 77 }, 4.0, 6.0 } } + eighths ({ 82, 80 }, 6.0)
+              + std::vector<Block> { { { 58, 61, 67 }, 7.0, 8.0 } } + eighths ({ 79, 77 }, 7.0)
+              + std::vector<Block> { { { 77 }, 8.0, 9.0 }, { { 48, 55, 60, 76 }, 9.0, 12.0 }, { { 41, 53, 56, 60, 65 }, 12.0, 16.0 } },
+          "Fm:4 Fm:2 G°:2 C:4 Fm:4" },
+        // Over the same bass the line alone on the downbeat is the bass's own
+        // stroke, not a melody: C alone, then C E G, stays as it was.
+        { "a bass alone is no melody",
+          std::vector<Block> { { { 41, 53, 56, 60, 65 }, 0.0, 4.0 }, { { 36 }, 4.0, 5.0 }, { { 36, 52, 55, 60 }, 5.0, 8.0 },
+                               { { 41, 53, 56, 60, 65 }, 8.0, 12.0 } },
+          "Fm:4 C:4 Fm:4" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (chordsWithLengths (c.piece, 2, 1), juce::String::fromUTF8 (c.chords));
+    }
+}
+
 TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
 {
     const Case cases[] = {
