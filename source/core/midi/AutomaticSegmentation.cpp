@@ -49,6 +49,29 @@ namespace
     {
         return x.root == y.root && x.quality == y.quality;
     }
+
+    /** Whether the pitch classes (bits) are a seventh chord: a root, its
+        seventh (minor, or diminished over a diminished triad) and a third,
+        the fifth there or not. */
+    bool isSeventhChord (int tones)
+    {
+        for (int root = 0; root < 12; ++root)
+        {
+            const auto has = [&] (int interval) { return ((tones >> wrapPc (root + interval)) & 1) != 0; };
+            int chord = 0;
+            for (const int interval : { 0, 3, 4, 6, 7, 9, 10 })
+                if (has (interval))
+                    chord |= 1 << wrapPc (root + interval);
+            if (chord != tones || ! has (0))
+                continue;
+            const bool dominantOrMinor = has (10) && (has (3) != has (4)) && ! has (6) && ! has (9);
+            const bool halfDiminished = has (10) && has (3) && has (6) && ! has (4) && ! has (7) && ! has (9);
+            const bool diminished = has (9) && has (3) && has (6) && ! has (4) && ! has (7) && ! has (10);
+            if (dominantOrMinor || halfDiminished || diminished)
+                return true;
+        }
+        return false;
+    }
 } // namespace
 
 void SegmentationRun::prepareBars()
@@ -315,11 +338,19 @@ void SegmentationRun::markResolvingNotes()
                 || (sixthOverBass >= 0 && wrapPc (next.pc - sixthOverBass) != 7))
                 continue;
             bool consonant = true;
+            int heldTones = 1 << next.pc;
             for (const int held : near)
-                if ((heldThrough (notes[(size_t) held]) || (suspended && struckAgainst (notes[(size_t) held]))
-                     || (overAccompaniment && under (notes[(size_t) held]) && notes[(size_t) held].end > note.end + tolerance))
-                    && clashes (next.pc, notes[(size_t) held].pc))
-                    consonant = false;
+                if (heldThrough (notes[(size_t) held]) || (suspended && struckAgainst (notes[(size_t) held]))
+                    || (overAccompaniment && under (notes[(size_t) held]) && notes[(size_t) held].end > note.end + tolerance))
+                {
+                    heldTones |= 1 << notes[(size_t) held].pc;
+                    if (clashes (next.pc, notes[(size_t) held].pc))
+                        consonant = false;
+                }
+            // A seventh chord's seventh clashes with its root by nature: E flat
+            // over G B flat D flat rising to F completes G half-diminished.
+            if (! consonant && (heldTones >> note.pc & 1) == 0 && isSeventhChord (heldTones))
+                consonant = true;
             if (consonant)
             {
                 note.resolves = true;

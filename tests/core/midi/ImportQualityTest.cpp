@@ -414,6 +414,15 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
                                { { 62, 70 }, 12.0, 13.0 }, { { 60, 72 }, 13.0, 14.0 }, { { 58, 74 }, 14.0, 15.0 },
                                { { 75, 81 }, 15.0, 16.0 }, { { 77 }, 15.0, 16.0 }, { { 46, 58, 62, 65, 70 }, 16.0, 20.0 } },
           "", "Dm A Dm Bb F Bb F7 Bb", 2, 1 },
+        // A note a second against the held chord that rises by step to its
+        // seventh is a passing tone, though the seventh clashes with the
+        // root: E flat over G B flat D flat, rising to F, is G
+        // half-diminished for the bar, not E flat seventh on its first beat.
+        { "a passing tone into the seventh",
+          std::vector<Block> { { { 44, 51, 56, 60, 72 }, 0.0, 3.0 }, { { 58, 61, 67 }, 3.0, 6.0 }, { { 75 }, 3.0, 4.0 },
+                               { { 77 }, 4.0, 5.0 }, { { 73 }, 5.0, 6.0 }, { { 51, 55, 61, 70 }, 6.0, 9.0 },
+                               { { 44, 51, 56, 60, 72 }, 9.0, 12.0 } },
+          "Ab major", "Ab Gm7♭5 Eb7 Ab", 3, 2 },
         { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
                                                          { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
           "D major", "D D A D", 2, 2 },
