@@ -724,6 +724,7 @@ std::vector<Chord> SegmentationRun::runAutomatic()
             searchBar (start, end, range.startIndex, result);
         moveChangesOntoTheirBass (start, range.startIndex, result);
         moveChangesOntoTheStrongBeat (start, range.startIndex, result);
+        dominantPedalBar (start, end, range.startIndex, result);
 
         // Only whole bars are kept, so the chords end on a bar line.
         if (result.size() > kMaxChords)

@@ -4,11 +4,14 @@
 // the A7 on the bass's A, not on the chord stroke a beat later, although the
 // bass alone under the melody fits the old chord as well. So too where the
 // melody alone opens the strong beat and the accompaniment comes in after it.
+// Over the dominant held as a pedal, the bass tells the harmony too: the
+// tonic six-four or the dominant, the voices above passing between them.
 
 #include "core/midi/SegmentationRun.h"
 #include "core/theory/TheoryInternal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -212,6 +215,88 @@ void SegmentationRun::moveChangesOntoTheStrongBeat (int barStart, size_t startIn
             at += afterLength;
         }
     }
+}
+
+bool SegmentationRun::dominantPedalBar (int start, int end, size_t startIndex, std::vector<Chord>& result)
+{
+    // Over the dominant held as a pedal through a whole bar, the harmony is
+    // the tonic six-four or the dominant (seventh) above its own bass; the
+    // voices moving over it pass between their tones.
+    if (end - start != barEighths || neighbourChordsIn (start, end))
+        return false;
+    const int pedal = slices[(size_t) start].pedal;
+    if (pedal < 0)
+        return false;
+    for (int c = start; c < end; ++c)
+        if (slices[(size_t) c].pedal != pedal)
+            return false;
+    const auto key = keyInForce (start);
+    if (wrapPc (key.tonic + 7) != pedal)
+        return false;
+
+    // The pedal is held through the bar, not struck again under it.
+    std::array<double, 12> weight {};
+    std::vector<std::array<double, 12>> beats ((size_t) ((end - start + harmonicBeatSlices() - 1) / harmonicBeatSlices()));
+    double total = 0.0;
+    int lowest = -1;
+    const double from = start * sliceTicks, to = end * sliceTicks;
+    for (const int index : notesNearBar (start / barEighths))
+    {
+        const auto& note = notes[(size_t) index];
+        if (! note.ignored && note.pc == pedal && note.start <= from + tolerance && note.end >= to - tolerance)
+            lowest = lowest < 0 ? note.note : std::min (lowest, note.note);
+    }
+    if (lowest < 0)
+        return false;
+    for (const int index : notesNearBar (start / barEighths))
+    {
+        const auto& note = notes[(size_t) index];
+        const double overlap = std::min (note.end, to) - std::max (note.start, from);
+        if (note.ignored || overlap <= tolerance || note.pc == pedal)
+            continue;
+        for (size_t beat = 0; beat < beats.size(); ++beat)
+        {
+            const double beatStart = from + (double) beat * harmonicBeatSlices() * sliceTicks;
+            const double inBeat = std::min ({ note.end, to, beatStart + harmonicBeatSlices() * sliceTicks }) - std::max (note.start, beatStart);
+            if (inBeat > 0.0)
+                beats[beat][(size_t) note.pc] += inBeat;
+        }
+        weight[(size_t) note.pc] += overlap;
+        total += overlap;
+    }
+    if (total <= 0.0)
+        return false;
+    const int tonicThird = wrapPc (key.tonic + (key.major ? 4 : 3));
+    const int leadingTone = wrapPc (pedal + 4), second = wrapPc (pedal + 7), seventh = wrapPc (pedal + 10);
+    const auto tonicOf = [&] (const std::array<double, 12>& w) { return w[(size_t) key.tonic] + w[(size_t) tonicThird]; };
+    const auto dominantOf = [&] (const std::array<double, 12>& w)
+    { return w[(size_t) leadingTone] + w[(size_t) second] + w[(size_t) seventh]; };
+    const double tonic = tonicOf (weight), dominant = dominantOf (weight);
+    // Through every harmonic beat: the other never outweighs it there (the
+    // tonic arriving over the pedal in the second half bar is a change).
+    const auto holdsEveryBeat = [&] (bool asTonic)
+    {
+        return std::all_of (beats.begin(), beats.end(), [&] (const std::array<double, 12>& w)
+                            { return asTonic ? tonicOf (w) >= dominantOf (w) : dominantOf (w) >= tonicOf (w); });
+    };
+    constexpr double kMost = 0.6;
+    Chord chord;
+    // Every tone it names sounds: the root and third of the six-four over
+    // the pedal its fifth, the dominant's third and any seventh named.
+    if (tonic >= kMost * total && tonic > dominant && weight[(size_t) key.tonic] > 0.0 && weight[(size_t) tonicThird] > 0.0
+        && holdsEveryBeat (true))
+        chord = Chord (MusicTheory::notes()[key.tonic], key.major ? "maj" : "min", {}, {});
+    else if (dominant >= kMost * total && dominant > tonic && weight[(size_t) leadingTone] > 0.0 && holdsEveryBeat (false))
+        chord = Chord (MusicTheory::notes()[pedal], weight[(size_t) seventh] > 0.0 ? "7" : "maj", {}, {});
+    else
+        return false;
+    chord = MusicTheory::respellForKey (chord, params.key);
+    chord.id = juce::Uuid();
+    finishChord (chord, lowest);
+    chord.duration = (end - start) * 0.5f;
+    result.resize (startIndex);
+    appendWithTieRule (std::move (chord), start, result);
+    return true;
 }
 
 } // namespace sorvane::segmentation

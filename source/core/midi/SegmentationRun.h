@@ -243,6 +243,10 @@ private:
     /** Moves each change of harmony inside the bar back to the strong beat
         before it where a line alone there leads into the new harmony. */
     void moveChangesOntoTheStrongBeat (int barStart, size_t startIndex, std::vector<Chord>& result) const;
+    /** Replaces the chords of a whole bar over a dominant pedal with the
+        tonic six-four or the dominant seventh where one of them holds most
+        of what sounds above the pedal; false, changing nothing, otherwise. */
+    bool dominantPedalBar (int start, int end, size_t startIndex, std::vector<Chord>& result);
 
     // Harmonic rhythm against the rhythm of the playing (HarmonicRhythm.cpp)
     /** Whether a chord struck again on the bar line at `startSlice` only

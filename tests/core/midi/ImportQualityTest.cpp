@@ -423,6 +423,18 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
                                { { 77 }, 4.0, 5.0 }, { { 73 }, 5.0, 6.0 }, { { 51, 55, 61, 70 }, 6.0, 9.0 },
                                { { 44, 51, 56, 60, 72 }, 9.0, 12.0 } },
           "Ab major", "Ab Gm7♭5 Eb7 Ab", 3, 2 },
+        // Over the dominant held as a pedal, voices moving above it pass
+        // between the tones of the tonic six-four or the dominant seventh:
+        // E flat, A flat, then F G, then G over B flat is I6/4 (not
+        // B flat sus4), F A flat, C G A flat, D B flat A flat is V7 (not F
+        // minor, then B flat).
+        { "the tonic six-four and the dominant over a pedal",
+          std::vector<Block> { { { 39, 46, 51, 55, 67 }, 0.0, 3.0 }, { { 46 }, 3.0, 9.0 },
+                               { { 51, 68 }, 3.0, 4.0 }, { { 53, 67 }, 4.0, 5.0 }, { { 55 }, 5.0, 6.0 },
+                               { { 53 }, 6.0, 7.0 }, { { 68 }, 6.5, 7.0 }, { { 48 }, 7.0, 8.0 }, { { 67 }, 7.0, 7.5 }, { { 68 }, 7.5, 8.0 },
+                               { { 50 }, 8.0, 9.0 }, { { 70 }, 8.0, 8.5 }, { { 68 }, 8.5, 9.0 },
+                               { { 39, 46, 51, 55, 67 }, 9.0, 12.0 } },
+          "Eb major", "Eb Eb Bb7 Eb", 3, 2 },
         { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
                                                          { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
           "D major", "D D A D", 2, 2 },
