@@ -217,7 +217,7 @@ void SegmentationRun::moveChangesOntoTheStrongBeat (int barStart, size_t startIn
     }
 }
 
-bool SegmentationRun::dominantPedalBar (int start, int end, size_t startIndex, std::vector<Chord>& result)
+bool SegmentationRun::dominantPedalBar (int start, int end, size_t startIndex, std::vector<Chord>& result) const
 {
     // Over the dominant held as a pedal through a whole bar, the harmony is
     // the tonic six-four or the dominant (seventh) above its own bass; the

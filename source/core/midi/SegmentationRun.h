@@ -245,8 +245,9 @@ private:
     void moveChangesOntoTheStrongBeat (int barStart, size_t startIndex, std::vector<Chord>& result) const;
     /** Replaces the chords of a whole bar over a dominant pedal with the
         tonic six-four or the dominant seventh where one of them holds most
-        of what sounds above the pedal; false, changing nothing, otherwise. */
-    bool dominantPedalBar (int start, int end, size_t startIndex, std::vector<Chord>& result);
+        of what sounds above the pedal held through it; false, changing
+        nothing, otherwise. */
+    bool dominantPedalBar (int start, int end, size_t startIndex, std::vector<Chord>& result) const;
 
     // Harmonic rhythm against the rhythm of the playing (HarmonicRhythm.cpp)
     /** Whether a chord struck again on the bar line at `startSlice` only
