@@ -49,6 +49,29 @@ namespace
     {
         return x.root == y.root && x.quality == y.quality;
     }
+
+    /** Whether the pitch classes (bits) are a seventh chord: a root, its
+        seventh (minor, or diminished over a diminished triad) and a third,
+        the fifth there or not. */
+    bool isSeventhChord (int tones)
+    {
+        for (int root = 0; root < 12; ++root)
+        {
+            const auto has = [&] (int interval) { return ((tones >> wrapPc (root + interval)) & 1) != 0; };
+            int chord = 0;
+            for (const int interval : { 0, 3, 4, 6, 7, 9, 10 })
+                if (has (interval))
+                    chord |= 1 << wrapPc (root + interval);
+            if (chord != tones || ! has (0))
+                continue;
+            const bool dominantOrMinor = has (10) && (has (3) != has (4)) && ! has (6) && ! has (9);
+            const bool halfDiminished = has (10) && has (3) && has (6) && ! has (4) && ! has (7) && ! has (9);
+            const bool diminished = has (9) && has (3) && has (6) && ! has (4) && ! has (7) && ! has (10);
+            if (dominantOrMinor || halfDiminished || diminished)
+                return true;
+        }
+        return false;
+    }
 } // namespace
 
 void SegmentationRun::prepareBars()
@@ -348,6 +371,20 @@ void SegmentationRun::markResolvingNotes()
                 if (heldThrough (other) || (suspended && struckAgainst (other))
                     || (overAccompaniment && under (other) && other.end > note.end + tolerance && ! passesInRun (other)))
                     consonant = false;
+            }
+            // A seventh chord's seventh clashes with its root by nature: E flat
+            // over G B flat D flat rising to F completes G half-diminished.
+            if (! consonant)
+            {
+                int heldTones = 1 << next.pc;
+                for (const int held : near)
+                {
+                    const auto& other = notes[(size_t) held];
+                    if (heldThrough (other) || (suspended && struckAgainst (other))
+                        || (overAccompaniment && under (other) && other.end > note.end + tolerance && ! passesInRun (other)))
+                        heldTones |= 1 << other.pc;
+                }
+                consonant = (heldTones >> note.pc & 1) == 0 && isSeventhChord (heldTones);
             }
             if (consonant)
             {
@@ -723,6 +760,8 @@ std::vector<Chord> SegmentationRun::runAutomatic()
         if (! done)
             searchBar (start, end, range.startIndex, result);
         moveChangesOntoTheirBass (start, range.startIndex, result);
+        moveChangesOntoTheStrongBeat (start, range.startIndex, result);
+        dominantPedalBar (start, end, range.startIndex, result);
 
         // Only whole bars are kept, so the chords end on a bar line.
         if (result.size() > kMaxChords)

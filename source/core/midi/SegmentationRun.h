@@ -240,6 +240,18 @@ private:
         before it where the new harmony's root is struck as a bass under a
         single line (a boom-chuck's bass stroke before its chord stroke). */
     void moveChangesOntoTheirBass (int barStart, size_t startIndex, std::vector<Chord>& result) const;
+    /** Whether the slices from..to-1 of `bar` hold a line alone, struck on
+        `from` and held into nothing, whose notes are tones of `chord` (struck
+        at `to`) or move by step to the next, the last to one of its tones. */
+    bool lineLeadsInto (int bar, int from, int to, const Chord& chord) const;
+    /** Moves each change of harmony inside the bar back to the strong beat
+        before it where a line alone there leads into the new harmony. */
+    void moveChangesOntoTheStrongBeat (int barStart, size_t startIndex, std::vector<Chord>& result) const;
+    /** Replaces the chords of a whole bar over a dominant pedal with the
+        tonic six-four or the dominant seventh where one of them holds most
+        of what sounds above the pedal held through it; false, changing
+        nothing, otherwise. */
+    bool dominantPedalBar (int start, int end, size_t startIndex, std::vector<Chord>& result) const;
 
     // Harmonic rhythm against the rhythm of the playing (HarmonicRhythm.cpp)
     /** Whether a chord struck again on the bar line at `startSlice` only

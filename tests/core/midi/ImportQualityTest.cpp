@@ -212,6 +212,55 @@ TEST (ImportQuality, OneHarmonyIsOneChordAndAChangeIsAChange)
         expectImports (c);
 }
 
+/** The chords of a piece with their lengths in beats ("C:4"), the dialog's defaults. */
+juce::String chordsWithLengths (const std::vector<Block>& piece, int numerator, int denominatorPower)
+{
+    const auto reading = readingOf (piece, numerator, denominatorPower);
+    DetectRunSettings settings;
+    settings.key = keyOfNotes (reading.notes, reading.ticksPerQuarter, reading.keySignature).value_or (KeyInfo {});
+    settings.tsNum = numerator;
+    settings.tsDen = 1 << denominatorPower;
+    const auto detected = detectChords (reading, settings, true);
+    juce::StringArray chords;
+    if (detected.has_value())
+        for (const auto& chord : detected->chords)
+            chords.add ((chord.isRest() ? juce::String ("rest") : chord.display) + ":" + juce::String (chord.duration));
+    return chords.joinIntoString (" ");
+}
+
+TEST (ImportQuality, AMelodyAloneOnTheStrongBeatLeadsIntoTheChordAfterIt)
+{
+    struct LeadCase
+    {
+        const char* label;
+        std::vector<Block> piece;
+        const char* chords;
+    };
+    const LeadCase cases[] = {
+        // Where the accompaniment rests on a strong beat, the melody alone
+        // there already belongs to the chord struck after it: B flat and A
+        // flat alone on the half bar of 2/2 lead into G° (ii°6 in F minor),
+        // and F alone on the downbeat, falling to E as C G are struck on the
+        // next beat, is the dominant's appoggiatura, not the tonic going on.
+        { "the half bar and the downbeat",
+          std::vector<Block> { { { 41, 53, 56, 60, 65 }, 0.0, 4.0 }, { { 56, 60, 65, 77 }, 4.0, 6.0 } } + eighths ({ 82, 80 }, 6.0)
+              + std::vector<Block> { { { 58, 61, 67 }, 7.0, 8.0 } } + eighths ({ 79, 77 }, 7.0)
+              + std::vector<Block> { { { 77 }, 8.0, 9.0 }, { { 48, 55, 60, 76 }, 9.0, 12.0 }, { { 41, 53, 56, 60, 65 }, 12.0, 16.0 } },
+          "Fm:4 Fm:2 G°:2 C:4 Fm:4" },
+        // Over the same bass the line alone on the downbeat is the bass's own
+        // stroke, not a melody: C alone, then C E G, stays as it was.
+        { "a bass alone is no melody",
+          std::vector<Block> { { { 41, 53, 56, 60, 65 }, 0.0, 4.0 }, { { 36 }, 4.0, 5.0 }, { { 36, 52, 55, 60 }, 5.0, 8.0 },
+                               { { 41, 53, 56, 60, 65 }, 8.0, 12.0 } },
+          "Fm:4 C:4 Fm:4" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (chordsWithLengths (c.piece, 2, 1), juce::String::fromUTF8 (c.chords));
+    }
+}
+
 TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
 {
     const Case cases[] = {
@@ -365,6 +414,27 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
                                { { 62, 70 }, 12.0, 13.0 }, { { 60, 72 }, 13.0, 14.0 }, { { 58, 74 }, 14.0, 15.0 },
                                { { 75, 81 }, 15.0, 16.0 }, { { 77 }, 15.0, 16.0 }, { { 46, 58, 62, 65, 70 }, 16.0, 20.0 } },
           "", "Dm A Dm Bb F Bb F7 Bb", 2, 1 },
+        // A note a second against the held chord that rises by step to its
+        // seventh is a passing tone, though the seventh clashes with the
+        // root: E flat over G B flat D flat, rising to F, is G
+        // half-diminished for the bar, not E flat seventh on its first beat.
+        { "a passing tone into the seventh",
+          std::vector<Block> { { { 44, 51, 56, 60, 72 }, 0.0, 3.0 }, { { 58, 61, 67 }, 3.0, 6.0 }, { { 75 }, 3.0, 4.0 },
+                               { { 77 }, 4.0, 5.0 }, { { 73 }, 5.0, 6.0 }, { { 51, 55, 61, 70 }, 6.0, 9.0 },
+                               { { 44, 51, 56, 60, 72 }, 9.0, 12.0 } },
+          "Ab major", "Ab Gm7♭5 Eb7 Ab", 3, 2 },
+        // Over the dominant held as a pedal, voices moving above it pass
+        // between the tones of the tonic six-four or the dominant seventh:
+        // E flat, A flat, then F G, then G over B flat is I6/4 (not
+        // B flat sus4), F A flat, C G A flat, D B flat A flat is V7 (not F
+        // minor, then B flat).
+        { "the tonic six-four and the dominant over a pedal",
+          std::vector<Block> { { { 39, 46, 51, 55, 67 }, 0.0, 3.0 }, { { 46 }, 3.0, 9.0 },
+                               { { 51, 68 }, 3.0, 4.0 }, { { 53, 67 }, 4.0, 5.0 }, { { 55 }, 5.0, 6.0 },
+                               { { 53 }, 6.0, 7.0 }, { { 68 }, 6.5, 7.0 }, { { 48 }, 7.0, 8.0 }, { { 67 }, 7.0, 7.5 }, { { 68 }, 7.5, 8.0 },
+                               { { 50 }, 8.0, 9.0 }, { { 70 }, 8.0, 8.5 }, { { 68 }, 8.5, 9.0 },
+                               { { 39, 46, 51, 55, 67 }, 9.0, 12.0 } },
+          "Eb major", "Eb Eb Bb7 Eb", 3, 2 },
         { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
                                                          { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
           "D major", "D D A D", 2, 2 },
