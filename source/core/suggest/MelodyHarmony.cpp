@@ -32,6 +32,13 @@ constexpr double kLongNotesAccentWeight = 0.25;
 // than they do half a bar earlier.
 constexpr double kLongUpbeatCost = 0.15;
 constexpr double kLongNotesClearlyStronger = 0.2;
+// A reading that puts the melody's first note on a downbeat must be better
+// than one with an upbeat by this much: an upbeat is read only where the
+// notes show it.
+constexpr double kNoUpbeatMargin = 0.02;
+// A strain closes on a strong beat (the downbeat, or the middle of a bar of
+// even beats): how much a reading gains when all its closes fall there.
+constexpr double kClosesOnStrongBeats = 0.03;
 // A melody that steps into the downbeat from a tone of the dominant seventh
 // to a tone of the tonic (2–1, 7–1, 4–3, 2–3) is a cadence: the dominant
 // leads there, even where the notes before the bar line sit on the tonic's
@@ -739,6 +746,47 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
     return bars > 0 && split >= kShareOfBars * bars;
 }
 
+namespace
+{
+/** Where the strains of a melody close, as beats at which a closing note
+    starts: before each place the tune's opening comes back (a strain
+    repeated, or the tune played again), and at the tune's end. A close held
+    over repeated strikes of its pitch (d3 d2) starts at the first of them. */
+std::vector<double> strainCloses (const std::vector<MelodyTone>& melody)
+{
+    // The opening that comes back: this many notes, the same pitches and lengths.
+    constexpr size_t kOpeningNotes = 6;
+    // A strain follows its close with at most this much of a rest.
+    constexpr double kRestBeforeTheOpening = 2.0;
+    constexpr double kSame = 1.0e-3;
+    const auto sameNote = [&] (size_t a, size_t b)
+    {
+        return melody[a].note == melody[b].note
+            && std::abs ((melody[a].end - melody[a].start) - (melody[b].end - melody[b].start)) < kSame;
+    };
+    std::vector<size_t> closing;
+    for (size_t j = 1; j + kOpeningNotes < melody.size(); ++j)
+    {
+        bool opening = melody[j].start - melody[j - 1].end < kRestBeforeTheOpening;
+        for (size_t k = 0; opening && k < kOpeningNotes; ++k)
+            opening = sameNote (j + k, k);
+        if (opening)
+            closing.push_back (j - 1);
+    }
+    if (! melody.empty())
+        closing.push_back (melody.size() - 1);
+
+    std::vector<double> starts;
+    for (size_t i : closing)
+    {
+        while (i > 0 && melody[i - 1].note == melody[i].note && std::abs (melody[i - 1].end - melody[i].start) < 0.26)
+            --i;
+        starts.push_back (melody[i].start);
+    }
+    return starts;
+}
+} // namespace
+
 double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter& meter)
 {
     if (melody.empty())
@@ -776,6 +824,7 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
         lengths.push_back (tone.end - tone.start);
     std::nth_element (lengths.begin(), lengths.begin() + (std::ptrdiff_t) (lengths.size() / 2), lengths.end());
     const double usual = lengths[lengths.size() / 2];
+    const auto closes = strainCloses (melody);
     struct Reading
     {
         double score = 0.0;
@@ -820,7 +869,16 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
                 ++bars;
             }
         }
-        return Reading { accents / total + (bars > 0 ? held / bars : 0.0), longTotal > 0.0 ? longAccents / longTotal : 0.0 };
+        // The strong beats an accent this high or more: the downbeat, the middle of a bar of even beats.
+        constexpr double kStrongBeat = 0.75;
+        double closesOnStrongBeats = 0.0;
+        for (const double close : closes)
+            if (accentAt (close - downbeat, meter) >= kStrongBeat - kEps)
+                closesOnStrongBeats += 1.0;
+        closesOnStrongBeats /= (double) closes.size();
+
+        return Reading { accents / total + (bars > 0 ? held / bars : 0.0) + kClosesOnStrongBeats * closesOnStrongBeats,
+                         longTotal > 0.0 ? longAccents / longTotal : 0.0 };
     };
     // readings[k]: the first downbeat k steps of the grid after the first note.
     std::vector<Reading> readings;
@@ -830,7 +888,7 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
         return 0.0;
     const int halfBarSteps = steps % 2 == 0 ? steps / 2 : -1;
 
-    double bestScore = readings[0].score + 0.03, bestShift = 0.0;
+    double bestScore = readings[0].score + kNoUpbeatMargin, bestShift = 0.0;
     for (int k = 1; k < (int) readings.size(); ++k)
     {
         const double shift = k * grid; // the first downbeat lies this far after the first note

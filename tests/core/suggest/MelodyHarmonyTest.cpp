@@ -332,6 +332,41 @@ TEST (ImpliedDownbeat, FindsTheUpbeatOfATuneWrittenWithoutItsPickupBar)
               return twice;
           }(),
           MelodyMeter::of (6, 8), 0.5 },
+        // Even quarters on one chord, played twice: G | CEGE | CEGE | GECE | GECE | CEGE | CEGE | GECG | CCC :|
+        // Every beat is struck alike and every bar holds C, so only the close shows the bars: a strain
+        // closes on a strong beat (the held C on the downbeat, not the second beat).
+        { "a quarter upbeat in 4/4 shown only by where its strain closes", [] {
+              const std::vector<int> strain { 67, 60, 64, 67, 64, 60, 64, 67, 64, 67, 64, 60, 64, 67, 64, 60, 64,
+                                              60, 64, 67, 64, 60, 64, 67, 64, 67, 64, 60, 67, 60, 60, 60 };
+              std::vector<MelodyTone> tones;
+              for (int time = 0; time < 2; ++time)
+                  for (const int note : strain)
+                  {
+                      const double beat = (double) tones.size();
+                      tones.push_back ({ beat, beat + 1.0, note });
+                  }
+              return tones;
+          }(),
+          common, 1.0 },
+        // The same in 6/8, even eighths: G | CEG CEG | GEC GEC | ... | CCC CC :| The close on the downbeat
+        // shows an eighth upbeat (half a bar later it would fall on the bar's second beat, but so long
+        // an upbeat is less likely).
+        { "an eighth upbeat in 6/8 shown only by where its strain closes", [] {
+              std::vector<int> strain { 67 };
+              for (int bar = 0; bar < 7; ++bar)
+                  for (const int note : bar % 2 == 0 ? std::vector<int> { 60, 64, 67, 60, 64, 67 } : std::vector<int> { 67, 64, 60, 67, 64, 60 })
+                      strain.push_back (note);
+              strain.insert (strain.end(), { 60, 60, 60, 60, 60 });
+              std::vector<MelodyTone> tones;
+              for (int time = 0; time < 2; ++time)
+                  for (const int note : strain)
+                  {
+                      const double beat = 0.5 * (double) tones.size();
+                      tones.push_back ({ beat, beat + 0.5, note });
+                  }
+              return tones;
+          }(),
+          MelodyMeter::of (6, 8), 0.5 },
         // Too short to tell: the plain reading.
         { "two bars", tune ({ { 67, 1 }, { 60, 2 }, { 64, 2 }, { 62, 3 } }), common, 0.0 },
     };
