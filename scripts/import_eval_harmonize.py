@@ -19,7 +19,7 @@ The tunes are split in two fixed halves by a hash of their title: "tuned" and
 Usage: scripts/import-eval harmonize [REFERENCE] [--build DIR] [--limit N] [--markdown]
                                      [--min-roots P] [--keep DIR] [--half tuned|held-out] [--list]
                                      [--errors] [--oracle changes|bars|halves]
---list prints every tune's agreement, meter and upbeat (the ABC's / the program's,
+--list prints every tune's symbols, agreement, meter and upbeat (the ABC's / the program's,
 in quarters before the first downbeat).
 --errors breaks the misses down: by whether the program found the tune's
 bars (its downbeats where the ABC's fall) and its key (the ABC's tonic), by
@@ -439,7 +439,7 @@ def main(argv):
 
     if args.list:
         for name, title, count, agree, naive_agree, key, rhythm, meter, (upbeat, found) in listing:
-            print(f"{name:24} {pct(agree, count):6.1f}% naive {pct(naive_agree, count):6.1f}%  {key:10} {rhythm:4} "
+            print(f"{name:24} {count:4} {pct(agree, count):6.1f}% naive {pct(naive_agree, count):6.1f}%  {key:10} {rhythm:4} "
                   f"{meter:5} upbeat {upbeat:g}/{'-' if found is None else f'{found:g}'} {title}")
 
     if args.errors:
