@@ -886,7 +886,12 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
         readings.push_back (weightAt (k * grid));
     if (readings.empty())
         return 0.0;
-    const int halfBarSteps = steps % 2 == 0 ? steps / 2 : -1;
+    // In a compound meter the bar's beats are alike, each a dotted note: a
+    // jig holds a note on its second beat as readily as on its first (a
+    // strain closing BGF G2), so where the held notes fall does not show an
+    // upbeat of half a bar there.
+    const bool compound = isMultipleOf (meter.beatBeats, 1.5);
+    const int halfBarSteps = steps % 2 == 0 && ! compound ? steps / 2 : -1;
 
     double bestScore = readings[0].score + kNoUpbeatMargin, bestShift = 0.0;
     for (int k = 1; k < (int) readings.size(); ++k)

@@ -367,6 +367,25 @@ TEST (ImpliedDownbeat, FindsTheUpbeatOfATuneWrittenWithoutItsPickupBar)
               return tones;
           }(),
           MelodyMeter::of (6, 8), 0.5 },
+        // A jig's strain, played twice, whose only held notes close it on the bar's second beat:
+        // d/2c/2 | BAB DGB | DGB dcB | cBc DFA | dfa gdc | BAB DGB | DGB dcB | cBc Adc | BGF G2 :|
+        // Read half a bar late they would fall on downbeats; a jig's beats are alike, and its upbeat short.
+        { "an eighth upbeat in a jig that closes on the bar's second beat", [] {
+              const auto strain = tune ({ { 74, 0.25 }, { 72, 0.25 },
+                                          { 71, 0.5 }, { 69, 0.5 }, { 71, 0.5 }, { 62, 0.5 }, { 67, 0.5 }, { 71, 0.5 },
+                                          { 62, 0.5 }, { 67, 0.5 }, { 71, 0.5 }, { 74, 0.5 }, { 72, 0.5 }, { 71, 0.5 },
+                                          { 72, 0.5 }, { 71, 0.5 }, { 72, 0.5 }, { 62, 0.5 }, { 66, 0.5 }, { 69, 0.5 },
+                                          { 74, 0.5 }, { 78, 0.5 }, { 81, 0.5 }, { 79, 0.5 }, { 74, 0.5 }, { 72, 0.5 },
+                                          { 71, 0.5 }, { 69, 0.5 }, { 71, 0.5 }, { 62, 0.5 }, { 67, 0.5 }, { 71, 0.5 },
+                                          { 62, 0.5 }, { 67, 0.5 }, { 71, 0.5 }, { 74, 0.5 }, { 72, 0.5 }, { 71, 0.5 },
+                                          { 72, 0.5 }, { 71, 0.5 }, { 72, 0.5 }, { 69, 0.5 }, { 74, 0.5 }, { 72, 0.5 },
+                                          { 71, 0.5 }, { 67, 0.5 }, { 66, 0.5 }, { 67, 1 } });
+              auto twice = strain;
+              for (const auto& t : strain)
+                  twice.push_back ({ t.start + 24.0, t.end + 24.0, t.note });
+              return twice;
+          }(),
+          MelodyMeter::of (6, 8), 0.5 },
         // Too short to tell: the plain reading.
         { "two bars", tune ({ { 67, 1 }, { 60, 2 }, { 64, 2 }, { 62, 3 } }), common, 0.0 },
     };
