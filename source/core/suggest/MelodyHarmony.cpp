@@ -27,9 +27,11 @@ constexpr double kStepwiseToneCost = 0.2;
 constexpr double kLongNotesAccentWeight = 0.25;
 // An upbeat is a lead-in, mostly a beat or less. Read half a bar late, a
 // jig or reel often fits its strong beats and triads as well as read
-// right, so an upbeat of half a bar or more costs this much, unless the
-// long notes fall clearly (by this much of an accent) on stronger beats
-// than they do half a bar earlier.
+// right, so an upbeat of half a bar or more costs this much, unless it is
+// half a bar exactly and the long notes fall clearly (by this much of an
+// accent) on stronger beats than they do with no upbeat. A reel holds notes
+// on the middle of its bars often, so an upbeat of three beats (rare) is
+// not read from held notes alone.
 constexpr double kLongUpbeatCost = 0.15;
 constexpr double kLongNotesClearlyStronger = 0.2;
 // A reading that puts the melody's first note on a downbeat must be better
@@ -900,9 +902,8 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
         double score = readings[(size_t) k].score;
         if (shift >= meter.barBeats / 2.0 - kEps)
         {
-            const bool heldNotesSaySo = halfBarSteps > 0 && k >= halfBarSteps
-                                     && readings[(size_t) k].longAccent
-                                            > readings[(size_t) (k - halfBarSteps)].longAccent + kLongNotesClearlyStronger;
+            const bool heldNotesSaySo = halfBarSteps > 0 && k == halfBarSteps
+                                     && readings[(size_t) k].longAccent > readings[0].longAccent + kLongNotesClearlyStronger;
             if (! heldNotesSaySo)
                 score -= kLongUpbeatCost;
         }

@@ -386,6 +386,25 @@ TEST (ImpliedDownbeat, FindsTheUpbeatOfATuneWrittenWithoutItsPickupBar)
               return twice;
           }(),
           MelodyMeter::of (6, 8), 0.5 },
+        // Even eighths on one chord, a quarter on the middle of every bar, played twice:
+        // GE | CEGE G2EC | ... | CEGE G2 :| Read three beats late the quarters fall on downbeats,
+        // but an upbeat of three beats is rare: only one of half a bar is read from held notes alone.
+        { "a quarter upbeat in 4/4 whose held notes fall on the middle of the bar", [] {
+              std::vector<std::pair<int, double>> notes { { 67, 0.5 }, { 64, 0.5 } };
+              for (int bar = 0; bar < 7; ++bar)
+                  notes.insert (notes.end(), { { 60, 0.5 }, { 64, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 67, 1 }, { 64, 0.5 }, { 60, 0.5 } });
+              notes.insert (notes.end(), { { 60, 0.5 }, { 64, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 67, 1 } });
+              std::vector<MelodyTone> tones;
+              double beat = 0.0;
+              for (int time = 0; time < 2; ++time)
+                  for (const auto& [note, length] : notes)
+                  {
+                      tones.push_back ({ beat, beat + length, note });
+                      beat += length;
+                  }
+              return tones;
+          }(),
+          common, 1.0 },
         // Too short to tell: the plain reading.
         { "two bars", tune ({ { 67, 1 }, { 60, 2 }, { 64, 2 }, { 62, 3 } }), common, 0.0 },
     };
