@@ -778,13 +778,19 @@ std::vector<double> strainCloses (const std::vector<MelodyTone>& melody)
     if (! melody.empty())
         closing.push_back (melody.size() - 1);
 
+    // Where each note's run of strikes on one pitch began (notes struck again
+    // at most a sixteenth after the last ends), found in one pass so that a
+    // long run of one note costs no more than any other melody.
+    constexpr double kStruckAgainWithin = 0.26;
+    std::vector<size_t> runStart (melody.size());
+    for (size_t i = 0; i < melody.size(); ++i)
+        runStart[i] = i > 0 && melody[i - 1].note == melody[i].note
+                           && std::abs (melody[i - 1].end - melody[i].start) < kStruckAgainWithin
+                    ? runStart[i - 1]
+                    : i;
     std::vector<double> starts;
-    for (size_t i : closing)
-    {
-        while (i > 0 && melody[i - 1].note == melody[i].note && std::abs (melody[i - 1].end - melody[i].start) < 0.26)
-            --i;
-        starts.push_back (melody[i].start);
-    }
+    for (const size_t i : closing)
+        starts.push_back (melody[runStart[i]].start);
     return starts;
 }
 } // namespace
