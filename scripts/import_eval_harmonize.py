@@ -19,6 +19,8 @@ The tunes are split in two fixed halves by a hash of their title: "tuned" and
 Usage: scripts/import-eval harmonize [REFERENCE] [--build DIR] [--limit N] [--markdown]
                                      [--min-roots P] [--keep DIR] [--half tuned|held-out] [--list]
                                      [--errors] [--oracle changes|bars|halves]
+--list prints every tune's symbols, agreement, meter and upbeat (the ABC's / the program's,
+in quarters before the first downbeat).
 --errors breaks the misses down: by whether the program found the tune's
 bars (its downbeats where the ABC's fall) and its key (the ABC's tonic), by
 meter and the symbol's place in the bar (downbeat, half bar, elsewhere), and,
@@ -202,14 +204,19 @@ def place_in_bar(ticks, bar_ticks):
 DEGREES = ["I", "bII", "II", "bIII", "III", "IV", "#IV", "V", "bVI", "VI", "bVII", "VII"]
 
 
+def found_downbeat(result):
+    """Where the program put its first downbeat that takes a chord, in quarters into the file."""
+    starts = [start for start, _, root in result["chords"] if root >= 0]
+    return result["origin"] + (starts[0] if starts else 0.0)
+
+
 def classify(result, origin, bar, tonic):
     """(bars, key): whether the program's downbeats fall where the ABC's do
     (its first chord's start, `origin` quarters into the file), and whether
     the key it harmonized in has the ABC's tonic."""
     if not result or result["failed"]:
         return ("failed", "failed")
-    starts = [start for start, _, root in result["chords"] if root >= 0]
-    offset = (result["origin"] + (starts[0] if starts else 0.0) - origin) % bar
+    offset = (found_downbeat(result) - origin) % bar
     bars = "bars found" if min(offset, bar - offset) < 0.05 else "bars elsewhere"
     name = result["key"].split()[0] if result["key"] else ""
     found = name and (LETTERS[name[0]] + name[1:].count("#") + name[1:].count("\u266f")
@@ -323,7 +330,7 @@ def run_oracle(tool, prepared, grid, listing):
         row[0] += 1
         row[1] += len(symbols)
         row[2] += agree
-        listing.append((name, title, len(symbols), agree, 0, "", 0))
+        listing.append((name, title, len(symbols), agree, 0, "", 0, f"{num}/{den}", (0, None)))
     every = sum(r[1] for r in rows.values())
     print(f"the choice alone, placeholders at the ABC's {grid} (its key and bars); misses (published -> given):")
     for (published, given), count in confusions.most_common(15):
@@ -423,11 +430,17 @@ def main(argv):
         row[1] += len(symbols)
         row[2] += agree
         row[3] += naive_agree
-        listing.append((name, title, len(symbols), agree, naive_agree, result["key"] if result else "", result["rhythm"] if result else 0))
+        # The upbeat before the first downbeat, in quarters: the ABC's, and the program's.
+        first_note, bar = melody[1][0][0] / tpq, bar_ticks / tpq
+        upbeats = (round((origin / tpq - first_note) % bar, 2),
+                   round((found_downbeat(result) - first_note) % bar, 2) if result and not result["failed"] else None)
+        listing.append((name, title, len(symbols), agree, naive_agree, result["key"] if result else "",
+                        result["rhythm"] if result else 0, f"{num}/{den}", upbeats))
 
     if args.list:
-        for name, title, count, agree, naive_agree, key, rhythm in listing:
-            print(f"{name:24} {pct(agree, count):6.1f}% naive {pct(naive_agree, count):6.1f}%  {key:10} {rhythm:4} {title}")
+        for name, title, count, agree, naive_agree, key, rhythm, meter, (upbeat, found) in listing:
+            print(f"{name:24} {count:4} {pct(agree, count):6.1f}% naive {pct(naive_agree, count):6.1f}%  {key:10} {rhythm:4} "
+                  f"{meter:5} upbeat {upbeat:g}/{'-' if found is None else f'{found:g}'} {title}")
 
     if args.errors:
         every = sum(count for count, _ in classes.values())

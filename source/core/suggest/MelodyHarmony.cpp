@@ -27,11 +27,20 @@ constexpr double kStepwiseToneCost = 0.2;
 constexpr double kLongNotesAccentWeight = 0.25;
 // An upbeat is a lead-in, mostly a beat or less. Read half a bar late, a
 // jig or reel often fits its strong beats and triads as well as read
-// right, so an upbeat of half a bar or more costs this much, unless the
-// long notes fall clearly (by this much of an accent) on stronger beats
-// than they do half a bar earlier.
+// right, so an upbeat of half a bar or more costs this much, unless it is
+// half a bar exactly and the long notes fall clearly (by this much of an
+// accent) on stronger beats than they do with no upbeat. A reel holds notes
+// on the middle of its bars often, so an upbeat of three beats (rare) is
+// not read from held notes alone.
 constexpr double kLongUpbeatCost = 0.15;
 constexpr double kLongNotesClearlyStronger = 0.2;
+// A reading that puts the melody's first note on a downbeat must be better
+// than one with an upbeat by this much: an upbeat is read only where the
+// notes show it.
+constexpr double kNoUpbeatMargin = 0.02;
+// A strain closes on a strong beat (the downbeat, or the middle of a bar of
+// even beats): how much a reading gains when all its closes fall there.
+constexpr double kClosesOnStrongBeats = 0.03;
 // A melody that steps into the downbeat from a tone of the dominant seventh
 // to a tone of the tonic (2–1, 7–1, 4–3, 2–3) is a cadence: the dominant
 // leads there, even where the notes before the bar line sit on the tonic's
@@ -739,6 +748,53 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
     return bars > 0 && split >= kShareOfBars * bars;
 }
 
+namespace
+{
+/** Where the strains of a melody close, as beats at which a closing note
+    starts: before each place the tune's opening comes back (a strain
+    repeated, or the tune played again), and at the tune's end. A close held
+    over repeated strikes of its pitch (d3 d2) starts at the first of them. */
+std::vector<double> strainCloses (const std::vector<MelodyTone>& melody)
+{
+    // The opening that comes back: this many notes, the same pitches and lengths.
+    constexpr size_t kOpeningNotes = 6;
+    // A strain follows its close with at most this much of a rest.
+    constexpr double kRestBeforeTheOpening = 2.0;
+    constexpr double kSame = 1.0e-3;
+    const auto sameNote = [&] (size_t a, size_t b)
+    {
+        return melody[a].note == melody[b].note
+            && std::abs ((melody[a].end - melody[a].start) - (melody[b].end - melody[b].start)) < kSame;
+    };
+    std::vector<size_t> closing;
+    for (size_t j = 1; j + kOpeningNotes < melody.size(); ++j)
+    {
+        bool opening = melody[j].start - melody[j - 1].end < kRestBeforeTheOpening;
+        for (size_t k = 0; opening && k < kOpeningNotes; ++k)
+            opening = sameNote (j + k, k);
+        if (opening)
+            closing.push_back (j - 1);
+    }
+    if (! melody.empty())
+        closing.push_back (melody.size() - 1);
+
+    // Where each note's run of strikes on one pitch began (notes struck again
+    // at most a sixteenth after the last ends), found in one pass so that a
+    // long run of one note costs no more than any other melody.
+    constexpr double kStruckAgainWithin = 0.26;
+    std::vector<size_t> runStart (melody.size());
+    for (size_t i = 0; i < melody.size(); ++i)
+        runStart[i] = i > 0 && melody[i - 1].note == melody[i].note
+                           && std::abs (melody[i - 1].end - melody[i].start) < kStruckAgainWithin
+                    ? runStart[i - 1]
+                    : i;
+    std::vector<double> starts;
+    for (const size_t i : closing)
+        starts.push_back (melody[runStart[i]].start);
+    return starts;
+}
+} // namespace
+
 double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter& meter)
 {
     if (melody.empty())
@@ -776,6 +832,7 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
         lengths.push_back (tone.end - tone.start);
     std::nth_element (lengths.begin(), lengths.begin() + (std::ptrdiff_t) (lengths.size() / 2), lengths.end());
     const double usual = lengths[lengths.size() / 2];
+    const auto closes = strainCloses (melody);
     struct Reading
     {
         double score = 0.0;
@@ -820,7 +877,16 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
                 ++bars;
             }
         }
-        return Reading { accents / total + (bars > 0 ? held / bars : 0.0), longTotal > 0.0 ? longAccents / longTotal : 0.0 };
+        // The strong beats an accent this high or more: the downbeat, the middle of a bar of even beats.
+        constexpr double kStrongBeat = 0.75;
+        double closesOnStrongBeats = 0.0;
+        for (const double close : closes)
+            if (accentAt (close - downbeat, meter) >= kStrongBeat - kEps)
+                closesOnStrongBeats += 1.0;
+        closesOnStrongBeats /= (double) closes.size();
+
+        return Reading { accents / total + (bars > 0 ? held / bars : 0.0) + kClosesOnStrongBeats * closesOnStrongBeats,
+                         longTotal > 0.0 ? longAccents / longTotal : 0.0 };
     };
     // readings[k]: the first downbeat k steps of the grid after the first note.
     std::vector<Reading> readings;
@@ -828,18 +894,22 @@ double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter
         readings.push_back (weightAt (k * grid));
     if (readings.empty())
         return 0.0;
-    const int halfBarSteps = steps % 2 == 0 ? steps / 2 : -1;
+    // In a compound meter the bar's beats are alike, each a dotted note: a
+    // jig holds a note on its second beat as readily as on its first (a
+    // strain closing BGF G2), so where the held notes fall does not show an
+    // upbeat of half a bar there.
+    const bool compound = isMultipleOf (meter.beatBeats, 1.5);
+    const int halfBarSteps = steps % 2 == 0 && ! compound ? steps / 2 : -1;
 
-    double bestScore = readings[0].score + 0.03, bestShift = 0.0;
+    double bestScore = readings[0].score + kNoUpbeatMargin, bestShift = 0.0;
     for (int k = 1; k < (int) readings.size(); ++k)
     {
         const double shift = k * grid; // the first downbeat lies this far after the first note
         double score = readings[(size_t) k].score;
         if (shift >= meter.barBeats / 2.0 - kEps)
         {
-            const bool heldNotesSaySo = halfBarSteps > 0 && k >= halfBarSteps
-                                     && readings[(size_t) k].longAccent
-                                            > readings[(size_t) (k - halfBarSteps)].longAccent + kLongNotesClearlyStronger;
+            const bool heldNotesSaySo = halfBarSteps > 0 && k == halfBarSteps
+                                     && readings[(size_t) k].longAccent > readings[0].longAccent + kLongNotesClearlyStronger;
             if (! heldNotesSaySo)
                 score -= kLongUpbeatCost;
         }

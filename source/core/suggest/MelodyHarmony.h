@@ -96,8 +96,10 @@ bool melodyWantsHalfBars (const std::vector<MelodyTone>& melody, const KeyInfo& 
     longer than most, judged once more on their own so that a run of even
     notes does not drown them), when clearly stronger than
     the first note's own, and each bar's notes fit one triad best; an
-    upbeat of half a bar or more must be clearly better still, unless its
-    long notes fall on clearly stronger beats than half a bar earlier; else 0
+    upbeat of half a bar or more must be clearly better still, unless it is
+    half a bar and its long notes fall on clearly stronger beats than with
+    none (not in a compound meter, whose beats are alike); a reading whose
+    strains close on strong beats gains a little; else 0
     (the melody starts on a downbeat, or is too short to tell: under four
     bars or sixteen beats). */
 double impliedDownbeat (const std::vector<MelodyTone>& melody, const MelodyMeter& meter);

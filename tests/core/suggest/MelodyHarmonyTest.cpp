@@ -332,6 +332,79 @@ TEST (ImpliedDownbeat, FindsTheUpbeatOfATuneWrittenWithoutItsPickupBar)
               return twice;
           }(),
           MelodyMeter::of (6, 8), 0.5 },
+        // Even quarters on one chord, played twice: G | CEGE | CEGE | GECE | GECE | CEGE | CEGE | GECG | CCC :|
+        // Every beat is struck alike and every bar holds C, so only the close shows the bars: a strain
+        // closes on a strong beat (the held C on the downbeat, not the second beat).
+        { "a quarter upbeat in 4/4 shown only by where its strain closes", [] {
+              const std::vector<int> strain { 67, 60, 64, 67, 64, 60, 64, 67, 64, 67, 64, 60, 64, 67, 64, 60, 64,
+                                              60, 64, 67, 64, 60, 64, 67, 64, 67, 64, 60, 67, 60, 60, 60 };
+              std::vector<MelodyTone> tones;
+              for (int time = 0; time < 2; ++time)
+                  for (const int note : strain)
+                  {
+                      const double beat = (double) tones.size();
+                      tones.push_back ({ beat, beat + 1.0, note });
+                  }
+              return tones;
+          }(),
+          common, 1.0 },
+        // The same in 6/8, even eighths: G | CEG CEG | GEC GEC | ... | CCC CC :| The close on the downbeat
+        // shows an eighth upbeat (half a bar later it would fall on the bar's second beat, but so long
+        // an upbeat is less likely).
+        { "an eighth upbeat in 6/8 shown only by where its strain closes", [] {
+              std::vector<int> strain { 67 };
+              for (int bar = 0; bar < 7; ++bar)
+                  for (const int note : bar % 2 == 0 ? std::vector<int> { 60, 64, 67, 60, 64, 67 } : std::vector<int> { 67, 64, 60, 67, 64, 60 })
+                      strain.push_back (note);
+              strain.insert (strain.end(), { 60, 60, 60, 60, 60 });
+              std::vector<MelodyTone> tones;
+              for (int time = 0; time < 2; ++time)
+                  for (const int note : strain)
+                  {
+                      const double beat = 0.5 * (double) tones.size();
+                      tones.push_back ({ beat, beat + 0.5, note });
+                  }
+              return tones;
+          }(),
+          MelodyMeter::of (6, 8), 0.5 },
+        // A jig's strain, played twice, whose only held notes close it on the bar's second beat:
+        // d/2c/2 | BAB DGB | DGB dcB | cBc DFA | dfa gdc | BAB DGB | DGB dcB | cBc Adc | BGF G2 :|
+        // Read half a bar late they would fall on downbeats; a jig's beats are alike, and its upbeat short.
+        { "an eighth upbeat in a jig that closes on the bar's second beat", [] {
+              const auto strain = tune ({ { 74, 0.25 }, { 72, 0.25 },
+                                          { 71, 0.5 }, { 69, 0.5 }, { 71, 0.5 }, { 62, 0.5 }, { 67, 0.5 }, { 71, 0.5 },
+                                          { 62, 0.5 }, { 67, 0.5 }, { 71, 0.5 }, { 74, 0.5 }, { 72, 0.5 }, { 71, 0.5 },
+                                          { 72, 0.5 }, { 71, 0.5 }, { 72, 0.5 }, { 62, 0.5 }, { 66, 0.5 }, { 69, 0.5 },
+                                          { 74, 0.5 }, { 78, 0.5 }, { 81, 0.5 }, { 79, 0.5 }, { 74, 0.5 }, { 72, 0.5 },
+                                          { 71, 0.5 }, { 69, 0.5 }, { 71, 0.5 }, { 62, 0.5 }, { 67, 0.5 }, { 71, 0.5 },
+                                          { 62, 0.5 }, { 67, 0.5 }, { 71, 0.5 }, { 74, 0.5 }, { 72, 0.5 }, { 71, 0.5 },
+                                          { 72, 0.5 }, { 71, 0.5 }, { 72, 0.5 }, { 69, 0.5 }, { 74, 0.5 }, { 72, 0.5 },
+                                          { 71, 0.5 }, { 67, 0.5 }, { 66, 0.5 }, { 67, 1 } });
+              auto twice = strain;
+              for (const auto& t : strain)
+                  twice.push_back ({ t.start + 24.0, t.end + 24.0, t.note });
+              return twice;
+          }(),
+          MelodyMeter::of (6, 8), 0.5 },
+        // Even eighths on one chord, a quarter on the middle of every bar, played twice:
+        // GE | CEGE G2EC | ... | CEGE G2 :| Read three beats late the quarters fall on downbeats,
+        // but an upbeat of three beats is rare: only one of half a bar is read from held notes alone.
+        { "a quarter upbeat in 4/4 whose held notes fall on the middle of the bar", [] {
+              std::vector<std::pair<int, double>> notes { { 67, 0.5 }, { 64, 0.5 } };
+              for (int bar = 0; bar < 7; ++bar)
+                  notes.insert (notes.end(), { { 60, 0.5 }, { 64, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 67, 1 }, { 64, 0.5 }, { 60, 0.5 } });
+              notes.insert (notes.end(), { { 60, 0.5 }, { 64, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 67, 1 } });
+              std::vector<MelodyTone> tones;
+              double beat = 0.0;
+              for (int time = 0; time < 2; ++time)
+                  for (const auto& [note, length] : notes)
+                  {
+                      tones.push_back ({ beat, beat + length, note });
+                      beat += length;
+                  }
+              return tones;
+          }(),
+          common, 1.0 },
         // Too short to tell: the plain reading.
         { "two bars", tune ({ { 67, 1 }, { 60, 2 }, { 64, 2 }, { 62, 3 } }), common, 0.0 },
     };
