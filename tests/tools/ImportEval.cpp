@@ -157,7 +157,8 @@ void chooseAll (const juce::File& file, bool cues)
             std::cout << " " << w;
         std::cout << "\nlayout fit " << kFit << " prior " << kPrior << " place " << kPlace
                   << " bar " << kBarOfStrain << " half " << kSecondHalf
-                  << " follow " << kFollow << " change " << kChangeInBar << " count " << kWeights << "\n";
+                  << " follow " << kFollow << " change " << kChangeInBar << " cadence " << kResolvesAtBarLine
+                  << " count " << kWeights << "\n";
     }
     while (std::getline (in, line))
     {
@@ -204,10 +205,11 @@ void chooseAll (const juce::File& file, bool cues)
             {
                 for (const auto& span : melodyChoiceCues (progression, melody, key, MelodyMeter::of (num, den)))
                 {
-                    std::cout << "span " << (span.placeholder ? 1 : 0) << " " << (span.changeCosts ? 1 : 0) << "\n";
+                    std::cout << "span " << (span.placeholder ? 1 : 0) << " " << (span.changeCosts ? 1 : 0) << " "
+                              << (span.resolvesAtBarLine ? 1 : 0) << "\n";
                     for (const auto& option : span.options)
                     {
-                        std::cout << "option " << option.semitones;
+                        std::cout << "option " << option.semitones << " " << (option.major ? 1 : 0);
                         for (const auto& cue : option.cues)
                             std::cout << " " << cue.index << ":" << cue.value;
                         std::cout << "\n";

@@ -28,7 +28,8 @@ inline constexpr int kBarOfStrain = kPlace + kPlaces * kCandidates;     // [bar 
 inline constexpr int kSecondHalf = kBarOfStrain + kBarsOfStrain * kCandidates; // [chord] for a span in a bar's second half
 inline constexpr int kFollow = kSecondHalf + kCandidates;              // [minor key][root before][root], roots above the tonic
 inline constexpr int kChangeInBar = kFollow + 2 * 12 * 12;              // a change within a bar, out of a cadence bar
-inline constexpr int kWeights = kChangeInBar + 1;
+inline constexpr int kResolvesAtBarLine = kChangeInBar + 1;             // the dominant resolving where the melody steps into the tonic at a bar line
+inline constexpr int kWeights = kResolvesAtBarLine + 1;
 
 using Weights = std::array<double, kWeights>;
 

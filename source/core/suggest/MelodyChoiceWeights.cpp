@@ -71,6 +71,9 @@ constexpr double kFollowInMinor[6][6] = {
 };
 // What a change of chord within a bar costs, out of the cadence bars.
 constexpr double kChangeInBarCost = 0.333;
+// What the dominant leading to the tonic gains across a bar line the melody
+// steps into the tonic at (3 2 1 7 | 1).
+constexpr double kDominantResolvingAtTheBarLine = 0.7;
 // End of the fitted weights.
 
 // The roots of each mode's chords above the tonic, in the order of its follow table.
@@ -126,6 +129,7 @@ Weights table()
             w[(size_t) (kFollow + 12 * 12 + a * 12 + b)] = na >= 0 && nb >= 0 ? kFollowInMinor[na][nb] : followOfOtherChords (a, b);
         }
     w[kChangeInBar] = kChangeInBarCost;
+    w[kResolvesAtBarLine] = kDominantResolvingAtTheBarLine;
     return w;
 }
 } // namespace

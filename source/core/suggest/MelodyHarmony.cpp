@@ -41,11 +41,6 @@ constexpr double kNoUpbeatMargin = 0.02;
 // A strain closes on a strong beat (the downbeat, or the middle of a bar of
 // even beats): how much a reading gains when all its closes fall there.
 constexpr double kClosesOnStrongBeats = 0.03;
-// A melody that steps into the downbeat from a tone of the dominant seventh
-// to a tone of the tonic (2–1, 7–1, 4–3, 2–3) is a cadence: the dominant
-// leads there, even where the notes before the bar line sit on the tonic's
-// tones as well (3 2 1 7 | 1).
-constexpr double kDominantResolvingAtTheBarLine = 0.7;
 
 bool isMultipleOf (double value, double unit)
 {
@@ -448,6 +443,11 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
 {
     const auto searchSpans = searchSpansOf (progression, melody, key, meter);
     const double changeCost = melodychoice::weights()[(size_t) melodychoice::kChangeInBar];
+    // A melody that steps into the downbeat from a tone of the dominant
+    // seventh to a tone of the tonic (2–1, 7–1, 4–3, 2–3) is a cadence: the
+    // dominant leads there, even where the notes before the bar line sit on
+    // the tonic's tones as well (3 2 1 7 | 1).
+    const double resolving = melodychoice::weights()[(size_t) melodychoice::kResolvesAtBarLine];
     std::vector<std::vector<Option>> options (progression.size());
     for (size_t i = 0; i < progression.size(); ++i)
         options[i] = searchSpans[i].options;
@@ -472,7 +472,7 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
                         total -= changeCost;
                     if (searchSpans[i].resolvesAtBarLine && options[i - 1][p].semitones == 7 && options[i - 1][p].major
                         && options[i][o].semitones == 0)
-                        total += kDominantResolvingAtTheBarLine;
+                        total += resolving;
                     if (total > bestBefore)
                     {
                         bestBefore = total;
@@ -657,7 +657,7 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
         cues.front().value = fit.score; // the fit is the first cue
         double value = weighed (cues) + followWeight (before, semitones, key) + followWeight (semitones, after, key);
         if ((resolvesInto && before == 7 && semitones == 0) || (resolvesAfter && after == 0 && semitones == 7 && major))
-            value += kDominantResolvingAtTheBarLine;
+            value += melodychoice::weights()[(size_t) melodychoice::kResolvesAtBarLine];
         if (own != nullptr && own->semitones == semitones && suggestion.bass.isEmpty() && suggestion.upperRoot.isEmpty()
             && (juce::String (own->quality) == "maj") == major)
             value += 0.5;
@@ -931,8 +931,9 @@ std::vector<MelodySpanCues> melodyChoiceCues (const std::vector<Chord>& progress
         MelodySpanCues cues;
         cues.placeholder = span.options.front().candidate != nullptr;
         cues.changeCosts = span.changeCosts;
+        cues.resolvesAtBarLine = span.resolvesAtBarLine;
         for (size_t o = 0; o < span.options.size(); ++o)
-            cues.options.push_back ({ span.options[o].semitones, std::move (span.cues[o]) });
+            cues.options.push_back ({ span.options[o].semitones, span.options[o].major, std::move (span.cues[o]) });
         result.push_back (std::move (cues));
     }
     return result;

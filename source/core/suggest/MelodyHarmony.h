@@ -114,17 +114,20 @@ struct MelodyCue
 
 /** A span as the search of harmonizePlaceholders sees it: the chords it may
     take (their roots above the tonic, -1 for a rest, and their cues; one
-    option for a chord that stands or a rest), and whether a change of chord
-    into it costs. */
+    option for a chord that stands or a rest), whether a change of chord
+    into it costs, and whether the dominant resolves into it at a bar line
+    the melody steps into the tonic across. */
 struct MelodySpanCues
 {
     struct Option
     {
         int semitones = -1;
+        bool major = true;
         std::vector<MelodyCue> cues;
     };
     bool placeholder = false;
     bool changeCosts = false;
+    bool resolvesAtBarLine = false;
     std::vector<Option> options;
 };
 
