@@ -158,7 +158,7 @@ void chooseAll (const juce::File& file, bool cues)
         std::cout << "\nlayout fit " << kFit << " prior " << kPrior << " place " << kPlace
                   << " bar " << kBarOfStrain << " half " << kSecondHalf
                   << " follow " << kFollow << " change " << kChangeInBar << " cadence " << kResolvesAtBarLine
-                  << " count " << kWeights << "\n";
+                  << " seventh " << kFlatSeventh << " count " << kWeights << "\n";
     }
     while (std::getline (in, line))
     {

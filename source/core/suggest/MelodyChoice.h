@@ -29,7 +29,8 @@ inline constexpr int kSecondHalf = kBarOfStrain + kBarsOfStrain * kCandidates; /
 inline constexpr int kFollow = kSecondHalf + kCandidates;              // [minor key][root before][root], roots above the tonic
 inline constexpr int kChangeInBar = kFollow + 2 * 12 * 12;              // a change within a bar, out of a cadence bar
 inline constexpr int kResolvesAtBarLine = kChangeInBar + 1;             // the dominant resolving where the melody steps into the tonic at a bar line
-inline constexpr int kWeights = kResolvesAtBarLine + 1;
+inline constexpr int kFlatSeventh = kResolvesAtBarLine + 1;             // [chord] in a tune whose seventh degree is mostly flat
+inline constexpr int kWeights = kFlatSeventh + kCandidates;
 
 using Weights = std::array<double, kWeights>;
 

@@ -74,6 +74,9 @@ constexpr double kChangeInBarCost = 0.333;
 // What the dominant leading to the tonic gains across a bar line the melody
 // steps into the tonic at (3 2 1 7 | 1).
 constexpr double kDominantResolvingAtTheBarLine = 0.7;
+// Each chord in a tune whose seventh degree is mostly flat (Mixolydian,
+// modal minor): the subtonic comes more readily, the major dominant less.
+constexpr double kFlatSeventhByChord[kCandidates] = { 0.0, 0.0, -0.2, 0.0, 0.0, 0.0, 0.0, 0.2, 0.0, 0.0, -0.2, 0.0, 0.0, 0.2, 0.0 };
 // End of the fitted weights.
 
 // The roots of each mode's chords above the tonic, in the order of its follow table.
@@ -119,6 +122,7 @@ Weights table()
         for (int bar = 0; bar < kBarsOfStrain; ++bar)
             w[(size_t) (kBarOfStrain + bar * kCandidates + c)] = kBarOfStrainByChord[bar][c];
         w[(size_t) (kSecondHalf + c)] = kSecondHalfByChord[c];
+        w[(size_t) (kFlatSeventh + c)] = kFlatSeventhByChord[c];
     }
     for (int a = 0; a < 12; ++a)
         for (int b = 0; b < 12; ++b)

@@ -163,6 +163,7 @@ struct PhrasePlace
     bool homeTones = true;    // the melody there sounds the tonic or the key's third
     int barOfStrain = 0;      // 0..7: the bar of its eight-bar strain the span starts in
     bool secondHalf = false;  // it starts after its bar's downbeat
+    bool flatSeventh = false; // the tune's seventh degree is mostly flat (a Mixolydian or modal minor tune)
 };
 
 struct Span
@@ -236,6 +237,25 @@ bool resolvesIntoTonic (const std::vector<MelodyTone>& melody, const Span& span,
         before = &tone;
     }
     return false;
+}
+
+/** Whether the melody sounds the key's flat seventh degree three times as
+    long as its raised one, or longer: a Mixolydian or modal minor tune, whose
+    chord on the seventh degree is the subtonic more often than the dominant
+    is major. */
+bool soundsFlatSeventh (const std::vector<MelodyTone>& melody, const KeyInfo& key)
+{
+    const int tonic = MusicTheory::noteIndex (key.root);
+    double flat = 0.0, raised = 0.0;
+    for (const auto& tone : melody)
+    {
+        const int degree = wrapPc (tone.note - tonic);
+        if (degree == 10)
+            flat += tone.end - tone.start;
+        else if (degree == 11)
+            raised += tone.end - tone.start;
+    }
+    return flat > 0.0 && flat >= 3.0 * raised;
 }
 
 /** Whether each span holds melody and takes a chord (a placeholder or a
@@ -362,6 +382,8 @@ std::vector<MelodyCue> cuesFor (const Candidate& candidate, const KeyInfo& key, 
     cues.push_back ({ melodychoice::kBarOfStrain + place.barOfStrain * melodychoice::kCandidates + chord, 1.0 });
     if (place.secondHalf)
         cues.push_back ({ melodychoice::kSecondHalf + chord, 1.0 });
+    if (place.flatSeventh)
+        cues.push_back ({ melodychoice::kFlatSeventh + chord, 1.0 });
 
     return cues;
 }
@@ -400,8 +422,12 @@ std::vector<SearchSpan> searchSpansOf (const std::vector<Chord>& progression, co
     const auto spans = spansOf (progression);
     const auto withMelody = harmonizedSpans (progression, spans, melody);
     auto places = placesOf (spans, withMelody, meter);
+    const bool flatSeventh = soundsFlatSeventh (melody, key);
     for (size_t i = 0; i < places.size(); ++i)
+    {
         places[i].homeTones = soundsHome (melody, spans[i], key);
+        places[i].flatSeventh = flatSeventh;
+    }
     const auto& candidates = candidatesFor (key);
 
     std::vector<SearchSpan> result (progression.size());
@@ -605,6 +631,7 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
     const auto withMelody = harmonizedSpans (progression, spans, melody);
     auto place = placesOf (spans, withMelody, meter)[(size_t) index];
     place.homeTones = soundsHome (melody, span, key);
+    place.flatSeventh = soundsFlatSeventh (melody, key);
 
     // The chords around it: those set, else those the whole search gives.
     const auto chosen = searchPlaceholders (progression, melody, key, meter);

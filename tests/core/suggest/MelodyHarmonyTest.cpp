@@ -577,3 +577,40 @@ TEST (HarmonizePlaceholders, TheMelodySteppingIntoTheTonicOnTheDownbeatIsACadenc
 }
 } // namespace
 } // namespace sorvane
+
+namespace sorvane
+{
+namespace
+{
+TEST (HarmonizePlaceholders, ATuneThatNeverRaisesItsSeventhTakesTheSubtonicsChord)
+{
+    // A minor, 4/4. Bar 3 holds a B alone, a tone of the dominant E and of
+    // the subtonic G alike. A tune that sounds G♯ elsewhere has its major
+    // dominant there; one that keeps G natural throughout (modal, as many
+    // folk tunes in minor are) has no G♯ to give E major, and takes G.
+    struct Case
+    {
+        const char* what;
+        int seventh;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "G sharp", 80, "Am Am E7 Am Am Dm E7 Am" },
+        { "G natural", 79, "Am Am G Am Am Dm G Am" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto melody = tune ({ { 69, 1 }, { 72, 1 }, { 76, 1 }, { 72, 1 },               // A C E C
+                                    { 76, 1 }, { 72, 1 }, { 69, 1 }, { 72, 1 },               // E C A C
+                                    { 71, 4 },                                                // B
+                                    { 76, 1 }, { 72, 1 }, { 76, 1 }, { 81, 1 },               // E C E A
+                                    { 69, 1 }, { 72, 1 }, { 76, 1 }, { 72, 1 },               // A C E C
+                                    { 74, 1 }, { 77, 1 }, { 81, 1 }, { 77, 1 },               // D F A F
+                                    { 71, 1 }, { 74, 1 }, { c.seventh, 1 }, { 71, 1 },        // B D G B
+                                    { 69, 4 } });                                             // A
+        EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (8, 4.0f), melody, key ("A", "minor"), common)), c.expected);
+    }
+}
+} // namespace
+} // namespace sorvane
