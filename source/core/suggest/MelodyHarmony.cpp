@@ -99,18 +99,60 @@ struct Candidate
     const char* type = "diatonic";
 };
 
-const std::vector<Candidate>& candidatesFor (const KeyInfo& key)
+const std::vector<Candidate>& majorCandidates()
 {
     static const std::vector<Candidate> major {
         { 0, "maj", "I" },   { 5, "maj", "IV" },  { 7, "maj", "V" },  { 9, "min", "vi" },
         { 2, "min", "ii" },  { 4, "min", "iii" }, { 2, "maj", "V/V", "secondary_dominant" },
         { 10, "maj", "\xe2\x99\xadVII", "modal" },
     };
+    return major;
+}
+
+const std::vector<Candidate>& minorCandidates()
+{
     static const std::vector<Candidate> minor {
         { 0, "min", "i" },  { 5, "min", "iv" },  { 7, "maj", "V" },  { 8, "maj", "VI" },
         { 3, "maj", "III" }, { 10, "maj", "VII" }, { 7, "min", "v", "modal" },
     };
-    return MusicTheory::isMajorKey (key) ? major : minor;
+    return minor;
+}
+
+/** A Dorian tune's: the minor key's, but the chord on the fourth degree is
+    major, holding the raised sixth (D F♯ A in A Dorian). It is weighed as iv. */
+const std::vector<Candidate>& dorianCandidates()
+{
+    static const std::vector<Candidate> dorian {
+        { 0, "min", "i" },  { 5, "maj", "IV", "modal" },  { 7, "maj", "V" },  { 8, "maj", "VI" },
+        { 3, "maj", "III" }, { 10, "maj", "VII" }, { 7, "min", "v", "modal" },
+    };
+    return dorian;
+}
+
+/** Whether the melody sounds the degree `often` (semitones above the tonic)
+    three times as long as `seldom`, or longer. */
+bool soundsMostly (const std::vector<MelodyTone>& melody, const KeyInfo& key, int often, int seldom)
+{
+    const int tonic = MusicTheory::noteIndex (key.root);
+    double sounded = 0.0, other = 0.0;
+    for (const auto& tone : melody)
+    {
+        const int degree = wrapPc (tone.note - tonic);
+        if (degree == often)
+            sounded += tone.end - tone.start;
+        else if (degree == seldom)
+            other += tone.end - tone.start;
+    }
+    return sounded > 0.0 && sounded >= 3.0 * other;
+}
+
+/** The chords a tune in `key` may get: a minor tune that raises its sixth
+    degree (Dorian) gets the major IV in place of iv. */
+const std::vector<Candidate>& candidatesFor (const KeyInfo& key, const std::vector<MelodyTone>& melody)
+{
+    if (MusicTheory::isMajorKey (key))
+        return majorCandidates();
+    return soundsMostly (melody, key, 9, 8) ? dorianCandidates() : minorCandidates();
 }
 
 std::vector<int> tonesOf (int rootPc, const juce::String& quality)
@@ -245,17 +287,7 @@ bool resolvesIntoTonic (const std::vector<MelodyTone>& melody, const Span& span,
     is major. */
 bool soundsFlatSeventh (const std::vector<MelodyTone>& melody, const KeyInfo& key)
 {
-    const int tonic = MusicTheory::noteIndex (key.root);
-    double flat = 0.0, raised = 0.0;
-    for (const auto& tone : melody)
-    {
-        const int degree = wrapPc (tone.note - tonic);
-        if (degree == 10)
-            flat += tone.end - tone.start;
-        else if (degree == 11)
-            raised += tone.end - tone.start;
-    }
-    return flat > 0.0 && flat >= 3.0 * raised;
+    return soundsMostly (melody, key, 10, 11);
 }
 
 /** Whether each span holds melody and takes a chord (a placeholder or a
@@ -336,10 +368,18 @@ Chord chordOf (const Candidate& candidate, int tonic, bool seventh, bool flats)
 }
 
 /** The place of a candidate in the table of weights: the major key's eight, then the minor key's seven. */
-int candidateIndex (const Candidate& candidate, const KeyInfo& key)
+int candidateIndex (const Candidate& candidate)
 {
-    const auto& candidates = candidatesFor (key);
-    return (int) (&candidate - candidates.data()) + (MusicTheory::isMajorKey (key) ? 0 : 8);
+    int first = 0;
+    for (const auto* list : { &majorCandidates(), &minorCandidates(), &dorianCandidates() })
+    {
+        for (size_t k = 0; k < list->size(); ++k)
+            if (&(*list)[k] == &candidate)
+                return first + (int) k;
+        if (list == &majorCandidates())
+            first = (int) list->size(); // the minor and Dorian lists share the minor key's weights
+    }
+    return 0;
 }
 
 /** The one place of the closes a span stands at, if any (the tune's end first). */
@@ -373,7 +413,7 @@ std::vector<MelodyCue> cuesFor (const Candidate& candidate, const KeyInfo& key, 
         fit.score = (fit.score + withSeventh.score) / 2.0;
     }
 
-    const int chord = candidateIndex (candidate, key);
+    const int chord = candidateIndex (candidate);
     std::vector<MelodyCue> cues { { melodychoice::kFit, fit.score }, { melodychoice::kPrior + chord, 1.0 } }; // the fit first
     if (const int close = closeOf (place); close >= 0)
         cues.push_back ({ melodychoice::kPlace + close * melodychoice::kCandidates + chord, 1.0 });
@@ -428,7 +468,7 @@ std::vector<SearchSpan> searchSpansOf (const std::vector<Chord>& progression, co
         places[i].homeTones = soundsHome (melody, spans[i], key);
         places[i].flatSeventh = flatSeventh;
     }
-    const auto& candidates = candidatesFor (key);
+    const auto& candidates = candidatesFor (key, melody);
 
     std::vector<SearchSpan> result (progression.size());
     for (size_t i = 0; i < progression.size(); ++i)
@@ -646,7 +686,7 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
     };
     const int before = rootAt (index - 1), after = rootAt (index + 1);
     const auto* own = chosen[(size_t) index];
-    const auto& candidates = candidatesFor (key);
+    const auto& candidates = candidatesFor (key, melody);
     // The dominant resolving at a bar line the melody steps into the tonic
     // across, as the search weighs it.
     const auto resolvesAtBarLine = [&] (size_t i)

@@ -582,6 +582,18 @@ namespace sorvane
 {
 namespace
 {
+TEST (HarmonizePlaceholders, ADorianTuneGetsTheMajorFourthsChord)
+{
+    // A Dorian, read in A minor: its F♯ throughout makes the chord on the
+    // fourth degree D major (D F♯ A), which D minor would clash with.
+    const auto melody = tune ({ { 69, 1 }, { 72, 1 }, { 76, 1 }, { 72, 1 },   // A C E C
+                                { 74, 1 }, { 78, 1 }, { 81, 1 }, { 78, 1 },   // D F# A F#
+                                { 69, 1 }, { 72, 1 }, { 76, 1 }, { 72, 1 },   // A C E C
+                                { 78, 2 }, { 74, 2 },                         // F# D
+                                { 69, 4 } });                                 // A
+    EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (5, 4.0f), melody, key ("A", "minor"), common)), "Am D Am D Am");
+}
+
 TEST (HarmonizePlaceholders, ATuneThatNeverRaisesItsSeventhTakesTheSubtonicsChord)
 {
     // A minor, 4/4. Bar 3 holds a B alone, a tone of the dominant E and of
