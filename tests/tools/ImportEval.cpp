@@ -21,8 +21,9 @@
 //   The fourth form reads the same text and prints, per tune, how the fill's
 //   search sees each span, for fitting the weights it chooses by
 //   (scripts/harmonize-learn): "tune <name>", per span "span <placeholder
-//   0/1> <a change into it costs 0/1>" and per chord it may take "option
-//   <root above the tonic or -1> <cue index>:<value>...", then "end"; first
+//   0/1> <a change into it costs 0/1> <the dominant resolving into it at the
+//   bar line gains 0/1>" and per chord it may take "option <root above the
+//   tonic or -1> <major 0/1> <cue index>:<value>...", then "end"; first
 //   of all "weights <value>..." (the table the program chooses by) and
 //   "layout <name> <first index>..." (where each cue's weights sit).
 //
