@@ -72,7 +72,8 @@ constexpr double kFollowInMinor[6][6] = {
 // What a change of chord within a bar costs, out of the cadence bars.
 constexpr double kChangeInBarCost = 0.333;
 // What the dominant leading to the tonic gains across a bar line the melody
-// steps into the tonic at (3 2 1 7 | 1).
+// steps into the tonic at (3 2 1 7 | 1). Set by hand, as the flat seventh's
+// below: fitted, each lost on the tunes the fit did not see.
 constexpr double kDominantResolvingAtTheBarLine = 0.7;
 // Each chord in a tune whose seventh degree is mostly flat (Mixolydian,
 // modal minor): the subtonic comes more readily, the major dominant less.
