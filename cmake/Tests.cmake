@@ -105,5 +105,5 @@ set_tests_properties(import.jazz_charts_keep_their_agreement PROPERTIES TIMEOUT 
 # tunes' own chord symbols stays within two points of what it reached.
 add_test(NAME import.folk_tunes_keep_their_harmonized_roots
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval" harmonize "${CMAKE_SOURCE_DIR}/tests/data/nottingham"
-            --build "${CMAKE_BINARY_DIR}" --min-roots 62.0)
+            --build "${CMAKE_BINARY_DIR}" --min-roots 62.8)
 set_tests_properties(import.folk_tunes_keep_their_harmonized_roots PROPERTIES TIMEOUT 300)

@@ -188,8 +188,24 @@ juce::String signatureTonicName (const KeySignature& signature, bool major)
 }
 } // namespace
 
-std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int ticksPerQuarter,
-                                   std::optional<KeySignature> signature)
+namespace
+{
+/** What the signature's mode, the opening and the close add to a candidate. */
+struct KeyEvidence
+{
+    double signatureMode, openingTonic, closingTonic;
+};
+
+// Music in parts shows its mode and its opening in its harmony.
+constexpr KeyEvidence kMusicEvidence { kSignatureMode, kOpeningTonic, kClosingTonic };
+
+// A lone melody shows neither: its mode is the one the file declares more
+// often than the third it sounds, and its first note is as often an upbeat
+// on the fifth as the tonic, but a tune comes home at its end.
+constexpr KeyEvidence kMelodyEvidence { 0.15, 0.04, 0.10 };
+
+std::optional<KeyInfo> keyOf (const std::vector<ImportedNote>& notes, int ticksPerQuarter,
+                              std::optional<KeySignature> signature, const KeyEvidence& evidence)
 {
     if (notes.empty() || ticksPerQuarter <= 0)
         return std::nullopt;
@@ -253,11 +269,11 @@ std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int t
 
         double score = fit[(size_t) k];
         if (signatureKey)
-            score += kSignatureKey + (signature->minor != major ? kSignatureMode : 0.0);
+            score += kSignatureKey + (signature->minor != major ? evidence.signatureMode : 0.0);
         if (onTonic (opening, tonic, major))
-            score += kOpeningTonic;
+            score += evidence.openingTonic;
         if (onTonic (close.last, tonic, major))
-            score += kClosingTonic + (cadenceOn (close, tonic) ? kKeyCadence : 0.0);
+            score += evidence.closingTonic + (cadenceOn (close, tonic) ? kKeyCadence : 0.0);
 
         if (best < 0 || score > bestScore)
         {
@@ -271,6 +287,20 @@ std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int t
     const bool major = best % 2 == 0;
     return KeyInfo { bestFromSignature ? signatureTonicName (*signature, major) : MusicTheory::keyTonicName (tonic, major),
                      major ? "major" : "minor", juce::jlimit (0.0, 1.0, fit[(size_t) best]) };
+}
+
+} // namespace
+
+std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int ticksPerQuarter,
+                                   std::optional<KeySignature> signature)
+{
+    return keyOf (notes, ticksPerQuarter, signature, kMusicEvidence);
+}
+
+std::optional<KeyInfo> keyOfMelody (const std::vector<ImportedNote>& notes, int ticksPerQuarter,
+                                    std::optional<KeySignature> signature)
+{
+    return keyOf (notes, ticksPerQuarter, signature, kMelodyEvidence);
 }
 
 } // namespace sorvane

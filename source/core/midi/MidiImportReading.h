@@ -112,6 +112,13 @@ KeyInfo startingImportKey (const AppState& state);
 std::optional<KeyInfo> keyOfNotes (const std::vector<ImportedNote>& notes, int ticksPerQuarter,
                                    std::optional<KeySignature> signature = std::nullopt);
 
+/** The key of a lone melody, found as keyOfNotes finds a file's, but
+    weighed as a musician names a tune's: the mode the key signature
+    declares counts more (a melody seldom shows it in its own notes), and
+    its close outweighs its first note, which is often an upbeat. */
+std::optional<KeyInfo> keyOfMelody (const std::vector<ImportedNote>& notes, int ticksPerQuarter,
+                                    std::optional<KeySignature> signature = std::nullopt);
+
 /** The key the Detect Chords dialog proposes for a reading: the music's,
     else (no notes) the one any import dialog starts from. */
 KeyInfo startingDetectKey (const AppState& state, const MidiImportReading& reading);

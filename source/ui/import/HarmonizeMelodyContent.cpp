@@ -37,7 +37,7 @@ HarmonizeMelodyContent::HarmonizeMelodyContent (const juce::File& fileToRead, co
 {
     const auto reading = readMidiForImport (file, OpenNotesEnd::wholeFile);
     // The melody's own key, as Detect Chords proposes the music's: the placeholders are spelled in it.
-    key = initialKey = keyOfNotes (reading.notes, reading.ticksPerQuarter, reading.keySignature).value_or (startKey);
+    key = initialKey = keyOfMelody (reading.notes, reading.ticksPerQuarter, reading.keySignature).value_or (startKey);
     ticksPerQuarter = reading.ticksPerQuarter;
     endTick = reading.endTick;
     meter = reading.meter.value_or (documentMeter);

@@ -129,5 +129,58 @@ TEST (KeyOfMusic, DrumsAndEmptyFilesNameNoKey)
     EXPECT_FALSE (keyOfNotes (notes, 0).has_value());
 }
 
+/** A melody of (MIDI note, quarters) in 4/4, with a key signature when given. */
+MidiImportReading melodyTestReading (const std::vector<std::pair<int, double>>& tune, std::optional<KeySignature> signature)
+{
+    test::SmfFile smf (kKeyTestTicks);
+    auto& track = smf.track();
+    track.timeSignature (0, 4, 2);
+    if (signature.has_value())
+        track.keySignature (0, signature->sharps, signature->minor);
+    double at = 0.0;
+    for (const auto& [note, quarters] : tune)
+    {
+        const double end = at + quarters * kKeyTestTicks;
+        track.note ((juce::uint32) at, (juce::uint32) end, note);
+        at = end;
+    }
+    return readMidiForImport (smf.bytes(), OpenNotesEnd::wholeFile);
+}
+
+TEST (KeyOfMusic, ALoneMelodyIsNamedByItsDeclaredModeAndItsClose)
+{
+    constexpr int a3 = 57, b3 = 59, c4 = 60, d4 = 62, e4 = 64, fs4 = 66, f4 = 65, g4 = 67, a4 = 69;
+    struct Case
+    {
+        const char* label;
+        std::vector<std::pair<int, double>> tune;
+        std::optional<KeySignature> signature;
+        const char* asMusic; // the key the same notes get as music in parts: the fault a melody shows
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "a tune in A minor, so declared, that dwells on the notes of C major and ends on A",
+          { { c4, 2 }, { e4, 2 }, { g4, 2 }, { e4, 2 }, { c4, 2 }, { g4, 2 }, { e4, 2 }, { c4, 2 },
+            { d4, 2 }, { f4, 2 }, { a4, 2 }, { f4, 2 }, { e4, 2 }, { d4, 2 }, { c4, 2 }, { b3, 2 },
+            { c4, 2 }, { e4, 2 }, { g4, 2 }, { e4, 2 }, { d4, 2 }, { b3, 2 }, { c4, 2 }, { b3, 2 }, { a3, 8 } },
+          KeySignature { 0, true }, "C major", "A minor" },
+        { "a tune in G from an upbeat on its fifth that sounds D major's notes as long as G's, home on G at its end",
+          { { d4, 1 }, { g4, 2 }, { b3, 2 }, { a4, 1 }, { fs4, 1 }, { d4, 1 }, { fs4, 1 }, { a4, 2 }, { fs4, 2 }, { e4, 1 },
+            { d4, 1 }, { c4, 1 }, { b3, 1 }, { a3, 2 }, { d4, 2 }, { fs4, 1 }, { a4, 1 }, { g4, 1 }, { fs4, 1 }, { e4, 2 },
+            { c4, 2 }, { b3, 1 }, { a3, 1 }, { fs4, 1 }, { a3, 1 }, { g4, 4 } },
+          std::nullopt, "D major", "G major" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto reading = melodyTestReading (c.tune, c.signature);
+        const auto music = keyOfNotes (reading.notes, reading.ticksPerQuarter, reading.keySignature);
+        const auto melody = keyOfMelody (reading.notes, reading.ticksPerQuarter, reading.keySignature);
+        ASSERT_TRUE (music.has_value() && melody.has_value());
+        EXPECT_EQ (music->displayName(), juce::String (c.asMusic));
+        EXPECT_EQ (melody->displayName(), juce::String (c.expected));
+    }
+}
+
 } // namespace
 } // namespace sorvane
