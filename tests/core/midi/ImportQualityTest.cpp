@@ -179,6 +179,15 @@ TEST (ImportQuality, NoRestWhereNotesSound)
                                { { 50, 62 }, 4.0, 4.5 }, { { 51, 63 }, 4.5, 5.0 }, { { 47, 59 }, 5.0, 5.5 }, { { 51, 63 }, 5.5, 6.0 },
                                { { 46, 56, 62, 65 }, 6.0, 9.0 }, { { 39, 55, 58, 63 }, 9.0, 12.0 } },
           "Eb major", "Eb Eb~ Bb7 Eb", 3 },
+        // A line whose notes, a neighbour aside, are a whole triad outlines
+        // it, foreign to the key or not: C E flat D E flat A E flat is
+        // A diminished (the dominant's leading-tone triad), not the tonic
+        // going on without its third.
+        { "a line in octaves outlining a triad outside the key",
+          std::vector<Block> { { { 39, 55, 58, 63 }, 0.0, 3.0 }, { { 48, 60 }, 3.0, 3.5 }, { { 51, 63 }, 3.5, 4.0 },
+                               { { 50, 62 }, 4.0, 4.5 }, { { 51, 63 }, 4.5, 5.0 }, { { 45, 57 }, 5.0, 5.5 }, { { 51, 63 }, 5.5, 6.0 },
+                               { { 46, 56, 62, 65 }, 6.0, 9.0 }, { { 39, 55, 58, 63 }, 9.0, 12.0 } },
+          "Eb major", "Eb A° Bb7 Eb", 3 },
     };
     for (const auto& c : cases)
         expectImports (c);
