@@ -30,6 +30,7 @@ namespace
     constexpr int kOffBeatCutCost = 10;     // 0.5
     constexpr double kFitWeight = 20.0;  // a slice the chord explains wholly = 1.0
     constexpr int kRootChangeBonus = 0;
+    constexpr int kSixFourCutBonus = 20; // a six-four resolving over its bass: a slice's fit
     constexpr int kPassingCutPenalty = 20; // a walking bass's passing note starts no chord: a slice's fit
 
     // A duration in eighths, halves away from zero; -1 for durations no bar holds.
@@ -626,11 +627,12 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
         const int changeBeat = beatEighths == 3 ? 3 : (int) std::min<std::int64_t> (beatEighths, beatUnit);
         if (offset % changeBeat != 0)
             return params.minNoteEighths <= 1 ? -kOffBeatCutCost : 0;
+        const int sixFour = sixFourCutAt (start + offset) ? kSixFourCutBonus : 0;
         if (groups.size() < 2)
-            return onBeat ? kSingleGroupCutBonus : 0;
+            return (onBeat ? kSingleGroupCutBonus : 0) + sixFour;
         const bool strong = std::find (strongPositions.begin(), strongPositions.end(), offset) != strongPositions.end();
         return (strong ? kStrongCutBonus : 0) + (onBeat ? kBeatCutBonus : 0)
-             - (passingBassStruckAt (start + offset) ? kPassingCutPenalty : 0);
+             - (passingBassStruckAt (start + offset) ? kPassingCutPenalty : 0) + sixFour;
     };
     // A neighbour chord is a segment of its own.
     if (neighbourChordsIn (start, end))

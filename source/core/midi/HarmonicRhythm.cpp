@@ -146,6 +146,57 @@ bool SegmentationRun::passingBassStruckAt (int slice) const
                         });
 }
 
+int SegmentationRun::sixFourResolvingAt (int slice) const
+{
+    // The six-four is the dominant's appoggiatura only where it resolves: the
+    // sixth falls to the fifth and the fourth to the third over one bass, so
+    // the change belongs where they fall, not where the bass was struck.
+    if (slice < 1 || slice >= sliceCount())
+        return -1;
+    const auto& after = slices[(size_t) slice];
+    if (after.lowest < 0)
+        return -1;
+    const int bass = after.lowest % 12;
+    const auto bits = [bass] (const BinData& s)
+    {
+        // A quick note that only grazes the slice belongs to its neighbour.
+        int mask = 0;
+        for (size_t i = 0; i < s.pcs.size(); ++i)
+            if (i >= s.heard.size() || s.heard[i] >= 0.25f)
+                mask |= 1 << wrapPc (s.pcs[i] - bass);
+        return mask;
+    };
+    constexpr int kFourth = 1 << 5, kSixths = (1 << 8) | (1 << 9), kThird = 1 << 4, kFifth = 1 << 7;
+    const int resolved = bits (after);
+    if ((resolved & ~(1 | kThird | kFifth | (1 << 10))) != 0 || (resolved & (kThird | kFifth)) == 0)
+        return -1;
+    // The six-four may be struck up to a beat before and thin out over its bass.
+    int before = 0;
+    for (int c = slice - 1; c >= std::max (0, slice - beatEighths); --c)
+    {
+        const auto& s = slices[(size_t) c];
+        if (s.lowest < 0 || s.lowest % 12 != bass)
+            return -1;
+        before |= bits (s);
+        if ((before & ~(1 | kFourth | kSixths)) != 0)
+            return -1;
+        if ((before & kFourth) != 0 && (before & kSixths) != 0)
+            return c;
+    }
+    return -1;
+}
+
+bool SegmentationRun::sixFourCutAt (int slice) const
+{
+    // Both ends of a resolving six-four are changes: it is a harmony of its own.
+    if (sixFourResolvingAt (slice) >= 0)
+        return true;
+    for (int r = slice + 1; r <= std::min (sliceCount() - 1, slice + beatEighths); ++r)
+        if (sixFourResolvingAt (r) == slice)
+            return true;
+    return false;
+}
+
 int SegmentationRun::struckWithGuideTones (int a, int b, const Chord& chord) const
 {
     // A pianist's voicing strikes its tensions together with the chord's

@@ -276,6 +276,14 @@ private:
     bool bassBeatKeepsItsChord (int start, int end, std::vector<Chord>& result);
     /** Whether a walking bass's passing note is struck at the slice's start. */
     bool passingBassStruckAt (int slice) const;
+    /** Where a six-four over a bass (its fourth and sixth, nothing else),
+        struck up to a beat before the slice, moves at the slice's start to
+        the bass's own major triad or dominant seventh over the same bass (the
+        cadential six-four resolving): the slice it was struck on; -1 when
+        none resolves there. */
+    int sixFourResolvingAt (int slice) const;
+    /** Whether a resolving six-four is struck or resolves at the slice's start. */
+    bool sixFourCutAt (int slice) const;
     /** Appends the chord before again for a bar whose comping goes on with it. */
     bool compingGoesOn (int start, int end, std::vector<Chord>& result);
     bool onWeakBeat (double tick) const;

@@ -1321,9 +1321,40 @@ void SegmentationRun::fillSoundingRests (std::vector<Chord>& chords, const std::
         if (line && context && ! (triads.contains (made.quality) && made.extensions.isEmpty()))
             made = Chord();
 
+        // A line whose notes, its steps aside, are the three tones of a
+        // triad outlines that triad, in the key or not: C E flat D E flat A
+        // E flat is A diminished, with D a neighbour.
+        Chord outlined;
+        if (line && made.isRest() && pcs.size() >= 4)
+        {
+            int heardMask = 0;
+            for (const int pc : pcs)
+                heardMask |= 1 << pc;
+            int bestOutline = std::numeric_limits<int>::min();
+            for (int root = 0; root < 12; ++root)
+                for (const char* quality : { "maj", "min", "dim" })
+                {
+                    int tones = 0;
+                    for (const int interval : MusicTheory::intervalsFor (quality, {}))
+                        tones |= 1 << wrapPc (root + interval);
+                    if ((heardMask & tones) != tones)
+                        continue;
+                    bool steps = true;
+                    for (const int pc : pcs)
+                        if (((tones >> pc) & 1) == 0)
+                            steps = steps && (((tones >> wrapPc (pc + 1)) | (tones >> wrapPc (pc + 2))
+                                               | (tones >> wrapPc (pc - 1)) | (tones >> wrapPc (pc - 2))) & 1) != 0;
+                    auto candidate = MusicTheory::respellForKey (Chord (MusicTheory::notes()[root], quality, {}, {}), params.key);
+                    if (! steps || fit (candidate) <= bestOutline)
+                        continue;
+                    bestOutline = fit (candidate);
+                    outlined = candidate;
+                }
+        }
+
         // In order of preference (the context, then the key): a later
         // candidate must fit strictly better.
-        const Chord* candidates[] = { before, after != chords.end() ? &*after : nullptr, &ofKey, &made };
+        const Chord* candidates[] = { before, after != chords.end() ? &*after : nullptr, &ofKey, &made, &outlined };
         const Chord* best = nullptr;
         int bestFit = std::numeric_limits<int>::min();
         for (const auto* candidate : candidates)
@@ -1346,7 +1377,7 @@ void SegmentationRun::fillSoundingRests (std::vector<Chord>& chords, const std::
         chord.tied = best == before;
         chord.type = {};
         chord.numeral = {};
-        if (best == &made || best == &ofKey)
+        if (best == &made || best == &ofKey || best == &outlined)
             finishChord (chord, lowest);
         chords[i] = std::move (chord);
     }

@@ -179,6 +179,15 @@ TEST (ImportQuality, NoRestWhereNotesSound)
                                { { 50, 62 }, 4.0, 4.5 }, { { 51, 63 }, 4.5, 5.0 }, { { 47, 59 }, 5.0, 5.5 }, { { 51, 63 }, 5.5, 6.0 },
                                { { 46, 56, 62, 65 }, 6.0, 9.0 }, { { 39, 55, 58, 63 }, 9.0, 12.0 } },
           "Eb major", "Eb Eb~ Bb7 Eb", 3 },
+        // A line whose notes, a neighbour aside, are a whole triad outlines
+        // it, foreign to the key or not: C E flat D E flat A E flat is
+        // A diminished (the dominant's leading-tone triad), not the tonic
+        // going on without its third.
+        { "a line in octaves outlining a triad outside the key",
+          std::vector<Block> { { { 39, 55, 58, 63 }, 0.0, 3.0 }, { { 48, 60 }, 3.0, 3.5 }, { { 51, 63 }, 3.5, 4.0 },
+                               { { 50, 62 }, 4.0, 4.5 }, { { 51, 63 }, 4.5, 5.0 }, { { 45, 57 }, 5.0, 5.5 }, { { 51, 63 }, 5.5, 6.0 },
+                               { { 46, 56, 62, 65 }, 6.0, 9.0 }, { { 39, 55, 58, 63 }, 9.0, 12.0 } },
+          "Eb major", "Eb A° Bb7 Eb", 3 },
     };
     for (const auto& c : cases)
         expectImports (c);
@@ -438,6 +447,18 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
         { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
                                                          { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
           "D major", "D D A D", 2, 2 },
+        // The tonic six-four struck on the half bar over the dominant's
+        // bass and falling to the dominant over the same bass on the next
+        // beat is a harmony of its own: F A E G, then D F over F, then C E,
+        // then B D over G is F, C6/4, G, not one F major ninth for three
+        // beats. A thirty-second grace note leading into the six-four
+        // belongs to the beat before it.
+        { "a cadential six-four on the half bar",
+          barsOf ({ { 48, 52, 55, 60 } })
+              + std::vector<Block> { { { 53, 64, 69, 79 }, 4.0, 5.5 }, { { 62, 77 }, 5.5, 5.875 }, { { 74 }, 5.875, 6.0 }, { { 55, 67 }, 6.0, 8.0 },
+                                     { { 60, 76 }, 6.0, 6.5 }, { { 59, 74 }, 7.0, 7.5 } }
+              + barsOf ({ {}, {}, { 48, 52, 55, 60 } }),
+          "C major", "C Fmaj9 C G C" },
         // The leading tone struck on the last beat under the minor ninth and
         // seventh held from the subdominant six-four, the dominant's root
         // coming in a quick run to the tonic: G7(b9), not F minor going on
