@@ -204,6 +204,10 @@ private:
         takes the key's primary chord holding its first two tones (appended);
         false, appending nothing, for any other bar. Figuration.cpp */
     bool scaleInThirds (int start, int end, std::vector<Chord>& result);
+    /** A bar of sixth chords moving together by step takes the one primary
+        triad among those struck on its strong beats (appended); false,
+        appending nothing, for any other bar. Figuration.cpp */
+    bool parallelSixthChords (int start, int end, std::vector<Chord>& result);
     void markKeysInForce();       // KeyInForce.cpp
     void markNeighbourChords();   // NeighbourChords.cpp
     /** A dominant struck between chords of its tonic: the slices start..end-1 and its chord. */

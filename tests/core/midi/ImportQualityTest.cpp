@@ -380,6 +380,16 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
               + eighthDyads ({ { 68, 77 }, { 67, 75 }, { 65, 74 }, { 63, 72 }, { 62, 70 }, { 60, 68 }, { 58, 67 }, { 56, 65 } }, 4.0)
               + barsOf ({ {}, {}, { 51, 55, 58, 63 } }),
           "Eb major", "Eb Bb7 Eb" },
+        // Sixth chords moving by step a beat each pass through the harmony
+        // struck on a strong beat: E G C#, D F# B, C# E A, D F# B is the
+        // dominant (not C# diminished), A C# F#, G B E, F# A D, G B E the
+        // tonic (not F# minor).
+        { "sixth chords passing through the dominant and the tonic", barsOf ({ { 50, 54, 57, 62 } })
+              + std::vector<Block> { { { 64, 67, 73 }, 4.0, 5.0 }, { { 62, 66, 71 }, 5.0, 6.0 }, { { 61, 64, 69 }, 6.0, 7.0 },
+                                     { { 62, 66, 71 }, 7.0, 8.0 }, { { 57, 61, 66 }, 8.0, 9.0 }, { { 55, 59, 64 }, 9.0, 10.0 },
+                                     { { 54, 57, 62 }, 10.0, 11.0 }, { { 55, 59, 64, 74 }, 11.0, 12.0 } }
+              + barsOf ({ {}, {}, {}, { 45, 55, 61, 64 }, { 50, 54, 57, 62 } }),
+          "D major", "D A D A7 D" },
         // A tone in octaves, then a quick run falling a step into the next
         // bar's A: the bar is an upbeat to the tonic, not C#m with a flat
         // ninth (E D C# B falling to A in A major).
