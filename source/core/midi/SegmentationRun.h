@@ -295,6 +295,8 @@ private:
     /** The slices of a harmonic beat: the beat, or two where beats pair
         (a half bar of 4/4, a bar of 2/4). */
     int harmonicBeatSlices() const;
+    /** Whether every one of the pitch classes `tones` (bits) is struck in the slices a..b-1. */
+    bool struckIn (int a, int b, int tones) const;
     /** The pitch classes (bits) heard in the slices a..b-1, `leftOut` aside (-1 for none). */
     int heardIn (int a, int b, int leftOut) const;
     void poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const;

@@ -390,6 +390,20 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
                                      { { 54, 57, 62 }, 10.0, 11.0 }, { { 55, 59, 64, 74 }, 11.0, 12.0 } }
               + barsOf ({ {}, {}, {}, { 45, 55, 61, 64 }, { 50, 54, 57, 62 } }),
           "D major", "D A D A7 D" },
+        // Two voices in thirds whose half bar strikes the three tones of a
+        // diminished triad (G Bb, E G) are that triad, not G minor with a
+        // foreign E; a tone held over into the half bar is no tone of it
+        // (A flat held over B D, falling to G, is the dominant's
+        // suspension, not G sharp diminished).
+        { "thirds striking a diminished triad", barsOf ({ { 41, 53, 57, 60 } })
+              + std::vector<Block> { { { 55, 58, 67, 70 }, 4.0, 5.0 }, { { 52, 55, 64, 67 }, 5.0, 6.0 }, { { 55, 58, 67, 70 }, 6.0, 7.0 },
+                                     { { 52, 55, 64, 67 }, 7.0, 8.0 } }
+              + barsOf ({ {}, {}, { 41, 53, 57, 60 } }),
+          "F major", "F E° F" },
+        { "a suspension over the leading tone's third",
+          std::vector<Block> { { { 48, 51, 55, 60 }, 0.0, 2.0 }, { { 48, 51, 68 }, 2.0, 3.0 }, { { 56 }, 2.0, 4.0 }, { { 47, 50 }, 3.0, 4.0 },
+                               { { 55, 67 }, 4.0, 5.0 }, { { 48, 55, 60, 63 }, 6.0, 9.0 } },
+          "C minor", "Cm Ab G Cm", 3 },
         // A tone in octaves, then a quick run falling a step into the next
         // bar's A: the bar is an upbeat to the tonic, not C#m with a flat
         // ninth (E D C# B falling to A in A major).
