@@ -253,8 +253,9 @@ private:
     void moveChangesOntoTheStrongBeat (int barStart, size_t startIndex, std::vector<Chord>& result) const;
     /** Replaces the chords of a whole bar over a dominant pedal with the
         tonic six-four or the dominant seventh where one of them holds most
-        of what sounds above the pedal held through it; false, changing
-        nothing, otherwise. */
+        of what sounds above the pedal held through it, or with the dominant
+        for the first half bar and the tonic six-four struck at the second;
+        false, changing nothing, otherwise. */
     bool dominantPedalBar (int start, int end, size_t startIndex, std::vector<Chord>& result) const;
 
     // Harmonic rhythm against the rhythm of the playing (HarmonicRhythm.cpp)

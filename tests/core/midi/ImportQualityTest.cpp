@@ -459,6 +459,14 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
                                { { 50 }, 8.0, 9.0 }, { { 70 }, 8.0, 8.5 }, { { 68 }, 8.5, 9.0 },
                                { { 39, 46, 51, 55, 67 }, 9.0, 12.0 } },
           "Eb major", "Eb Eb Bb7 Eb", 3, 2 },
+        // Over the held dominant, its seventh chord for the first half bar,
+        // then the tonic six-four struck at the half bar while B and F are
+        // still held from it: two harmonies, G7 and C, not G7 for the bar.
+        { "the dominant, then the tonic six-four over a held pedal",
+          std::vector<Block> { { { 48, 52, 55, 60 }, 0.0, 4.0 }, { { 43 }, 4.0, 10.0 }, { { 59, 65 }, 4.0, 7.0 }, { { 67 }, 4.0, 5.0 },
+                               { { 71 }, 5.0, 6.0 }, { { 72, 76 }, 6.0, 8.0 }, { { 60 }, 7.0, 8.0 },
+                               { { 55, 59, 65 }, 8.0, 10.0 }, { { 48, 52, 55, 60 }, 10.0, 12.0 } },
+          "C major", "C G7 C G7 C" },
         { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
                                                          { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
           "D major", "D D A D", 2, 2 },
