@@ -157,7 +157,7 @@ bool SegmentationRun::scaleInThirds (int start, int end, std::vector<Chord>& res
 bool SegmentationRun::parallelSixthChords (int start, int end, std::vector<Chord>& result)
 {
     // Sixth chords moving together by step (a triad over its third, each
-    // voice a step from the last), one a beat or quicker: the chain passes
+    // voice a step from the last), four or more in the bar: the chain passes
     // through one harmony, the one it leans on at a strong beat. Of the
     // chords struck on the downbeat and the half bar, the one that is a
     // primary triad of the key in force names the bar: E G C#, D F# B,
