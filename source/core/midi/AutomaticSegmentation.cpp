@@ -752,7 +752,9 @@ std::vector<Chord> SegmentationRun::runAutomatic()
 
         // A bar with a neighbour chord is cut around it.
         const bool whole = ! pickupInside && ! neighbourChordsIn (start, end);
-        bool done = whole && length == barEighths && compingGoesOn (start, end, result);
+        bool done = whole && length == barEighths && parallelSixthChords (start, end, result);
+        if (! done && whole && length == barEighths)
+            done = compingGoesOn (start, end, result);
         if (! done && whole && length == barEighths)
             done = scaleInThirds (start, end, result);
         if (! done && whole && (length <= 4 || length == 6 || length == 8))

@@ -220,8 +220,9 @@ void SegmentationRun::moveChangesOntoTheStrongBeat (int barStart, size_t startIn
 bool SegmentationRun::dominantPedalBar (int start, int end, size_t startIndex, std::vector<Chord>& result) const
 {
     // Over the dominant held as a pedal through a whole bar, the harmony is
-    // the tonic six-four or the dominant (seventh) above its own bass; the
-    // voices moving over it pass between their tones.
+    // the tonic six-four or the dominant (seventh) above its own bass, or
+    // the one and then the other at the half bar; the voices moving over it
+    // pass between their tones.
     if (end - start != barEighths || neighbourChordsIn (start, end))
         return false;
     const int pedal = slices[(size_t) start].pedal;
@@ -240,6 +241,9 @@ bool SegmentationRun::dominantPedalBar (int start, int end, size_t startIndex, s
     double total = 0.0;
     int lowest = -1;
     const double from = start * sliceTicks, to = end * sliceTicks;
+    // What is struck from the half bar on, without what is held into it.
+    const double half = from + harmonicBeatSlices() * sliceTicks;
+    std::array<double, 12> struckLate {};
     for (const int index : notesNearBar (start / barEighths))
     {
         const auto& note = notes[(size_t) index];
@@ -263,6 +267,8 @@ bool SegmentationRun::dominantPedalBar (int start, int end, size_t startIndex, s
         }
         weight[(size_t) note.pc] += overlap;
         total += overlap;
+        if (note.start >= half - tolerance)
+            struckLate[(size_t) note.pc] += std::min (note.end, to) - note.start;
     }
     if (total <= 0.0)
         return false;
@@ -288,6 +294,35 @@ bool SegmentationRun::dominantPedalBar (int start, int end, size_t startIndex, s
         chord = Chord (MusicTheory::notes()[key.tonic], key.major ? "maj" : "min", {}, {});
     else if (dominant >= kMost * total && dominant > tonic && weight[(size_t) leadingTone] > 0.0 && holdsEveryBeat (false))
         chord = Chord (MusicTheory::notes()[pedal], weight[(size_t) seventh] > 0.0 ? "7" : "maj", {}, {});
+    else if (beats.size() == 2 && end - start == 2 * harmonicBeatSlices())
+    {
+        // The dominant through the first half bar, then the tonic six-four
+        // struck over the pedal at the half bar, the dominant's tones held
+        // into it as suspensions: two harmonies (C#7, then F# minor over
+        // the held C#).
+        const auto& first = beats[0];
+        double firstTotal = 0.0, lateTotal = 0.0;
+        for (size_t pc = 0; pc < 12; ++pc)
+        {
+            firstTotal += first[pc];
+            lateTotal += struckLate[pc];
+        }
+        if (! (dominantOf (first) >= kMost * firstTotal && dominantOf (first) > tonicOf (first) && first[(size_t) leadingTone] > 0.0
+               && tonicOf (struckLate) >= kMost * lateTotal && tonicOf (struckLate) > dominantOf (struckLate)
+               && struckLate[(size_t) key.tonic] > 0.0 && struckLate[(size_t) tonicThird] > 0.0))
+            return false;
+        result.resize (startIndex);
+        for (auto half : { Chord (MusicTheory::notes()[pedal], first[(size_t) seventh] > 0.0 ? "7" : "maj", {}, {}),
+                           Chord (MusicTheory::notes()[key.tonic], key.major ? "maj" : "min", {}, {}) })
+        {
+            half = MusicTheory::respellForKey (half, params.key);
+            half.id = juce::Uuid();
+            finishChord (half, lowest);
+            half.duration = (end - start) * 0.25f;
+            appendWithTieRule (std::move (half), start + (result.size() > startIndex ? harmonicBeatSlices() : 0), result);
+        }
+        return true;
+    }
     else
         return false;
     chord = MusicTheory::respellForKey (chord, params.key);

@@ -154,6 +154,73 @@ bool SegmentationRun::scaleInThirds (int start, int end, std::vector<Chord>& res
     return true;
 }
 
+bool SegmentationRun::parallelSixthChords (int start, int end, std::vector<Chord>& result)
+{
+    // Sixth chords moving together by step (a triad over its third, each
+    // voice a step from the last), four or more in the bar: the chain passes
+    // through one harmony, the one it leans on at a strong beat. Of the
+    // chords struck on the downbeat and the half bar, the one that is a
+    // primary triad of the key in force names the bar: E G C#, D F# B,
+    // C# E A, D F# B in D major is the dominant, A C# F#, G B E, F# A D,
+    // G B E the tonic. A melody above the three lowest voices may go its
+    // own way.
+    if (coverageThreshold <= 0.0 || barEighths % 4 != 0)
+        return false;
+    const auto attacks = attacksIn (start, end);
+    constexpr size_t kLeastAttacks = 4;
+    if (attacks.size() < kLeastAttacks || std::abs (attacks.front().start - start * sliceTicks) > tolerance)
+        return false;
+    const auto isStep = [] (int x, int y) { return x != y && std::abs (x - y) <= 2; };
+    const double half = (start + barEighths / 2) * sliceTicks;
+    std::vector<const Attack*> strong;
+    for (size_t i = 0; i < attacks.size(); ++i)
+    {
+        const auto& pitches = attacks[i].pitches;
+        if (pitches.size() < 3)
+            return false;
+        // Over the bass a third and a sixth: a major, minor or diminished
+        // triad over its third (never augmented).
+        const int third = pitches[1] - pitches[0], sixth = pitches[2] - pitches[0];
+        if (! ((third == 3 && sixth == 8) || (third == 4 && sixth == 9) || (third == 3 && sixth == 9)))
+            return false;
+        if (i > 0)
+        {
+            const auto& before = attacks[i - 1].pitches;
+            for (size_t v = 0; v < 3; ++v)
+                if (! isStep (before[v], pitches[v]) || (pitches[v] > before[v]) != (pitches[0] > before[0]))
+                    return false;
+        }
+        if (std::abs (attacks[i].start - start * sliceTicks) <= tolerance || std::abs (attacks[i].start - half) <= tolerance)
+            strong.push_back (&attacks[i]);
+    }
+    if (strong.size() != 2)
+        return false;
+    for (const int index : notesNearBar (start / barEighths))
+    {
+        const auto& note = notes[(size_t) index];
+        if (! note.ignored && note.start < start * sliceTicks - tolerance && note.end > start * sliceTicks + tolerance)
+            return false;
+    }
+
+    Chord chord;
+    int found = 0;
+    for (const auto* attack : strong)
+    {
+        const auto& p = attack->pitches;
+        auto triad = primaryTriadHolding ({ wrapPc (p[0]), wrapPc (p[1]), wrapPc (p[2]) }, p[0], start);
+        if (! triad.isRest())
+        {
+            chord = std::move (triad);
+            ++found;
+        }
+    }
+    if (found != 1)
+        return false;
+    chord.duration = (end - start) * 0.5f;
+    appendWithTieRule (std::move (chord), start, result);
+    return true;
+}
+
 int SegmentationRun::runInto (int a, int b) const
 {
     // The line's notes by the moment they are struck: a run may be quicker

@@ -204,6 +204,10 @@ private:
         takes the key's primary chord holding its first two tones (appended);
         false, appending nothing, for any other bar. Figuration.cpp */
     bool scaleInThirds (int start, int end, std::vector<Chord>& result);
+    /** A bar of sixth chords moving together by step takes the one primary
+        triad among those struck on its strong beats (appended); false,
+        appending nothing, for any other bar. Figuration.cpp */
+    bool parallelSixthChords (int start, int end, std::vector<Chord>& result);
     void markKeysInForce();       // KeyInForce.cpp
     void markNeighbourChords();   // NeighbourChords.cpp
     /** A dominant struck between chords of its tonic: the slices start..end-1 and its chord. */
@@ -249,8 +253,9 @@ private:
     void moveChangesOntoTheStrongBeat (int barStart, size_t startIndex, std::vector<Chord>& result) const;
     /** Replaces the chords of a whole bar over a dominant pedal with the
         tonic six-four or the dominant seventh where one of them holds most
-        of what sounds above the pedal held through it; false, changing
-        nothing, otherwise. */
+        of what sounds above the pedal held through it, or with the dominant
+        for the first half bar and the tonic six-four struck at the second;
+        false, changing nothing, otherwise. */
     bool dominantPedalBar (int start, int end, size_t startIndex, std::vector<Chord>& result) const;
 
     // Harmonic rhythm against the rhythm of the playing (HarmonicRhythm.cpp)
@@ -299,6 +304,8 @@ private:
     /** The slices of a harmonic beat: the beat, or two where beats pair
         (a half bar of 4/4, a bar of 2/4). */
     int harmonicBeatSlices() const;
+    /** Whether every one of the pitch classes `tones` (bits) is struck in the slices a..b-1. */
+    bool struckIn (int a, int b, int tones) const;
     /** The pitch classes (bits) heard in the slices a..b-1, `leftOut` aside (-1 for none). */
     int heardIn (int a, int b, int leftOut) const;
     void poolSlices (int a, int b, std::vector<int>& pcs, int& lowest, bool& anyTwoPcs) const;

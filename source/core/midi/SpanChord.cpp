@@ -343,7 +343,9 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
     // triad's harmony: a span that joins them to a chord with a tone foreign
     // to it, or cuts through them into one, is two harmonies (C Eb C G
     // before A flat C F sharp is C minor, then the augmented sixth; D F# A
-    // F#, then D F# B F# in 2/4 is I, then vi6).
+    // F#, then D F# B F# in 2/4 is I, then vi6). A diminished triad counts
+    // where its three tones are struck there: G Bb, E G in thirds is E
+    // diminished, not G minor; but A flat held over B D is a suspension.
     if (chordTones != 0)
     {
         const int beat = std::max (1, beatEighths);
@@ -359,7 +361,7 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
             if (sub.size() != 3 || (mask & ~chordTones) == 0)
                 continue;
             const auto heard = detect (sub, -1);
-            if ((heard.quality == "maj" || heard.quality == "min")
+            if ((heard.quality == "maj" || heard.quality == "min" || (heard.quality == "dim" && struckIn (w, w + window, mask)))
                 && heard.extensions.isEmpty() && heard.root.isNotEmpty() && MusicTheory::noteIndex (heard.root) != rootPc)
             {
                 ++counted;
@@ -413,6 +415,19 @@ int SegmentationRun::heardIn (int a, int b, int leftOut) const
     for (int c = std::max (0, a); c < b && c < sliceCount(); ++c)
         mask |= heardMasks[(size_t) c];
     return leftOut >= 0 ? mask & ~(1 << leftOut) : mask;
+}
+
+bool SegmentationRun::struckIn (int a, int b, int tones) const
+{
+    // Every one of the tones struck anew in the slices a..b-1: a tone held
+    // over from before may be a suspension, no tone of what is struck.
+    int struck = 0;
+    const double from = a * sliceTicks - tolerance, to = b * sliceTicks - tolerance;
+    for (const int bar : { a / barEighths, (b - 1) / barEighths })
+        for (const int index : notesNearBar (bar))
+            if (const auto& note = notes[(size_t) index]; ! note.ignored && note.start >= from && note.start < to)
+                struck |= 1 << note.pc;
+    return (struck & tones) == tones;
 }
 
 bool SegmentationRun::tonesSoundTogether (int a, int b, int tones) const

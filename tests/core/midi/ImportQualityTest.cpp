@@ -389,6 +389,30 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
               + eighthDyads ({ { 68, 77 }, { 67, 75 }, { 65, 74 }, { 63, 72 }, { 62, 70 }, { 60, 68 }, { 58, 67 }, { 56, 65 } }, 4.0)
               + barsOf ({ {}, {}, { 51, 55, 58, 63 } }),
           "Eb major", "Eb Bb7 Eb" },
+        // Sixth chords moving by step a beat each pass through the harmony
+        // struck on a strong beat: E G C#, D F# B, C# E A, D F# B is the
+        // dominant (not C# diminished), A C# F#, G B E, F# A D, G B E the
+        // tonic (not F# minor).
+        { "sixth chords passing through the dominant and the tonic", barsOf ({ { 50, 54, 57, 62 } })
+              + std::vector<Block> { { { 64, 67, 73 }, 4.0, 5.0 }, { { 62, 66, 71 }, 5.0, 6.0 }, { { 61, 64, 69 }, 6.0, 7.0 },
+                                     { { 62, 66, 71 }, 7.0, 8.0 }, { { 57, 61, 66 }, 8.0, 9.0 }, { { 55, 59, 64 }, 9.0, 10.0 },
+                                     { { 54, 57, 62 }, 10.0, 11.0 }, { { 55, 59, 64, 74 }, 11.0, 12.0 } }
+              + barsOf ({ {}, {}, {}, { 45, 55, 61, 64 }, { 50, 54, 57, 62 } }),
+          "D major", "D A D A7 D" },
+        // Two voices in thirds whose half bar strikes the three tones of a
+        // diminished triad (G Bb, E G) are that triad, not G minor with a
+        // foreign E; a tone held over into the half bar is no tone of it
+        // (A flat held over B D, falling to G, is the dominant's
+        // suspension, not G sharp diminished).
+        { "thirds striking a diminished triad", barsOf ({ { 41, 53, 57, 60 } })
+              + std::vector<Block> { { { 55, 58, 67, 70 }, 4.0, 5.0 }, { { 52, 55, 64, 67 }, 5.0, 6.0 }, { { 55, 58, 67, 70 }, 6.0, 7.0 },
+                                     { { 52, 55, 64, 67 }, 7.0, 8.0 } }
+              + barsOf ({ {}, {}, { 41, 53, 57, 60 } }),
+          "F major", "F E° F" },
+        { "a suspension over the leading tone's third",
+          std::vector<Block> { { { 48, 51, 55, 60 }, 0.0, 2.0 }, { { 48, 51, 68 }, 2.0, 3.0 }, { { 56 }, 2.0, 4.0 }, { { 47, 50 }, 3.0, 4.0 },
+                               { { 55, 67 }, 4.0, 5.0 }, { { 48, 55, 60, 63 }, 6.0, 9.0 } },
+          "C minor", "Cm Ab G Cm", 3 },
         // A tone in octaves, then a quick run falling a step into the next
         // bar's A: the bar is an upbeat to the tonic, not C#m with a flat
         // ninth (E D C# B falling to A in A major).
@@ -444,6 +468,14 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
                                { { 50 }, 8.0, 9.0 }, { { 70 }, 8.0, 8.5 }, { { 68 }, 8.5, 9.0 },
                                { { 39, 46, 51, 55, 67 }, 9.0, 12.0 } },
           "Eb major", "Eb Eb Bb7 Eb", 3, 2 },
+        // Over the held dominant, its seventh chord for the first half bar,
+        // then the tonic six-four struck at the half bar while B and F are
+        // still held from it: two harmonies, G7 and C, not G7 for the bar.
+        { "the dominant, then the tonic six-four over a held pedal",
+          std::vector<Block> { { { 48, 52, 55, 60 }, 0.0, 4.0 }, { { 43 }, 4.0, 10.0 }, { { 59, 65 }, 4.0, 7.0 }, { { 67 }, 4.0, 5.0 },
+                               { { 71 }, 5.0, 6.0 }, { { 72, 76 }, 6.0, 8.0 }, { { 60 }, 7.0, 8.0 },
+                               { { 55, 59, 65 }, 8.0, 10.0 }, { { 48, 52, 55, 60 }, 10.0, 12.0 } },
+          "C major", "C G7 C G7 C" },
         { "the same halves in 2/4", std::vector<Block> { { { 50, 54, 57, 62 }, 0.0, 2.0 }, { { 50, 62 }, 2.0, 2.5 }, { { 54, 66 }, 2.5, 3.0 },
                                                          { { 45, 57 }, 3.0, 3.5 }, { { 49, 61 }, 3.5, 4.0 }, { { 50, 54, 57, 62 }, 4.0, 6.0 } },
           "D major", "D D A D", 2, 2 },
