@@ -10,6 +10,21 @@
 
 namespace sorvane::segmentation
 {
+namespace
+{
+// One voice moving by step: to another pitch a semitone or a tone away.
+bool isStepBetween (int x, int y)
+{
+    return x != y && std::abs (x - y) <= 2;
+}
+
+// Voices moving together through a bar: four attacks or more, the first on its downbeat.
+bool chainFromTheDownbeat (const std::vector<Attack>& attacks, double downbeat, double tolerance)
+{
+    constexpr size_t kLeastAttacks = 4;
+    return attacks.size() >= kLeastAttacks && std::abs (attacks.front().start - downbeat) <= tolerance;
+}
+} // namespace
 
 void SegmentationRun::markEmbellishingNotes()
 {
@@ -24,7 +39,6 @@ void SegmentationRun::markEmbellishingNotes()
     const int beatSlices = beatEighths == 3 ? 3 : (int) std::clamp<std::int64_t> (beatUnit, 1, barEighths);
     const double beatTicks = beatSlices * sliceTicks;
     const double barTicks = barEighths * sliceTicks;
-    const auto isStep = [] (int x, int y) { return std::abs (x - y) == 1 || std::abs (x - y) == 2; };
     // Detailed keeps every tone: there every note is harmony.
     const bool figuration = coverageThreshold > 0.0;
     for (auto& note : notes)
@@ -54,7 +68,7 @@ void SegmentationRun::markEmbellishingNotes()
                     struckWith |= 1 << other.pc;
                 // It anticipates the note it is struck again as.
                 const bool again = other.note == note.note;
-                if (! isStep (other.note, note.note) && ! again)
+                if (! isStepBetween (other.note, note.note) && ! again)
                     continue;
                 if (std::abs (other.end - note.start) <= tolerance && other.start < note.start && ! again)
                     before |= 1 << other.pc;
@@ -104,10 +118,8 @@ bool SegmentationRun::scaleInThirds (int start, int end, std::vector<Chord>& res
     if (coverageThreshold <= 0.0)
         return false;
     const auto attacks = attacksIn (start, end);
-    constexpr size_t kLeastAttacks = 4;
-    if (attacks.size() < kLeastAttacks || std::abs (attacks.front().start - start * sliceTicks) > tolerance)
+    if (! chainFromTheDownbeat (attacks, start * sliceTicks, tolerance))
         return false;
-    const auto isStep = [] (int x, int y) { return x != y && std::abs (x - y) <= 2; };
     for (size_t i = 0; i < attacks.size(); ++i)
     {
         const auto& pitches = attacks[i].pitches;
@@ -119,7 +131,7 @@ bool SegmentationRun::scaleInThirds (int start, int end, std::vector<Chord>& res
         if (i > 0)
         {
             const auto& before = attacks[i - 1].pitches;
-            if (! isStep (before[0], pitches[0]) || ! isStep (before[1], pitches[1])
+            if (! isStepBetween (before[0], pitches[0]) || ! isStepBetween (before[1], pitches[1])
                 || (pitches[0] > before[0]) != (pitches[1] > before[1]))
                 return false;
         }
@@ -167,10 +179,8 @@ bool SegmentationRun::parallelSixthChords (int start, int end, std::vector<Chord
     if (coverageThreshold <= 0.0 || barEighths % 4 != 0)
         return false;
     const auto attacks = attacksIn (start, end);
-    constexpr size_t kLeastAttacks = 4;
-    if (attacks.size() < kLeastAttacks || std::abs (attacks.front().start - start * sliceTicks) > tolerance)
+    if (! chainFromTheDownbeat (attacks, start * sliceTicks, tolerance))
         return false;
-    const auto isStep = [] (int x, int y) { return x != y && std::abs (x - y) <= 2; };
     const double half = (start + barEighths / 2) * sliceTicks;
     std::vector<const Attack*> strong;
     for (size_t i = 0; i < attacks.size(); ++i)
@@ -187,7 +197,7 @@ bool SegmentationRun::parallelSixthChords (int start, int end, std::vector<Chord
         {
             const auto& before = attacks[i - 1].pitches;
             for (size_t v = 0; v < 3; ++v)
-                if (! isStep (before[v], pitches[v]) || (pitches[v] > before[v]) != (pitches[0] > before[0]))
+                if (! isStepBetween (before[v], pitches[v]) || (pitches[v] > before[v]) != (pitches[0] > before[0]))
                     return false;
         }
         if (std::abs (attacks[i].start - start * sliceTicks) <= tolerance || std::abs (attacks[i].start - half) <= tolerance)
