@@ -270,15 +270,28 @@ TEST_F (EditorFocusTest, tabMovesTheFocusWithItsRingAndSpacePressesTheFocusedBut
     ASSERT_TRUE (focusOn (e));
     EXPECT_FALSE (e.lookAndFeel.focusRingsShown);
 
+    // A key moves the focus only in a window that holds the display's focus;
+    // another test's window may take it meanwhile, so ask for it back first.
+    const auto pressHoldingTheDisplay = [peer] (const juce::KeyPress& key)
+    {
+        ASSERT_TRUE (test::runMessageLoopUntil ([peer]
+        {
+            if (! peer->isFocused())
+                peer->grabFocus();
+            return peer->isFocused();
+        }));
+        peer->handleKeyPress (key);
+    };
+
     // From the window itself, Tab takes the first control in reading order:
     // the toolbar's undo arrow; Shift+Tab goes back round to the last.
-    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+    pressHoldingTheDisplay (juce::KeyPress (juce::KeyPress::tabKey));
     EXPECT_TRUE (e.lookAndFeel.focusRingsShown);
     EXPECT_TRUE (e.toolbar.undoButton.hasKeyboardFocus (false));
     EXPECT_TRUE (e.toolbar.undoButton.hasFocusOutline());
-    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+    pressHoldingTheDisplay (juce::KeyPress (juce::KeyPress::tabKey));
     EXPECT_TRUE (e.toolbar.redoButton.hasKeyboardFocus (false));
-    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, shift, 0));
+    pressHoldingTheDisplay (juce::KeyPress (juce::KeyPress::tabKey, shift, 0));
     EXPECT_TRUE (e.toolbar.undoButton.hasKeyboardFocus (false));
 
     // Return on the focused arrow undoes, as a click does.
