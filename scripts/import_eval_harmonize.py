@@ -102,6 +102,10 @@ def with_root_hits(text):
     """The tune with its chord symbols sounded as their root on every eighth."""
     lines, meter, in_body = [], (4, 4), False
     for line in text.split("\n"):
+        # A tune's own accompaniment pattern (Playford's "fzczcz") would sound
+        # every tone of its chords, each read as a root.
+        if line.strip().startswith("%%MIDI gchord"):
+            continue
         lines.append(line)
         stripped = line.strip()
         m = re.match(r"^M:\s*(\d+)\s*/\s*(\d+)", stripped)
@@ -136,11 +140,17 @@ def notes_of(path):
 
 
 def meter_of(path):
+    """The meter the tune opens in: the last of the time signatures at the
+    first one's time (a header's M:4/4 followed at once by the body's M:6/8
+    is a jig)."""
+    first = None
     for track in mido.MidiFile(str(path)).tracks:
+        t = 0
         for msg in track:
-            if msg.type == "time_signature":
-                return msg.numerator, msg.denominator
-    return 4, 4
+            t += msg.time
+            if msg.type == "time_signature" and (first is None or t <= first[0]):
+                first = (t, msg.numerator, msg.denominator)
+    return (first[1], first[2]) if first else (4, 4)
 
 
 def symbols_of(melody, full, bar_ticks):

@@ -101,31 +101,34 @@ int AppState::fillPlaceholders()
         placeholder = std::move (chord);
     }
 
-    // A bar laid out in halves whose halves got the same chord holds that
-    // chord once, as a musician writes it; a key change after either half
-    // keeps the halves apart.
+    // Placeholders of one bar that got the same chord one after another hold
+    // it once, as a musician writes it: a bar whose halves agree is one
+    // chord, and so is a slip jig's bar of three beats (no cell holds its
+    // whole bar). A key change after either keeps them apart.
     const double barBeats = MelodyMeter::of (meterNum, meterDen).barBeats;
     const auto anchored = [this] (const Chord& c)
     {
         const auto id = c.id.toString();
         return std::any_of (keyChanges.begin(), keyChanges.end(), [&id] (const KeyChange& k) { return k.afterChordId == id; });
     };
+    const auto barOf = [barBeats] (double beat) { return std::floor (beat / barBeats + 1.0e-6); };
     double start = 0.0;
-    for (size_t i = 0; i + 1 < progression.size(); ++i)
+    for (size_t i = 0; i + 1 < progression.size();)
     {
         auto& first = progression[i];
         const auto& second = progression[i + 1];
-        const bool atBarLine = std::abs (start / barBeats - std::round (start / barBeats)) < 1.0e-6;
-        const bool halves = std::abs ((double) first.duration - barBeats / 2.0) < 1.0e-6
-                         && std::abs ((double) second.duration - barBeats / 2.0) < 1.0e-6;
-        if (filled[i].has_value() && filled[i + 1].has_value() && atBarLine && halves && ! first.tied && ! second.tied
+        const double end = start + (double) first.duration + (double) second.duration;
+        const bool oneBar = barBeats > 0.0 && barOf (start) == barOf (end - 1.0e-4);
+        if (filled[i].has_value() && filled[i + 1].has_value() && oneBar && ! first.tied && ! second.tied
             && first.display == second.display && ! anchored (first) && ! anchored (second))
         {
             first.duration += second.duration;
             progression.erase (progression.begin() + (std::ptrdiff_t) i + 1);
             filled.erase (filled.begin() + (std::ptrdiff_t) i + 1);
+            continue; // the next may hold it too
         }
         start += first.duration;
+        ++i;
     }
     pendingToast = juce::String ((juce::int64) count) + (count == 1 ? " placeholder filled" : " placeholders filled");
     sendChangeMessage();

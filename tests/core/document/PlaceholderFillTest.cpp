@@ -100,6 +100,38 @@ TEST (FillPlaceholders, ABarWhoseHalvesGetOneChordHoldsItOnce)
     EXPECT_EQ (state.progression[2].duration, 2.0f);
 }
 
+TEST (FillPlaceholders, ABarOfBeatsHoldsEachChordOnceUntilItChanges)
+{
+    // A slip jig in G (9/8): no cell holds its bar, so it is laid out in
+    // beats. G B D | G B, then a D the musician set | G.
+    AppState state;
+    const std::vector<std::pair<int, double>> notes { { 67, 0.0 }, { 71, 1.5 }, { 74, 3.0 }, { 67, 4.5 }, { 71, 6.0 }, { 69, 7.5 }, { 67, 9.0 } };
+    std::vector<SavedMelodyEvent> melody;
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        const double end = i + 1 < notes.size() ? notes[i + 1].second : 13.5;
+        melody.push_back ({ notes[i].second, true, notes[i].first, 100 });
+        melody.push_back ({ end, false, notes[i].first, 0 });
+    }
+    state.getMelodyHook = [&melody] { return melody; };
+    state.progression.clear();
+    for (int beat = 0; beat < 9; ++beat)
+        state.progression.push_back (beat == 5 ? makeChord ("D", "maj", 1.5f) : placeholder (1.5f));
+    state.keyOverride = KeyInfo { "G", "major", 1.0 };
+    state.meterNum = 9;
+    state.meterDen = 8;
+
+    EXPECT_EQ (state.fillPlaceholders(), 8);
+    juce::StringArray names, beats;
+    for (const auto& c : state.progression)
+    {
+        names.add (c.display);
+        beats.add (juce::String (c.duration));
+    }
+    EXPECT_EQ (names.joinIntoString (" "), "G G D G");
+    EXPECT_EQ (beats.joinIntoString (" "), "4.5 3 1.5 4.5");
+}
+
 TEST (FillPlaceholders, DoesNothingWithoutAMelody)
 {
     AppState state;
