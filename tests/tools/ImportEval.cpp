@@ -159,7 +159,7 @@ void chooseAll (const juce::File& file, bool cues)
         std::cout << "\nlayout fit " << kFit << " prior " << kPrior << " place " << kPlace
                   << " bar " << kBarOfStrain << " half " << kSecondHalf
                   << " follow " << kFollow << " change " << kChangeInBar << " cadence " << kResolvesAtBarLine
-                  << " seventh " << kFlatSeventh << " count " << kWeights << "\n";
+                  << " seventh " << kFlatSeventh << " relative " << kRelativeMajor << " count " << kWeights << "\n";
     }
     while (std::getline (in, line))
     {

@@ -30,7 +30,8 @@ inline constexpr int kFollow = kSecondHalf + kCandidates;              // [minor
 inline constexpr int kChangeInBar = kFollow + 2 * 12 * 12;              // a change within a bar, out of a cadence bar
 inline constexpr int kResolvesAtBarLine = kChangeInBar + 1;             // the dominant resolving where the melody steps into the tonic at a bar line
 inline constexpr int kFlatSeventh = kResolvesAtBarLine + 1;             // [chord] in a tune whose seventh degree is mostly flat
-inline constexpr int kWeights = kFlatSeventh + kCandidates;
+inline constexpr int kRelativeMajor = kFlatSeventh + kCandidates;        // the relative major where a minor tune's melody sits on its tones, not the tonic
+inline constexpr int kWeights = kRelativeMajor + 1;
 
 using Weights = std::array<double, kWeights>;
 

@@ -80,6 +80,11 @@ constexpr double kDominantResolvingAtTheBarLine = 0.7;
 constexpr double kFlatSeventhByChord[kCandidates] = { 0.0, 0.0, -0.2, 0.0, 0.0, 0.0, 0.0, 0.2, 0.0, 0.0, -0.2, 0.0, 0.0, 0.2, 0.0 };
 // End of the fitted weights.
 
+// What the relative major (III) gains in a minor tune where the melody sounds
+// its root, the key's third, and never the tonic (C E or C D E in A minor,
+// no A). Set by hand, outside the fitted table: a refit leaves it as it is.
+constexpr double kRelativeMajorOnItsTones = 0.3;
+
 // The roots of each mode's chords above the tonic, in the order of its follow table.
 constexpr int kMajorRoots[7] = { 0, 2, 4, 5, 7, 9, 10 };
 constexpr int kMinorRoots[6] = { 0, 3, 5, 7, 8, 10 };
@@ -135,6 +140,7 @@ Weights table()
         }
     w[kChangeInBar] = kChangeInBarCost;
     w[kResolvesAtBarLine] = kDominantResolvingAtTheBarLine;
+    w[kRelativeMajor] = kRelativeMajorOnItsTones;
     return w;
 }
 } // namespace

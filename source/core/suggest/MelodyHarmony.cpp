@@ -290,6 +290,27 @@ bool soundsFlatSeventh (const std::vector<MelodyTone>& melody, const KeyInfo& ke
     return soundsMostly (melody, key, 10, 11);
 }
 
+/** Whether a minor tune's melody over a span sounds the key's third, the
+    relative major's root (C in A minor), and never the tonic. The relative
+    major holds such a line as well as the minor tonic does (C E, C D E), and
+    where the tonic stays away a musician hears the relative major. */
+bool sitsOnTheRelativeMajor (const std::vector<MelodyTone>& melody, const Span& span, int tonic)
+{
+    bool third = false;
+    for (const auto& tone : melody)
+    {
+        if (tone.start >= span.end - kEps)
+            break; // in start order
+        if (tone.end <= span.start + kEps)
+            continue;
+        const int degree = wrapPc (tone.note - tonic);
+        if (degree == 0)
+            return false;
+        third = third || degree == 3;
+    }
+    return third;
+}
+
 /** Whether each span holds melody and takes a chord (a placeholder or a
     chord, not a rest such as the one over an upbeat). */
 std::vector<bool> harmonizedSpans (const std::vector<Chord>& progression, const std::vector<Span>& spans,
@@ -424,6 +445,8 @@ std::vector<MelodyCue> cuesFor (const Candidate& candidate, const KeyInfo& key, 
         cues.push_back ({ melodychoice::kSecondHalf + chord, 1.0 });
     if (place.flatSeventh)
         cues.push_back ({ melodychoice::kFlatSeventh + chord, 1.0 });
+    if (candidate.semitones == 3 && major && ! MusicTheory::isMajorKey (key) && sitsOnTheRelativeMajor (melody, span, tonic))
+        cues.push_back ({ melodychoice::kRelativeMajor, 1.0 });
 
     return cues;
 }

@@ -624,5 +624,42 @@ TEST (HarmonizePlaceholders, ATuneThatNeverRaisesItsSeventhTakesTheSubtonicsChor
         EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (8, 4.0f), melody, key ("A", "minor"), common)), c.expected);
     }
 }
+
+TEST (HarmonizePlaceholders, AMinorTuneMovesToTheRelativeMajorWhereItsMelodyLeavesTheTonic)
+{
+    // A minor, 4/4. Bar 2 runs C D E G: A minor holds its C and E, C major
+    // its G as well, and with no A in the bar a musician hears the relative
+    // major there. The same bar touching A stays on the tonic.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, double>> secondBar;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "C D E G, no A", { { 72, 1 }, { 74, 1 }, { 76, 1 }, { 79, 1 } }, "Am C Dm E7 Am Dm E7 Am" },
+        { "C D A G, the tonic in it", { { 72, 1 }, { 74, 1 }, { 69, 1 }, { 79, 1 } }, "Am Am Dm E7 Am Dm E7 Am" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<std::pair<int, double>> notes { { 69, 1 }, { 72, 1 }, { 76, 1 }, { 72, 1 } };   // A C E C
+        notes.insert (notes.end(), c.secondBar.begin(), c.secondBar.end());
+        notes.insert (notes.end(), { { 74, 1 }, { 77, 1 }, { 81, 1 }, { 77, 1 },                   // D F A F
+                                     { 76, 2 }, { 71, 1 }, { 68, 1 },                              // E B G#
+                                     { 69, 1 }, { 72, 1 }, { 76, 1 }, { 72, 1 },                   // A C E C
+                                     { 74, 1 }, { 77, 1 }, { 74, 1 }, { 72, 1 },                   // D F D C
+                                     { 71, 1 }, { 74, 1 }, { 76, 1 }, { 80, 1 },                   // B D E G#
+                                     { 69, 4 } });                                                 // A
+        std::vector<MelodyTone> melody;
+        double beat = 0.0;
+        for (const auto& [note, length] : notes)
+        {
+            melody.push_back ({ beat, beat + length, note });
+            beat += length;
+        }
+        EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (8, 4.0f), melody, key ("A", "minor"), common)), c.expected);
+    }
+}
 } // namespace
 } // namespace sorvane
