@@ -159,7 +159,7 @@ void chooseAll (const juce::File& file, bool cues)
         std::cout << "\nlayout fit " << kFit << " prior " << kPrior << " place " << kPlace
                   << " bar " << kBarOfStrain << " half " << kSecondHalf
                   << " follow " << kFollow << " change " << kChangeInBar << " cadence " << kResolvesAtBarLine
-                  << " seventh " << kFlatSeventh << " relative " << kRelativeMajor << " count " << kWeights << "\n";
+                  << " seventh " << kFlatSeventh << " relative " << kRelativeMajor << " mid_pair " << kChangeMidPairOfBars << " count " << kWeights << "\n";
     }
     while (std::getline (in, line))
     {
@@ -207,7 +207,7 @@ void chooseAll (const juce::File& file, bool cues)
                 for (const auto& span : melodyChoiceCues (progression, melody, key, MelodyMeter::of (num, den)))
                 {
                     std::cout << "span " << (span.placeholder ? 1 : 0) << " " << (span.changeCosts ? 1 : 0) << " "
-                              << (span.resolvesAtBarLine ? 1 : 0) << "\n";
+                              << (span.resolvesAtBarLine ? 1 : 0) << " " << (span.changeMidPairOfBars ? 1 : 0) << "\n";
                     for (const auto& option : span.options)
                     {
                         std::cout << "option " << option.semitones << " " << (option.major ? 1 : 0);

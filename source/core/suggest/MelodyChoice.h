@@ -31,7 +31,8 @@ inline constexpr int kChangeInBar = kFollow + 2 * 12 * 12;              // a cha
 inline constexpr int kResolvesAtBarLine = kChangeInBar + 1;             // the dominant resolving where the melody steps into the tonic at a bar line
 inline constexpr int kFlatSeventh = kResolvesAtBarLine + 1;             // [chord] in a tune whose seventh degree is mostly flat
 inline constexpr int kRelativeMajor = kFlatSeventh + kCandidates;        // the relative major where a minor tune's melody sits on its tones, not the tonic
-inline constexpr int kWeights = kRelativeMajor + 1;
+inline constexpr int kChangeMidPairOfBars = kRelativeMajor + 1;     // in a waltz, a change on the second bar of a pair of bars
+inline constexpr int kWeights = kChangeMidPairOfBars + 1;
 
 using Weights = std::array<double, kWeights>;
 

@@ -85,6 +85,12 @@ constexpr double kFlatSeventhByChord[kCandidates] = { 0.0, 0.0, -0.2, 0.0, 0.0, 
 // no A). Set by hand, outside the fitted table: a refit leaves it as it is.
 constexpr double kRelativeMajorOnItsTones = 0.3;
 
+// What a change of chord costs on the downbeat of the second bar of a pair
+// (bars 2, 4, 6 and 8 of a strain) in a bar of three beats: a waltz's
+// harmony moves in two-bar units, its short bars too short to carry a chord
+// each. Set by hand, outside the fitted table.
+constexpr double kWaltzChangeMidPairOfBars = 0.15;
+
 // The roots of each mode's chords above the tonic, in the order of its follow table.
 constexpr int kMajorRoots[7] = { 0, 2, 4, 5, 7, 9, 10 };
 constexpr int kMinorRoots[6] = { 0, 3, 5, 7, 8, 10 };
@@ -141,6 +147,7 @@ Weights table()
     w[kChangeInBar] = kChangeInBarCost;
     w[kResolvesAtBarLine] = kDominantResolvingAtTheBarLine;
     w[kRelativeMajor] = kRelativeMajorOnItsTones;
+    w[kChangeMidPairOfBars] = kWaltzChangeMidPairOfBars;
     return w;
 }
 } // namespace

@@ -476,6 +476,7 @@ struct SearchSpan
     std::vector<std::vector<MelodyCue>> cues;
     bool changeCosts = false;
     bool resolvesAtBarLine = false; // the melody steps into the tonic across its bar line
+    bool changeMidPairOfBars = false; // it opens the second bar of a waltz's pair of bars
 };
 
 std::vector<SearchSpan> searchSpansOf (const std::vector<Chord>& progression, const std::vector<MelodyTone>& melody,
@@ -492,6 +493,8 @@ std::vector<SearchSpan> searchSpansOf (const std::vector<Chord>& progression, co
         places[i].flatSeventh = flatSeventh;
     }
     const auto& candidates = candidatesFor (key, melody);
+    // A bar of three beats (3/4, 3/8): a waltz, whose harmony moves in pairs of bars.
+    const bool waltz = std::abs (meter.barBeats - 3.0 * meter.beatBeats) < kEps && meter.beatBeats <= 1.0 + kEps;
 
     std::vector<SearchSpan> result (progression.size());
     for (size_t i = 0; i < progression.size(); ++i)
@@ -504,6 +507,7 @@ std::vector<SearchSpan> searchSpansOf (const std::vector<Chord>& progression, co
         // close), so there the change costs nothing.
         span.changeCosts = ! isMultipleOf (spans[i].start, meter.barBeats) && ! places[i].cadenceBar;
         span.resolvesAtBarLine = resolvesIntoTonic (melody, spans[i], key, meter);
+        span.changeMidPairOfBars = waltz && isMultipleOf (spans[i].start, meter.barBeats) && places[i].barOfStrain % 2 == 1;
         if (isPlaceholder (chord) && withMelody[i])
         {
             for (const auto& candidate : candidates)
@@ -537,6 +541,9 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
     // dominant leads there, even where the notes before the bar line sit on
     // the tonic's tones as well (3 2 1 7 | 1).
     const double resolving = melodychoice::weights()[(size_t) melodychoice::kResolvesAtBarLine];
+    // A waltz's harmony moves in pairs of bars: a change on the second bar of
+    // a pair must be asked for by the melody (I I V V, not I V V I).
+    const double midPairCost = melodychoice::weights()[(size_t) melodychoice::kChangeMidPairOfBars];
     std::vector<std::vector<Option>> options (progression.size());
     for (size_t i = 0; i < progression.size(); ++i)
         options[i] = searchSpans[i].options;
@@ -559,6 +566,8 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
                     double total = best[i - 1][p] + followWeight (options[i - 1][p].semitones, options[i][o].semitones, key);
                     if (searchSpans[i].changeCosts && options[i - 1][p].semitones != options[i][o].semitones)
                         total -= changeCost;
+                    if (searchSpans[i].changeMidPairOfBars && options[i - 1][p].semitones != options[i][o].semitones)
+                        total -= midPairCost;
                     if (searchSpans[i].resolvesAtBarLine && options[i - 1][p].semitones == 7 && options[i - 1][p].major
                         && options[i][o].semitones == 0)
                         total += resolving;
@@ -1022,6 +1031,7 @@ std::vector<MelodySpanCues> melodyChoiceCues (const std::vector<Chord>& progress
         cues.placeholder = span.options.front().candidate != nullptr;
         cues.changeCosts = span.changeCosts;
         cues.resolvesAtBarLine = span.resolvesAtBarLine;
+        cues.changeMidPairOfBars = span.changeMidPairOfBars;
         for (size_t o = 0; o < span.options.size(); ++o)
             cues.options.push_back ({ span.options[o].semitones, span.options[o].major, std::move (span.cues[o]) });
         result.push_back (std::move (cues));

@@ -115,8 +115,9 @@ struct MelodyCue
 /** A span as the search of harmonizePlaceholders sees it: the chords it may
     take (their roots above the tonic, -1 for a rest, and their cues; one
     option for a chord that stands or a rest), whether a change of chord
-    into it costs, and whether the dominant resolves into it at a bar line
-    the melody steps into the tonic across. */
+    into it costs, whether the dominant resolves into it at a bar line
+    the melody steps into the tonic across, and whether a change into it
+    falls on the second bar of a waltz's pair of bars. */
 struct MelodySpanCues
 {
     struct Option
@@ -128,6 +129,7 @@ struct MelodySpanCues
     bool placeholder = false;
     bool changeCosts = false;
     bool resolvesAtBarLine = false;
+    bool changeMidPairOfBars = false;
     std::vector<Option> options;
 };
 

@@ -663,3 +663,45 @@ TEST (HarmonizePlaceholders, AMinorTuneMovesToTheRelativeMajorWhereItsMelodyLeav
 }
 } // namespace
 } // namespace sorvane
+namespace sorvane
+{
+namespace
+{
+TEST (HarmonizePlaceholders, AWaltzMovesItsHarmonyInPairsOfBars)
+{
+    // C major, 3/4, a placeholder a bar. Bar 3, F D B, is held by ii (F D)
+    // and by the dominant seventh (all three); bar 4 is D alone. A waltz's
+    // harmony moves in pairs of bars, so the dominant holds bars 3 and 4
+    // rather than changing from ii in the middle of the pair. Where bar 3
+    // sounds ii alone (F A D), the melody asks for the change.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, double>> thirdBar;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "F D B: the dominant over the pair", { { 65, 1 }, { 62, 1 }, { 71, 1 } }, "C C G7 G7 C C G7 C" },
+        { "F A D: ii, as the melody asks", { { 65, 1 }, { 69, 1 }, { 62, 1 } }, "C C Dm G7 C C G7 C" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<std::pair<int, double>> notes { { 60, 1 }, { 64, 1 }, { 67, 1 }, { 67, 3 } };   // C E G | G
+        notes.insert (notes.end(), c.thirdBar.begin(), c.thirdBar.end());
+        notes.insert (notes.end(), { { 62, 3 },                                                      // D
+                                     { 64, 1 }, { 67, 1 }, { 72, 1 }, { 67, 1 }, { 64, 1 }, { 60, 1 }, // E G C | G E C
+                                     { 62, 1 }, { 65, 1 }, { 71, 1 }, { 72, 3 } });                  // D F B | C
+        std::vector<MelodyTone> melody;
+        double beat = 0.0;
+        for (const auto& [note, length] : notes)
+        {
+            melody.push_back ({ beat, beat + length, note });
+            beat += length;
+        }
+        EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (8, 3.0f), melody, key ("C", "major"), MelodyMeter::of (3, 4))),
+                   c.expected);
+    }
+}
+} // namespace
+} // namespace sorvane
