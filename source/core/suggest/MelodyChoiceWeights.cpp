@@ -87,8 +87,8 @@ constexpr double kRelativeMajorOnItsTones = 0.3;
 
 // What a change of chord costs on the downbeat of the second bar of a pair
 // (bars 2, 4, 6 and 8 of a strain) in a bar of three beats: a waltz's
-// harmony moves in two-bar units, its short bars too short to carry a chord
-// each. Set by hand, outside the fitted table.
+// harmony moves in two-bar units (I I V V). Set by hand, outside the fitted
+// table: a refit leaves it as it is.
 constexpr double kWaltzChangeMidPairOfBars = 0.15;
 
 // The roots of each mode's chords above the tonic, in the order of its follow table.
