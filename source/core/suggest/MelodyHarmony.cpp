@@ -233,20 +233,27 @@ bool soundsIn (const std::vector<MelodyTone>& melody, const Span& span)
                         { return t.start < span.end - kEps && t.end > span.start + kEps; });
 }
 
+/** The pitch classes the melody sounds over a span, as bits (C is bit 0). */
+int pitchClassesIn (const std::vector<MelodyTone>& melody, const Span& span)
+{
+    int sounded = 0;
+    for (const auto& tone : melody)
+    {
+        if (tone.start >= span.end - kEps)
+            break; // in start order
+        if (tone.end > span.start + kEps)
+            sounded |= 1 << wrapPc (tone.note);
+    }
+    return sounded;
+}
+
 /** Whether the melody of a span sounds the tonic or the key's third: a
     close there can be on the tonic. */
 bool soundsHome (const std::vector<MelodyTone>& melody, const Span& span, const KeyInfo& key)
 {
     const int tonic = MusicTheory::noteIndex (key.root);
     const int third = wrapPc (tonic + (MusicTheory::isMajorKey (key) ? 4 : 3));
-    for (const auto& tone : melody)
-    {
-        if (tone.start >= span.end - kEps)
-            break; // in start order
-        if (tone.end > span.start + kEps && (wrapPc (tone.note) == tonic || wrapPc (tone.note) == third))
-            return true;
-    }
-    return false;
+    return (pitchClassesIn (melody, span) & ((1 << tonic) | (1 << third))) != 0;
 }
 
 /** Whether the melody steps into a span's start on a bar line from a tone
@@ -296,19 +303,8 @@ bool soundsFlatSeventh (const std::vector<MelodyTone>& melody, const KeyInfo& ke
     where the tonic stays away a musician hears the relative major. */
 bool sitsOnTheRelativeMajor (const std::vector<MelodyTone>& melody, const Span& span, int tonic)
 {
-    bool third = false;
-    for (const auto& tone : melody)
-    {
-        if (tone.start >= span.end - kEps)
-            break; // in start order
-        if (tone.end <= span.start + kEps)
-            continue;
-        const int degree = wrapPc (tone.note - tonic);
-        if (degree == 0)
-            return false;
-        third = third || degree == 3;
-    }
-    return third;
+    const int sounded = pitchClassesIn (melody, span);
+    return (sounded & (1 << wrapPc (tonic + 3))) != 0 && (sounded & (1 << wrapPc (tonic))) == 0;
 }
 
 /** Whether each span holds melody and takes a chord (a placeholder or a

@@ -19,6 +19,18 @@ Chord placeholder (float beats = 4.0f)
     return c;
 }
 
+/** Each chord's name and its length in beats, each list joined by spaces. */
+std::pair<juce::String, juce::String> namesAndBeats (const std::vector<Chord>& progression)
+{
+    juce::StringArray names, beats;
+    for (const auto& c : progression)
+    {
+        names.add (c.display);
+        beats.add (juce::String (c.duration));
+    }
+    return { names.joinIntoString (" "), beats.joinIntoString (" ") };
+}
+
 /** A document of four bars of placeholders in C major, 4/4, over a melody
     of C E G E | F A C A | G B D F | C (whole). */
 struct Harmonized
@@ -83,14 +95,9 @@ TEST (FillPlaceholders, ABarWhoseHalvesGetOneChordHoldsItOnce)
         state.progression.push_back (placeholder (2.0f));
 
     EXPECT_EQ (state.fillPlaceholders(), 8);
-    juce::StringArray names, beats;
-    for (const auto& c : state.progression)
-    {
-        names.add (c.display);
-        beats.add (juce::String (c.duration));
-    }
-    EXPECT_EQ (names.joinIntoString (" "), "C F G7 C");
-    EXPECT_EQ (beats.joinIntoString (" "), "4 4 4 4");
+    const auto [names, beats] = namesAndBeats (state.progression);
+    EXPECT_EQ (names, "C F G7 C");
+    EXPECT_EQ (beats, "4 4 4 4");
 
     // A key change after a first half keeps that bar's halves apart.
     state.undo();
@@ -122,14 +129,9 @@ TEST (FillPlaceholders, ABarOfBeatsHoldsEachChordOnceUntilItChanges)
     state.meterDen = 8;
 
     EXPECT_EQ (state.fillPlaceholders(), 8);
-    juce::StringArray names, beats;
-    for (const auto& c : state.progression)
-    {
-        names.add (c.display);
-        beats.add (juce::String (c.duration));
-    }
-    EXPECT_EQ (names.joinIntoString (" "), "G G D G");
-    EXPECT_EQ (beats.joinIntoString (" "), "4.5 3 1.5 4.5");
+    const auto [names, beats] = namesAndBeats (state.progression);
+    EXPECT_EQ (names, "G G D G");
+    EXPECT_EQ (beats, "4.5 3 1.5 4.5");
 }
 
 TEST (FillPlaceholders, DoesNothingWithoutAMelody)

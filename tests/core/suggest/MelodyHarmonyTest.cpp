@@ -12,7 +12,7 @@ constexpr int kC4 = 60;
 
 /** A melody written as (MIDI note, beats) pairs from beat `start`, each
     note after the one before; a note of 0 is a rest. */
-std::vector<MelodyTone> tune (std::initializer_list<std::pair<int, double>> notes, double start = 0.0)
+std::vector<MelodyTone> tune (const std::vector<std::pair<int, double>>& notes, double start = 0.0)
 {
     std::vector<MelodyTone> tones;
     double beat = start;
@@ -651,22 +651,11 @@ TEST (HarmonizePlaceholders, AMinorTuneMovesToTheRelativeMajorWhereItsMelodyLeav
                                      { 74, 1 }, { 77, 1 }, { 74, 1 }, { 72, 1 },                   // D F D C
                                      { 71, 1 }, { 74, 1 }, { 76, 1 }, { 80, 1 },                   // B D E G#
                                      { 69, 4 } });                                                 // A
-        std::vector<MelodyTone> melody;
-        double beat = 0.0;
-        for (const auto& [note, length] : notes)
-        {
-            melody.push_back ({ beat, beat + length, note });
-            beat += length;
-        }
+        const auto melody = tune (notes);
         EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (8, 4.0f), melody, key ("A", "minor"), common)), c.expected);
     }
 }
-} // namespace
-} // namespace sorvane
-namespace sorvane
-{
-namespace
-{
+
 TEST (HarmonizePlaceholders, AWaltzMovesItsHarmonyInPairsOfBars)
 {
     // C major, 3/4, a placeholder a bar. Bar 3, F D B, is held by ii (F D)
@@ -692,13 +681,7 @@ TEST (HarmonizePlaceholders, AWaltzMovesItsHarmonyInPairsOfBars)
         notes.insert (notes.end(), { { 62, 3 },                                                      // D
                                      { 64, 1 }, { 67, 1 }, { 72, 1 }, { 67, 1 }, { 64, 1 }, { 60, 1 }, // E G C | G E C
                                      { 62, 1 }, { 65, 1 }, { 71, 1 }, { 72, 3 } });                  // D F B | C
-        std::vector<MelodyTone> melody;
-        double beat = 0.0;
-        for (const auto& [note, length] : notes)
-        {
-            melody.push_back ({ beat, beat + length, note });
-            beat += length;
-        }
+        const auto melody = tune (notes);
         EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (8, 3.0f), melody, key ("C", "major"), MelodyMeter::of (3, 4))),
                    c.expected);
     }
