@@ -11,8 +11,9 @@
 
 namespace sorvane::melodychoice
 {
-/** The chords the search may give: the major key's eight, then the minor
-    key's seven (see candidatesFor in MelodyHarmony.cpp). */
+/** The chords the search weighs apart: the major key's eight, then the
+    minor key's seven (see candidatesFor in MelodyHarmony.cpp; the dominants
+    of vi and ii take the weights of iii and vi, the chords on their roots). */
 inline constexpr int kCandidates = 15;
 
 /** Where a span stands: one of the first five at most, and the tune's start. */

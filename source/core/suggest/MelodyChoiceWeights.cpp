@@ -17,8 +17,8 @@ namespace
 // dominant; a change within a bar must be asked for by the melody (it costs
 // three times what it did). The closes and the bars of a strain overlap, so
 // read a chord's weights at a place together. Chords in the order of
-// candidatesFor: I IV V vi ii iii V/V bVII in major, then i iv V VI III
-// VII v in minor.
+// candidatesFor: I IV V vi ii iii V/V bVII in major (V/vi and V/ii weigh
+// as iii and vi), then i iv V VI III VII v in minor.
 
 // The fitted weights (scripts/harmonize-learn --cpp writes them).
 // How much the melody's fit (-1..1: the weighed share the chord holds, less

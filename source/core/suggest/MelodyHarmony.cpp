@@ -97,6 +97,11 @@ struct Candidate
     const char* quality = "maj";
     const char* numeral = "";
     const char* type = "diatonic";
+    // A chord that takes the weights of the key's chord on its root (that
+    // chord's place in the list): in C, E (the dominant of vi) weighs as Em,
+    // A (the dominant of ii) as Am. The melody's raised third (G sharp, C
+    // sharp) tells them apart.
+    int weighsAs = -1;
 };
 
 const std::vector<Candidate>& majorCandidates()
@@ -105,6 +110,9 @@ const std::vector<Candidate>& majorCandidates()
         { 0, "maj", "I" },   { 5, "maj", "IV" },  { 7, "maj", "V" },  { 9, "min", "vi" },
         { 2, "min", "ii" },  { 4, "min", "iii" }, { 2, "maj", "V/V", "secondary_dominant" },
         { 10, "maj", "\xe2\x99\xadVII", "modal" },
+        // The dominants of vi and ii, after the chords whose weights they take:
+        // on equal scores those chords come first.
+        { 4, "maj", "V/vi", "secondary_dominant", 5 },  { 9, "maj", "V/ii", "secondary_dominant", 3 },
     };
     return major;
 }
@@ -387,14 +395,16 @@ Chord chordOf (const Candidate& candidate, int tonic, bool seventh, bool flats)
 /** The place of a candidate in the table of weights: the major key's eight, then the minor key's seven. */
 int candidateIndex (const Candidate& candidate)
 {
+    if (candidate.weighsAs >= 0)
+        return candidate.weighsAs;
     int first = 0;
     for (const auto* list : { &majorCandidates(), &minorCandidates(), &dorianCandidates() })
     {
         for (size_t k = 0; k < list->size(); ++k)
             if (&(*list)[k] == &candidate)
                 return first + (int) k;
-        if (list == &majorCandidates())
-            first = (int) list->size(); // the minor and Dorian lists share the minor key's weights
+        if (list == &majorCandidates()) // the minor and Dorian lists share the minor key's weights
+            first = (int) std::count_if (list->begin(), list->end(), [] (const Candidate& c) { return c.weighsAs < 0; });
     }
     return 0;
 }
@@ -560,9 +570,12 @@ std::vector<const Candidate*> searchPlaceholders (const std::vector<Chord>& prog
                 for (size_t p = 0; p < options[i - 1].size(); ++p)
                 {
                     double total = best[i - 1][p] + followWeight (options[i - 1][p].semitones, options[i][o].semitones, key);
-                    if (searchSpans[i].changeCosts && options[i - 1][p].semitones != options[i][o].semitones)
+                    // E to Em is as much a change of chord as E to A.
+                    const bool changes = options[i - 1][p].semitones != options[i][o].semitones
+                                      || options[i - 1][p].major != options[i][o].major;
+                    if (searchSpans[i].changeCosts && changes)
                         total -= changeCost;
-                    if (searchSpans[i].changeMidPairOfBars && options[i - 1][p].semitones != options[i][o].semitones)
+                    if (searchSpans[i].changeMidPairOfBars && changes)
                         total -= midPairCost;
                     if (searchSpans[i].resolvesAtBarLine && options[i - 1][p].semitones == 7 && options[i - 1][p].major
                         && options[i][o].semitones == 0)

@@ -656,6 +656,37 @@ TEST (HarmonizePlaceholders, AMinorTuneMovesToTheRelativeMajorWhereItsMelodyLeav
     }
 }
 
+TEST (HarmonizePlaceholders, AMelodyThatRaisesTheThirdOfIiiOrViGetsItsSecondaryDominant)
+{
+    // C major, 4/4: G sharp under E leads to Am, C sharp under A to Dm.
+    const auto melody = tune ({ { 72, 1 }, { 76, 1 }, { 79, 1 }, { 76, 1 },   // C E G E
+                                { 76, 1 }, { 80, 1 }, { 83, 1 }, { 80, 1 },   // E G# B G#
+                                { 81, 1 }, { 84, 1 }, { 88, 1 }, { 81, 1 },   // A C E A
+                                { 81, 1 }, { 85, 1 }, { 88, 1 }, { 85, 1 },   // A C# E C#
+                                { 74, 1 }, { 77, 1 }, { 81, 1 }, { 74, 1 },   // D F A D
+                                { 79, 1 }, { 83, 1 }, { 74, 1 }, { 77, 1 },   // G B D F
+                                { 76, 1 }, { 72, 1 }, { 74, 1 }, { 71, 1 },   // E C D B
+                                { 72, 4 } });                                 // C
+    const auto chords = harmonizePlaceholders (placeholders (8, 4.0f), melody, key ("C", "major"), common);
+    EXPECT_EQ (namesOf (chords), "C E Am A Dm G7 G7 C");
+    ASSERT_TRUE (chords[1].has_value());
+    EXPECT_EQ (chords[1]->numeral, "V/vi");
+    EXPECT_EQ (chords[1]->type, "secondary_dominant");
+
+    // A bar of E G sharp B E in halves: its second half, B E, is held as
+    // well by Em, but a change from E to Em costs as a change of root does.
+    const auto halves = tune ({ { 72, 1 }, { 76, 1 }, { 79, 1 }, { 76, 1 },   // C E G E
+                                { 76, 1 }, { 80, 1 }, { 83, 1 }, { 76, 1 },   // E G# B E
+                                { 81, 1 }, { 84, 1 }, { 88, 1 }, { 84, 1 },   // A C E C
+                                { 79, 1 }, { 83, 1 }, { 74, 1 }, { 77, 1 },   // G B D F
+                                { 72, 4 } });                                 // C
+    const auto held = harmonizePlaceholders (placeholders (10, 2.0f), halves, key ("C", "major"), common);
+    ASSERT_EQ (held.size(), 10u);
+    ASSERT_TRUE (held[2].has_value() && held[3].has_value());
+    EXPECT_EQ (held[2]->display, "E");
+    EXPECT_EQ (held[3]->display, "E");
+}
+
 TEST (HarmonizePlaceholders, AWaltzMovesItsHarmonyInPairsOfBars)
 {
     // C major, 3/4, a placeholder a bar. Bar 3, F D B, is held by ii (F D)
