@@ -388,7 +388,7 @@ Chord chordOf (const Candidate& candidate, int tonic, bool seventh, bool flats)
     chord.type = candidate.type;
     chord.numeral = juce::String (juce::CharPointer_UTF8 (candidate.numeral));
     if (seventh)
-        chord.numeral = chord.numeral.replace ("V", "V7");
+        chord.numeral = chord.numeral.replaceFirstOccurrenceOf ("V", "V7"); // V/V becomes V7/V
     return chord;
 }
 
@@ -677,20 +677,23 @@ std::vector<std::optional<Chord>> harmonizePlaceholders (const std::vector<Chord
         const auto* candidate = chosen[i];
         if (candidate == nullptr)
             continue;
-        // The dominant before the tonic it resolves to sounds its seventh,
-        // through every chord of it that leads there.
+        // A dominant before the chord it resolves to (V before I, E before Am
+        // in C) sounds its seventh, through every chord of it that leads there.
         bool seventh = false;
         size_t after = i + 1;
         while (after < progression.size() && chosen[after] == candidate)
             ++after;
-        if (candidate->semitones == 7 && juce::String (candidate->quality) == "maj" && after < progression.size())
+        const bool dominant = juce::String (candidate->quality) == "maj"
+                           && (candidate->semitones == 7 || juce::String (candidate->type) == "secondary_dominant");
+        if (dominant && after < progression.size())
         {
             const auto* next = chosen[after];
             const int nextRoot = next != nullptr ? next->semitones
                                                  : (progression[after].isRest() ? -1 : wrapPc (MusicTheory::noteIndex (progression[after].root) - tonic));
-            const auto seventhFit = melodyFit (tonesOf (wrapPc (tonic + 7), "7"), melody, spans[i].start, spans[i].end, meter);
-            const auto triadFit = melodyFit (tonesOf (wrapPc (tonic + 7), "maj"), melody, spans[i].start, spans[i].end, meter);
-            seventh = nextRoot == 0 && seventhFit.score >= triadFit.score - 1.0e-9;
+            const int root = wrapPc (tonic + candidate->semitones);
+            const auto seventhFit = melodyFit (tonesOf (root, "7"), melody, spans[i].start, spans[i].end, meter);
+            const auto triadFit = melodyFit (tonesOf (root, "maj"), melody, spans[i].start, spans[i].end, meter);
+            seventh = nextRoot == wrapPc (candidate->semitones + 5) && seventhFit.score >= triadFit.score - 1.0e-9;
         }
         result[i] = chordOf (*candidate, tonic, seventh, flats);
     }

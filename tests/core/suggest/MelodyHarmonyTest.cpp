@@ -658,7 +658,8 @@ TEST (HarmonizePlaceholders, AMinorTuneMovesToTheRelativeMajorWhereItsMelodyLeav
 
 TEST (HarmonizePlaceholders, AMelodyThatRaisesTheThirdOfIiiOrViGetsItsSecondaryDominant)
 {
-    // C major, 4/4: G sharp under E leads to Am, C sharp under A to Dm.
+    // C major, 4/4: G sharp under E leads to Am, C sharp under A to Dm,
+    // each a dominant seventh before the chord it resolves to.
     const auto melody = tune ({ { 72, 1 }, { 76, 1 }, { 79, 1 }, { 76, 1 },   // C E G E
                                 { 76, 1 }, { 80, 1 }, { 83, 1 }, { 80, 1 },   // E G# B G#
                                 { 81, 1 }, { 84, 1 }, { 88, 1 }, { 81, 1 },   // A C E A
@@ -668,9 +669,9 @@ TEST (HarmonizePlaceholders, AMelodyThatRaisesTheThirdOfIiiOrViGetsItsSecondaryD
                                 { 76, 1 }, { 72, 1 }, { 74, 1 }, { 71, 1 },   // E C D B
                                 { 72, 4 } });                                 // C
     const auto chords = harmonizePlaceholders (placeholders (8, 4.0f), melody, key ("C", "major"), common);
-    EXPECT_EQ (namesOf (chords), "C E Am A Dm G7 G7 C");
+    EXPECT_EQ (namesOf (chords), "C E7 Am A7 Dm G7 G7 C");
     ASSERT_TRUE (chords[1].has_value());
-    EXPECT_EQ (chords[1]->numeral, "V/vi");
+    EXPECT_EQ (chords[1]->numeral, "V7/vi");
     EXPECT_EQ (chords[1]->type, "secondary_dominant");
 
     // A bar of E G sharp B E in halves: its second half, B E, is held as
