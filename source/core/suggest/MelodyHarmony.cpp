@@ -397,15 +397,14 @@ int candidateIndex (const Candidate& candidate)
 {
     if (candidate.weighsAs >= 0)
         return candidate.weighsAs;
-    int first = 0;
+    // The minor and Dorian lists share the minor key's weights, after the
+    // major key's own (those that borrow none).
+    static const int minorFirst = (int) std::count_if (majorCandidates().begin(), majorCandidates().end(),
+                                                       [] (const Candidate& c) { return c.weighsAs < 0; });
     for (const auto* list : { &majorCandidates(), &minorCandidates(), &dorianCandidates() })
-    {
         for (size_t k = 0; k < list->size(); ++k)
             if (&(*list)[k] == &candidate)
-                return first + (int) k;
-        if (list == &majorCandidates()) // the minor and Dorian lists share the minor key's weights
-            first = (int) std::count_if (list->begin(), list->end(), [] (const Candidate& c) { return c.weighsAs < 0; });
-    }
+                return (list == &majorCandidates() ? 0 : minorFirst) + (int) k;
     return 0;
 }
 

@@ -10,9 +10,11 @@ using namespace suggesttest;
 
 constexpr int kC4 = 60;
 
+using Notes = std::vector<std::pair<int, double>>;
+
 /** A melody written as (MIDI note, beats) pairs from beat `start`, each
     note after the one before; a note of 0 is a rest. */
-std::vector<MelodyTone> tune (const std::vector<std::pair<int, double>>& notes, double start = 0.0)
+std::vector<MelodyTone> tune (const Notes& notes, double start = 0.0)
 {
     std::vector<MelodyTone> tones;
     double beat = start;
@@ -23,6 +25,22 @@ std::vector<MelodyTone> tune (const std::vector<std::pair<int, double>>& notes, 
         beat += length;
     }
     return tones;
+}
+
+/** A tune whose one bar each case writes its own way, and the chords it should get. */
+struct VariedBar
+{
+    const char* what;
+    Notes bar;
+    const char* expected;
+};
+
+/** The notes before a case's bar, its bar, and the notes after it, as one tune. */
+std::vector<MelodyTone> tuneAround (Notes before, const Notes& bar, const Notes& after)
+{
+    before.insert (before.end(), bar.begin(), bar.end());
+    before.insert (before.end(), after.begin(), after.end());
+    return tune (before);
 }
 
 std::vector<Chord> placeholders (int count, float beats)
@@ -630,28 +648,21 @@ TEST (HarmonizePlaceholders, AMinorTuneMovesToTheRelativeMajorWhereItsMelodyLeav
     // A minor, 4/4. Bar 2 runs C D E G: A minor holds its C and E, C major
     // its G as well, and with no A in the bar a musician hears the relative
     // major there. The same bar touching A stays on the tonic.
-    struct Case
-    {
-        const char* what;
-        std::vector<std::pair<int, double>> secondBar;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const VariedBar cases[] = {
         { "C D E G, no A", { { 72, 1 }, { 74, 1 }, { 76, 1 }, { 79, 1 } }, "Am C Dm E7 Am Dm E7 Am" },
         { "C D A G, the tonic in it", { { 72, 1 }, { 74, 1 }, { 69, 1 }, { 79, 1 } }, "Am Am Dm E7 Am Dm E7 Am" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        std::vector<std::pair<int, double>> notes { { 69, 1 }, { 72, 1 }, { 76, 1 }, { 72, 1 } };   // A C E C
-        notes.insert (notes.end(), c.secondBar.begin(), c.secondBar.end());
-        notes.insert (notes.end(), { { 74, 1 }, { 77, 1 }, { 81, 1 }, { 77, 1 },                   // D F A F
-                                     { 76, 2 }, { 71, 1 }, { 68, 1 },                              // E B G#
-                                     { 69, 1 }, { 72, 1 }, { 76, 1 }, { 72, 1 },                   // A C E C
-                                     { 74, 1 }, { 77, 1 }, { 74, 1 }, { 72, 1 },                   // D F D C
-                                     { 71, 1 }, { 74, 1 }, { 76, 1 }, { 80, 1 },                   // B D E G#
-                                     { 69, 4 } });                                                 // A
-        const auto melody = tune (notes);
+        const auto melody = tuneAround ({ { 69, 1 }, { 72, 1 }, { 76, 1 }, { 72, 1 } },        // A C E C
+                                        c.bar,
+                                        { { 74, 1 }, { 77, 1 }, { 81, 1 }, { 77, 1 },          // D F A F
+                                          { 76, 2 }, { 71, 1 }, { 68, 1 },                     // E B G#
+                                          { 69, 1 }, { 72, 1 }, { 76, 1 }, { 72, 1 },          // A C E C
+                                          { 74, 1 }, { 77, 1 }, { 74, 1 }, { 72, 1 },          // D F D C
+                                          { 71, 1 }, { 74, 1 }, { 76, 1 }, { 80, 1 },          // B D E G#
+                                          { 69, 4 } });                                        // A
         EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (8, 4.0f), melody, key ("A", "minor"), common)), c.expected);
     }
 }
@@ -695,25 +706,18 @@ TEST (HarmonizePlaceholders, AWaltzMovesItsHarmonyInPairsOfBars)
     // harmony moves in pairs of bars, so the dominant holds bars 3 and 4
     // rather than changing from ii in the middle of the pair. Where bar 3
     // sounds ii alone (F A D), the melody asks for the change.
-    struct Case
-    {
-        const char* what;
-        std::vector<std::pair<int, double>> thirdBar;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const VariedBar cases[] = {
         { "F D B: the dominant over the pair", { { 65, 1 }, { 62, 1 }, { 71, 1 } }, "C C G7 G7 C C G7 C" },
         { "F A D: ii, as the melody asks", { { 65, 1 }, { 69, 1 }, { 62, 1 } }, "C C Dm G7 C C G7 C" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        std::vector<std::pair<int, double>> notes { { 60, 1 }, { 64, 1 }, { 67, 1 }, { 67, 3 } };   // C E G | G
-        notes.insert (notes.end(), c.thirdBar.begin(), c.thirdBar.end());
-        notes.insert (notes.end(), { { 62, 3 },                                                      // D
-                                     { 64, 1 }, { 67, 1 }, { 72, 1 }, { 67, 1 }, { 64, 1 }, { 60, 1 }, // E G C | G E C
-                                     { 62, 1 }, { 65, 1 }, { 71, 1 }, { 72, 3 } });                  // D F B | C
-        const auto melody = tune (notes);
+        const auto melody = tuneAround ({ { 60, 1 }, { 64, 1 }, { 67, 1 }, { 67, 3 } },                  // C E G | G
+                                        c.bar,
+                                        { { 62, 3 },                                                     // D
+                                          { 64, 1 }, { 67, 1 }, { 72, 1 }, { 67, 1 }, { 64, 1 }, { 60, 1 }, // E G C | G E C
+                                          { 62, 1 }, { 65, 1 }, { 71, 1 }, { 72, 3 } });                 // D F B | C
         EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (8, 3.0f), melody, key ("C", "major"), MelodyMeter::of (3, 4))),
                    c.expected);
     }
