@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace sorvane
@@ -102,6 +103,8 @@ struct Candidate
     // A (the dominant of ii) as Am. The melody's raised third (G sharp, C
     // sharp) tells them apart.
     int weighsAs = -1;
+
+    bool major() const { return std::strcmp (quality, "maj") == 0; }
 };
 
 const std::vector<Candidate>& majorCandidates()
@@ -428,7 +431,7 @@ std::vector<MelodyCue> cuesFor (const Candidate& candidate, const KeyInfo& key, 
 {
     const int tonic = MusicTheory::noteIndex (key.root);
     const int rootPc = wrapPc (tonic + candidate.semitones);
-    const bool major = juce::String (candidate.quality) == "maj";
+    const bool major = candidate.major();
     const auto tones = tonesOf (rootPc, candidate.quality);
     auto fit = melodyFit (tones, melody, span.start, span.end, meter);
     // Over the dominant the melody's fourth degree is its seventh,
@@ -519,7 +522,7 @@ std::vector<SearchSpan> searchSpansOf (const std::vector<Chord>& progression, co
             {
                 auto cues = cuesFor (candidate, key, melody, spans[i], places[i], meter);
                 const double local = weighed (cues);
-                span.options.push_back ({ candidate.semitones, juce::String (candidate.quality) == "maj", &candidate, local });
+                span.options.push_back ({ candidate.semitones, candidate.major(), &candidate, local });
                 span.cues.push_back (std::move (cues));
             }
         }
@@ -682,8 +685,8 @@ std::vector<std::optional<Chord>> harmonizePlaceholders (const std::vector<Chord
         size_t after = i + 1;
         while (after < progression.size() && chosen[after] == candidate)
             ++after;
-        const bool dominant = juce::String (candidate->quality) == "maj"
-                           && (candidate->semitones == 7 || juce::String (candidate->type) == "secondary_dominant");
+        const bool dominant = candidate->major()
+                           && (candidate->semitones == 7 || std::strcmp (candidate->type, "secondary_dominant") == 0);
         if (dominant && after < progression.size())
         {
             const auto* next = chosen[after];
@@ -761,7 +764,7 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
         const bool major = std::find (intervals.begin(), intervals.end(), 4) != intervals.end();
         // Weighed as the search weighs the chord of its root and third, by its own fit.
         const auto candidate = std::find_if (candidates.begin(), candidates.end(), [&] (const Candidate& c)
-                                             { return c.semitones == semitones && (juce::String (c.quality) == "maj") == major; });
+                                             { return c.semitones == semitones && c.major() == major; });
         auto cues = candidate != candidates.end() ? cuesFor (*candidate, key, melody, span, place, meter)
                                                   : std::vector<MelodyCue> { { melodychoice::kFit, 0.0 } };
         cues.front().value = fit.score; // the fit is the first cue
@@ -769,7 +772,7 @@ void rankForMelody (std::vector<ChordSuggestion>& suggestions, const std::vector
         if ((resolvesInto && before == 7 && semitones == 0) || (resolvesAfter && after == 0 && semitones == 7 && major))
             value += melodychoice::weights()[(size_t) melodychoice::kResolvesAtBarLine];
         if (own != nullptr && own->semitones == semitones && suggestion.bass.isEmpty() && suggestion.upperRoot.isEmpty()
-            && (juce::String (own->quality) == "maj") == major)
+            && own->major() == major)
             value += 0.5;
         order.emplace_back (value, s);
 
