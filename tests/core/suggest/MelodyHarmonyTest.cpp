@@ -27,6 +27,15 @@ std::vector<MelodyTone> tune (const Notes& notes, double start = 0.0)
     return tones;
 }
 
+/** Bars (or strains) played one after another, as one tune. */
+std::vector<MelodyTone> tuneOfBars (const std::vector<Notes>& bars)
+{
+    Notes notes;
+    for (const auto& bar : bars)
+        notes.insert (notes.end(), bar.begin(), bar.end());
+    return tune (notes);
+}
+
 /** A tune whose one bar each case writes its own way, and the chords it should get. */
 struct VariedBar
 {
@@ -36,11 +45,9 @@ struct VariedBar
 };
 
 /** The notes before a case's bar, its bar, and the notes after it, as one tune. */
-std::vector<MelodyTone> tuneAround (Notes before, const Notes& bar, const Notes& after)
+std::vector<MelodyTone> tuneAround (const Notes& before, const Notes& bar, const Notes& after)
 {
-    before.insert (before.end(), bar.begin(), bar.end());
-    before.insert (before.end(), after.begin(), after.end());
-    return tune (before);
+    return tuneOfBars ({ before, bar, after });
 }
 
 std::vector<Chord> placeholders (int count, float beats)
@@ -312,23 +319,16 @@ TEST (ImpliedDownbeat, FindsTheUpbeatOfATuneWrittenWithoutItsPickupBar)
         // A reel's even eighths on one chord, a half-bar upbeat: only the
         // held notes, a quarter at the start of every other bar, show where the bars fall.
         { "a half-bar upbeat shown by held notes", [] {
-              std::vector<std::pair<int, double>> notes { { 64, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 67, 0.5 } };
-              const std::vector<std::pair<int, double>> run { { 72, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 67, 0.5 },
-                                                              { 64, 0.5 }, { 67, 0.5 }, { 60, 0.5 }, { 64, 0.5 } };
-              const std::vector<std::pair<int, double>> held { { 72, 1 }, { 67, 0.5 }, { 64, 0.5 }, { 67, 0.5 },
-                                                               { 64, 0.5 }, { 60, 0.5 }, { 64, 0.5 } };
+              Notes notes { { 64, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 67, 0.5 } };
+              const Notes run { { 72, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 67, 0.5 },
+                                { 64, 0.5 }, { 67, 0.5 }, { 60, 0.5 }, { 64, 0.5 } };
+              const Notes held { { 72, 1 }, { 67, 0.5 }, { 64, 0.5 }, { 67, 0.5 },
+                                 { 64, 0.5 }, { 60, 0.5 }, { 64, 0.5 } };
               for (int bar = 0; bar < 6; ++bar)
                   for (const auto& n : bar % 2 == 0 ? run : held)
                       notes.push_back (n);
               notes.push_back ({ 72, 1 });
-              std::vector<MelodyTone> tones;
-              double beat = 0.0;
-              for (const auto& [note, length] : notes)
-              {
-                  tones.push_back ({ beat, beat + length, note });
-                  beat += length;
-              }
-              return tones;
+              return tune (notes);
           }(),
           common, 2.0 },
         // A jig's strain, played twice: A | ABA fgf | e2d d2z | AFA BcB | A2G G2z | GFG efe | d2c c2B | ABA ABc | d3 d2 :|
@@ -408,19 +408,11 @@ TEST (ImpliedDownbeat, FindsTheUpbeatOfATuneWrittenWithoutItsPickupBar)
         // GE | CEGE G2EC | ... | CEGE G2 :| Read three beats late the quarters fall on downbeats,
         // but an upbeat of three beats is rare: only one of half a bar is read from held notes alone.
         { "a quarter upbeat in 4/4 whose held notes fall on the middle of the bar", [] {
-              std::vector<std::pair<int, double>> notes { { 67, 0.5 }, { 64, 0.5 } };
+              Notes notes { { 67, 0.5 }, { 64, 0.5 } };
               for (int bar = 0; bar < 7; ++bar)
                   notes.insert (notes.end(), { { 60, 0.5 }, { 64, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 67, 1 }, { 64, 0.5 }, { 60, 0.5 } });
               notes.insert (notes.end(), { { 60, 0.5 }, { 64, 0.5 }, { 67, 0.5 }, { 64, 0.5 }, { 67, 1 } });
-              std::vector<MelodyTone> tones;
-              double beat = 0.0;
-              for (int time = 0; time < 2; ++time)
-                  for (const auto& [note, length] : notes)
-                  {
-                      tones.push_back ({ beat, beat + length, note });
-                      beat += length;
-                  }
-              return tones;
+              return tuneOfBars ({ notes, notes });
           }(),
           common, 1.0 },
         // Too short to tell: the plain reading.
@@ -485,7 +477,7 @@ TEST (HarmonizePlaceholders, APhraseClosesOnTheChordItsLastNoteAsksFor)
 {
     // C major, 4/4, bars of four quarters or one whole note; each case
     // changes a few bars of one strain and expects a chord a bar.
-    using Bar = std::vector<std::pair<int, double>>;
+    using Bar = Notes;
     const Bar tonic { { 60, 1 }, { 64, 1 }, { 67, 1 }, { 64, 1 } };      // C E G E
     const Bar subdominant { { 65, 1 }, { 69, 1 }, { 72, 1 }, { 69, 1 } }; // F A C A
     const Bar dominant { { 71, 1 }, { 74, 1 }, { 77, 1 }, { 74, 1 } };    // B D F D
@@ -516,15 +508,7 @@ TEST (HarmonizePlaceholders, APhraseClosesOnTheChordItsLastNoteAsksFor)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        std::vector<MelodyTone> melody;
-        double beat = 0.0;
-        for (const auto& bar : c.bars)
-            for (const auto& [note, length] : bar)
-            {
-                melody.push_back ({ beat, beat + length, note });
-                beat += length;
-            }
-        EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders ((int) c.bars.size(), 4.0f), melody, key ("C", "major"), common)),
+        EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders ((int) c.bars.size(), 4.0f), tuneOfBars (c.bars), key ("C", "major"), common)),
                    c.expected);
     }
 }
@@ -552,7 +536,7 @@ TEST (HarmonizePlaceholders, TheMelodySteppingIntoTheTonicOnTheDownbeatIsACadenc
     // C major, 4/4, a chord a bar. Bar 2 sounds E and C on its strong beats,
     // tones of the tonic, but steps from D or B into the C of bar 3: the
     // dominant leads there. Leaping into bar 3 it does not.
-    using Bar = std::vector<std::pair<int, double>>;
+    using Bar = Notes;
     const Bar tonic { { 60, 1 }, { 64, 1 }, { 67, 1 }, { 64, 1 } };      // C E G E
     const Bar subdominant { { 65, 1 }, { 69, 1 }, { 72, 1 }, { 69, 1 } }; // F A C A
     const Bar dominant { { 74, 1 }, { 71, 1 }, { 67, 1 }, { 71, 1 } };    // D B G B
@@ -574,14 +558,7 @@ TEST (HarmonizePlaceholders, TheMelodySteppingIntoTheTonicOnTheDownbeatIsACadenc
         SCOPED_TRACE (c.what);
         const std::vector<Bar> bars { tonic, c.secondBar, { { c.thirdBarsNote, 2 }, { 67, 2 } }, { { 62, 2 }, { 67, 2 } },
                                       tonic, subdominant, dominant, { { 60, 4 } } };
-        std::vector<MelodyTone> melody;
-        double beat = 0.0;
-        for (const auto& bar : bars)
-            for (const auto& [note, length] : bar)
-            {
-                melody.push_back ({ beat, beat + length, note });
-                beat += length;
-            }
+        const auto melody = tuneOfBars (bars);
         const auto progression = placeholders ((int) bars.size(), 4.0f);
         const auto chords = harmonizePlaceholders (progression, melody, key ("C", "major"), common);
         EXPECT_EQ (namesOf (chords), c.expected);
