@@ -112,7 +112,8 @@ TEST (Vst3Host, theBundleDescribesAMidiEffectNamedSorvaneMidi)
     EXPECT_EQ (plugin->getBusCount (false), 0);
 }
 
-TEST (Vst3Host, theThreeParametersAndNoOthersShowTheirDefaults)
+// The plug-in writes MIDI only: hosts are offered no Output choice.
+TEST (Vst3Host, theTwoParametersAndNoOthersShowTheirDefaults)
 {
     auto plugin = loadVst3();
     ASSERT_NE (plugin, nullptr);
@@ -124,7 +125,7 @@ TEST (Vst3Host, theThreeParametersAndNoOthersShowTheirDefaults)
     for (auto* parameter : plugin->getParameters())
         if (parameter != bypass)
             names.add (parameter->getName (100));
-    EXPECT_EQ (names, juce::StringArray ({ "Tempo", "Output", "Sync to host" })) << names.joinIntoString (", ");
+    EXPECT_EQ (names, juce::StringArray ({ "Tempo", "Sync to host" })) << names.joinIntoString (", ");
 
     struct Expected
     {
@@ -132,8 +133,7 @@ TEST (Vst3Host, theThreeParametersAndNoOthersShowTheirDefaults)
         const char* text;
         int numSteps; // as the host's control offers them
     };
-    for (const auto& e : { Expected { "Tempo", "96", 0x7fffffff }, Expected { "Output", "Both", 3 },
-                           Expected { "Sync to host", "Off", 2 } })
+    for (const auto& e : { Expected { "Tempo", "96", 0x7fffffff }, Expected { "Sync to host", "Off", 2 } })
     {
         SCOPED_TRACE (e.name);
         auto* parameter = parameterNamed (*plugin, e.name);
@@ -364,7 +364,6 @@ INSTANTIATE_TEST_SUITE_P (BothFormats, NewEditor, testing::Values ("VST3", "LV2"
 struct SetValues
 {
     float tempo = 132.0f;
-    const char* output = "MIDI only";
     const char* sync = "On";
 };
 
@@ -379,18 +378,15 @@ void setValues (juce::AudioProcessor& plugin, const SetValues& v)
         parameter->endChangeGesture();
     };
     set ("Tempo", (v.tempo - 40.0f) / 200.0f);
-    set ("Output", 0.0f);
     set ("Sync to host", 1.0f);
 }
 
 void expectValues (juce::AudioProcessor& plugin, const SetValues& v)
 {
     auto* tempo = parameterNamed (plugin, "Tempo");
-    auto* output = parameterNamed (plugin, "Output");
     auto* sync = parameterNamed (plugin, "Sync to host");
-    ASSERT_TRUE (tempo != nullptr && output != nullptr && sync != nullptr);
+    ASSERT_TRUE (tempo != nullptr && sync != nullptr);
     EXPECT_EQ (tempo->getCurrentValueAsText(), juce::String (juce::roundToInt (v.tempo)));
-    EXPECT_EQ (output->getCurrentValueAsText(), v.output);
     EXPECT_EQ (sync->getCurrentValueAsText(), v.sync);
 }
 

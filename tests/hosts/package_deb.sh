@@ -69,7 +69,7 @@ load)
         || fail "the packaged LV2 in lilv"
 
     "$vst3host" --vst3="$root/usr/lib/vst3/Sorvane MIDI.vst3" \
-        --gtest_filter='Vst3Host.theBundleDescribesAMidiEffectNamedSorvaneMidi:Vst3Host.theThreeParametersAndNoOthersShowTheirDefaults' \
+        --gtest_filter='Vst3Host.theBundleDescribesAMidiEffectNamedSorvaneMidi:Vst3Host.theTwoParametersAndNoOthersShowTheirDefaults' \
         || fail "the packaged VST3 in JUCE's hosting"
     echo "unpacked into a scratch root; both plug-ins load from there"
     ;;
