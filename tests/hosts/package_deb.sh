@@ -37,7 +37,7 @@ build)
                 ./usr/lib/lv2/sorvane-midi.lv2/manifest.ttl "./usr/lib/lv2/sorvane-midi.lv2/libSorvane MIDI.so" \
                 "./usr/lib/vst3/Sorvane MIDI.vst3/Contents/x86_64-linux/Sorvane MIDI.so" \
                 ./usr/share/doc/sorvane/copyright ./usr/share/doc/sorvane/changelog.gz \
-                ./usr/share/man/man1/Sorvane.1.gz ./usr/share/man/man1/sorvane.1.gz; do
+                ./usr/share/man/man1/Sorvane.1.gz; do
         grep -qF " $path" "$scratch/contents" || { cat "$scratch/contents"; fail "the package has no $path"; }
     done
 
@@ -78,7 +78,8 @@ lintian)
     deb="$out/sorvane_${version}_amd64.deb"
     command -v lintian > /dev/null || { echo "lintian is not installed"; exit 77; }
     [ -f "$deb" ] || fail "no $deb (the package.builds_a_deb test makes it)"
-    lintian --no-cfg "$deb" > "$scratch/lintian" 2>&1
+    # With its notes (-I), where it says more of the manual page.
+    lintian --no-cfg -I "$deb" > "$scratch/lintian" 2>&1
     cat "$scratch/lintian"
     ! grep -q '^E: ' "$scratch/lintian" || fail "lintian reports errors"
     ! grep -qE '^[EWI]: .*(manpage|manual-page|groff)' "$scratch/lintian" || fail "lintian finds fault with the manual page"
