@@ -58,7 +58,8 @@ juce::Rectangle<int> SorvaneAudioProcessorEditor::displayAreaOfWindow()
     // A plug-in's editor is sized before its host makes the window, which
     // opens on the display the pointer is on (where the musician asked for
     // it), else on the main one; once shown it is checked against its own.
-    if (isStandalone())
+    // No display known (no X server): the pointer is not asked for either.
+    if (isStandalone() || displays.displays.isEmpty())
         return {};
     if (const auto* display = displays.getDisplayForPoint (juce::Desktop::getMousePosition()))
         return display->userArea;
