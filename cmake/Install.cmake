@@ -44,6 +44,18 @@ install(CODE "
     endif()
 ")
 
+# The manual page, compressed as man and Debian expect, under the program's
+# name (man finds it as `man sorvane` too: it ignores case).
+set(sorvane_man "${CMAKE_BINARY_DIR}/man")
+file(MAKE_DIRECTORY "${sorvane_man}")
+configure_file("${CMAKE_SOURCE_DIR}/resources/man/Sorvane.1" "${sorvane_man}/Sorvane.1" COPYONLY)
+find_program(SORVANE_GZIP gzip REQUIRED)
+execute_process(COMMAND "${SORVANE_GZIP}" -9nf "${sorvane_man}/Sorvane.1" RESULT_VARIABLE sorvane_man_gzip)
+if(NOT sorvane_man_gzip EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${sorvane_man}/Sorvane.1")
+endif()
+install(FILES "${sorvane_man}/Sorvane.1.gz" DESTINATION share/man/man1)
+
 install(FILES "${CMAKE_SOURCE_DIR}/resources/artwork/sorvane_icon.svg"
     DESTINATION share/icons/hicolor/scalable/apps RENAME sorvane.svg)
 install(FILES "${CMAKE_SOURCE_DIR}/resources/icons/sorvane_256.png"

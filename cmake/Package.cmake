@@ -1,8 +1,9 @@
 # `cpack -G DEB` in the build folder (after a build of the program and both
 # plug-ins) makes sorvane_<version>_amd64.deb: what `cmake --install` puts
 # under /usr (the program, its desktop entry and icons, the LV2 bundle in
-# /usr/lib/lv2 and the VST3 in /usr/lib/vst3), with the dependencies
-# dpkg-shlibdeps reads from the libraries the binaries link.
+# /usr/lib/lv2 and the VST3 in /usr/lib/vst3, the manual page), with the
+# dependencies dpkg-shlibdeps reads from the libraries the binaries link and
+# the display libraries JUCE opens at run time.
 set(SORVANE_HOMEPAGE "https://sorvane.app")
 set(SORVANE_MAINTAINER "Sorvane developers <maintainers@sorvane.app>")
 
@@ -28,6 +29,24 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps sees only the libraries the binaries link. JUCE opens the
+# display libraries itself at run time, and goes on without them to a
+# segmentation fault: their packages are declared from the table the program
+# checks them by before it starts (DisplayLibraries.cpp), and come before
+# what dpkg-shlibdeps adds. JACK is opened at run time too, and optional.
+file(STRINGS "${CMAKE_SOURCE_DIR}/source/ui/controls/DisplayLibraries.cpp" sorvane_display_libraries
+    REGEX "^ *{ \"lib[^\"]+\", \"[a-z0-9.+-]+\" },?$")
+set(sorvane_display_packages "")
+foreach(line IN LISTS sorvane_display_libraries)
+    string(REGEX REPLACE "^ *{ \"[^\"]+\", \"([^\"]+)\" },?$" "\\1" package "${line}")
+    list(APPEND sorvane_display_packages "${package}")
+endforeach()
+list(LENGTH sorvane_display_packages sorvane_display_count)
+if(sorvane_display_count LESS 2)
+    message(FATAL_ERROR "No display libraries read from source/ui/controls/DisplayLibraries.cpp")
+endif()
+list(JOIN sorvane_display_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS jackd2)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SORVANE_HOMEPAGE}")

@@ -67,6 +67,16 @@ sorvane_discover_test_suites(PluginHostTest PREFIX "hosts."
                "--lv2-uri=${SORVANE_LV2_URI}"
     ALONE EitherOrder/BothFormatsInOneProcess)
 
+# A new instance's editor on a laptop's 1366 x 768 screen, of its own.
+find_program(SORVANE_XVFB_RUN xvfb-run)
+if(SORVANE_XVFB_RUN)
+    add_test(NAME hosts.a_new_editor_fits_a_laptop_screen
+        COMMAND "${SORVANE_XVFB_RUN}" -a -s "-screen 0 1366x768x24 -noreset"
+                "$<TARGET_FILE:PluginHostTest>" "--gtest_filter=BothFormats/NewEditor.*"
+                "--vst3=${SORVANE_VST3_BUNDLE}" "--lv2-folder=$<TARGET_FILE_DIR:SorvaneMidi_LV2>/.." "--lv2-uri=${SORVANE_LV2_URI}")
+    set_tests_properties(hosts.a_new_editor_fits_a_laptop_screen PROPERTIES TIMEOUT 300)
+endif()
+
 # Ardour's own scanner finds the VST3 a MIDI effect. Not in the sanitized
 # build, whose plug-ins take the sanitizer runtime from their host.
 if(NOT SORVANE_SANITIZE)

@@ -46,9 +46,11 @@ struct PortDeclaration
 // JUCE's ports come first: MIDI in, MIDI out, latency, free-wheeling, enabled
 // (the plug-in has no audio ports).
 constexpr uint32_t kFirstControlPort = 5;
-const std::array<PortDeclaration, 3> kPorts { {
+// The plug-in's parameters in their order (it has no "outputMode": its
+// output is MIDI). Hosts keep a control's value by its symbol, so a session
+// saved with the Output control still restores the others.
+const std::array<PortDeclaration, 2> kPorts { {
     { sorvane::ParamIDs::tempo, 96.0f },
-    { sorvane::ParamIDs::outputMode, 2.0f },
     { sorvane::ParamIDs::hostSync, 0.0f },
 } };
 

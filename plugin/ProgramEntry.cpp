@@ -4,6 +4,7 @@
 #include "engine/processor/PluginProcessor.h"
 #include "engine/processor/Preferences.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/controls/DisplayLibraries.h"
 #include "ui/controls/QuitRequests.h"
 #include "ui/controls/StandaloneServices.h"
 #include "ui/controls/UnsavedWork.h"
@@ -348,4 +349,18 @@ private:
 juce::JUCEApplicationBase* juce_CreateApplication()
 {
     return new ProgramApplication();
+}
+
+// The program's own entry point: JUCE's would start the application even where
+// the display libraries it opens at run time are missing.
+int main (int argc, char* argv[])
+{
+    const auto absent = sorvane::DisplayLibraries::missing (sorvane::DisplayLibraries::openedByTheWindowing());
+    if (! absent.empty())
+    {
+        std::fputs (sorvane::DisplayLibraries::messageFor (absent).c_str(), stderr);
+        return 1;
+    }
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }

@@ -85,7 +85,7 @@ struct MidiEvent
     std::array<uint8_t, 3> bytes;
 };
 
-/** The URI of one of the plug-in's parameters ("tempo", "outputMode", "hostSync"). */
+/** The URI of one of the plug-in's parameters ("tempo", "hostSync"). */
 std::string parameterUri (const std::string& id) { return std::string (kPluginUri) + ":" + id; }
 
 /** A parameter value as a host's control writes it (patch:Set), as an atom
@@ -919,9 +919,8 @@ TEST (Lv2Host, manyInstancesComeAndGoCleanly)
 
 using Values = std::map<std::string, float>;
 
-/** The values a fresh instance uses: tempo 96, Output "Both", Sync off. */
-const Values kFreshValues { { parameterUri ("tempo"), 96.0f }, { parameterUri ("outputMode"), 2.0f },
-                            { parameterUri ("hostSync"), 0.0f } };
+/** The values a fresh instance uses: tempo 96, Sync off. */
+const Values kFreshValues { { parameterUri ("tempo"), 96.0f }, { parameterUri ("hostSync"), 0.0f } };
 
 std::string describe (const Values& values)
 {
@@ -963,11 +962,12 @@ TEST (Lv2Host, everyParameterValueIsReportedAfterARestore)
     Host host;
     ASSERT_NE (host.plugin, nullptr);
 
-    // A session saved with tempo 133 and Output "Both".
-    LilvState* saved = savedStateWith (host, { { "tempo", 133.0f }, { "outputMode", 2.0f } });
+    // A session saved with tempo 133. (Sync to host stays off here: a
+    // change of it is kept in the preferences, where every later instance
+    // of the process would start from it.)
+    LilvState* saved = savedStateWith (host, { { "tempo", 133.0f } });
     ASSERT_NE (saved, nullptr);
-    const Values savedValues { { parameterUri ("tempo"), 133.0f }, { parameterUri ("outputMode"), 2.0f },
-                               { parameterUri ("hostSync"), 0.0f } };
+    const Values savedValues { { parameterUri ("tempo"), 133.0f }, { parameterUri ("hostSync"), 0.0f } };
 
     struct Case
     {
@@ -978,7 +978,7 @@ TEST (Lv2Host, everyParameterValueIsReportedAfterARestore)
     const Case cases[] {
         { "restored before its first block", false, {} },
         { "restored while running", true, {} },
-        { "restored over other values", true, { { "tempo", 70.0f }, { "outputMode", 0.0f } } },
+        { "restored over other values", true, { { "tempo", 70.0f } } },
     };
 
     for (const auto& c : cases)
@@ -1127,10 +1127,10 @@ TEST (Lv2Host, whatAHostReadsOfEachParameterIsWhatAFreshInstanceUses)
     };
     const Case cases[] {
         { "tempo", false, false, false, {} },
-        // An integer with a labelled point for every value: a menu.
-        { "outputMode", false, true, true, { { 0.0f, "MIDI only" }, { 1.0f, "Synth only" }, { 2.0f, "Both" } } },
         { "hostSync", true, false, false, { { 0.0f, "Off" }, { 1.0f, "On" } } },
     };
+    // The plug-in writes MIDI only: hosts are offered no Output choice.
+    EXPECT_FALSE (declared (host, "outputMode").found);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
@@ -1171,7 +1171,6 @@ TEST (Lv2Host, aValueAHostWritesToAControlIsTheValueThePluginTakes)
     };
     const Case cases[] {
         { "tempo", { 120.0f, 40.0f, 240.0f } },
-        { "outputMode", { 0.0f, 1.0f, 2.0f } },
         { "hostSync", { 1.0f, 0.0f } },
     };
     for (const auto& c : cases)
@@ -1189,11 +1188,9 @@ TEST (Lv2Host, aValueAHostWritesToAControlIsTheValueThePluginTakes)
     // A value between the parameter's steps takes the nearest step, one
     // beyond its range the nearest end.
     instance.controls[declared (host, "tempo").index] = 300.0f;
-    instance.controls[declared (host, "outputMode").index] = 0.8f;
     instance.run ({});
     const auto now = currentValues (instance);
     EXPECT_EQ (now.at (parameterUri ("tempo")), 240.0f);
-    EXPECT_EQ (now.at (parameterUri ("outputMode")), 1.0f);
 }
 
 // A value the plug-in took by itself (its editor, a restored state, the
@@ -1206,24 +1203,21 @@ TEST (Lv2Host, aControlLeftAloneNeverTakesBackAValueThePluginSetItself)
     Instance instance (host);
     ASSERT_TRUE (instance.valid());
     const auto tempoPort = declared (host, "tempo").index;
-    const auto outputPort = declared (host, "outputMode").index;
 
     // The editor's change arrives as the wrapper's own parameter change.
-    instance.run ({}, { { "tempo", 150.0f }, { "outputMode", 0.0f } });
+    instance.run ({}, { { "tempo", 150.0f } });
     for (int i = 0; i < 5; ++i)
         instance.run ({});
     EXPECT_EQ (instance.controls[tempoPort], 96.0f);
     auto now = currentValues (instance);
     EXPECT_EQ (now.at (parameterUri ("tempo")), 150.0f) << describe (now);
-    EXPECT_EQ (now.at (parameterUri ("outputMode")), 0.0f) << describe (now);
 
     // Then the host's control moves, and wins.
     instance.controls[tempoPort] = 110.0f;
     instance.run ({});
     now = currentValues (instance);
     EXPECT_EQ (now.at (parameterUri ("tempo")), 110.0f) << describe (now);
-    EXPECT_EQ (now.at (parameterUri ("outputMode")), 0.0f) << describe (now);
-    EXPECT_EQ (valueAfterControlWrite (instance, outputPort, 1.0f, "outputMode"), 1.0f);
+    EXPECT_EQ (valueAfterControlWrite (instance, tempoPort, 120.0f, "tempo"), 120.0f);
 }
 
 // Reopening a session: the host makes the instance, sets the controls it saved
@@ -1234,7 +1228,7 @@ TEST (Lv2Host, theFirstBlockAfterARestoreKeepsTheStateUnlessTheHostSetAControl)
     Host host;
     ASSERT_NE (host.plugin, nullptr);
 
-    LilvState* saved = savedStateWith (host, { { "tempo", 133.0f }, { "outputMode", 0.0f } });
+    LilvState* saved = savedStateWith (host, { { "tempo", 133.0f } });
     ASSERT_NE (saved, nullptr);
 
     struct Case
@@ -1245,11 +1239,11 @@ TEST (Lv2Host, theFirstBlockAfterARestoreKeepsTheStateUnlessTheHostSetAControl)
     };
     const Case cases[] {
         { "controls at their defaults", {},
-          { { parameterUri ("tempo"), 133.0f }, { parameterUri ("outputMode"), 0.0f }, { parameterUri ("hostSync"), 0.0f } } },
-        { "controls the session saved with the state", { { "tempo", 133.0f }, { "outputMode", 0.0f } },
-          { { parameterUri ("tempo"), 133.0f }, { parameterUri ("outputMode"), 0.0f }, { parameterUri ("hostSync"), 0.0f } } },
+          { { parameterUri ("tempo"), 133.0f }, { parameterUri ("hostSync"), 0.0f } } },
+        { "controls the session saved with the state", { { "tempo", 133.0f }, { "hostSync", 0.0f } },
+          { { parameterUri ("tempo"), 133.0f }, { parameterUri ("hostSync"), 0.0f } } },
         { "a control set to another value", { { "tempo", 90.0f } },
-          { { parameterUri ("tempo"), 90.0f }, { parameterUri ("outputMode"), 0.0f }, { parameterUri ("hostSync"), 0.0f } } },
+          { { parameterUri ("tempo"), 90.0f }, { parameterUri ("hostSync"), 0.0f } } },
     };
     for (const auto& c : cases)
     {
@@ -1270,11 +1264,11 @@ TEST (Lv2Host, theFirstBlockAfterARestoreKeepsTheStateUnlessTheHostSetAControl)
     // taken there too (a preset, a value given on a command line).
     Instance fresh (host);
     ASSERT_TRUE (fresh.valid());
-    fresh.controls[declared (host, "outputMode").index] = 1.0f;
+    fresh.controls[declared (host, "tempo").index] = 120.0f;
     fresh.run ({});
     const auto now = currentValues (fresh);
-    EXPECT_EQ (now.at (parameterUri ("outputMode")), 1.0f) << describe (now);
-    EXPECT_EQ (now.at (parameterUri ("tempo")), 96.0f) << describe (now);
+    EXPECT_EQ (now.at (parameterUri ("tempo")), 120.0f) << describe (now);
+    EXPECT_EQ (now.at (parameterUri ("hostSync")), 0.0f) << describe (now);
 }
 
 // A host's control changes only when the host writes it: the editor writes
@@ -1299,7 +1293,7 @@ TEST (Lv2Host, theOpenEditorWritesTheValuesThePluginTakesByItselfToTheHostsContr
     ASSERT_TRUE (editor.valid());
     const auto& ui = editor.ui;
     // The host tells a new UI what its controls show.
-    for (const char* id : { "tempo", "outputMode", "hostSync" })
+    for (const char* id : { "tempo", "hostSync" })
     {
         const auto index = declared (host, id).index;
         ui.descriptor->port_event (editor.handle, index, sizeof (float), 0, &instance.controls[index]);

@@ -112,7 +112,8 @@ TEST (Vst3Host, theBundleDescribesAMidiEffectNamedSorvaneMidi)
     EXPECT_EQ (plugin->getBusCount (false), 0);
 }
 
-TEST (Vst3Host, theThreeParametersAndNoOthersShowTheirDefaults)
+// The plug-in writes MIDI only: hosts are offered no Output choice.
+TEST (Vst3Host, theTwoParametersAndNoOthersShowTheirDefaults)
 {
     auto plugin = loadVst3();
     ASSERT_NE (plugin, nullptr);
@@ -124,7 +125,7 @@ TEST (Vst3Host, theThreeParametersAndNoOthersShowTheirDefaults)
     for (auto* parameter : plugin->getParameters())
         if (parameter != bypass)
             names.add (parameter->getName (100));
-    EXPECT_EQ (names, juce::StringArray ({ "Tempo", "Output", "Sync to host" })) << names.joinIntoString (", ");
+    EXPECT_EQ (names, juce::StringArray ({ "Tempo", "Sync to host" })) << names.joinIntoString (", ");
 
     struct Expected
     {
@@ -132,8 +133,7 @@ TEST (Vst3Host, theThreeParametersAndNoOthersShowTheirDefaults)
         const char* text;
         int numSteps; // as the host's control offers them
     };
-    for (const auto& e : { Expected { "Tempo", "96", 0x7fffffff }, Expected { "Output", "Both", 3 },
-                           Expected { "Sync to host", "Off", 2 } })
+    for (const auto& e : { Expected { "Tempo", "96", 0x7fffffff }, Expected { "Sync to host", "Off", 2 } })
     {
         SCOPED_TRACE (e.name);
         auto* parameter = parameterNamed (*plugin, e.name);
@@ -308,12 +308,62 @@ TEST (Vst3Host, theHostResizesTheEditorDownToALaptopsScreenAndTheStateKeepsTheSi
     EXPECT_EQ (editor->getHeight(), height);
 }
 
+// A new instance's editor opens inside the work area of the screen, with
+// room for the host's own frame around it (a host's bar of plug-in controls
+// and a window manager's title bar: 62 lines, and 16 columns of borders),
+// and at the usual 1280 x 860 where that fits. CTest runs it on a 1366 x 768
+// screen as well (hosts.a_new_editor_fits_a_laptop_screen), where the
+// editor takes the 706 lines left under the frame: its smallest height.
+class NewEditor : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P (NewEditor, opensInsideTheScreenWithRoomForTheHostsFrame)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    makeWindowManagerAtoms();
+    constexpr int hostFrameWidth = 16, hostFrameHeight = 62;
+
+    auto plugin = juce::String (GetParam()) == "VST3" ? loadVst3() : loadLv2();
+    ASSERT_NE (plugin, nullptr);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto room = display->userArea.withTrimmedRight (hostFrameWidth).withTrimmedBottom (hostFrameHeight);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    const juce::Point<int> opened { editor->getWidth(), editor->getHeight() };
+    EXPECT_LE (opened.x, room.getWidth());
+    EXPECT_LE (opened.y, room.getHeight());
+    if (room.getWidth() >= 1280 && room.getHeight() >= 860)
+    {
+        EXPECT_EQ (opened, juce::Point<int> (1280, 860));
+    }
+    if (display->userArea.getHeight() == 768)
+    {
+        EXPECT_EQ (opened.y, 706);
+    }
+
+    // Shown in the host's window it keeps that size.
+    juce::Component window;
+    window.addAndMakeVisible (*editor);
+    window.setSize (editor->getWidth(), editor->getHeight());
+    window.addToDesktop (0);
+    window.setVisible (true);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->isShowing(); }));
+    runMessageLoopFor (300);
+    EXPECT_EQ (juce::Point<int> (editor->getWidth(), editor->getHeight()), opened);
+    window.removeChildComponent (editor.get());
+}
+
+INSTANTIATE_TEST_SUITE_P (BothFormats, NewEditor, testing::Values ("VST3", "LV2"));
+
 //==============================================================================
 /** Values a musician set before the session was saved. */
 struct SetValues
 {
     float tempo = 132.0f;
-    const char* output = "MIDI only";
     const char* sync = "On";
 };
 
@@ -328,18 +378,15 @@ void setValues (juce::AudioProcessor& plugin, const SetValues& v)
         parameter->endChangeGesture();
     };
     set ("Tempo", (v.tempo - 40.0f) / 200.0f);
-    set ("Output", 0.0f);
     set ("Sync to host", 1.0f);
 }
 
 void expectValues (juce::AudioProcessor& plugin, const SetValues& v)
 {
     auto* tempo = parameterNamed (plugin, "Tempo");
-    auto* output = parameterNamed (plugin, "Output");
     auto* sync = parameterNamed (plugin, "Sync to host");
-    ASSERT_TRUE (tempo != nullptr && output != nullptr && sync != nullptr);
+    ASSERT_TRUE (tempo != nullptr && sync != nullptr);
     EXPECT_EQ (tempo->getCurrentValueAsText(), juce::String (juce::roundToInt (v.tempo)));
-    EXPECT_EQ (output->getCurrentValueAsText(), v.output);
     EXPECT_EQ (sync->getCurrentValueAsText(), v.sync);
 }
 

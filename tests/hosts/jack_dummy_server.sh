@@ -19,14 +19,15 @@ pids=()
 jackd_pid=
 
 # on_own_display_with_own_home "$@": runs the calling script again on a
-# virtual display of its own (even on a desktop, so no window pops up there);
+# virtual display of its own (even on a desktop, so no window pops up there),
+# of 1600 x 1000 or the size in $screen (such as 1366x768);
 # then makes `work`, takes the server's turn, and gives the test a home of its
 # own in `work` in which the things shown once (tour, pattern introduction)
 # count as shown, so nothing covers the window.
 on_own_display_with_own_home() {
     if [ -z "${SORVANE_INNER_XVFB:-}" ]; then
         export SORVANE_INNER_XVFB=1
-        exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
+        exec xvfb-run -a -s "-screen 0 ${screen:-1600x1000}x24" "$0" "$@"
     fi
     work=$(mktemp -d)
     jack_take_turn

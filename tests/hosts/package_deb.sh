@@ -7,7 +7,8 @@
 #       unpacks it into a scratch root (dpkg -x) and loads the LV2 from there
 #       with lilv and the VST3 with JUCE's hosting;
 #   package_deb.sh lintian <package folder> <version>
-#       fails on any error lintian reports (77, a skip, without lintian).
+#       fails on any error lintian reports, and on anything it says of the
+#       manual page (77, a skip, without lintian).
 set -u
 mode="$1"
 shift
@@ -35,15 +36,17 @@ build)
                 ./usr/share/icons/hicolor/scalable/apps/sorvane.svg ./usr/share/icons/hicolor/256x256/apps/sorvane.png \
                 ./usr/lib/lv2/sorvane-midi.lv2/manifest.ttl "./usr/lib/lv2/sorvane-midi.lv2/libSorvane MIDI.so" \
                 "./usr/lib/vst3/Sorvane MIDI.vst3/Contents/x86_64-linux/Sorvane MIDI.so" \
-                ./usr/share/doc/sorvane/copyright ./usr/share/doc/sorvane/changelog.gz; do
+                ./usr/share/doc/sorvane/copyright ./usr/share/doc/sorvane/changelog.gz \
+                ./usr/share/man/man1/Sorvane.1.gz; do
         grep -qF " $path" "$scratch/contents" || { cat "$scratch/contents"; fail "the package has no $path"; }
     done
 
     [ "$(dpkg-deb -f "$deb" Package)" = sorvane ] || fail "the package is not named sorvane"
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
     depends=$(dpkg-deb -f "$deb" Depends)
-    # The program links libc and the C++ library; JUCE opens the rest itself.
-    for library in libc6 libstdc++6; do
+    # The program links libc and the C++ library; JUCE opens the display
+    # libraries itself, which dpkg-shlibdeps cannot see.
+    for library in libc6 libstdc++6 libx11-6 libxext6 libxinerama1 libxrandr2 libxcursor1 libxrender1; do
         printf '%s\n' "$depends" | grep -q "\b$library\b" || fail "Depends ($depends) lacks $library"
     done
     echo "built $deb; depends: $depends"
@@ -66,7 +69,7 @@ load)
         || fail "the packaged LV2 in lilv"
 
     "$vst3host" --vst3="$root/usr/lib/vst3/Sorvane MIDI.vst3" \
-        --gtest_filter='Vst3Host.theBundleDescribesAMidiEffectNamedSorvaneMidi:Vst3Host.theThreeParametersAndNoOthersShowTheirDefaults' \
+        --gtest_filter='Vst3Host.theBundleDescribesAMidiEffectNamedSorvaneMidi:Vst3Host.theTwoParametersAndNoOthersShowTheirDefaults' \
         || fail "the packaged VST3 in JUCE's hosting"
     echo "unpacked into a scratch root; both plug-ins load from there"
     ;;
@@ -75,10 +78,12 @@ lintian)
     deb="$out/sorvane_${version}_amd64.deb"
     command -v lintian > /dev/null || { echo "lintian is not installed"; exit 77; }
     [ -f "$deb" ] || fail "no $deb (the package.builds_a_deb test makes it)"
-    lintian --no-cfg "$deb" > "$scratch/lintian" 2>&1
+    # With its notes (-I), where it says more of the manual page.
+    lintian --no-cfg -I "$deb" > "$scratch/lintian" 2>&1
     cat "$scratch/lintian"
     ! grep -q '^E: ' "$scratch/lintian" || fail "lintian reports errors"
-    echo "lintian: no error"
+    ! grep -qE '^[EWI]: .*(manpage|manual-page|groff)' "$scratch/lintian" || fail "lintian finds fault with the manual page"
+    echo "lintian: no error, and nothing about the manual page"
     ;;
 *)
     fail "usage: package_deb.sh build|load|lintian ..."

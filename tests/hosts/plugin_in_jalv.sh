@@ -10,14 +10,18 @@
 # Every wait polls with a generous limit, so a loaded machine only makes it
 # slower. Runs on one machine take turns (JACK's registry of servers is
 # machine-wide).
-# Usage: plugin_in_jalv.sh <folder holding the bundle> <plug-in URI> <screenshot.png>
+# Usage: plugin_in_jalv.sh <folder holding the bundle> <plug-in URI> <screenshot.png> [<screen> <editor>]
+#   On a 1600 x 1000 display the editor opens at 1280 x 860; given a screen
+#   and the editor's size (1366x768 1280x706), on that display at that size.
 # Exits 77 (a skip for CTest) when jalv, JACK or the X tools are not installed.
 set -u
 bundles=$(cd "$1" && pwd) || exit 1 # LV2 paths must be absolute
 uri="$2"
 shot="$3"
-width=1280
-height=860
+screen="${4:-1600x1000}"
+editor="${5:-1280x860}"
+width="${editor%x*}"
+height="${editor#*x}"
 
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/jack_dummy_server.sh"

@@ -58,7 +58,7 @@ SorvaneAudioProcessor::BusesProperties SorvaneAudioProcessor::busesFor (Delivera
     return BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout SorvaneAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout SorvaneAudioProcessor::createParameterLayout (Deliverable d)
 {
     // Before anything of this instance reads or writes the preferences file:
     // this is the first read.
@@ -75,8 +75,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout SorvaneAudioProcessor::creat
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParamIDs::tempo, 1 }, "Tempo",
                                                              juce::NormalisableRange<float> (40.0f, 240.0f, 1.0f, 1.0f),
                                                              96.0f, "BPM"));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParamIDs::outputMode, 1 }, "Output",
-                                                              juce::StringArray { "MIDI only", "Synth only", "Both" }, 2));
+    // The plug-in has no synthesizer: a host would offer "Synth only" and
+    // "Both" for an output that is MIDI whatever they say. A state saved when
+    // it had the parameter loads as before; its value goes unread.
+    if (d == Deliverable::program)
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ParamIDs::outputMode, 1 }, "Output",
+                                                                  juce::StringArray { "MIDI only", "Synth only", "Both" }, 2));
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParamIDs::hostSync, 1 }, "Sync to host",
                                                             hostSyncDefault));
     return layout;
@@ -84,7 +88,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout SorvaneAudioProcessor::creat
 
 SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
     : juce::AudioProcessor (busesFor (d)),
-      parameters (*this, nullptr, "Sorvane", createParameterLayout()),
+      parameters (*this, nullptr, "Sorvane", createParameterLayout (d)),
       deliverable (d)
 {
     // A host's project carries the library's copy, and a VST3 host asks for
@@ -97,7 +101,8 @@ SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
     parameters.addParameterListener (ParamIDs::hostSync, this);
 
     tempoValue = parameters.getRawParameterValue (ParamIDs::tempo)->load();
-    outputModeValue = (int) parameters.getRawParameterValue (ParamIDs::outputMode)->load();
+    const auto* outputMode = parameters.getRawParameterValue (ParamIDs::outputMode);
+    outputModeValue = outputMode != nullptr ? (int) outputMode->load() : 0;
     hostSyncEnabled = parameters.getRawParameterValue (ParamIDs::hostSync)->load() != 0.0f;
     engine.hostSync = hostSyncEnabled.load();
 

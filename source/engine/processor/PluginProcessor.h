@@ -91,7 +91,9 @@ public:
 
     bool isPlugin() const noexcept { return deliverable == Deliverable::plugin; }
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    /** "tempo", "outputMode" (the program only: the plug-in writes MIDI and
+        nothing else, so it offers hosts no such choice) and "hostSync". */
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (Deliverable deliverable);
 
     /** Prefix of the layout keys in the global preferences for this instance's wrapper. */
     juce::String layoutPrefix() const;
@@ -206,7 +208,7 @@ public:
     std::atomic<MidiInputFeed*> midiInputFeed { nullptr };
 
     //== Settings mirrored for the audio thread, and its reports ================
-    std::atomic<int> outputModeValue { 2 };
+    std::atomic<int> outputModeValue { 2 }; // the plug-in's is always 0, "MIDI only"
     std::atomic<bool> hostSyncEnabled { false };
     std::atomic<float> tempoValue { 96.0f };
     std::atomic<float> hostBpm { 0.0f };

@@ -229,6 +229,9 @@ public:
     // Opening at the smallest size for such a host: the size taken after the
     // first paint; empty otherwise and once taken.
     juce::Point<int> sizeOnceShown;
+    // A new plug-in instance's window: the area it was fitted to before the
+    // host showed it (see displayAreaOfWindow); empty otherwise and once checked.
+    juce::Rectangle<int> displayFittedBeforeShown;
     const juce::ComponentPeer* peerToldLimitsAtPaint = nullptr; // a host's window given the limits again at its first paint
     std::unique_ptr<juce::FileChooser> exportChooser, importChooser;
     ChooserFieldFocus importChooserFocus;

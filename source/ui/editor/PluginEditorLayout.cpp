@@ -47,10 +47,23 @@ juce::Rectangle<int> SorvaneAudioProcessorEditor::displayAreaOfWindow()
     // on the display its bounds lie on.
     auto* top = getTopLevelComponent();
     const bool programWindow = isStandalone() && dynamic_cast<juce::DocumentWindow*> (top) != nullptr;
-    if (! top->isOnDesktop() && ! programWindow)
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    if (top->isOnDesktop() || programWindow)
+    {
+        if (const auto* display = displays.getDisplayForRect (top->getScreenBounds()))
+            return display->userArea;
         return {};
+    }
 
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (top->getScreenBounds()))
+    // A plug-in's editor is sized before its host makes the window, which
+    // opens on the display the pointer is on (where the musician asked for
+    // it), else on the main one; once shown it is checked against its own.
+    // No display known (no X server): the pointer is not asked for either.
+    if (isStandalone() || displays.displays.isEmpty())
+        return {};
+    if (const auto* display = displays.getDisplayForPoint (juce::Desktop::getMousePosition()))
+        return display->userArea;
+    if (const auto* display = displays.getPrimaryDisplay())
         return display->userArea;
     return {};
 }
@@ -61,18 +74,29 @@ juce::Rectangle<int> SorvaneAudioProcessorEditor::areaForEditor()
     if (area.isEmpty())
         return {};
 
-    // What the window adds around the editor: its border, for the program.
+    // What the window adds around the editor: its border, for the program;
+    // the host's bar and the window manager's frame, for the plug-in.
     if (auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent()))
     {
         const auto border = window->getContentComponentBorder();
         area = area.withTrimmedRight (border.getLeftAndRight()).withTrimmedBottom (border.getTopAndBottom());
+    }
+    else if (! isStandalone())
+    {
+        area = area.withTrimmedRight (EditorLayout::kHostFrameWidth).withTrimmedBottom (EditorLayout::kHostFrameHeight);
     }
     return area;
 }
 
 void SorvaneAudioProcessorEditor::setWindowSizeForZoom (juce::Point<int> keptLogicalSize)
 {
-    const auto available = areaForEditor();
+    // A plug-in's size kept in the host's project is the one the musician
+    // gave its window there: it opens so again, at the zoom it had. A new
+    // instance fits the display.
+    const bool keptSize = keptLogicalSize.x > 0 && keptLogicalSize.y > 0;
+    const auto available = keptSize && ! isStandalone() ? juce::Rectangle<int>() : areaForEditor();
+    if (! isStandalone() && getPeer() == nullptr)
+        displayFittedBeforeShown = keptSize ? juce::Rectangle<int>() : available;
     const auto smallest = smallestLogicalSize();
     scale = EditorLayout::zoomThatFits (wantedScale, available, smallest, EditorLayout::kMinZoom);
 
@@ -81,7 +105,7 @@ void SorvaneAudioProcessorEditor::setWindowSizeForZoom (juce::Point<int> keptLog
     const juce::Point<int> minSize { juce::roundToInt (smallest.x * scale), juce::roundToInt (smallest.y * scale) };
     const juce::Point<int> maxSize { juce::jmax (EditorLayout::kMaxWindowWidth, minSize.x, zoomSize.x),
                                      juce::jmax (EditorLayout::kMaxWindowHeight, minSize.y, zoomSize.y) };
-    auto size = keptLogicalSize.x > 0 && keptLogicalSize.y > 0
+    auto size = keptSize
                     ? EditorLayout::keptWindowSize (keptLogicalSize, scale, minSize, maxSize)
                     : zoomSize;
 
@@ -233,12 +257,21 @@ void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
             tellHostTheSizeLimits();
 
             // The host has shown its window at the smallest size: the editor
-            // now asks for its own, outside the paint.
-            if (! sizeOnceShown.isOrigin())
+            // now asks for its own, outside the paint. A new instance whose
+            // window opened on another display than the one it was fitted to
+            // is fitted to its own.
+            if (! sizeOnceShown.isOrigin() || ! displayFittedBeforeShown.isEmpty())
                 juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SorvaneAudioProcessorEditor> (this)]
                 {
                     if (safe == nullptr)
                         return;
+                    const auto fitted = std::exchange (safe->displayFittedBeforeShown, juce::Rectangle<int>());
+                    if (! fitted.isEmpty() && safe->areaForEditor() != fitted)
+                    {
+                        safe->sizeOnceShown = {};
+                        safe->setWindowSizeForZoom();
+                        return;
+                    }
                     const auto size = std::exchange (safe->sizeOnceShown, juce::Point<int>());
                     if (! size.isOrigin())
                         safe->setSize (size.x, size.y);

@@ -24,6 +24,13 @@ namespace EditorLayout
     constexpr int kMaxWindowHeight = 1290;
     constexpr float kMinZoom = 0.5f, kMaxZoom = 3.0f; // what a stored zoom is clamped to
     constexpr int kMinColumnWidth = 778;       // the chord picker's header at full width; the sidebar gives way to it
+    // What a host's window adds around a plug-in's editor, which the editor
+    // cannot measure before it opens: Ardour's bar of plug-in controls above
+    // it (34) and a window manager's title bar (28), and its side borders.
+    // On a 1366 x 768 screen the editor then opens at most 706 high, its
+    // smallest height.
+    constexpr int kHostFrameWidth = 16;
+    constexpr int kHostFrameHeight = 62;
 
     /** The wanted heights of the strip and the picker, and the picker height
         an unfolded picker returns to. */

@@ -166,6 +166,9 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
         outputChip.value = kOutputModeLabels[static_cast<size_t> (index)];
         outputChip.repaint();
     });
+    // The plug-in has no such parameter: its output is MIDI.
+    if (outputModeAttachment == nullptr)
+        outputChip.value = kOutputModeLabels[0];
     hostSyncAttachment = attachTo (parameters, ParamIDs::hostSync, [this] (float value) { setActive (syncButton, value >= 0.5f); });
 
     // The fonts and colours, the same as after a change of theme.

@@ -25,8 +25,8 @@ namespace sorvane
 
     It edits the document directly for the simple toggles, undo and redo, the
     meter, the key and the velocities; binds the tempo field, the OUTPUT chip
-    and the sync button to the parameters "tempo", "outputMode" and
-    "hostSync"; and hands everything else to the editor through the public
+    and the sync button to the parameters "tempo", "outputMode" (the
+    program's only: the plug-in's chip says "MIDI only") and "hostSync"; and hands everything else to the editor through the public
     callbacks, each skipped while empty. It rebuilds its view from the
     document on every change message.
 

@@ -282,9 +282,7 @@ juce::PopupMenu ToolbarComponent::buildOutputMenu() const
 
 int ToolbarComponent::numOutputModeChoices() const noexcept
 {
-    // The plug-in has no synthesizer and writes MIDI whatever "outputMode"
-    // holds: it offers that alone. The parameter stays, so the value a
-    // host's session stored loads as before.
+    // The plug-in has no synthesizer and writes MIDI: it offers that alone.
     return program ? static_cast<int> (kOutputModeLabels.size()) : 1;
 }
 

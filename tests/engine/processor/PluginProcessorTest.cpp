@@ -86,6 +86,45 @@ TEST (PluginProcessor, parametersHaveTheirIdsRangesAndDefaults)
     EXPECT_FALSE (p->hostSyncEnabled.load());
 }
 
+// The plug-in writes MIDI and nothing else: hosts are offered no Output
+// choice, and a state saved with one (as the plug-in's were, and the
+// program's are) still brings back everything else.
+TEST (PluginProcessor, thePluginOffersNoOutputChoiceAndLoadsAStateThatHasOne)
+{
+    ScopedPreferences none;
+    auto plugin = makeProcessor (Deliverable::plugin);
+    juce::StringArray ids;
+    for (auto* parameter : plugin->getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ids.add (ranged->paramID);
+    EXPECT_EQ (ids, (juce::StringArray { "tempo", "hostSync" }));
+    EXPECT_EQ (plugin->outputModeValue.load(), 0); // "MIDI only"
+
+    auto saved = makeProcessor (Deliverable::program);
+    test::setParameter (*saved, "tempo", 133.0f);
+    test::setParameter (*saved, "outputMode", 1.0f);
+    test::setParameter (*saved, "hostSync", 1.0f);
+    juce::MemoryBlock state;
+    saved->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto restored = makeProcessor (Deliverable::plugin);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_FLOAT_EQ (restored->parameters.getRawParameterValue ("tempo")->load(), 133.0f);
+    EXPECT_FLOAT_EQ (restored->tempoValue.load(), 133.0f);
+    EXPECT_TRUE (restored->hostSyncEnabled.load());
+    EXPECT_EQ (restored->outputModeValue.load(), 0);
+    EXPECT_EQ (restored->parameters.getParameter ("outputMode"), nullptr);
+
+    // Saved again, it carries what it has.
+    juce::MemoryBlock again;
+    restored->getStateInformation (again);
+    auto reopened = makeProcessor (Deliverable::plugin);
+    reopened->setStateInformation (again.getData(), (int) again.getSize());
+    EXPECT_FLOAT_EQ (reopened->tempoValue.load(), 133.0f);
+    EXPECT_TRUE (reopened->hostSyncEnabled.load());
+}
+
 TEST (PluginProcessor, withoutPreferencesTheFirstInstanceHasTheDefaults)
 {
     ScopedPreferences none;

@@ -30,8 +30,9 @@ TEST (ProcessorMessageThread, parameterChangesReachTheMirrors)
 
     setParameter (*p, "tempo", 120.0f);
     EXPECT_FLOAT_EQ (p->tempoValue.load(), 120.0f);
-    setParameter (*p, "outputMode", 1.0f);
-    EXPECT_EQ (p->outputModeValue.load(), 1);
+    auto program = makeProcessor (Deliverable::program);
+    setParameter (*program, "outputMode", 1.0f);
+    EXPECT_EQ (program->outputModeValue.load(), 1);
 
     struct Case { float raw; bool on; };
     for (const auto& c : { Case { 0.7f, true }, Case { 0.4f, false }, Case { 0.5f, true } })

@@ -387,7 +387,12 @@ TEST (ProcessorPlayback, outputModesRouteMidiAndSynthesizer)
     {
         SCOPED_TRACE (c.label);
         CallbackHarness h (c.deliverable);
-        setParameter (h.p, "outputMode", (float) c.outputMode);
+        // The plug-in has no such parameter: its mirror is set as the
+        // program's would be, and changes nothing.
+        if (c.deliverable == Deliverable::plugin)
+            h.p.outputModeValue = c.outputMode;
+        else
+            setParameter (h.p, "outputMode", (float) c.outputMode);
         h.send (juce::MidiMessage::noteOn (3, 50, (juce::uint8) 80), 100);
         h.play ({ chord ("C", "maj"), chord ("A", "min") });
         h.run (24000);

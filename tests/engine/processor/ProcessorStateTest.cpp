@@ -53,7 +53,7 @@ TEST (ProcessorState, freshInstanceRoundTripsWithDefaults)
     restore (*b, block);
 
     EXPECT_FLOAT_EQ (b->tempoValue.load(), 96.0f);
-    EXPECT_EQ (b->outputModeValue.load(), 2);
+    EXPECT_EQ (b->outputModeValue.load(), 0); // the plug-in writes MIDI only
     ASSERT_EQ (b->state.progression.size(), a->state.progression.size());
     for (size_t i = 0; i < a->state.progression.size(); ++i)
     {
@@ -182,7 +182,8 @@ TEST (ProcessorState, unreadableBlocksChangeNothing)
 TEST (ProcessorState, parametersAndNonFiniteValuesAreRestoredSafely)
 {
     ScopedPreferences none;
-    auto a = makeProcessor (Deliverable::plugin);
+    // The program's: it has every parameter.
+    auto a = makeProcessor (Deliverable::program);
     a->parameters.getParameter ("tempo")->setValueNotifyingHost (a->parameters.getParameterRange ("tempo").convertTo0to1 (130.0f));
     a->parameters.getParameter ("outputMode")->setValueNotifyingHost (0.0f);
     auto tree = juce::ValueTree::readFromData (stateOf (*a).getData(), stateOf (*a).getSize());
@@ -194,7 +195,7 @@ TEST (ProcessorState, parametersAndNonFiniteValuesAreRestoredSafely)
             child.setProperty ("value", std::numeric_limits<double>::quiet_NaN(), nullptr);
     tree.getChildWithName ("EditorUI").setProperty ("scale", std::numeric_limits<double>::infinity(), nullptr);
 
-    auto b = makeProcessor (Deliverable::plugin);
+    auto b = makeProcessor (Deliverable::program);
     restore (*b, bytesOf (tree));
 
     EXPECT_FLOAT_EQ (b->tempoValue.load(), 96.0f);

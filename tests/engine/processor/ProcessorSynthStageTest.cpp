@@ -43,7 +43,12 @@ TEST (ProcessorSynthStage, onlyTheProgramsSynthModesStartVoices)
     {
         SCOPED_TRACE (c.label);
         CallbackHarness h (c.deliverable);
-        setParameter (h.p, "outputMode", (float) c.outputMode);
+        // The plug-in has no such parameter: its mirror is set as the
+        // program's would be, and changes nothing.
+        if (c.deliverable == Deliverable::plugin)
+            h.p.outputModeValue = c.outputMode;
+        else
+            setParameter (h.p, "outputMode", (float) c.outputMode);
         h.p.engine.setMelody ({ { 0.0, juce::MidiMessage::noteOn (2, 76, (juce::uint8) 100) } });
         h.play (h.p.state.progression);
         h.run (4800);

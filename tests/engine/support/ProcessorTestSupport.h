@@ -3,6 +3,8 @@
 #include "engine/processor/PluginProcessor.h"
 #include "engine/processor/Preferences.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 
@@ -58,6 +60,11 @@ inline std::unique_ptr<SorvaneAudioProcessor> makeProcessor (Deliverable d,
 inline void setParameter (SorvaneAudioProcessor& p, const char* id, float value)
 {
     auto* param = p.parameters.getParameter (id);
+    if (param == nullptr)
+    {
+        ADD_FAILURE() << "no parameter " << id;
+        return;
+    }
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 

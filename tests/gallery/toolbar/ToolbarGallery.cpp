@@ -63,7 +63,6 @@ const Registration pluginBusy { "toolbar", "plugin", []
     state.sendChangeMessage();
     picture->refresh();
     picture->processor->parameters.getParameter ("hostSync")->setValueNotifyingHost (1.0f);
-    picture->processor->parameters.getParameter ("outputMode")->setValueNotifyingHost (0.0f);
     bar.patternButton.active = true;
     bar.patternButton.setColour (juce::TextButton::buttonColourId, Theme::accentPurple);
     bar.setIsPlaying (true);

@@ -261,6 +261,39 @@ TEST_F (EditorTest, theZoomAndTheWindowStayInsideTheDisplay)
 
 //== A plug-in's window in a host ==============================================
 
+// A plug-in's editor leaves room on the display for the host's window
+// around it (its bar of controls, the title bar, the borders): 62 lines and
+// 16 columns. A kept size is not fitted (aKeptWindowSizeOpens... below).
+TEST_F (EditorTest, aPluginsEditorFitsTheDisplayWithRoomForTheHostsFrame)
+{
+    struct Case
+    {
+        const char* label;
+        juce::Rectangle<int> display;
+        float zoom;
+        int width, height;
+    };
+    const Case cases[] = {
+        { "1366 x 768: the smallest height", { 0, 0, 1366, 768 }, 1.0f, 1280, 706 },
+        { "1600 x 1000: the usual size", { 0, 0, 1600, 1000 }, 1.0f, 1280, 860 },
+        { "1280 x 720: a smaller zoom", { 0, 0, 1280, 720 }, 0.93f, 1190, 658 },
+        { "a second screen to the right", { 1920, 0, 1366, 768 }, 1.0f, 1280, 706 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        makeProcessor (Product::plugin);
+        auto& e = openEditor();
+        e.displayArea = [&c] { return c.display; };
+        e.setZoom (1.0f);
+        EXPECT_FLOAT_EQ (e.scale, c.zoom);
+        EXPECT_EQ (juce::Point<int> (e.getWidth(), e.getHeight()), juce::Point<int> (c.width, c.height));
+        EXPECT_LE (e.getHeight() + EditorLayout::kHostFrameHeight, c.display.getHeight());
+        EXPECT_GE (e.content.getHeight(), e.smallestLogicalSize().y);
+        closeEditor();
+    }
+}
+
 /** The size a plug-in wrapper gives the editor when its host resizes the
     window: JUCE's LV2 wrapper sets it within the editor's limits, the VST3
     wrapper asks the limits first (checkSizeConstraint), then sets it. */

@@ -404,6 +404,7 @@ TEST_F (EditorTourTest, everyStepOutlinesItsControlAndKeepsItsCardInsideTheWindo
         SCOPED_TRACE (size.label);
         markShownOnce (Editor::kTourMarker, Editor::kTourPreference);
         auto& e = openAndLetTheTourStart (Product::plugin);
+        e.displayArea = [] { return juce::Rectangle<int> (0, 0, 2560, 1600); }; // a screen that takes every zoom
         e.setZoom (size.zoom);
         e.setSize (size.width, size.height);
         e.startTour();

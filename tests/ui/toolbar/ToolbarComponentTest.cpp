@@ -368,8 +368,9 @@ TEST_F (ToolbarComponentTest, SyncAndOutputFollowTheirParameters)
 {
     test::ToolbarHarness h (Deliverable::plugin);
     auto& bar = *h.toolbar;
-    // The plug-in writes MIDI whatever "outputMode" holds (a host's session may hold any choice).
+    // The plug-in writes MIDI and has no Output choice to offer.
     EXPECT_EQ (bar.outputChip.value, "MIDI only");
+    EXPECT_EQ (h.processor->parameters.getParameter ("outputMode"), nullptr);
     EXPECT_FALSE (bar.syncButton.active);
 
     mouse.click (bar.syncButton, centreOf (bar.syncButton));
@@ -381,12 +382,7 @@ TEST_F (ToolbarComponentTest, SyncAndOutputFollowTheirParameters)
     EXPECT_FLOAT_EQ (h.parameter ("hostSync"), 0.0f);
     EXPECT_FALSE (bar.syncButton.active);
 
-    // A host or automation changing the parameters.
-    for (const float mode : { 1.0f, 0.0f, 2.0f })
-    {
-        test::setParameter (*h.processor, "outputMode", mode);
-        EXPECT_EQ (bar.outputChip.value, "MIDI only");
-    }
+    // A host or automation changing the parameter.
     test::setParameter (*h.processor, "hostSync", 1.0f);
     EXPECT_TRUE (bar.syncButton.active);
 
@@ -616,11 +612,10 @@ TEST_F (ToolbarComponentTest, TheFoldedControlsActFromTheMainMenu)
     bar.mainMenuChosen (idOf ("DAW Playback Sync"));
     EXPECT_GE (h.parameter ("hostSync"), 0.5f);
 
-    // The plug-in offers only what it does; the parameter keeps its value.
+    // The plug-in offers only what it does, and has no parameter for it.
     EXPECT_EQ (idOf ("Synth only"), 0);
     EXPECT_EQ (idOf ("Both"), 0);
     bar.mainMenuChosen (idOf ("MIDI only"));
-    EXPECT_EQ (juce::roundToInt (h.parameter ("outputMode")), 2);
     EXPECT_EQ (bar.outputChip.value, "MIDI only");
 
     // Shown again once there is room.

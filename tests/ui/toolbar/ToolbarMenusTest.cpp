@@ -346,14 +346,13 @@ TEST_F (ToolbarMenusTest, TheOutputMenuTicksNothingAndSetsTheParameterByIndex)
     bar.outputMenuChosen (4);
     EXPECT_FLOAT_EQ (h.parameter ("outputMode"), 2.0f);
 
-    // The plug-in has no synthesizer: it offers what it does, and choosing
-    // leaves the stored choice alone.
+    // The plug-in has no synthesizer: it offers what it does, which no
+    // choice changes.
     test::ToolbarHarness plugin (Deliverable::plugin);
     EXPECT_EQ (describe (plugin.toolbar->buildOutputMenu()).joinIntoString (";"), "1 MIDI only");
     for (const int id : { 1, 2, 3 })
     {
         plugin.toolbar->outputMenuChosen (id);
-        EXPECT_FLOAT_EQ (plugin.parameter ("outputMode"), 2.0f);
         EXPECT_EQ (plugin.toolbar->outputChip.value, "MIDI only");
     }
 }
