@@ -266,6 +266,14 @@ public:
         with the actions held for it (their writes go on in the background). */
     void waitForLibrary();
 
+    /** Whether the document differs from the library entry it was loaded
+        from or last saved as (activeId) in anything an update would save:
+        the chords, key, key changes, meter, voicing options, and through the
+        hooks tempo, pattern and melody. Labels the program writes itself
+        (numerals, names, voice-led voicings) do not count. False without an
+        active entry; saving or updating makes it false again. */
+    bool isActiveEntryEdited() const;
+
     /** Whether this entry holds work the library file does not: its save failed. */
     bool isEntryUnsaved (const juce::String& id) const;
     /** Whether any library change (an entry, a deletion, a folder) failed to
@@ -353,6 +361,10 @@ private:
 
     /** The active entry as it was when this window loaded or saved it. */
     std::optional<SavedProgression> activeEntryAsSeen;
+    /** The document as the active entry left it: what isActiveEntryEdited
+        compares with. Taken after loading (tempo, pattern and melody as the
+        hooks then give them back) and on every save. */
+    std::optional<SavedProgression> documentAsSaved;
 
     void restoreSnapshot (std::vector<ProgressionSnapshot>& from, std::vector<ProgressionSnapshot>& to);
 

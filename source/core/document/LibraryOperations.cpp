@@ -58,6 +58,10 @@ void AppState::loadSaved (const juce::String& id)
     if (onSavedLoaded)
         onSavedLoaded();
 
+    // As the hooks give tempo, pattern and melody back, not as the file has them.
+    documentAsSaved = entry;
+    captureInto (*documentAsSaved, entry.name);
+
     sendChangeMessage();
 }
 
@@ -119,6 +123,7 @@ void AppState::noteActiveEntryAsSeen()
         activeEntryAsSeen = *found;
     else
         activeEntryAsSeen.reset();
+    documentAsSaved = activeEntryAsSeen;
 }
 
 void AppState::updateSaved (const juce::String& name)

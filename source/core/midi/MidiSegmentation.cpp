@@ -41,6 +41,15 @@ double MidiSegmentation::originTick (double firstNoteTick, const Params& params)
     return first + (double) params.offsetBeats * ticksPerQuarter;
 }
 
+bool MidiSegmentation::trimsSilence (double firstNoteTick, const Params& params)
+{
+    if (! params.autoTrim || params.ticksPerQuarter < 1 || ! std::isfinite (firstNoteTick))
+        return false;
+    auto untrimmed = params;
+    untrimmed.autoTrim = false;
+    return originTick (firstNoteTick, params) > originTick (firstNoteTick, untrimmed);
+}
+
 double MidiSegmentation::fixedSliceCount (double firstNoteTick, double lastNoteOffTick, const Params& params)
 {
     if (params.ticksPerQuarter < 1 || segmentation::isAutomatic (params))

@@ -83,6 +83,12 @@ public:
         they sound in the source's bars. */
     static double originTick (double firstNoteTick, const Params& params);
 
+    /** Whether a run on notes starting at `firstNoteTick` leaves out silence
+        before them: trimming is on and at least one whole bar of the
+        source's own bars lies between the source's start and the bar the
+        first note sounds in. */
+    static bool trimsSilence (double firstNoteTick, const Params& params);
+
     /** How many fixed-mode slices lie between the origin of notes starting
         at `firstNoteTick` and the last slice the latest note-off,
         `lastNoteOffTick`, sounds in for more than a thirty-second: the count

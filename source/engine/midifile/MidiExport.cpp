@@ -5,7 +5,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <unistd.h>
 
 namespace sorvane
 {
@@ -91,43 +93,46 @@ public:
 
     juce::MidiFile build (const std::vector<Chord>& chords, float bpm, int tsNum, int tsDen)
     {
-        main.addEvent (tempoEvent (bpm));
-        main.addEvent (timeSignatureEvent (tsNum, tsDen));
-        // Split, this is the tempo track; a host names a track of notes after it.
+        // A host names each track by the name it finds first. Split, the
+        // first track holds only tempo and meter and stays unnamed: hosts
+        // read a first track's name as the song's.
         if (! options.separateTracks)
             main.addEvent (juce::MidiMessage::textMetaEvent (kTrackNameMeta, "Chords"));
+        main.addEvent (tempoEvent (bpm));
+        main.addEvent (timeSignatureEvent (tsNum, tsDen));
         addKeySignatures (chords);
 
+        const auto kept = mergeTies (chords);
+        const auto voices = voicesOf (kept);
         double t0 = 0.0;
-        for (const auto& chord : mergeTies (chords))
+        for (size_t i = 0; i < kept.size(); ++i)
         {
+            const auto& chord = kept[i];
             const double slotBeats = chord.duration;
             if (options.pattern != nullptr)
-                addPatternSlot (chord, slotBeats, t0);
+                addPatternSlot (chord, voices[i], slotBeats, t0);
             else
-                addBlockChord (chord, slotBeats * kTicksPerQuarter, t0);
+                addBlockChord (chord, voices[i], slotBeats * kTicksPerQuarter, t0);
             t0 += slotBeats * kTicksPerQuarter;
         }
 
+        // The melody is a part of its own, in a track of its own.
+        if (options.melody != nullptr)
+            melodyTrack.addEvent (juce::MidiMessage::textMetaEvent (kTrackNameMeta, "Melody"));
         const double endTick = std::max (t0, addMelody());
 
         juce::MidiFile file;
         file.setTicksPerQuarterNote (kTicksPerQuarter);
 
         finishTrack (file, main, endTick);
+        if (options.melody != nullptr)
+            finishTrack (file, melodyTrack, endTick);
         if (! options.separateTracks)
             return file;
 
-        if (options.melody != nullptr)
+        for (int v = (int) voiceTracks.size(); v >= 1; --v)
         {
-            melodyTrack.addEvent (juce::MidiMessage::textMetaEvent (kTrackNameMeta, "Melody"));
-            finishTrack (file, melodyTrack, endTick);
-        }
-
-        for (int v = (int) voices.size(); v >= 1; --v)
-        {
-            auto& track = voices[(size_t) v - 1];
-            track.addEvent (juce::MidiMessage::textMetaEvent (kTrackNameMeta, "Voice " + juce::String (v)));
+            auto& track = voiceTracks[(size_t) v - 1];
             for (const auto& cc : collectedCcs)
                 track.addEvent (cc);
             finishTrack (file, track, endTick);
@@ -159,16 +164,64 @@ private:
         }
     }
 
-    juce::MidiMessageSequence& voiceTrack (int index)
+    /** The voice of each note of every kept chord, as the chords' notes are
+        voiced for it: split, each voice track is a line. */
+    std::vector<std::vector<int>> voicesOf (const std::vector<Chord>& kept) const
     {
-        if ((int) voices.size() <= index)
-            voices.resize ((size_t) index + 1);
-        return voices[(size_t) index];
+        if (! options.separateTracks)
+            return std::vector<std::vector<int>> (kept.size());
+
+        std::vector<std::vector<int>> notes;
+        notes.reserve (kept.size());
+        for (const auto& chord : kept)
+            notes.push_back (options.pattern != nullptr ? patternChordNotes (chord) : blockChordNotes (chord));
+        return PlaybackEngine::voicesOfChords (notes);
     }
 
-    juce::MidiMessageSequence& chordTrack (int voice)
+    /** The notes a block chord sounds, ascending. */
+    std::vector<int> blockChordNotes (const Chord& chord) const
     {
-        return options.separateTracks ? voiceTrack (voice) : main;
+        auto notes = PlaybackEngine::chordToMidiNotes (chord, options.openVoicing);
+        if (options.equalVoiceTarget != 0)
+            notes = PlaybackEngine::thickenVoicing (std::move (notes), options.equalVoiceTarget);
+        if (options.bassDoubleOctaves > 0)
+            notes = PlaybackEngine::addBassDouble (std::move (notes), options.bassDoubleOctaves);
+        std::sort (notes.begin(), notes.end());
+        return notes;
+    }
+
+    /** The chord tones a pattern plays on, ascending, as applyPatternToChord
+        numbers them; a doubled bass plays tone 0. */
+    std::vector<int> patternChordNotes (const Chord& chord) const
+    {
+        auto notes = PlaybackEngine::chordToMidiNotes (chord, options.openVoicing);
+        std::sort (notes.begin(), notes.end());
+        if (! notes.empty() && options.equalVoiceTarget > (int) notes.size())
+            notes = PlaybackEngine::thickenVoicing (std::move (notes), options.equalVoiceTarget);
+        std::sort (notes.begin(), notes.end());
+        return notes;
+    }
+
+    /** Voice `index` (0 the lowest), named "Voice " and its number before
+        anything else is put in it. */
+    juce::MidiMessageSequence& voiceTrack (int index)
+    {
+        while ((int) voiceTracks.size() <= index)
+        {
+            voiceTracks.emplace_back();
+            voiceTracks.back().addEvent (juce::MidiMessage::textMetaEvent (kTrackNameMeta,
+                                                                           "Voice " + juce::String ((int) voiceTracks.size())));
+        }
+        return voiceTracks[(size_t) index];
+    }
+
+    /** Where the chord's note of this position goes: its voice's track when split. */
+    juce::MidiMessageSequence& chordTrack (const std::vector<int>& voiceOfNote, int position)
+    {
+        if (! options.separateTracks)
+            return main;
+        const bool known = position >= 0 && position < (int) voiceOfNote.size();
+        return voiceTrack (known ? voiceOfNote[(size_t) position] : std::max (position, 0));
     }
 
     void addNote (juce::MidiMessageSequence& track, int note, int velocity, double onTick, double offTick)
@@ -179,7 +232,7 @@ private:
                             .withTimeStamp (offTick));
     }
 
-    void addPatternSlot (const Chord& chord, double slotBeats, double t0)
+    void addPatternSlot (const Chord& chord, const std::vector<int>& voiceOfTone, double slotBeats, double t0)
     {
         const auto events = PlaybackEngine::applyPatternToChord (*options.pattern, chord, slotBeats, options.openVoicing,
                                                                  options.equalVoiceTarget, options.bassDoubleOctaves);
@@ -187,7 +240,7 @@ private:
         {
             const double onTick = t0 + e.start * kTicksPerQuarter;
             const double endTick = t0 + (e.start + e.length) * kTicksPerQuarter;
-            addNote (chordTrack (std::max (e.chordToneIndex, 0)), e.note, e.velocity, onTick,
+            addNote (chordTrack (voiceOfTone, std::max (e.chordToneIndex, 0)), e.note, e.velocity, onTick,
                      std::max (onTick + 1.0, endTick - kReleaseLeadTicks));
         }
 
@@ -203,18 +256,12 @@ private:
         }
     }
 
-    void addBlockChord (const Chord& chord, double slotTicks, double t0)
+    void addBlockChord (const Chord& chord, const std::vector<int>& voiceOfNote, double slotTicks, double t0)
     {
-        auto notes = PlaybackEngine::chordToMidiNotes (chord, options.openVoicing);
-        if (options.equalVoiceTarget != 0)
-            notes = PlaybackEngine::thickenVoicing (std::move (notes), options.equalVoiceTarget);
-        if (options.bassDoubleOctaves > 0)
-            notes = PlaybackEngine::addBassDouble (std::move (notes), options.bassDoubleOctaves);
-        std::sort (notes.begin(), notes.end());
-
+        const auto notes = blockChordNotes (chord);
         const double offTick = std::max (t0 + 1.0, t0 + slotTicks - kReleaseLeadTicks);
         for (size_t i = 0; i < notes.size(); ++i)
-            addNote (chordTrack ((int) i), notes[i], options.velocity, t0, offTick);
+            addNote (chordTrack (voiceOfNote, (int) i), notes[i], options.velocity, t0, offTick);
     }
 
     /** Adds the melody and returns the tick of its last event (0 for none). */
@@ -223,7 +270,7 @@ private:
         if (options.melody == nullptr)
             return 0.0;
 
-        auto& track = options.separateTracks ? melodyTrack : main;
+        auto& track = melodyTrack;
         double end = 0.0;
         for (const auto& event : *options.melody)
         {
@@ -248,9 +295,16 @@ private:
     const ExportOptions& options;
     juce::MidiMessageSequence main;
     juce::MidiMessageSequence melodyTrack;
-    std::vector<juce::MidiMessageSequence> voices;
+    std::vector<juce::MidiMessageSequence> voiceTracks;
     std::vector<juce::MidiMessage> collectedCcs;
 };
+
+/** Why an existing file or folder refuses writing: the system says. */
+MidiExport::Failure whyNotWritable (const juce::File& fileOrFolder)
+{
+    const bool refused = ::access (fileOrFolder.getFullPathName().toRawUTF8(), W_OK) != 0;
+    return MidiExport::failureForErrorNumber (refused ? errno : EACCES);
+}
 
 /** Writes the bytes beside the target and moves them over it only once they
     are complete on disk, so a failed write never damages the old file. */
@@ -262,13 +316,13 @@ MidiExport::Failure replaceFileContents (const juce::File& file, const juce::Mem
     if (! file.getParentDirectory().isDirectory())
         return Failure::noFolder;
     if (file.existsAsFile() && ! file.hasWriteAccess())
-        return Failure::notWritable;
+        return whyNotWritable (file);
 
     juce::TemporaryFile temp (file);
     {
         juce::FileOutputStream out (temp.getFile(), kFileBufferBytes);
         if (out.failedToOpen())
-            return Failure::notWritable;
+            return whyNotWritable (file.getParentDirectory());
 
         out.setPosition (0);
         out.truncate();
@@ -283,7 +337,7 @@ MidiExport::Failure replaceFileContents (const juce::File& file, const juce::Mem
     if (temp.getFile().getSize() != (juce::int64) data.getSize())
         return Failure::writeFailed;
 
-    return temp.getFile().replaceFileIn (file) ? Failure::none : Failure::notWritable;
+    return temp.getFile().replaceFileIn (file) ? Failure::none : whyNotWritable (file.getParentDirectory());
 }
 
 /** Whether every time in the progression and the melody can be written as a
@@ -309,6 +363,11 @@ bool fitsInAMidiFile (const std::vector<Chord>& chords, const std::vector<SavedM
     return end <= kMaxTick;
 }
 } // namespace
+
+MidiExport::Failure MidiExport::failureForErrorNumber (int errorNumber) noexcept
+{
+    return errorNumber == EROFS ? Failure::readOnlyDisk : Failure::notWritable;
+}
 
 bool MidiExport::writeProgressionToFile (const juce::File& file,
                                          const std::vector<Chord>& chords,

@@ -177,6 +177,21 @@ public:
                                                               bool openVoicing,
                                                               int equalVoiceTarget);
 
+    /** Which voice sings each note of a progression's chords, so that every
+        voice is a line, as the voicings above lead: `ascendingNotes` holds
+        each chord's notes from the lowest (empty for a rest); the result
+        holds, for each of them, its voice, 0 being the lowest, out of as
+        many voices as the fullest chord has notes. The lowest note is always
+        voice 0, the bass. The other notes go to the upper voices in order
+        (no voice crosses another), matched as the voicing search matches
+        them: each voice takes the note nearest the one it last sang, for the
+        smallest total movement. A chord of fewer notes leaves out the voices
+        it has least use for (on a tie the lower ones, so the top line goes
+        on), and they rest through it; a voice that rested goes on from its
+        last note. The voices are set by the first fullest chord and followed
+        from it forwards and backwards. */
+    static std::vector<std::vector<int>> voicesOfChords (const std::vector<std::vector<int>>& ascendingNotes);
+
     //-- Pattern application ----------------------------------------------------
     // Pure and lock-free; the audio thread calls them once per chord slot.
     // A pattern counts only when its length is finite and at least 1/16 beat;

@@ -439,4 +439,77 @@ std::vector<std::vector<int>> PlaybackEngine::computeVoiceLeading (const std::ve
     return result;
 }
 
+namespace
+{
+/** The upper notes (ascending) given to upper voices 1..lastSung.size() - 1
+    in order, each voice moving from its last note: the same order-keeping
+    match as matchCost, with every upper note placed and the voices left out
+    costing nothing. Returns the voice of each note. */
+std::vector<int> matchUpperVoices (const std::vector<int>& upper, const std::vector<int>& lastSung)
+{
+    const int m = (int) upper.size();
+    const int voices = (int) lastSung.size() - 1; // voice 0 is the bass
+    const auto at = [voices] (int i, int j) { return (size_t) i * (size_t) (voices + 1) + (size_t) j; };
+
+    // cost[i][j]: the first i notes sung by voices among the first j upper ones.
+    std::vector<int> cost ((size_t) (m + 1) * (size_t) (voices + 1), kUnreachable);
+    for (int j = 0; j <= voices; ++j)
+        cost[at (0, j)] = 0;
+    for (int i = 1; i <= m; ++i)
+        for (int j = i; j <= voices; ++j)
+            cost[at (i, j)] = std::min (cost[at (i, j - 1)],
+                                        cost[at (i - 1, j - 1)] + std::abs (upper[(size_t) i - 1] - lastSung[(size_t) j]));
+
+    // Traced from the top: on a tie the higher voice sings, a lower one rests.
+    std::vector<int> voiceOf ((size_t) m, 0);
+    for (int i = m, j = voices; i > 0; --j)
+    {
+        if (cost[at (i, j)] == cost[at (i - 1, j - 1)] + std::abs (upper[(size_t) i - 1] - lastSung[(size_t) j]))
+        {
+            voiceOf[(size_t) i - 1] = j;
+            --i;
+        }
+    }
+    return voiceOf;
+}
+} // namespace
+
+std::vector<std::vector<int>> PlaybackEngine::voicesOfChords (const std::vector<std::vector<int>>& ascendingNotes)
+{
+    std::vector<std::vector<int>> result (ascendingNotes.size());
+    size_t fullest = 0;
+    for (size_t j = 0; j < ascendingNotes.size(); ++j)
+        if (ascendingNotes[j].size() > ascendingNotes[fullest].size())
+            fullest = j;
+    if (ascendingNotes.empty() || ascendingNotes[fullest].empty())
+        return result;
+
+    const auto& anchor = ascendingNotes[fullest];
+    const size_t voices = anchor.size();
+    result[fullest].resize (voices);
+    for (size_t v = 0; v < voices; ++v)
+        result[fullest][v] = (int) v;
+
+    const auto follow = [&] (size_t j, std::vector<int>& lastSung)
+    {
+        const auto& notes = ascendingNotes[j];
+        if (notes.empty())
+            return; // a rest: every voice rests, and goes on from where it was
+        const auto upper = matchUpperVoices ({ notes.begin() + 1, notes.end() }, lastSung);
+        auto& voiceOf = result[j];
+        voiceOf.assign (1, 0);
+        voiceOf.insert (voiceOf.end(), upper.begin(), upper.end());
+        for (size_t i = 0; i < notes.size(); ++i)
+            lastSung[(size_t) voiceOf[i]] = notes[i];
+    };
+
+    auto lastSung = anchor;
+    for (size_t j = fullest + 1; j < ascendingNotes.size(); ++j)
+        follow (j, lastSung);
+    lastSung = anchor;
+    for (size_t j = fullest; j-- > 0;)
+        follow (j, lastSung);
+    return result;
+}
+
 } // namespace sorvane

@@ -16,26 +16,6 @@ namespace
 {
 constexpr int kMelodyChannel = 2;
 const juce::String kExportFileName { "Sorvane-progression.mid" };
-const juce::String kExportFailedToast { "Couldn't save MIDI: " };
-
-/** Why the file was not written and where: the folder is what the user
-    needs to look at or choose again. */
-juce::String exportFailedNotice (const juce::File& file, MidiExport::Failure why)
-{
-    using Failure = MidiExport::Failure;
-    const auto folder = file.getParentDirectory().getFullPathName();
-    switch (why)
-    {
-        case Failure::nothingToWrite: return kExportFailedToast + "the progression is empty";
-        case Failure::tooLong:        return kExportFailedToast + "the progression is too long for a MIDI file";
-        case Failure::noFolder:       return kExportFailedToast + "the folder " + folder + " doesn't exist";
-        case Failure::targetIsFolder: return kExportFailedToast + file.getFileName() + " in " + folder + " is a folder";
-        case Failure::notWritable:    return kExportFailedToast + "no permission to write " + file.getFileName() + " in " + folder;
-        case Failure::none:
-        case Failure::writeFailed:    break;
-    }
-    return kExportFailedToast + "writing in " + folder + " failed (is the disk full?)";
-}
 const juce::String kReplaceFileTitle { "Replace File" };
 } // namespace
 

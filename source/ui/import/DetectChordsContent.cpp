@@ -164,6 +164,17 @@ juce::String DetectChordsContent::cutWarning() const
     return previewWarning;
 }
 
+juce::String DetectChordsContent::trimText() const
+{
+    if (! autoTrim)
+        return "(Auto-trim silence from start of MIDI is disabled)";
+
+    const auto params = detectionParams (captureRunSettings ({}), ticksPerQuarter, endTick, barOriginTick, autoTrim);
+    if (firstNoteOn >= 0.0 && MidiSegmentation::trimsSilence (firstNoteOn, params))
+        return "(Silence has been trimmed from start of MIDI)";
+    return {};
+}
+
 juce::String DetectChordsContent::meterChangeText() const
 {
     const TimeSignature meter { tsNum, tsDen };
@@ -433,8 +444,7 @@ void DetectChordsContent::paint (juce::Graphics& g)
         g.drawText ("Set back to 0", setBackBounds(), juce::Justification::centredRight, false);
     }
 
-    g.drawText (autoTrim ? "(Silence has been trimmed from start of MIDI)" : "(Auto-trim silence from start of MIDI is disabled)",
-                juce::Rectangle<int> (0, kTrimY, w, kTrimHeight), juce::Justification::centredLeft, true);
+    g.drawText (trimText(), juce::Rectangle<int> (0, kTrimY, w, kTrimHeight), juce::Justification::centredLeft, true);
 
     // Ignore extensions
     CreatePatternContent::drawCheckBox (g, kCheckBoxTopLeft, ignoreExtensions);

@@ -114,6 +114,11 @@ public:
     /** (78, 0, text width + 32, 36). */
     juce::Rectangle<int> keyChipBounds() const;
 
+    /** The line under the offset: that silence before the music is left
+        out, only when a run leaves some out; that trimming is off, when it
+        is; otherwise empty. */
+    juce::String trimText() const;
+
     /** The status line as shown (empty for none) and whether it warns. */
     juce::String statusText() const;
     bool statusIsWarning() const;

@@ -1,5 +1,7 @@
 #include "ui/progression/ProgressionComponent.h"
 
+#include "core/document/LibraryFile.h"
+
 #include "engine/playback/PlaybackEngine.h"
 #include "ui/look/EditorLayout.h"
 #include "ui/progression/ProgressionDragOut.h"
@@ -306,13 +308,14 @@ void ProgressionComponent::layoutStrip()
 
 //== Following the document ===================================================
 
-juce::String ProgressionComponent::subtitleFor (int chordCount, const KeyInfo& key)
+juce::String ProgressionComponent::subtitleFor (int chordCount, const KeyInfo& key, const juce::String& editedEntry)
 {
+    const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+    const auto edited = editedEntry.isNotEmpty() ? dot + editedEntry + " (edited)" : juce::String();
     if (chordCount == 0)
-        return juce::String (juce::CharPointer_UTF8 ("empty \xe2\x80\x94 add a chord below"));
+        return juce::String (juce::CharPointer_UTF8 ("empty \xe2\x80\x94 add a chord below")) + edited;
 
-    return juce::String (chordCount) + (chordCount == 1 ? " chord" : " chords")
-         + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + key.root + " " + key.mode;
+    return juce::String (chordCount) + (chordCount == 1 ? " chord" : " chords") + dot + key.root + " " + key.mode + edited;
 }
 
 void ProgressionComponent::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -363,14 +366,35 @@ void ProgressionComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     {
         strip->setPlayingIndex (state.playingIndex);
     }
-    else if (strip->rebuild())
+    else
     {
-        // Key changes later in the progression do not enter the summary.
-        subtitleLabel.setText (subtitleFor ((int) state.progression.size(), strip->getStartingKey()),
-                               juce::dontSendNotification);
-        strip->resized();
-        strip->repaint(); // the header repaints what of it changes
+        const bool rebuilt = strip->rebuild();
+        if (rebuilt)
+        {
+            strip->resized();
+            strip->repaint(); // the header repaints what of it changes
+        }
+        showSummary (rebuilt);
     }
+}
+
+void ProgressionComponent::showSummary (bool stripChanged)
+{
+    // A loaded or saved entry edited since is named: saving or updating it
+    // (a new revision, without a change of the strip) takes the mark away.
+    juce::String edited;
+    if (state.isActiveEntryEdited())
+        if (const auto entry = LibraryFile::findEntry (state.savedProgressions, state.activeId);
+            entry != state.savedProgressions.end())
+            edited = entry->name.isNotEmpty() ? entry->name : juce::String ("Untitled");
+
+    if (! stripChanged && edited == editedEntryShown)
+        return;
+
+    editedEntryShown = edited;
+    // Key changes later in the progression do not enter the summary.
+    subtitleLabel.setText (subtitleFor ((int) state.progression.size(), strip->getStartingKey(), edited),
+                           juce::dontSendNotification);
 }
 
 void ProgressionComponent::applyVoiceLeading()

@@ -135,8 +135,10 @@ public:
     const std::vector<std::pair<int, int>>& getSavedInversionOctaves() const noexcept { return savedInversionOctaves; }
 
     /** The summary under the title: "empty — add a chord below", or the chord
-        count and the key ("4 chords · A minor"). */
-    static juce::String subtitleFor (int chordCount, const KeyInfo& key);
+        count and the key ("4 chords · A minor"); with the name of a library
+        entry the document was loaded from or saved as and has been edited
+        since, that too ("4 chords · A minor · Verse (edited)"). */
+    static juce::String subtitleFor (int chordCount, const KeyInfo& key, const juce::String& editedEntry = {});
 
     //== juce::Component, juce::ChangeListener ===================================
     void paint (juce::Graphics&) override;
@@ -148,6 +150,8 @@ private:
         final size. */
     void layoutStrip();
     void applyVoiceLeading();
+    /** Sets the subtitle when the strip changed or the edited entry it names did. */
+    void showSummary (bool stripChanged);
     void toggleOpenVoicing();
     void toggleVoiceLeading();
 
@@ -172,6 +176,7 @@ private:
     std::vector<std::pair<int, int>> savedInversionOctaves;
     bool rulerShown = false; // a meter was set at the last change message
     std::optional<juce::uint64> stripRevision; // the document's revision the strip was last brought up to date at
+    juce::String editedEntryShown;             // the edited entry the subtitle names; empty for none
 
     /** What the last voice-leading write-back worked from, voicings as
         written: a change message that alters none of it (held MIDI notes post

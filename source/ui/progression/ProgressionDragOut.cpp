@@ -6,7 +6,26 @@ namespace sorvane
 namespace
 {
 constexpr int kDefaultMeter = 4; // a free meter is written as 4/4
+const juce::String kExportFailedToast { "Couldn't save MIDI: " };
 } // namespace
+
+juce::String exportFailedNotice (const juce::File& file, MidiExport::Failure why)
+{
+    using Failure = MidiExport::Failure;
+    const auto folder = file.getParentDirectory().getFullPathName();
+    switch (why)
+    {
+        case Failure::nothingToWrite: return kExportFailedToast + "the progression is empty";
+        case Failure::tooLong:        return kExportFailedToast + "the progression is too long for a MIDI file";
+        case Failure::noFolder:       return kExportFailedToast + "the folder " + folder + " doesn't exist";
+        case Failure::targetIsFolder: return kExportFailedToast + file.getFileName() + " in " + folder + " is a folder";
+        case Failure::notWritable:    return kExportFailedToast + "no permission to write " + file.getFileName() + " in " + folder;
+        case Failure::readOnlyDisk:   return kExportFailedToast + folder + " is on a read-only file system";
+        case Failure::none:
+        case Failure::writeFailed:    break;
+    }
+    return kExportFailedToast + "writing in " + folder + " failed (is the disk full?)";
+}
 
 bool writeProgressionFile (const AppState& state, const juce::File& file, float tempo, const CapturedPattern* pattern,
                            MidiExport::Failure* whyNot)

@@ -22,6 +22,10 @@ namespace sorvane
 bool writeProgressionFile (const AppState& state, const juce::File& file, float tempo, const CapturedPattern* pattern,
                            MidiExport::Failure* whyNot = nullptr);
 
+/** What the window says when writing `file` failed: "Couldn't save MIDI: "
+    and why, with the folder to look at or choose again. */
+juce::String exportFailedNotice (const juce::File& file, MidiExport::Failure why);
+
 /** Writes the progression as a Standard MIDI File into the temporary folder
     for a drag-out: "Sorvane_drag.mid", or while that exists the first free
     "Sorvane_drag2.mid", "Sorvane_drag3.mid", ... (earlier files are left for

@@ -281,6 +281,38 @@ TEST (MidiSegmentation, FixedModeTrimsOnlyWholeBarsOfSilence)
     }
 }
 
+TEST (MidiSegmentation, SilenceIsTrimmedOnlyWhenAWholeBarPrecedesTheMusic)
+{
+    struct Case
+    {
+        const char* label;
+        double firstNoteBeats;
+        bool autoTrim;
+        double barOriginBeats;
+        float offsetBeats;
+        bool trims;
+    };
+    const Case cases[] = {
+        { "music from the very start", 0.0, true, 0.0, 0.0f, false },
+        { "a rest inside the first bar stays", 2.0, true, 0.0, 0.0f, false },
+        { "a whole silent bar goes", 4.0, true, 0.0, 0.0f, true },
+        { "a note a thirty-second early belongs to the bar it leads into", 3.9, true, 0.0, 0.0f, true },
+        { "trimming off", 8.0, false, 0.0, 0.0f, false },
+        { "a pickup at the start, its bars starting a beat in", 0.0, true, 1.0, 0.0f, false },
+        { "a silent beat before the file's first bar line", 4.0, true, 1.0, 0.0f, true },
+        { "an offset moves both origins alike", 0.0, true, 0.0, 2.0f, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto params = fixedParams (4.0f, 16.0);
+        params.autoTrim = c.autoTrim;
+        params.barOriginTick = ticks (c.barOriginBeats);
+        params.offsetBeats = c.offsetBeats;
+        EXPECT_EQ (MidiSegmentation::trimsSilence (ticks (c.firstNoteBeats), params), c.trims);
+    }
+}
+
 TEST (MidiSegmentation, ChordsCarryTheContractFields)
 {
     auto params = fixedParams (2.0f, 6.0);

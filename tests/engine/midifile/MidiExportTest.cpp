@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -98,11 +101,11 @@ Lines blockChord (const std::vector<int>& notes, int on, int off, int velocity =
 }
 
 /** mido's lines for track `track` of a split export of one C major chord of
-    four beats: voice `voice` holding `note`, struck before its name. */
+    four beats: voice `voice` holding `note`, named first. */
 Lines oneChordVoiceTrack (int track, int voice, int note)
 {
-    return { "track " + std::to_string (track), "0 note_on 1 " + std::to_string (note) + " 100",
-             "0 track_name Voice " + std::to_string (voice), "3832 note_off 1 " + std::to_string (note) + " 0",
+    return { "track " + std::to_string (track), "0 track_name Voice " + std::to_string (voice),
+             "0 note_on 1 " + std::to_string (note) + " 100", "3832 note_off 1 " + std::to_string (note) + " 0",
              "3840 end_of_track" };
 }
 
@@ -119,9 +122,9 @@ const std::vector<int> cMajorNotes { 60, 64, 67 };
 const Bytes oneCMajorChordFile {
     0x4D, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x01, 0x00, 0x01, 0x03, 0xC0, // header
     0x4D, 0x54, 0x72, 0x6B, 0x00, 0x00, 0x00, 0x32,                                     // track, 50 bytes
+    0x00, 0xFF, 0x03, 0x06, 'C', 'h', 'o', 'r', 'd', 's',                               // the track's name first
     0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,                                           // tempo 500000
     0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,                                     // 4/4
-    0x00, 0xFF, 0x03, 0x06, 'C', 'h', 'o', 'r', 'd', 's',                               // the track's name
     0x00, 0x90, 0x3C, 0x64, 0x00, 0x40, 0x64, 0x00, 0x43, 0x64,                         // C E G on, running status
     0x9D, 0x78, 0x80, 0x3C, 0x00, 0x00, 0x40, 0x00, 0x00, 0x43, 0x00,                   // 3832 ticks later, off
     0x08, 0xFF, 0x2F, 0x00,                                                             // end of track at 3840
@@ -135,8 +138,8 @@ TEST (MidiExport, OneChordByteForByte)
 
     EXPECT_EQ (bytesOf (file), oneCMajorChordFile);
     EXPECT_EQ (readWithMido (file),
-               joined ({ { "header 1 960 1", "track 0", "0 set_tempo 500000", "0 time_signature 4/4 24 8",
-                           "0 track_name Chords" },
+               joined ({ { "header 1 960 1", "track 0", "0 track_name Chords", "0 set_tempo 500000",
+                           "0 time_signature 4/4 24 8" },
                          blockChord (cMajorNotes, 0, 3832),
                          { "3840 end_of_track" } }));
 }
@@ -189,21 +192,22 @@ TEST (MidiExport, TempoAndTimeSignatureBytes)
         const auto file = freshFolder().getChildFile ("meter.mid");
         ASSERT_TRUE (exportTo (file, args));
 
-        // Track data starts after the 14-byte header and the 8-byte track header.
+        // Track data starts after the 14-byte header, the 8-byte track
+        // header and the 10 bytes of the track's name.
         const auto bytes = bytesOf (file);
-        ASSERT_GT (bytes.size(), 37u);
-        EXPECT_EQ (Bytes (bytes.begin() + 22, bytes.begin() + 26), (Bytes { 0x00, 0xFF, 0x51, 0x03 }));
-        EXPECT_EQ (Bytes (bytes.begin() + 26, bytes.begin() + 29), c.tempo);
-        EXPECT_EQ (Bytes (bytes.begin() + 29, bytes.begin() + 33), (Bytes { 0x00, 0xFF, 0x58, 0x04 }));
-        EXPECT_EQ (Bytes (bytes.begin() + 33, bytes.begin() + 35), c.meter);
-        EXPECT_EQ (Bytes (bytes.begin() + 35, bytes.begin() + 37), (Bytes { 0x18, 0x08 }));
+        ASSERT_GT (bytes.size(), 47u);
+        EXPECT_EQ (Bytes (bytes.begin() + 32, bytes.begin() + 36), (Bytes { 0x00, 0xFF, 0x51, 0x03 }));
+        EXPECT_EQ (Bytes (bytes.begin() + 36, bytes.begin() + 39), c.tempo);
+        EXPECT_EQ (Bytes (bytes.begin() + 39, bytes.begin() + 43), (Bytes { 0x00, 0xFF, 0x58, 0x04 }));
+        EXPECT_EQ (Bytes (bytes.begin() + 43, bytes.begin() + 45), c.meter);
+        EXPECT_EQ (Bytes (bytes.begin() + 45, bytes.begin() + 47), (Bytes { 0x18, 0x08 }));
 
         if (c.meterLine == nullptr)
             continue;
         const auto lines = readWithMido (file);
-        ASSERT_GE (lines.size(), 4u);
-        EXPECT_EQ (lines[2], c.tempoLine);
-        EXPECT_EQ (lines[3], c.meterLine);
+        ASSERT_GE (lines.size(), 5u);
+        EXPECT_EQ (lines[3], c.tempoLine);
+        EXPECT_EQ (lines[4], c.meterLine);
     }
 }
 
@@ -277,18 +281,19 @@ TEST (MidiExport, ExportedEvents)
         { "ties never merge across a rest", tiedAfterRest,
           joined ({ blockChord (cMajorNotes, 0, 3832), blockChord (cMajorNotes, 7680, 11512), { "11520 end_of_track" } }) },
         { "a tied first chord stands alone", tiedFirst, joined ({ blockChord (cMajorNotes, 0, 1912), { "1920 end_of_track" } }) },
-        { "melody on channel 2 after the chords, longer than them", melodyOneTrack,
-          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "0 note_on 2 72 80",
-            "1920 note_off 2 72 0", "3832 note_off 1 60 0", "3832 note_off 1 64 0", "3832 note_off 1 67 0",
+        { "melody on channel 2 in a track of its own, longer than the chords", melodyOneTrack,
+          { "0 note_on 1 60 100", "0 note_on 1 64 100", "0 note_on 1 67 100", "3832 note_off 1 60 0",
+            "3832 note_off 1 64 0", "3832 note_off 1 67 0", "5760 end_of_track",
+            "track 1", "0 track_name Melody", "0 note_on 2 72 80", "1920 note_off 2 72 0",
             "4800 note_on 2 74 127", "5760 note_off 2 74 0", "5760 end_of_track" } },
         { "split voices: highest first, each the whole length", splitVoices,
           { "7680 end_of_track",
             "track 1", "0 track_name Voice 4", "3840 note_on 1 71 100", "7672 note_off 1 71 0", "7680 end_of_track",
-            "track 2", "0 note_on 1 67 100", "0 track_name Voice 3", "3832 note_off 1 67 0", "3840 note_on 1 67 100",
+            "track 2", "0 track_name Voice 3", "0 note_on 1 67 100", "3832 note_off 1 67 0", "3840 note_on 1 67 100",
             "7672 note_off 1 67 0", "7680 end_of_track",
-            "track 3", "0 note_on 1 64 100", "0 track_name Voice 2", "3832 note_off 1 64 0", "3840 note_on 1 64 100",
+            "track 3", "0 track_name Voice 2", "0 note_on 1 64 100", "3832 note_off 1 64 0", "3840 note_on 1 64 100",
             "7672 note_off 1 64 0", "7680 end_of_track",
-            "track 4", "0 note_on 1 60 100", "0 track_name Voice 1", "3832 note_off 1 60 0", "3840 note_on 1 60 100",
+            "track 4", "0 track_name Voice 1", "0 note_on 1 60 100", "3832 note_off 1 60 0", "3840 note_on 1 60 100",
             "7672 note_off 1 60 0", "7680 end_of_track" } },
         { "split with an empty melody still writes its track", splitEmptyMelody,
           joined ({ { "3840 end_of_track", "track 1", "0 track_name Melody", "3840 end_of_track" },
@@ -303,12 +308,12 @@ TEST (MidiExport, ExportedEvents)
             "7680 end_of_track" } },
         { "split pattern: every voice track carries the controllers, no other track does", patternSplit,
           { "3840 end_of_track",
-            "track 1", "0 note_on 2 72 100", "0 track_name Melody", "960 note_off 2 72 0", "3840 end_of_track",
+            "track 1", "0 track_name Melody", "0 note_on 2 72 100", "960 note_off 2 72 0", "3840 end_of_track",
             "track 2", "0 track_name Voice 3", "0 control_change 1 64 127", "1920 note_on 1 67 90",
             "2872 note_off 1 67 0", "3840 control_change 1 64 0", "3840 end_of_track",
             "track 3", "0 track_name Voice 2", "0 control_change 1 64 127", "960 note_on 1 64 90",
             "1912 note_off 1 64 0", "3840 control_change 1 64 0", "3840 end_of_track",
-            "track 4", "0 note_on 1 60 90", "0 track_name Voice 1", "0 control_change 1 64 127",
+            "track 4", "0 track_name Voice 1", "0 note_on 1 60 90", "0 control_change 1 64 127",
             "952 note_off 1 60 0", "3840 control_change 1 64 0", "3840 end_of_track" } },
         { "the doubled bass lands in voice track 1", bassDoubleSplit,
           joined ({ { "3840 end_of_track" }, oneChordVoiceTrack (1, 4, 67), oneChordVoiceTrack (2, 3, 64),
@@ -334,17 +339,17 @@ TEST (MidiExport, ExportedEvents)
     {
         SCOPED_TRACE (c.label);
         const auto lines = exportAndRead (c.args);
-        ASSERT_GE (lines.size(), 4u);
+        ASSERT_GE (lines.size(), 5u);
         EXPECT_EQ (lines[1], "track 0");
-        EXPECT_EQ (lines[2], "0 set_tempo 500000");
-        EXPECT_EQ (lines[3], "0 time_signature 4/4 24 8");
-        // One track is named for the chords; split, the first is the tempo track.
-        const auto firstEvent = lines.begin() + (c.args.split ? 4 : 5);
+        // The chords' one track is named first; split, the first is the tempo track.
+        const auto tempo = lines.begin() + (c.args.split ? 2 : 3);
         if (! c.args.split)
         {
-            EXPECT_EQ (lines[4], "0 track_name Chords");
+            EXPECT_EQ (lines[2], "0 track_name Chords");
         }
-        EXPECT_EQ (Lines (firstEvent, lines.end()), c.expected);
+        EXPECT_EQ (*tempo, "0 set_tempo 500000");
+        EXPECT_EQ (*(tempo + 1), "0 time_signature 4/4 24 8");
+        EXPECT_EQ (Lines (tempo + 2, lines.end()), c.expected);
     }
 }
 
@@ -376,10 +381,10 @@ TEST (MidiExport, KeySignaturesAndTrackNamesReadBack)
     };
     const Case cases[] = {
         { "the starting key and each change where its chord starts", modulating,
-          { "track 0", "0 set_tempo 500000", "0 time_signature 4/4 24 8", "0 track_name Chords", "0 key_signature C",
+          { "track 0", "0 track_name Chords", "0 set_tempo 500000", "0 time_signature 4/4 24 8", "0 key_signature C",
             "3840 key_signature Em", "11520 key_signature Bb", "17280 end_of_track" } },
         { "a key change inside tied chords", tiedOverTheChange,
-          { "track 0", "0 set_tempo 500000", "0 time_signature 4/4 24 8", "0 track_name Chords", "0 key_signature C",
+          { "track 0", "0 track_name Chords", "0 set_tempo 500000", "0 time_signature 4/4 24 8", "0 key_signature C",
             "3840 key_signature F", "7680 end_of_track" } },
         { "split: the key in the tempo track, every other track named", split,
           { "track 0", "0 set_tempo 500000", "0 time_signature 4/4 24 8", "0 key_signature Ebm", "3840 end_of_track",
@@ -387,7 +392,7 @@ TEST (MidiExport, KeySignaturesAndTrackNamesReadBack)
             "track 3", "0 track_name Voice 2", "3840 end_of_track", "track 4", "0 track_name Voice 1",
             "3840 end_of_track" } },
         { "chords past the last key keep it", fewerKeys,
-          { "track 0", "0 set_tempo 500000", "0 time_signature 4/4 24 8", "0 track_name Chords", "0 key_signature G",
+          { "track 0", "0 track_name Chords", "0 set_tempo 500000", "0 time_signature 4/4 24 8", "0 key_signature G",
             "7680 end_of_track" } },
     };
 
@@ -399,6 +404,92 @@ TEST (MidiExport, KeySignaturesAndTrackNamesReadBack)
             if (line.find ("note_") == std::string::npos && line.rfind ("header", 0) != 0)
                 meta.push_back (line);
         EXPECT_EQ (meta, c.metaEvents);
+    }
+}
+
+namespace
+{
+/** The notes struck in each track, by the track's name, as mido reads them. */
+std::map<std::string, std::vector<int>> notesByTrackName (const Lines& lines)
+{
+    std::map<std::string, std::vector<int>> notes;
+    std::string name;
+    for (const auto& line : lines)
+    {
+        if (line.rfind ("track ", 0) == 0)
+            name.clear();
+        else if (const auto at = line.find (" track_name "); at != std::string::npos)
+            name = line.substr (at + 12);
+        else if (const auto on = line.find (" note_on 1 "); on != std::string::npos)
+            notes[name].push_back (std::stoi (line.substr (on + 11)));
+    }
+    return notes;
+}
+} // namespace
+
+TEST (MidiExport, SplitVoicesMoveAsLines)
+{
+    // Dm G7 C Am as voice leading voices them. Taken the N-th note from the
+    // bottom, the third voice would leap 67 -> 72 and the fourth would sound
+    // in the seventh chord only.
+    const std::vector<Chord> led { voiced (chord ("D", "min"), { 62, 65, 69 }), voiced (chord ("G", "7"), { 62, 65, 67, 71 }),
+                                   voiced (chord ("C", "maj"), { 64, 67, 72 }), voiced (chord ("A", "min"), { 64, 69, 72 }) };
+
+    ExportArgs block { led };
+    block.split = true;
+    const auto blockLines = exportAndRead (block);
+
+    // Each voice a line by steps; the voice the seventh adds rests in the
+    // triads around it, and a voice the triads leave out rests too.
+    const Lines expected {
+        "track 1", "0 track_name Voice 4", "0 note_on 1 69 100", "3832 note_off 1 69 0", "3840 note_on 1 71 100",
+        "7672 note_off 1 71 0", "7680 note_on 1 72 100", "11512 note_off 1 72 0", "11520 note_on 1 72 100",
+        "15352 note_off 1 72 0", "15360 end_of_track",
+        "track 2", "0 track_name Voice 3", "3840 note_on 1 67 100", "7672 note_off 1 67 0", "7680 note_on 1 67 100",
+        "11512 note_off 1 67 0", "11520 note_on 1 69 100", "15352 note_off 1 69 0", "15360 end_of_track",
+        "track 3", "0 track_name Voice 2", "0 note_on 1 65 100", "3832 note_off 1 65 0", "3840 note_on 1 65 100",
+        "7672 note_off 1 65 0", "15360 end_of_track",
+        "track 4", "0 track_name Voice 1", "0 note_on 1 62 100", "3832 note_off 1 62 0", "3840 note_on 1 62 100",
+        "7672 note_off 1 62 0", "7680 note_on 1 64 100", "11512 note_off 1 64 0", "11520 note_on 1 64 100",
+        "15352 note_off 1 64 0", "15360 end_of_track",
+    };
+    const auto firstVoice = std::find (blockLines.begin(), blockLines.end(), "track 1");
+    EXPECT_EQ (Lines (firstVoice, blockLines.end()), expected);
+
+    // Through a pattern, each chord tone is sung by the voice its note has
+    // in the block chords (the arpeggio plays the tones; the seventh's
+    // fourth tone follows the nearest one).
+    ExportArgs patterned = block;
+    patterned.pattern = arpeggio();
+    auto byVoice = notesByTrackName (exportAndRead (patterned));
+    auto blockByVoice = notesByTrackName (blockLines);
+    for (auto* tracks : { &byVoice, &blockByVoice })
+        for (auto& [name, notes] : *tracks)
+        {
+            std::sort (notes.begin(), notes.end());
+            notes.erase (std::unique (notes.begin(), notes.end()), notes.end());
+        }
+    EXPECT_EQ (byVoice, blockByVoice);
+}
+
+TEST (MidiExport, WhyAFolderRefusesTheFile)
+{
+    // A read-only mount cannot be made here: the error number it gives is.
+    struct Case
+    {
+        int errorNumber;
+        MidiExport::Failure expected;
+    };
+    const Case cases[] = {
+        { EROFS, MidiExport::Failure::readOnlyDisk },
+        { EACCES, MidiExport::Failure::notWritable },
+        { EPERM, MidiExport::Failure::notWritable },
+        { 0, MidiExport::Failure::notWritable },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.errorNumber);
+        EXPECT_EQ (MidiExport::failureForErrorNumber (c.errorNumber), c.expected);
     }
 }
 

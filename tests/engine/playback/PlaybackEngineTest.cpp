@@ -311,6 +311,46 @@ TEST (PlaybackEngine, VoiceLeadingKeepsTheBassInRange)
     }
 }
 
+TEST (PlaybackEngine, VoicesOfChordsAreLines)
+{
+    using Voices = std::vector<Notes>;
+    struct Case
+    {
+        const char* label;
+        std::vector<Notes> ascendingNotes;
+        Voices expected;
+    };
+
+    const Case cases[] = {
+        { "no chords", {}, {} },
+        { "only rests", { {}, {} }, { {}, {} } },
+        { "chords of one size: each note its own voice", { { 60, 64, 67 }, { 59, 62, 67 } }, { { 0, 1, 2 }, { 0, 1, 2 } } },
+        // Dm G7 C Am as voice leading plays them: the bass, 65 - 65, the
+        // line 67 - 67 - 69 the seventh's voice starts, and 69 - 71 - 72 - 72 on top.
+        { "a seventh among triads: the voice it adds rests in the triads",
+          { { 62, 65, 69 }, { 62, 65, 67, 71 }, { 64, 67, 72 }, { 64, 69, 72 } },
+          { { 0, 1, 3 }, { 0, 1, 2, 3 }, { 0, 2, 3 }, { 0, 2, 3 } } },
+        { "the fullest chord last: the voices are followed back from it",
+          { { 60, 64, 67 }, { 60, 65, 69 }, { 59, 62, 65, 67 } }, { { 0, 2, 3 }, { 0, 2, 3 }, { 0, 1, 2, 3 } } },
+        { "a rest keeps every voice where it was", { { 60, 64, 67, 72 }, {}, { 60, 67, 72 } },
+          { { 0, 1, 2, 3 }, {}, { 0, 2, 3 } } },
+        // 61 is a semitone from the 60 voice 1 sang two chords before, but
+        // four from the 65 voice 2 sang just now.
+        { "a voice that rested goes on from its last note", { { 48, 60, 64, 67 }, { 48, 65, 69 }, { 48, 61, 66 } },
+          { { 0, 1, 2, 3 }, { 0, 2, 3 }, { 0, 1, 2 } } },
+        // 65 69 after 64 67 71: voices 1 and 2 or 1 and 3 both move 3 semitones.
+        { "on a tie a lower voice rests, so the top line goes on", { { 60, 64, 67, 71 }, { 60, 65, 69 } },
+          { { 0, 1, 2, 3 }, { 0, 1, 3 } } },
+        { "the lowest note is always the bass", { { 48, 60, 64 }, { 62 }, { 64, 65 } }, { { 0, 1, 2 }, { 0 }, { 0, 2 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (PlaybackEngine::voicesOfChords (c.ascendingNotes), c.expected);
+    }
+}
+
 //==============================================================================
 // Pattern application
 

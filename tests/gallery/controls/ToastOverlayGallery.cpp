@@ -3,6 +3,7 @@
 #include "gallery/Gallery.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/controls/ToastOverlay.h"
+#include "ui/progression/ProgressionDragOut.h"
 
 namespace sorvane::gallery
 {
@@ -43,6 +44,14 @@ const Registration nothingCanSound { "toast", "nothing-can-sound", []
 const Registration error { "toast", "error", []
 {
     return std::make_unique<ToastPicture> ("song.mid could not be read as a MIDI file", true);
+} };
+
+// An export onto a card mounted read-only: the notice says so rather than blaming permissions.
+const Registration readOnlyExport { "toast", "export-read-only", []
+{
+    return std::make_unique<ToastPicture> (exportFailedNotice (juce::File ("/media/card/Sorvane-progression.mid"),
+                                                               MidiExport::Failure::readOnlyDisk),
+                                           true);
 } };
 
 } // namespace

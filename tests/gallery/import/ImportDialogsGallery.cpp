@@ -153,6 +153,20 @@ const Registration detectUpbeat { "detect-chords", "hidden-upbeat", []
     return picture;
 } };
 
+const Registration detectTrimmed { "detect-chords", "silence-trimmed", []
+{
+    // A bar of silence before the chords: the dialog says it is left out.
+    test::SmfFile smf;
+    auto& track = smf.track();
+    track.tempoBpm (0, 96).timeSignature (0, 4, 2);
+    for (juce::uint32 bar = 1; bar < 5; ++bar)
+        for (const int note : { 57, 60, 64 })
+            track.note (bar * 1920, bar * 1920 + 1920, note);
+    auto picture = std::make_unique<ImportPicture>();
+    picture->workflow.openDetectChords ({ smf.write ("gallery-detect-trimmed.mid"), nullptr });
+    return picture;
+} };
+
 const Registration reanalyzeDrums { "reanalyze", "drums", []
 {
     auto picture = std::make_unique<ImportPicture>();

@@ -1,7 +1,7 @@
 // The progression panel at the editor's size for it (the window less the
 // sidebar; a little taller than its default 180, so a row with meter
 // brackets shows whole): empty, with four chords, with a progression loaded from
-// the library, and with the voicing options on and a MIDI import to analyse
+// the library and edited since, and with the voicing options on and a MIDI import to analyse
 // again.
 
 #include "gallery/Gallery.h"
@@ -79,6 +79,18 @@ const Registration savedEntry { "progression", "saved-entry-active", []
     {
         if (! s.savedProgressions.empty())
             s.loadSaved (s.savedProgressions.front().id);
+    });
+} };
+
+// The same entry after an edit: the header names it as edited until it is saved.
+const Registration savedEntryEdited { "progression", "saved-entry-edited", []
+{
+    return std::make_unique<PanelPicture> ([] (AppState& s)
+    {
+        if (s.savedProgressions.empty())
+            return;
+        s.loadSaved (s.savedProgressions.front().id);
+        s.addChord (chordOf ("A", "min"));
     });
 } };
 

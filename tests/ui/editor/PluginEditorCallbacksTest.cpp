@@ -262,28 +262,95 @@ TEST_F (EditorExportTest, theFileCarriesTheKeysAndNamesItsTracksAsAnotherReaderS
     struct Case
     {
         const char* label;
-        bool split;
-        std::vector<std::string> named; // the lines of mido's dump that name a track or a key
+        bool split, melody;
+        std::vector<std::string> named; // the lines of mido's dump that begin a track, name it or a key
     };
     const Case cases[] = {
-        { "one track", false, { "0 track_name Chords", "0 key_signature Dm", "7680 key_signature F" } },
-        { "a track for each voice", true,
-          { "0 key_signature Dm", "7680 key_signature F", "0 track_name Voice 4", "0 track_name Voice 3",
-            "0 track_name Voice 2", "0 track_name Voice 1" } },
+        { "one track", false, false, { "track 0", "0 track_name Chords", "0 key_signature Dm", "7680 key_signature F" } },
+        { "the melody in a track of its own", false, true,
+          { "track 0", "0 track_name Chords", "0 key_signature Dm", "7680 key_signature F", "track 1",
+            "0 track_name Melody" } },
+        { "a track for each voice", true, false,
+          { "track 0", "0 key_signature Dm", "7680 key_signature F", "track 1", "0 track_name Voice 4", "track 2",
+            "0 track_name Voice 3", "track 3", "0 track_name Voice 2", "track 4", "0 track_name Voice 1" } },
+        { "a track for each voice and the melody's", true, true,
+          { "track 0", "0 key_signature Dm", "7680 key_signature F", "track 1", "0 track_name Melody", "track 2",
+            "0 track_name Voice 4", "track 3", "0 track_name Voice 3", "track 4", "0 track_name Voice 2", "track 5",
+            "0 track_name Voice 1" } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
         s.splitVoiceTracksOnExport = c.split;
+        s.includeMelodyOnExport = c.melody;
+        s.setMelodyHook ({ { 0.0, true, 74, 90 }, { 2.0, false, 74, 0 } });
         const auto file = folder.getChildFile ("keys.mid");
         editor->exportProgressionTo (file);
         ASSERT_EQ (toast(), "Saved keys.mid");
 
         std::vector<std::string> named;
         for (const auto& line : test::readWithMido (file))
-            if (line.find ("track_name") != std::string::npos || line.find ("key_signature") != std::string::npos)
+            if (line.rfind ("track ", 0) == 0 || line.find ("track_name") != std::string::npos
+                || line.find ("key_signature") != std::string::npos)
                 named.push_back (line);
         EXPECT_EQ (named, c.named);
+    }
+}
+
+//== The saved entry ============================================================
+
+TEST_F (EditorExportTest, aLoadedEntryIsEditedOnlyWhenTheMusicianChangesItAndSavingClearsThat)
+{
+    // Tempo, pattern and melody go through the editor and the player and come back.
+    auto& s = processor->state;
+    CapturedPattern pattern;
+    pattern.notes.push_back ({ 0.0, 0.5, 60, 90, 0, 0 });
+    pattern.totalBeats = 1.0;
+    editor->patternWorkflow.keeper().adopt (pattern);
+    s.setMelodyHook ({ { 0.0, true, 72, 80 }, { 1.0, false, 72, 0 }, { 1.0, true, 74, 70 }, { 2.0, false, 74, 0 } });
+    editor->setTempo (101.0f);
+    s.voiceLeading = true;
+    s.saveCurrentAs ("Take", "");
+    const auto take = s.activeId;
+    s.finishLibraryWork();
+
+    struct Case
+    {
+        const char* label;
+        std::function<void()> edit;
+        bool edited;
+    };
+    const Case cases[] = {
+        { "loaded as it is", [] {}, false },
+        { "another tempo", [&] { editor->setTempo (120.0f); }, true },
+        { "another pattern", [&] { editor->patternWorkflow.keeper().adopt ({}); }, true },
+        { "another melody", [&] { s.setMelodyHook ({ { 0.0, true, 60, 80 }, { 1.0, false, 60, 0 } }); }, true },
+        { "a chord changed", [&] { s.setChordInversion (2, 1); }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        s.loadSaved (s.savedProgressions.front().id); // another entry first
+        s.loadSaved (take);
+        deliver();
+        ASSERT_FALSE (s.isActiveEntryEdited());
+        c.edit();
+        deliver();
+        EXPECT_EQ (s.isActiveEntryEdited(), c.edited);
+
+        s.updateSaved ("Take");
+        deliver();
+        EXPECT_FALSE (s.isActiveEntryEdited()) << "updated";
+        s.finishLibraryWork();
+    }
+
+    // Every example the program starts with loads unedited, tempo and key included.
+    for (const auto& entry : std::vector<SavedProgression> (s.savedProgressions))
+    {
+        SCOPED_TRACE (entry.name);
+        s.loadSaved (entry.id);
+        deliver();
+        EXPECT_FALSE (s.isActiveEntryEdited());
     }
 }
 

@@ -185,6 +185,37 @@ TEST_F (DetectChordsContentTest, TheStatusLineSaysWhatTheDetectionWillDo)
     }
 }
 
+TEST_F (DetectChordsContentTest, TheTrimLineSaysSoOnlyWhenSilenceIsLeftOut)
+{
+    const juce::String trimmed ("(Silence has been trimmed from start of MIDI)");
+    const juce::String disabled ("(Auto-trim silence from start of MIDI is disabled)");
+    struct Case
+    {
+        const char* label;
+        double first;
+        bool autoTrim;
+        int tsNum;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "music from tick 0: nothing to trim, nothing said", 0, true, 4, {} },
+        { "a rest inside the first bar is kept", 960, true, 4, {} },
+        { "a whole silent bar is trimmed", 1920, true, 4, trimmed },
+        { "in 3/4 a bar is three beats", 1440, true, 3, trimmed },
+        { "no notes", -1, true, 4, {} },
+        { "trimming off, said whatever the file", 0, false, 4, disabled },
+        { "trimming off before silence", 1920, false, 4, disabled },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        material (c.first, 7680);
+        content.autoTrim = c.autoTrim;
+        content.tsNum = c.tsNum;
+        EXPECT_EQ (content.trimText(), c.expected);
+    }
+}
+
 TEST_F (DetectChordsContentTest, AHugeFileReportsItsWholeCountAsTooMany)
 {
     // A crafted file: billions of ticks at the smallest resolution.

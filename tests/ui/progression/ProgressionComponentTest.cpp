@@ -109,6 +109,40 @@ TEST_F (ProgressionPanelTest, SubtitleShowsTheOverrideNotALaterKeyChange)
     EXPECT_EQ (panel->getSubtitleLabel().getText(), "3 chords" + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) + "F major");
 }
 
+TEST_F (ProgressionPanelTest, SubtitleMarksASavedEntryEditedUntilItIsSavedAgain)
+{
+    const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+    state.progression = { chordOf ("C"), chordOf ("A", "min"), chordOf ("F"), chordOf ("G", "7") };
+    state.voiceLeading = true; // the panel writes voicings into the chords: no edit of the musician's
+    state.saveCurrentAs ("Verse", "");
+    makePanel();
+    deliver();
+    const auto plain = "4 chords" + dot + "C major";
+    EXPECT_EQ (panel->getSubtitleLabel().getText(), plain);
+
+    state.addChord (chordOf ("C"));
+    deliver();
+    EXPECT_EQ (panel->getSubtitleLabel().getText(), "5 chords" + dot + "C major" + dot + "Verse (edited)");
+
+    state.updateSaved ("Verse");
+    deliver();
+    EXPECT_EQ (panel->getSubtitleLabel().getText(), "5 chords" + dot + "C major") << "updated";
+
+    state.setChordOctave (0, 1); // the strip shows the same count and key
+    deliver();
+    EXPECT_EQ (panel->getSubtitleLabel().getText(), "5 chords" + dot + "C major" + dot + "Verse (edited)");
+
+    state.undo();
+    deliver();
+    EXPECT_EQ (panel->getSubtitleLabel().getText(), "5 chords" + dot + "C major") << "back as saved";
+
+    state.setChordOctave (0, 1);
+    state.saveCurrentAs ("Chorus", "");
+    deliver();
+    EXPECT_EQ (panel->getSubtitleLabel().getText(), "5 chords" + dot + "C major") << "saved as a new entry";
+    state.finishLibraryWork();
+}
+
 //== Toggles ==================================================================
 
 TEST_F (ProgressionPanelTest, OpenVoicingFlipsTheFlagTellsTheProcessorAndTakesNoSnapshot)

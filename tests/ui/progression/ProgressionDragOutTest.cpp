@@ -150,18 +150,30 @@ TEST_F (DragOutTest, MelodyGoesWithTheExportOptionOnlyWhenThereIsOne)
         { "option on, no melody recorded", true, {}, false },
         { "option on, a melody", true, tune, true },
     };
-    state.splitVoiceTracksOnExport = true; // a melody, even an empty one, gets a track of its own
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        state.includeMelodyOnExport = c.option;
-        state.getMelodyHook = [melody = c.melody] { return melody; };
-        dragPill();
+    for (const bool split : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.label) + (split ? ", voices split" : ", one chord track"));
+            state.splitVoiceTracksOnExport = split;
+            state.includeMelodyOnExport = c.option;
+            state.getMelodyHook = [melody = c.melody] { return melody; };
+            dragPill();
 
-        const auto meta = metaOf (read (dragged.back()));
-        EXPECT_EQ (meta.trackNames.contains ("Melody"), c.melodyTrack);
-        EXPECT_EQ (meta.melodyNotes, c.melodyTrack ? 2 : 0);
-    }
+            // The melody never shares the chords' track: it has its own, second.
+            const auto midi = read (dragged.back());
+            const auto meta = metaOf (midi);
+            EXPECT_EQ (meta.trackNames.contains ("Melody"), c.melodyTrack);
+            EXPECT_EQ (meta.melodyNotes, c.melodyTrack ? 2 : 0);
+            EXPECT_EQ (meta.trackNames.contains ("Chords"), ! split);
+            if (c.melodyTrack)
+            {
+                ASSERT_GE (midi.getNumTracks(), 2);
+                const auto& first = midi.getTrack (1)->getEventPointer (0)->message;
+                EXPECT_TRUE (first.isTrackNameEvent() && first.getTextFromTextMetaEvent() == "Melody");
+                for (const auto* holder : *midi.getTrack (0))
+                    EXPECT_FALSE (holder->message.isNoteOn() && holder->message.getChannel() == 2);
+            }
+        }
 
     // Without a melody source there is no melody either.
     state.getMelodyHook = nullptr;
@@ -207,6 +219,29 @@ TEST_F (DragOutTest, NothingForAnEmptyProgressionOrAFileThatCannotBeWritten)
     dragPill();
     setenv ("TMPDIR", previous.toRawUTF8(), 1);
     EXPECT_TRUE (dragged.empty());
+}
+
+TEST (ExportFailedNotice, SaysWhyAndWhere)
+{
+    using Failure = MidiExport::Failure;
+    const juce::File file ("/media/card/take.mid");
+    struct Case
+    {
+        Failure why;
+        const char* notice;
+    };
+    const Case cases[] = {
+        { Failure::nothingToWrite, "Couldn't save MIDI: the progression is empty" },
+        { Failure::tooLong, "Couldn't save MIDI: the progression is too long for a MIDI file" },
+        { Failure::noFolder, "Couldn't save MIDI: the folder /media/card doesn't exist" },
+        { Failure::targetIsFolder, "Couldn't save MIDI: take.mid in /media/card is a folder" },
+        { Failure::notWritable, "Couldn't save MIDI: no permission to write take.mid in /media/card" },
+        // Permissions would not help there: the notice says what would.
+        { Failure::readOnlyDisk, "Couldn't save MIDI: /media/card is on a read-only file system" },
+        { Failure::writeFailed, "Couldn't save MIDI: writing in /media/card failed (is the disk full?)" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (exportFailedNotice (file, c.why), c.notice);
 }
 
 TEST_F (DragOutTest, WithoutADragContainerTheFileStaysAndNothingStarts)
