@@ -98,6 +98,8 @@ public:
 // client that JACK stops running is opened again (see JackStallWatch). When
 // the server itself stops, the musician is told, and the program joins it
 // again when it returns (see JackServerWatch), its connections with it.
+// Started while no server runs, with JACK chosen, the program joins the
+// server as soon as it appears (JUCE looks for JACK's devices only when asked).
 class JackMidiFollower : private juce::ChangeListener,
                          private juce::Timer
 {
@@ -111,6 +113,8 @@ public:
         }
         // JUCE's JACK client, the program's audio (its name is set where the JUCE modules are built).
         ports.keepConnectionsOf ("Sorvane");
+        sorvane::JackLibrary::quietenMessages();
+        waitForServerIfJackWanted();
         holder.deviceManager.addChangeListener (this);
         follow();
     }
@@ -140,9 +144,113 @@ private:
         return dynamic_cast<sorvane::SorvaneAudioProcessor*> (holder.processor.get());
     }
 
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { follow(); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        // Another device chosen by hand while the server was awaited: JACK is no longer wanted.
+        if (waitingForServer && ! jackChosen() && deviceKey() != deviceWhileWaiting)
+            waitingForServer = false;
+        follow();
+    }
 
     bool jackChosen() const { return holder.deviceManager.getCurrentAudioDeviceType() == "JACK"; }
+
+    juce::String deviceKey() const
+    {
+        auto* device = holder.deviceManager.getCurrentAudioDevice();
+        return holder.deviceManager.getCurrentAudioDeviceType() + "/" + (device != nullptr ? device->getName() : juce::String());
+    }
+
+    // With JACK chosen (in the saved settings or now) and no JACK device
+    // running, the server is not there yet: JUCE then took another kind of
+    // device, or none, and never looks again. The program waits for it.
+    void waitForServerIfJackWanted()
+    {
+        if (jackChosen() && audioRuns())
+            return;
+
+        if (jackChosen())
+        {
+            wantedSetup = holder.deviceManager.getAudioDeviceSetup();
+        }
+        else
+        {
+            auto saved = holder.settings != nullptr ? holder.settings->getXmlValue ("audioSetup") : nullptr;
+            if (saved == nullptr || saved->getStringAttribute ("deviceType") != "JACK")
+                return;
+            wantedSetup = setupFrom (*saved);
+        }
+
+        waitingForServer = true;
+        deviceWhileWaiting = deviceKey();
+    }
+
+    // The setup JUCE's device manager would read from its saved state.
+    static juce::AudioDeviceManager::AudioDeviceSetup setupFrom (const juce::XmlElement& xml)
+    {
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+        if (xml.getStringAttribute ("audioDeviceName").isNotEmpty())
+        {
+            setup.inputDeviceName = setup.outputDeviceName = xml.getStringAttribute ("audioDeviceName");
+        }
+        else
+        {
+            setup.inputDeviceName = xml.getStringAttribute ("audioInputDeviceName");
+            setup.outputDeviceName = xml.getStringAttribute ("audioOutputDeviceName");
+        }
+        setup.bufferSize = xml.getIntAttribute ("audioDeviceBufferSize", setup.bufferSize);
+        setup.sampleRate = xml.getDoubleAttribute ("audioDeviceRate", setup.sampleRate);
+        setup.inputChannels.parseString (xml.getStringAttribute ("audioDeviceInChans", "11"), 2);
+        setup.outputChannels.parseString (xml.getStringAttribute ("audioDeviceOutChans", "11"), 2);
+        setup.useDefaultInputChannels = ! xml.hasAttribute ("audioDeviceInChans");
+        setup.useDefaultOutputChannels = ! xml.hasAttribute ("audioDeviceOutChans");
+        return setup;
+    }
+
+    juce::AudioIODeviceType* jackType() const
+    {
+        for (auto* type : holder.deviceManager.getAvailableDeviceTypes())
+            if (type->getTypeName() == "JACK")
+                return type;
+        return nullptr;
+    }
+
+    // One look for the server (a failed attempt to reach it costs little);
+    // when it is there, the program's JACK audio opens with the wanted setup,
+    // whose ports that are gone give way to the server's first ones.
+    void joinServerIfThere()
+    {
+        auto* type = jackType();
+        if (type == nullptr)
+        {
+            waitingForServer = false;
+            return;
+        }
+
+        type->scanForDevices();
+        const auto outputs = type->getDeviceNames (false);
+        const auto inputs = type->getDeviceNames (true);
+        if (outputs.isEmpty() && inputs.isEmpty())
+            return;
+
+        auto setup = wantedSetup;
+        if (! outputs.contains (setup.outputDeviceName))
+            setup.outputDeviceName = outputs.isEmpty() ? juce::String() : outputs[0];
+        if (setup.inputDeviceName.isNotEmpty() && ! inputs.contains (setup.inputDeviceName))
+            setup.inputDeviceName = {};
+
+        auto& devices = holder.deviceManager;
+        // Closed first, so switching kinds does not pause for the old device.
+        devices.closeAudioDevice();
+        if (! jackChosen())
+            devices.setCurrentAudioDeviceType ("JACK", false);
+        const auto error = devices.setAudioDeviceSetup (setup, true);
+        if (error.isNotEmpty() || ! audioRuns())
+            return;
+
+        waitingForServer = false;
+        std::fprintf (stderr, "Sorvane: joined the JACK server\n");
+        follow();
+    }
 
     bool audioRuns() const
     {
@@ -164,8 +272,9 @@ private:
         }
 
         // Only JACK has a server to watch and ports to keep: with another kind
-        // of device (or none) nothing ticks. Choosing a kind is a change message.
-        if (jackChosen())
+        // of device (or none) nothing ticks, unless a server is awaited.
+        // Choosing a kind is a change message.
+        if (jackChosen() || waitingForServer)
         {
             if (! isTimerRunning())
                 startTimer (kTickMilliseconds);
@@ -185,6 +294,13 @@ private:
 
     void timerCallback() override
     {
+        if (waitingForServer)
+        {
+            joinServerIfThere();
+            if (waitingForServer)
+                return;
+        }
+
         switch (serverWatch.next (jackChosen(), audioRuns() && ! ports.serverStopped(), now()))
         {
             case sorvane::JackServerWatch::Step::tellStopped:
@@ -250,6 +366,9 @@ private:
     sorvane::JackStallWatch stallWatch;
     sorvane::JackServerWatch serverWatch;
     juce::AudioDeviceManager::AudioDeviceSetup lostSetup; // the JACK setup that ran until the server went
+    juce::AudioDeviceManager::AudioDeviceSetup wantedSetup; // the JACK setup awaiting its server
+    bool waitingForServer = false;
+    juce::String deviceWhileWaiting; // the kind and device JUCE took meanwhile
     double reconnectUntil = 0.0;
 };
 
