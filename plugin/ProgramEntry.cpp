@@ -138,6 +138,10 @@ private:
     // After joining again, connections to ports that are not there yet are
     // made when their clients come back within this time.
     static constexpr double kReconnectSeconds = 30.0;
+    // Tries to open JACK's audio while its server is there, before the
+    // program stops waiting for it (a server that is still starting may
+    // refuse the first).
+    static constexpr int kJoinTries = 10;
 
     sorvane::SorvaneAudioProcessor* program() const
     {
@@ -239,13 +243,27 @@ private:
             setup.inputDeviceName = {};
 
         auto& devices = holder.deviceManager;
+        const auto previousType = devices.getCurrentAudioDeviceType();
+        const auto previousSetup = devices.getAudioDeviceSetup();
         // Closed first, so switching kinds does not pause for the old device.
         devices.closeAudioDevice();
         if (! jackChosen())
             devices.setCurrentAudioDeviceType ("JACK", false);
         const auto error = devices.setAudioDeviceSetup (setup, true);
         if (error.isNotEmpty() || ! audioRuns())
+        {
+            // The device that played meanwhile plays on; a server that is
+            // there but will not take the program is given up after a few tries.
+            devices.closeAudioDevice();
+            if (previousType != "JACK")
+            {
+                devices.setCurrentAudioDeviceType (previousType, false);
+                devices.setAudioDeviceSetup (previousSetup, false);
+            }
+            if (++failedJoins >= kJoinTries)
+                waitingForServer = false;
             return;
+        }
 
         waitingForServer = false;
         std::fprintf (stderr, "Sorvane: joined the JACK server\n");
@@ -368,6 +386,7 @@ private:
     juce::AudioDeviceManager::AudioDeviceSetup lostSetup; // the JACK setup that ran until the server went
     juce::AudioDeviceManager::AudioDeviceSetup wantedSetup; // the JACK setup awaiting its server
     bool waitingForServer = false;
+    int failedJoins = 0; // tries with the server there that failed
     juce::String deviceWhileWaiting; // the kind and device JUCE took meanwhile
     double reconnectUntil = 0.0;
 };
