@@ -18,6 +18,10 @@
 // The standalone program: stereo output and the built-in synthesizer.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // Before the wrapper's device manager looks for a JACK server, which
+    // libjack reports on the standard error stream when none runs.
+    sorvane::JackLibrary::quietenMessages();
+
     // The wrapper keeps the shared preferences file open and rewrites it whole
     // from memory: once its window exists, preferences go through its store.
     sorvane::GlobalPreferences::setSharedStoreProvider ([]() -> juce::PropertySet*
@@ -113,7 +117,6 @@ public:
         }
         // JUCE's JACK client, the program's audio (its name is set where the JUCE modules are built).
         ports.keepConnectionsOf ("Sorvane");
-        sorvane::JackLibrary::quietenMessages();
         waitForServerIfJackWanted();
         holder.deviceManager.addChangeListener (this);
         follow();
