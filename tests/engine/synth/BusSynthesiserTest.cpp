@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace sorvane
@@ -98,7 +102,57 @@ Rendered renderPassage (bool ownPath, int blockSize, int totalSamples)
         out.voicesActiveAtEnd += synth.getVoice (i)->isVoiceActive() ? 1 : 0;
     return out;
 }
+// Lets a test hold the lock juce::Synthesiser takes in its own render path.
+class LockedOutSynthesiser : public BusSynthesiser
+{
+public:
+    juce::CriticalSection& synthesiserLock() { return lock; }
+};
 } // namespace
+
+// The audio thread never waits for the message thread: with juce::Synthesiser's
+// lock held elsewhere, the own path still renders notes and releases them
+// (JUCE's own would wait until the lock is let go).
+TEST (BusSynthesiser, RendersAndReleasesWhileItsLockIsHeldElsewhere)
+{
+    LockedOutSynthesiser synth;
+    for (int i = 0; i < 4; ++i)
+        synth.addVoice (new ChordSynthVoice());
+    synth.addSound (new ChordSynthSound());
+    synth.reserveStealRoom();
+    synth.setCurrentPlaybackSampleRate (kRate);
+
+    std::atomic<bool> held { false }, letGo { false };
+    std::thread holder ([&]
+    {
+        const juce::ScopedLock sl (synth.synthesiserLock());
+        held = true;
+        while (! letGo.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    });
+    while (! held.load())
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    auto rendered = std::async (std::launch::async, [&]
+    {
+        juce::AudioBuffer<float> audio (2, 512);
+        audio.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 64, 0.8f), 100);
+        synth.render (audio, midi, 0, 512);
+        synth.releaseAll();
+        return audio.getMagnitude (0, 512);
+    });
+
+    // Generous: a render of 512 samples takes well under a millisecond; a
+    // path that waited for the lock would never finish until it is let go.
+    const bool finished = rendered.wait_for (std::chrono::seconds (30)) == std::future_status::ready;
+    letGo = true;
+    holder.join();
+    ASSERT_TRUE (finished);
+    EXPECT_GT (rendered.get(), 0.0f);
+}
 
 // The bus synthesiser's own render path, free of juce::Synthesiser's lock,
 // sounds exactly as JUCE's own: the same samples, to the last bit, for every
