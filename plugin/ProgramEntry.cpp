@@ -19,6 +19,10 @@
 // The standalone program: stereo output and the built-in synthesizer.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // Before the wrapper's device manager looks for a JACK server, which
+    // libjack reports on the standard error stream when none runs.
+    sorvane::JackLibrary::quietenMessages();
+
     // The wrapper keeps the shared preferences file open and rewrites it whole
     // from memory: once its window exists, preferences go through its store.
     sorvane::GlobalPreferences::setSharedStoreProvider ([]() -> juce::PropertySet*
@@ -99,6 +103,8 @@ public:
 // client that JACK stops running is opened again (see JackStallWatch). When
 // the server itself stops, the musician is told, and the program joins it
 // again when it returns (see JackServerWatch), its connections with it.
+// Started while no server runs, with JACK chosen, the program joins the
+// server as soon as it appears (JUCE looks for JACK's devices only when asked).
 class JackMidiFollower : private juce::ChangeListener,
                          private juce::Timer
 {
@@ -112,6 +118,7 @@ public:
         }
         // JUCE's JACK client, the program's audio (its name is set where the JUCE modules are built).
         ports.keepConnectionsOf ("Sorvane");
+        waitForServerIfJackWanted();
         holder.deviceManager.addChangeListener (this);
         follow();
     }
@@ -135,15 +142,137 @@ private:
     // After joining again, connections to ports that are not there yet are
     // made when their clients come back within this time.
     static constexpr double kReconnectSeconds = 30.0;
+    // Tries to open JACK's audio while its server is there, before the
+    // program stops waiting for it (a server that is still starting may
+    // refuse the first).
+    static constexpr int kJoinTries = 10;
 
     sorvane::SorvaneAudioProcessor* program() const
     {
         return dynamic_cast<sorvane::SorvaneAudioProcessor*> (holder.processor.get());
     }
 
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { follow(); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        // Another device chosen by hand while the server was awaited: JACK is no longer wanted.
+        if (waitingForServer && ! jackChosen() && deviceKey() != deviceWhileWaiting)
+            waitingForServer = false;
+        follow();
+    }
 
     bool jackChosen() const { return holder.deviceManager.getCurrentAudioDeviceType() == "JACK"; }
+
+    juce::String deviceKey() const
+    {
+        auto* device = holder.deviceManager.getCurrentAudioDevice();
+        return holder.deviceManager.getCurrentAudioDeviceType() + "/" + (device != nullptr ? device->getName() : juce::String());
+    }
+
+    // With JACK chosen (in the saved settings or now) and no JACK device
+    // running, the server is not there yet: JUCE then took another kind of
+    // device, or none, and never looks again. The program waits for it.
+    void waitForServerIfJackWanted()
+    {
+        if (jackChosen() && audioRuns())
+            return;
+
+        if (jackChosen())
+        {
+            wantedSetup = holder.deviceManager.getAudioDeviceSetup();
+        }
+        else
+        {
+            auto saved = holder.settings != nullptr ? holder.settings->getXmlValue ("audioSetup") : nullptr;
+            if (saved == nullptr || saved->getStringAttribute ("deviceType") != "JACK")
+                return;
+            wantedSetup = setupFrom (*saved);
+        }
+
+        waitingForServer = true;
+        deviceWhileWaiting = deviceKey();
+    }
+
+    // The setup JUCE's device manager would read from its saved state.
+    static juce::AudioDeviceManager::AudioDeviceSetup setupFrom (const juce::XmlElement& xml)
+    {
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+        if (xml.getStringAttribute ("audioDeviceName").isNotEmpty())
+        {
+            setup.inputDeviceName = setup.outputDeviceName = xml.getStringAttribute ("audioDeviceName");
+        }
+        else
+        {
+            setup.inputDeviceName = xml.getStringAttribute ("audioInputDeviceName");
+            setup.outputDeviceName = xml.getStringAttribute ("audioOutputDeviceName");
+        }
+        setup.bufferSize = xml.getIntAttribute ("audioDeviceBufferSize", setup.bufferSize);
+        setup.sampleRate = xml.getDoubleAttribute ("audioDeviceRate", setup.sampleRate);
+        setup.inputChannels.parseString (xml.getStringAttribute ("audioDeviceInChans", "11"), 2);
+        setup.outputChannels.parseString (xml.getStringAttribute ("audioDeviceOutChans", "11"), 2);
+        setup.useDefaultInputChannels = ! xml.hasAttribute ("audioDeviceInChans");
+        setup.useDefaultOutputChannels = ! xml.hasAttribute ("audioDeviceOutChans");
+        return setup;
+    }
+
+    juce::AudioIODeviceType* jackType() const
+    {
+        for (auto* type : holder.deviceManager.getAvailableDeviceTypes())
+            if (type->getTypeName() == "JACK")
+                return type;
+        return nullptr;
+    }
+
+    // One look for the server (a failed attempt to reach it costs little);
+    // when it is there, the program's JACK audio opens with the wanted setup,
+    // whose ports that are gone give way to the server's first ones.
+    void joinServerIfThere()
+    {
+        auto* type = jackType();
+        if (type == nullptr)
+        {
+            waitingForServer = false;
+            return;
+        }
+
+        type->scanForDevices();
+        const auto outputs = type->getDeviceNames (false);
+        const auto inputs = type->getDeviceNames (true);
+        if (outputs.isEmpty() && inputs.isEmpty())
+            return;
+
+        auto setup = wantedSetup;
+        if (! outputs.contains (setup.outputDeviceName))
+            setup.outputDeviceName = outputs.isEmpty() ? juce::String() : outputs[0];
+        if (setup.inputDeviceName.isNotEmpty() && ! inputs.contains (setup.inputDeviceName))
+            setup.inputDeviceName = {};
+
+        auto& devices = holder.deviceManager;
+        const auto previousType = devices.getCurrentAudioDeviceType();
+        const auto previousSetup = devices.getAudioDeviceSetup();
+        // Closed first, so switching kinds does not pause for the old device.
+        devices.closeAudioDevice();
+        if (! jackChosen())
+            devices.setCurrentAudioDeviceType ("JACK", false);
+        const auto error = devices.setAudioDeviceSetup (setup, true);
+        if (error.isNotEmpty() || ! audioRuns())
+        {
+            // The device that played meanwhile plays on; a server that is
+            // there but will not take the program is given up after a few tries.
+            devices.closeAudioDevice();
+            if (previousType != "JACK")
+            {
+                devices.setCurrentAudioDeviceType (previousType, false);
+                devices.setAudioDeviceSetup (previousSetup, false);
+            }
+            if (++failedJoins >= kJoinTries)
+                waitingForServer = false;
+            return;
+        }
+
+        waitingForServer = false;
+        std::fprintf (stderr, "Sorvane: joined the JACK server\n");
+        follow();
+    }
 
     bool audioRuns() const
     {
@@ -165,8 +294,9 @@ private:
         }
 
         // Only JACK has a server to watch and ports to keep: with another kind
-        // of device (or none) nothing ticks. Choosing a kind is a change message.
-        if (jackChosen())
+        // of device (or none) nothing ticks, unless a server is awaited.
+        // Choosing a kind is a change message.
+        if (jackChosen() || waitingForServer)
         {
             if (! isTimerRunning())
                 startTimer (kTickMilliseconds);
@@ -186,6 +316,13 @@ private:
 
     void timerCallback() override
     {
+        if (waitingForServer)
+        {
+            joinServerIfThere();
+            if (waitingForServer)
+                return;
+        }
+
         switch (serverWatch.next (jackChosen(), audioRuns() && ! ports.serverStopped(), now()))
         {
             case sorvane::JackServerWatch::Step::tellStopped:
@@ -251,6 +388,10 @@ private:
     sorvane::JackStallWatch stallWatch;
     sorvane::JackServerWatch serverWatch;
     juce::AudioDeviceManager::AudioDeviceSetup lostSetup; // the JACK setup that ran until the server went
+    juce::AudioDeviceManager::AudioDeviceSetup wantedSetup; // the JACK setup awaiting its server
+    bool waitingForServer = false;
+    int failedJoins = 0; // tries with the server there that failed
+    juce::String deviceWhileWaiting; // the kind and device JUCE took meanwhile
     double reconnectUntil = 0.0;
 };
 

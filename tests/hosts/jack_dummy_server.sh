@@ -180,3 +180,78 @@ program_settings_on_jack() {
 </PROPERTIES>
 XML
 }
+
+# What the tests of the program on JACK share. The program runs as
+# `program_pid`; `alive` fails the test once it has ended.
+alive() { kill -0 "$program_pid" 2> /dev/null || fail "the program ended early"; }
+has_port() { bounded jack_lsp 2> /dev/null | grep -qx "$1"; }
+# connected <output port> <input port>, as jack_lsp -c lists them.
+connected() {
+    bounded jack_lsp -c 2> /dev/null | awk -v from="$1" -v to="$2" '
+        /^[^ \t]/ { port = $0 }
+        /^[ \t]/ { sub (/^[ \t]+/, ""); if (port == from && $0 == to) found = 1 }
+        END { exit !found }'
+}
+program_joined() {
+    alive
+    connected "Sorvane:out_1" "system:playback_1" && connected "Sorvane:out_2" "system:playback_2" \
+        && has_port "Sorvane MIDI:in" && has_port "Sorvane MIDI:out"
+}
+connections_back() {
+    alive
+    connected "sorvane-sequencer:out" "Sorvane MIDI:in" && connected "Sorvane MIDI:out" "sorvane-monitor:input" \
+        && connected "Sorvane:out_1" "system:playback_2"
+}
+
+# start_midi_clients <round>: a note every half second into the program's
+# MIDI input, and what comes out of its MIDI output read by a monitor.
+start_midi_clients() {
+    stdbuf -oL jack_midi_dump sorvane-monitor > "$work/monitor-$1.log" 2>&1 &
+    midi_pids=($!)
+    jack_midiseq sorvane-sequencer 24000 0 60 8000 > "$work/sequencer-$1.log" 2>&1 &
+    midi_pids+=($!)
+    pids+=("${midi_pids[@]}")
+    monitor_up() { has_port "sorvane-monitor:input" && has_port "sorvane-sequencer:out"; }
+    poll 30 monitor_up || fail "the MIDI sequencer and monitor did not start"
+}
+
+# The key trigger takes C3 (60) and plays the first chord instead (C: 60 64
+# 67): note-ons of three notes or more, where the note alone would be one.
+notes_on() { grep -oiE '\b9[0-9a-f] [0-9a-f]{2} [0-9a-f]{2}' "$work/monitor-$1.log" | awk '$3 != "00" { print tolower($2) }' | sort -u; }
+chord_out() { alive; [ "$(notes_on "$1" | wc -l)" -ge 3 ]; }
+
+# start_program: starts the program (its path in `program`), its output in program.log.
+start_program() {
+    "$program" > "$work/program.log" 2>&1 &
+    program_pid=$!
+    pids+=($program_pid)
+}
+
+# connect_midi_clients: the sequencer into the program's MIDI input, its output into the monitor.
+# A program that joined a server again may have made them already, as it kept them.
+connect_midi_clients() {
+    link_ports sorvane-sequencer:out "Sorvane MIDI:in" || fail "could not connect the sequencer to the program"
+    link_ports "Sorvane MIDI:out" sorvane-monitor:input || fail "could not connect the program to the monitor"
+}
+link_ports() { connected "$1" "$2" || bounded jack_connect "$1" "$2" || connected "$1" "$2"; }
+
+# quit_program: Ctrl+C, as a user would; the program must end cleanly.
+quit_program() {
+    local status
+    step "quitting the program"
+    kill -INT "$program_pid"
+    poll 60 eval '! kill -0 '"$program_pid"' 2> /dev/null' || fail "the program did not quit"
+    wait "$program_pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "the program exited with status $status"
+}
+
+# stop_jack_server_and_clients: the server goes, with the sequencer and
+# monitor; the program must stay up and say that its audio device stopped.
+stop_jack_server_and_clients() {
+    step "stopping the JACK server"
+    stop 10 "$jackd_pid"
+    stop 5 "${midi_pids[@]}"
+    stopped_told() { alive; [ "$(grep -c "audio device stopped" "$work/program.log")" -ge "$1" ]; }
+    poll 60 stopped_told "${1:-1}" || fail "the program did not say that its audio device stopped"
+}

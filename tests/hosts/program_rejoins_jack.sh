@@ -23,67 +23,23 @@ on_own_display_with_own_home "$@"
 
 program_settings_on_jack "$session"
 
-alive() { kill -0 "$program_pid" 2> /dev/null || fail "the program ended early"; }
-has_port() { bounded jack_lsp 2> /dev/null | grep -qx "$1"; }
-# connected <output port> <input port>, as jack_lsp -c lists them.
-connected() {
-    bounded jack_lsp -c 2> /dev/null | awk -v from="$1" -v to="$2" '
-        /^[^ \t]/ { port = $0 }
-        /^[ \t]/ { sub (/^[ \t]+/, ""); if (port == from && $0 == to) found = 1 }
-        END { exit !found }'
-}
-program_joined() {
-    alive
-    connected "Sorvane:out_1" "system:playback_1" && connected "Sorvane:out_2" "system:playback_2" \
-        && has_port "Sorvane MIDI:in" && has_port "Sorvane MIDI:out"
-}
-connections_back() {
-    alive
-    connected "sorvane-sequencer:out" "Sorvane MIDI:in" && connected "Sorvane MIDI:out" "sorvane-monitor:input" \
-        && connected "Sorvane:out_1" "system:playback_2"
-}
-
-# start_midi_clients <round>: a note every half second into the program's
-# MIDI input, and what comes out of its MIDI output read by a monitor.
-start_midi_clients() {
-    stdbuf -oL jack_midi_dump sorvane-monitor > "$work/monitor-$1.log" 2>&1 &
-    midi_pids=($!)
-    jack_midiseq sorvane-sequencer 24000 0 60 8000 > "$work/sequencer-$1.log" 2>&1 &
-    midi_pids+=($!)
-    pids+=("${midi_pids[@]}")
-    monitor_up() { has_port "sorvane-monitor:input" && has_port "sorvane-sequencer:out"; }
-    poll 30 monitor_up || fail "the MIDI sequencer and monitor did not start"
-}
-
-# The key trigger takes C3 (60) and plays the first chord instead (C: 60 64
-# 67): note-ons of three notes or more, where the note alone would be one.
-notes_on() { grep -oiE '\b9[0-9a-f] [0-9a-f]{2} [0-9a-f]{2}' "$work/monitor-$1.log" | awk '$3 != "00" { print tolower($2) }' | sort -u; }
-chord_out() { alive; [ "$(notes_on "$1" | wc -l)" -ge 3 ]; }
-
 step "starting the JACK server"
 start_jack_server
 
 step "starting the program"
-"$program" > "$work/program.log" 2>&1 &
-program_pid=$!
-pids+=($program_pid)
+start_program
 poll 120 program_joined || fail "the program's audio and MIDI ports did not appear in JACK"
 
 step "the program is up; connecting a MIDI sequencer and monitor"
 start_midi_clients 1
-bounded jack_connect sorvane-sequencer:out "Sorvane MIDI:in" || fail "could not connect the sequencer to the program"
-bounded jack_connect "Sorvane MIDI:out" sorvane-monitor:input || fail "could not connect the program to the monitor"
+connect_midi_clients
 poll 120 chord_out 1 || fail "no chord came out of the program's MIDI port"
 # A connection of the musician's own to the program's audio, beside the ones JUCE makes.
 bounded jack_connect "Sorvane:out_1" system:playback_2 || fail "could not connect the program's audio"
 # The program keeps its connections twice a second: a few seconds is plenty.
 sleep 3
 
-step "stopping the JACK server"
-stop 10 "$jackd_pid"
-stop 5 "${midi_pids[@]}"
-stopped_told() { alive; grep -q "audio device stopped" "$work/program.log"; }
-poll 60 stopped_told || fail "the program did not say that its audio device stopped"
+stop_jack_server_and_clients
 sleep 2
 alive
 
@@ -94,10 +50,5 @@ poll 120 program_joined || fail "the program did not join the server again"
 poll 120 connections_back || fail "the program's connections were not made again"
 poll 120 chord_out 2 || fail "no chord came out of the program's MIDI port after it joined again"
 
-step "quitting the program"
-kill -INT "$program_pid"
-poll 60 eval '! kill -0 '"$program_pid"' 2> /dev/null' || fail "the program did not quit"
-wait "$program_pid"
-status=$?
-[ "$status" -eq 0 ] || fail "the program exited with status $status"
+quit_program
 echo "the program said its audio device stopped, joined the server again with its connections, and played the notes $(notes_on 2 | tr '\n' ' ')(hex) for C3"

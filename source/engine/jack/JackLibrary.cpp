@@ -44,6 +44,23 @@ std::unique_ptr<JackLibrary> JackLibrary::load()
     return found ? std::move (library) : nullptr;
 }
 
+bool JackLibrary::quietenMessages()
+{
+    // Kept open: the handlers stay set in the library for the process's life.
+    static void* const handle = dlopen ("libjack.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (handle == nullptr)
+        return false;
+
+    using SetMessageFunction = void (*) (void (*) (const char*));
+    SetMessageFunction setError = nullptr, setInfo = nullptr;
+    if (! find (handle, setError, "jack_set_error_function") || ! find (handle, setInfo, "jack_set_info_function"))
+        return false;
+
+    setError ([] (const char*) {});
+    setInfo ([] (const char*) {});
+    return true;
+}
+
 JackLibrary::~JackLibrary()
 {
     if (handle != nullptr)

@@ -34,6 +34,13 @@ struct JackLibrary
     /** libjack.so.0 with every function found, or nullptr. */
     static std::unique_ptr<JackLibrary> load();
 
+    /** Keeps libjack's error and information messages, which it prints for
+        every failed try to reach a server, off the standard error stream:
+        the program tries twice a second while it waits for a server. Once
+        JUCE's JACK device opens it sets a quiet handler of its own. False
+        when libjack is not installed. */
+    static bool quietenMessages();
+
     JackLibrary() = default;
     ~JackLibrary();
 

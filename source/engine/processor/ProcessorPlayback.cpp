@@ -293,11 +293,11 @@ void SorvaneAudioProcessor::runStopSequence (int endedAt)
 
     if (! playingNow && wasPlaying)
     {
-        // The plug-in never sounds its synthesizers, so it leaves their locks alone.
+        // The plug-in never sounds its synthesizers, so it leaves them alone.
         if (! isPlugin())
         {
-            chordBus.synth.allNotesOff (0, false);
-            melodyBus.synth.allNotesOff (0, false);
+            chordBus.synth.releaseAll();
+            melodyBus.synth.releaseAll();
         }
 
         // Where playback ended, after every pedal press the pattern sent before it.

@@ -22,6 +22,9 @@ constexpr float reverbDamping = 0.4f;
 constexpr size_t pieceMidiBytes = 4096;
 
 constexpr double twoPi = 2.0 * juce::MathConstants<double>::pi;
+
+// As juce::MidiMessage::getFloatVelocity computes it, to the last bit.
+float velocityOf (int value) { return (float) value * (1.0f / 127.0f); }
 } // namespace
 
 void BusSynthesiser::reserveStealRoom()
@@ -88,6 +91,176 @@ juce::SynthesiserVoice* BusSynthesiser::findVoiceToSteal (juce::SynthesiserSound
     return top != nullptr ? top : low;
 }
 
+void BusSynthesiser::render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int startSample,
+                             int numSamples)
+{
+    // The block is split at events, as juce::Synthesiser splits it: the voices
+    // render up to an event, then hear it.
+    jassert (getSampleRate() != 0);
+    const bool audible = output.getNumChannels() > 0;
+    auto event = midi.findNextSamplePosition (startSample);
+    bool firstEvent = true;
+
+    for (; numSamples > 0; ++event)
+    {
+        if (event == midi.cend())
+        {
+            if (audible)
+                renderVoices (output, startSample, numSamples);
+            return;
+        }
+
+        const auto metadata = *event;
+        const int untilEvent = metadata.samplePosition - startSample;
+
+        if (untilEvent >= numSamples)
+        {
+            if (audible)
+                renderVoices (output, startSample, numSamples);
+            handleEvent (metadata.data, metadata.numBytes);
+            break;
+        }
+
+        if (untilEvent < (firstEvent ? 1 : kMinimumSubBlock))
+        {
+            handleEvent (metadata.data, metadata.numBytes);
+            continue;
+        }
+
+        firstEvent = false;
+        if (audible)
+            renderVoices (output, startSample, untilEvent);
+        handleEvent (metadata.data, metadata.numBytes);
+        startSample += untilEvent;
+        numSamples -= untilEvent;
+    }
+
+    for (; event != midi.cend(); ++event)
+        handleEvent ((*event).data, (*event).numBytes);
+}
+
+void BusSynthesiser::handleEvent (const juce::uint8* data, int size)
+{
+    // The messages juce::Synthesiser acts on with these voices: the voices
+    // ignore the pitch wheel, pressure, other controllers and program changes.
+    if (size < 1 || data[0] >= 0xf0)
+        return;
+
+    const int channel = (data[0] & 0x0f) + 1;
+    const int type = data[0] & 0xf0;
+    const int first = size > 1 ? data[1] : 0;
+    const int second = size > 2 ? data[2] : 0;
+
+    if (type == 0x90 && second != 0)
+        startNote (channel, first, velocityOf (second));
+    else if (type == 0x80 || type == 0x90)
+        endNote (channel, first, velocityOf (second));
+    else if (type == 0xb0 && (first == 123 || first == 120))
+        releaseChannel (channel, true);
+    else if (type == 0xb0 && first == 0x40)
+        sustainPedal (channel, second >= 64);
+    else if (type == 0xb0 && first == 0x42)
+        sostenutoPedal (channel, second >= 64);
+    else if (type == 0xe0)
+        lastPitchWheelValues[channel - 1] = first | (second << 7);
+}
+
+void BusSynthesiser::startNote (int channel, int note, float velocity)
+{
+    for (auto* sound : sounds)
+    {
+        if (! (sound->appliesToNote (note) && sound->appliesToChannel (channel)))
+            continue;
+
+        // A note still ringing on a pedal stops before it starts again.
+        for (auto* voice : voices)
+            if (voice->getCurrentlyPlayingNote() == note && voice->isPlayingChannel (channel))
+                stopVoice (voice, 1.0f, true);
+
+        if (auto* voice = freeVoice (sound, channel, note))
+        {
+            startVoice (voice, sound, channel, note, velocity);
+            voice->setSustainPedalDown (sustainDown[(size_t) channel]);
+        }
+    }
+}
+
+void BusSynthesiser::endNote (int channel, int note, float velocity)
+{
+    for (auto* voice : voices)
+    {
+        if (voice->getCurrentlyPlayingNote() != note || ! voice->isPlayingChannel (channel))
+            continue;
+
+        if (auto sound = voice->getCurrentlyPlayingSound())
+        {
+            if (sound->appliesToNote (note) && sound->appliesToChannel (channel))
+            {
+                voice->setKeyDown (false);
+                if (! (voice->isSustainPedalDown() || voice->isSostenutoPedalDown()))
+                    stopVoice (voice, velocity, true);
+            }
+        }
+    }
+}
+
+void BusSynthesiser::releaseChannel (int channel, bool allowTailOff)
+{
+    for (auto* voice : voices)
+        if (channel <= 0 || voice->isPlayingChannel (channel))
+            voice->stopNote (1.0f, allowTailOff);
+
+    sustainDown.fill (false);
+}
+
+void BusSynthesiser::releaseAll() { releaseChannel (0, false); }
+
+void BusSynthesiser::sustainPedal (int channel, bool down)
+{
+    if (down)
+    {
+        sustainDown[(size_t) channel] = true;
+        for (auto* voice : voices)
+            if (voice->isPlayingChannel (channel) && voice->isKeyDown())
+                voice->setSustainPedalDown (true);
+        return;
+    }
+
+    for (auto* voice : voices)
+    {
+        if (voice->isPlayingChannel (channel))
+        {
+            voice->setSustainPedalDown (false);
+            if (! (voice->isKeyDown() || voice->isSostenutoPedalDown()))
+                stopVoice (voice, 1.0f, true);
+        }
+    }
+    sustainDown[(size_t) channel] = false;
+}
+
+void BusSynthesiser::sostenutoPedal (int channel, bool down)
+{
+    for (auto* voice : voices)
+    {
+        if (voice->isPlayingChannel (channel))
+        {
+            if (down)
+                voice->setSostenutoPedalDown (true);
+            else if (voice->isSostenutoPedalDown())
+                stopVoice (voice, 1.0f, true);
+        }
+    }
+}
+
+juce::SynthesiserVoice* BusSynthesiser::freeVoice (juce::SynthesiserSound* sound, int channel, int note) const
+{
+    for (auto* voice : voices)
+        if (! voice->isVoiceActive() && voice->canPlaySound (sound))
+            return voice;
+
+    return isNoteStealingEnabled() ? findVoiceToSteal (sound, channel, note) : nullptr;
+}
+
 //==============================================================================
 void SynthVoiceBus::setup (int voiceCount)
 {
@@ -139,7 +312,7 @@ void SynthVoiceBus::renderInto (juce::MidiBuffer& midi, const SynthPreset& prese
     const int n = juce::jlimit (0, busBuffer.getNumSamples(), numSamples);
 
     busBuffer.clear();
-    synth.renderNextBlock (busBuffer, midi, 0, n);
+    synth.render (busBuffer, midi, 0, n);
 
     if (n == 0)
         return;

@@ -12,10 +12,17 @@
 namespace sorvane
 {
 
-/** The synthesiser of one bus: juce::Synthesiser, whose voice stealing
-    picks the voice JUCE's own would (the oldest, sparing the lowest and the
-    highest held notes) without touching the heap. JUCE 7 empties and refills
-    an array on every steal, which frees and allocates on the audio thread. */
+/** The synthesiser of one bus: juce::Synthesiser's voices and sound, with a
+    render path of its own for the audio thread. juce::Synthesiser takes its
+    lock for every block and every event; `render` and `releaseAll` do
+    exactly what its renderNextBlock and allNotesOff(0, false) do, event for
+    event and sample for sample, without it. Only the audio thread may play
+    the synthesiser once audio runs, so there is nothing to lock against.
+
+    Its voice stealing picks the voice JUCE's own would (the oldest, sparing
+    the lowest and the highest held notes) without touching the heap. JUCE 7
+    empties and refills an array on every steal, which frees and allocates on
+    the audio thread. */
 class BusSynthesiser : public juce::Synthesiser
 {
 public:
@@ -23,14 +30,36 @@ public:
         adding voices, before audio runs. */
     void reserveStealRoom();
 
+    /** renderNextBlock without the lock (audio thread). */
+    void render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int startSample, int numSamples);
+
+    /** allNotesOff (0, false) without the lock (audio thread). */
+    void releaseAll();
+
 protected:
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* sound, int midiChannel,
                                               int midiNoteNumber) const override;
 
 private:
-    // The voices that may be stolen, oldest first. Used under the
-    // synthesiser's lock, within the room reserveStealRoom gave it.
+    void handleEvent (const juce::uint8* data, int size);
+    void startNote (int channel, int note, float velocity);
+    void endNote (int channel, int note, float velocity);
+    void releaseChannel (int channel, bool allowTailOff);
+    void sustainPedal (int channel, bool down);
+    void sostenutoPedal (int channel, bool down);
+    juce::SynthesiserVoice* freeVoice (juce::SynthesiserSound* sound, int channel, int note) const;
+
+    // JUCE's default: events closer than this to the last split are handled
+    // without splitting the block again (the first split may be a single sample).
+    static constexpr int kMinimumSubBlock = 32;
+
+    // The voices that may be stolen, oldest first. Used by the audio thread
+    // alone, within the room reserveStealRoom gave it.
     mutable std::vector<juce::SynthesiserVoice*> stealOrder;
+
+    // The sustain pedal of each MIDI channel (1..16), which juce::Synthesiser
+    // keeps where this class cannot read it.
+    std::array<bool, 17> sustainDown {};
 };
 
 /** One polyphonic synthesizer with its own effect chain (chorus, delay,
@@ -39,9 +68,9 @@ private:
 
     setup and prepareBus run on the message thread while no audio callback
     runs; renderInto and renderAddingTo run on the audio thread and never
-    allocate (the synthesiser takes its own lock for each block, so once
-    audio runs nothing else may call into `synth`). The members are public so
-    that the processor can stop notes and reset effects. */
+    allocate or lock, so once audio runs nothing else may call into `synth`.
+    The members are public so that the processor can stop notes (through
+    `synth.releaseAll`) and reset effects. */
 class SynthVoiceBus
 {
 public:
