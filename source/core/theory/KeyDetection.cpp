@@ -22,15 +22,21 @@ namespace
     constexpr std::array<const char*, 12> majorTonics { "C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" };
     constexpr std::array<const char*, 12> minorTonics { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "G#", "A", "Bb", "B" };
 
-    /** The tonic as the chords spell it, when one of them stands on it with
-        at most one accidental (Db for Db Gb Ab), else as key signatures
-        are written. */
+    // Every tonic a key signature of at most seven sharps or flats writes.
+    const juce::StringArray& writtenTonics (bool majorKey)
+    {
+        static const juce::StringArray major { "C", "G", "D", "A", "E", "B", "F#", "C#", "F", "Bb", "Eb", "Ab", "Db", "Gb", "Cb" };
+        static const juce::StringArray minor { "A", "E", "B", "F#", "C#", "G#", "D#", "A#", "D", "G", "C", "F", "Bb", "Eb", "Ab" };
+        return majorKey ? major : minor;
+    }
+
+    /** The tonic as the chords spell it, when one of them stands on it and
+        a key signature writes that key (Db for Db Gb Ab; not A# major, ten
+        sharps, for A# D# F), else as key signatures are written. */
     juce::String spelledTonic (const std::vector<Chord>& chords, int tonic, bool majorKey)
     {
         for (const auto& chord : chords)
-            if (! chord.isRest() && noteIndex (chord.root) == tonic && chord.root.length() <= 2
-                && chord.root[0] >= 'A' && chord.root[0] <= 'G'
-                && (chord.root.length() == 1 || chord.root[1] == '#' || chord.root[1] == 'b'))
+            if (! chord.isRest() && noteIndex (chord.root) == tonic && writtenTonics (majorKey).contains (chord.root))
                 return chord.root;
         return majorKey ? majorTonics[(size_t) tonic] : minorTonics[(size_t) tonic];
     }

@@ -42,9 +42,11 @@ TEST (KeyDetection, DetectKey)
         { "D:min G:maj C:maj", "C", "major", 4.0 / 7.5 },
         // E minor, the cadence in no key: 2.0 + 1.5 + 1.0 + 1.0.
         { "E:min C:maj D:maj", "E", "minor", 5.5 / 7.5 },
-        // The tonic is spelled as a chord on it spells it, else as key signatures are written.
+        // The tonic is spelled as a chord on it spells it when a key signature writes that key,
+        // else as key signatures are written (A# major would need ten sharps).
         { "Bb:maj Eb:maj F:maj Bb:maj", "Bb", "major", 6.5 / 10.0 },
-        { "A#:maj D#:maj F:maj A#:maj", "A#", "major", 6.5 / 10.0 },
+        { "A#:maj D#:maj F:maj A#:maj", "Bb", "major", 6.5 / 10.0 },
+        { "A#:min D#:min F:maj A#:min", "A#", "minor", 5.8 / 10.0 },
         { "F#:min C#:min B:maj", "F#", "minor", 4.8 / 7.5 },
         { "Db:maj Gb:maj Ab:maj Db:maj", "Db", "major", 6.5 / 10.0 },
         // Unparseable roots count as C.
