@@ -1,5 +1,7 @@
 #include "core/document/KeyChangeAnchors.h"
 
+#include "core/theory/MusicTheory.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -86,6 +88,18 @@ const KeyInfo* latestKeyChangeUpTo (const std::vector<Chord>& chords, const std:
         if (const auto* key = byId.anchoredAt (chords[(size_t) i]))
             return key;
     return nullptr;
+}
+
+std::vector<juce::String> chordNamesInKey (const std::vector<Chord>& chords, const std::optional<KeyInfo>& key,
+                                           const std::vector<KeyChange>& changes)
+{
+    const auto start = key.value_or (MusicTheory::detectKey (chords));
+    const auto keys = keysFromAnchored (start, keyChangesAnchored (chords, changes));
+    std::vector<juce::String> names;
+    names.reserve (chords.size());
+    for (size_t i = 0; i < chords.size(); ++i)
+        names.push_back (MusicTheory::spelledByNumeral (chords[i], *keys[i]).display);
+    return names;
 }
 
 } // namespace sorvane

@@ -8,6 +8,7 @@
 #include "core/document/DocumentRecords.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace sorvane
@@ -40,5 +41,12 @@ std::vector<const KeyInfo*> keysFromAnchored (const KeyInfo& start, const std::v
     from `last` back only as far as that one: the key after the last chord
     is asked on every edit. */
 const KeyInfo* latestKeyChangeUpTo (const std::vector<Chord>& chords, const std::vector<KeyChange>& changes, int last);
+
+/** The chords' names as the progression's cards show them: each spelled by
+    its numeral in the key in force at it (`key`, else the key the chords
+    give, then the key changes), so that a library entry reads "Bbmaj7"
+    where its card does, whatever spelling the chord was stored with. */
+std::vector<juce::String> chordNamesInKey (const std::vector<Chord>& chords, const std::optional<KeyInfo>& key,
+                                           const std::vector<KeyChange>& changes);
 
 } // namespace sorvane

@@ -142,8 +142,8 @@ void AppState::refreshMelodyAnnotations()
 
     const auto intervals = pairNotes (getMelodyHook());
 
-    const auto key = effectiveKeyAfterIndex (-1);
-    const bool flats = MusicTheory::keyUsesFlats (key);
+    // Each chord's melody note is named in the key in force there (C# in D minor, not Db).
+    const auto keys = keysInForce();
 
     // A note that merely touches a chord's span (ends just after it starts,
     // or starts just before it ends) is not heard over it.
@@ -151,8 +151,9 @@ void AppState::refreshMelodyAnnotations()
 
     double position = 0.0;
 
-    for (auto& chord : progression)
+    for (size_t index = 0; index < progression.size(); ++index)
     {
+        auto& chord = progression[index];
         const double end = position + (double) chord.duration;
         const Interval* earliest = nullptr;
 
@@ -161,7 +162,7 @@ void AppState::refreshMelodyAnnotations()
                 if (earliest == nullptr || interval.start < earliest->start)
                     earliest = &interval;
 
-        chord.melodyNote = earliest != nullptr ? MusicTheory::noteNameForPc (wrapPc (earliest->note), flats)
+        chord.melodyNote = earliest != nullptr ? MusicTheory::noteNameInKey (wrapPc (earliest->note), keys[index])
                                                : juce::String();
         position = end;
     }

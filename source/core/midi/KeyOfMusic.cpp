@@ -26,6 +26,9 @@ constexpr double kCandidateMargin = 0.15;
 // What each piece of evidence adds to a candidate's fit.
 constexpr double kSignatureKey = 0.10;   // one of the two keys an agreeing signature names
 constexpr double kSignatureMode = 0.04;  // ... the one of the mode it declares
+// The signature's key the piece opens and closes on in the bass: with the
+// signature, the opening and the close all naming it, no other key is heard.
+constexpr double kSignatureFrame = 0.25;
 // The opening weighs as much as a close reached by a cadence, no more: a
 // file that is only the start of a piece (an exposition ending in the
 // dominant) keeps the key it opened in when the notes fit both alike.
@@ -177,6 +180,43 @@ bool signatureAgrees (const KeySignature& signature, const std::array<double, 12
     return shareOnMajorScale (weights, signatureMajorTonic (signature)) >= best - kSignatureShortfall;
 }
 
+/** The lowest notes struck in the first and in the last bar of 4/4: the
+    bass of the opening and of the final chord, which a walking bass's
+    passing and approach notes on the other beats do not hide. */
+struct KeyFrame
+{
+    int opening = -1, closing = -1;
+};
+
+KeyFrame bassFrame (const std::vector<const ImportedNote*>& notes, double ticksPerQuarter)
+{
+    const double bar = 4.0 * ticksPerQuarter, first = notes.front()->start;
+    double end = 0.0;
+    for (const auto* note : notes)
+        end = std::max (end, note->end);
+    KeyFrame frame;
+    for (const auto* note : notes)
+    {
+        if (note->start < first + bar && (frame.opening < 0 || note->note < frame.opening))
+            frame.opening = note->note;
+        if (note->start >= end - bar && (frame.closing < 0 || note->note < frame.closing))
+            frame.closing = note->note;
+    }
+    return frame;
+}
+
+/** The signature's tonic (its major's, or its relative minor's) that the
+    piece opens over and closes over in the bass, as semitones above the
+    major tonic (0 or 9), or -1: a blues under its signature, whose flat
+    thirds and sevenths leave the signature's scale, is still in its key. */
+int signatureFrame (const KeySignature& signature, const KeyFrame& frame)
+{
+    if (frame.opening < 0 || frame.closing < 0 || wrapPc (frame.opening - frame.closing) != 0)
+        return -1;
+    const int bass = wrapPc (frame.opening - signatureMajorTonic (signature));
+    return bass == 0 || bass == kKeyRelativeMinor ? bass : -1;
+}
+
 /** The tonic as the signature writes it (F# major with six sharps, Gb major with six flats). */
 juce::String signatureTonicName (const KeySignature& signature, bool major)
 {
@@ -247,11 +287,12 @@ std::optional<KeyInfo> keyOf (const std::vector<ImportedNote>& notes, int ticksP
     if (bestFit <= 0.0)
         return KeyInfo { "C", "major", 0.0 };
 
-    if (signature.has_value() && ! signatureAgrees (*signature, weights))
-        signature.reset();
-
     const auto opening = openingSonority (pitched, ticksPerQuarter);
     const auto close = closingSonorities (pitched, ticksPerQuarter);
+
+    const int frame = signature.has_value() ? signatureFrame (*signature, bassFrame (pitched, ticksPerQuarter)) : -1;
+    if (signature.has_value() && frame < 0 && ! signatureAgrees (*signature, weights))
+        signature.reset();
 
     // Candidates run C major, C minor, C# major ... B minor; a later one takes
     // over only with a strictly higher score, so ties keep the earlier key.
@@ -269,7 +310,8 @@ std::optional<KeyInfo> keyOf (const std::vector<ImportedNote>& notes, int ticksP
 
         double score = fit[(size_t) k];
         if (signatureKey)
-            score += kSignatureKey + (signature->minor != major ? evidence.signatureMode : 0.0);
+            score += kSignatureKey + (signature->minor != major ? evidence.signatureMode : 0.0)
+                   + (frame == (major ? 0 : kKeyRelativeMinor) ? kSignatureFrame : 0.0);
         if (onTonic (opening, tonic, major))
             score += evidence.openingTonic;
         if (onTonic (close.last, tonic, major))

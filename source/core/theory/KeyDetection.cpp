@@ -1,5 +1,6 @@
 // Key detection: from chords, scores every major and minor key by how many
-// chords sit on one of its degrees with that degree's own triad; from notes,
+// chords sit on one of its degrees with that degree's own triad and by the
+// cadences that resolve to its tonic; from notes,
 // compares how long each pitch class sounds with every key's tonal profile.
 
 #include "core/theory/TheoryInternal.h"
@@ -21,15 +22,21 @@ namespace
     constexpr std::array<const char*, 12> majorTonics { "C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" };
     constexpr std::array<const char*, 12> minorTonics { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "G#", "A", "Bb", "B" };
 
-    /** The tonic as the chords spell it, when one of them stands on it with
-        at most one accidental (Db for Db Gb Ab), else as key signatures
-        are written. */
+    // Every tonic a key signature of at most seven sharps or flats writes.
+    const juce::StringArray& writtenTonics (bool majorKey)
+    {
+        static const juce::StringArray major { "C", "G", "D", "A", "E", "B", "F#", "C#", "F", "Bb", "Eb", "Ab", "Db", "Gb", "Cb" };
+        static const juce::StringArray minor { "A", "E", "B", "F#", "C#", "G#", "D#", "A#", "D", "G", "C", "F", "Bb", "Eb", "Ab" };
+        return majorKey ? major : minor;
+    }
+
+    /** The tonic as the chords spell it, when one of them stands on it and
+        a key signature writes that key (Db for Db Gb Ab; not A# major, ten
+        sharps, for A# D# F), else as key signatures are written. */
     juce::String spelledTonic (const std::vector<Chord>& chords, int tonic, bool majorKey)
     {
         for (const auto& chord : chords)
-            if (! chord.isRest() && noteIndex (chord.root) == tonic && chord.root.length() <= 2
-                && chord.root[0] >= 'A' && chord.root[0] <= 'G'
-                && (chord.root.length() == 1 || chord.root[1] == '#' || chord.root[1] == 'b'))
+            if (! chord.isRest() && noteIndex (chord.root) == tonic && writtenTonics (majorKey).contains (chord.root))
                 return chord.root;
         return majorKey ? majorTonics[(size_t) tonic] : minorTonics[(size_t) tonic];
     }
@@ -64,12 +71,82 @@ namespace
         }
     };
 
+    // What a cadence adds to a key, beside the chords on its degrees: a
+    // musician names the key a progression resolves to (Cm7 F7 Bbmaj7 is in
+    // B-flat, not C minor) and the key it ends in.
+    constexpr double dominantToTonic = 1.0;       // V (or V7) followed by I
+    constexpr double twoBeforeDominant = 0.5;     // ... with ii before the V
+    constexpr double finalTonic = 1.0;            // the last chord is the tonic chord
+
+    /** The family of a chord's third, sevenths and extensions aside. */
+    enum class Third : int { none, major, minor, diminished };
+
+    Third thirdOf (const juce::String& quality)
+    {
+        bool majorThird = false, minorThird = false, diminishedFifth = false, perfectFifth = false;
+        for (const int tone : chordTonesFor (quality, {}))
+        {
+            majorThird = majorThird || tone == 4;
+            minorThird = minorThird || tone == 3;
+            diminishedFifth = diminishedFifth || tone == 6;
+            perfectFifth = perfectFifth || tone == 7;
+        }
+        if (majorThird)
+            return Third::major;
+        if (minorThird)
+            return diminishedFifth && ! perfectFifth ? Third::diminished : Third::minor;
+        return Third::none;
+    }
+
     /** What key detection reads of a chord, worked out once per call. */
     struct ChordFacts
     {
         int pitchClass = 0;
         Triad triad = other;
+        Third third = Third::none;
+        bool minorSeventh = false;
     };
+
+    bool hasMinorSeventh (const juce::String& quality)
+    {
+        for (const int tone : chordTonesFor (quality, {}))
+            if (tone == 10)
+                return true;
+        return false;
+    }
+
+    /** The tonic chord of the key; a major key's tonic with a minor seventh
+        (a blues' I7) only where `bluesTonic` allows it: a V7 resolving to
+        it is heard as V7 of IV. */
+    bool isTonicChord (const ChordFacts& chord, int tonic, bool majorKey, bool bluesTonic = false)
+    {
+        if (chord.pitchClass != tonic)
+            return false;
+        if (! majorKey)
+            return chord.third == Third::minor;
+        return chord.third == Third::major && (bluesTonic || ! chord.minorSeventh);
+    }
+
+    /** Cadences into the key's tonic and a close on it; nothing for a lone chord. */
+    double cadenceEvidence (const std::vector<ChordFacts>& chords, int tonic, bool majorKey)
+    {
+        constexpr int fifth = 7, second = 2;
+        double evidence = 0.0;
+        for (size_t i = 1; i < chords.size(); ++i)
+        {
+            const auto& dominant = chords[i - 1];
+            if (! isTonicChord (chords[i], tonic, majorKey) || dominant.pitchClass != wrapPc (tonic + fifth)
+                || dominant.third != Third::major)
+                continue;
+            evidence += dominantToTonic;
+            if (i >= 2 && chords[i - 2].pitchClass == wrapPc (tonic + second)
+                && chords[i - 2].third == (majorKey ? Third::minor : Third::diminished))
+                evidence += twoBeforeDominant;
+        }
+        if (chords.size() >= 2 && isTonicChord (chords.back(), tonic, majorKey, true))
+            evidence += finalTonic;
+        return evidence;
+    }
 
     double scoreCandidate (const std::vector<ChordFacts>& chords, const DegreeTable& table, int tonic, bool majorKey)
     {
@@ -103,7 +180,7 @@ KeyInfo detectKey (const std::vector<Chord>& chords)
     facts.reserve (chords.size());
     for (const auto& chord : chords)
         if (! chord.isRest())
-            facts.push_back ({ noteIndex (chord.root), triadOf (chord.quality) });
+            facts.push_back ({ noteIndex (chord.root), triadOf (chord.quality), thirdOf (chord.quality), hasMinorSeventh (chord.quality) });
 
     if (facts.empty())
         return { "C", "major", 0.0 };
@@ -111,25 +188,28 @@ KeyInfo detectKey (const std::vector<Chord>& chords)
     // Candidates run C major, C minor, C# major ... B minor; a later one takes
     // over only with a strictly higher score, so ties keep the earlier key.
     const DegreeTable majorTable (majorRoman()), minorTable (minorRoman());
+    // The cadences choose the key; the confidence stays how well its degrees fit the chords.
     int bestTonic = 0;
     bool bestMajor = true;
-    double bestScore = -1.0;
+    double bestScore = -1.0, bestFit = 0.0;
 
     for (int tonic = 0; tonic < 12; ++tonic)
     {
         for (const bool majorKey : { true, false })
         {
-            const double score = scoreCandidate (facts, majorKey ? majorTable : minorTable, tonic, majorKey);
+            const double fit = scoreCandidate (facts, majorKey ? majorTable : minorTable, tonic, majorKey);
+            const double score = fit + cadenceEvidence (facts, tonic, majorKey);
             if (score > bestScore)
             {
                 bestScore = score;
+                bestFit = fit;
                 bestTonic = tonic;
                 bestMajor = majorKey;
             }
         }
     }
 
-    const double confidence = bestScore / (bestPointsPerChord * (double) facts.size());
+    const double confidence = bestFit / (bestPointsPerChord * (double) facts.size());
     return { spelledTonic (chords, bestTonic, bestMajor), bestMajor ? "major" : "minor", juce::jlimit (0.0, 1.0, confidence) };
 }
 

@@ -135,6 +135,12 @@ namespace MusicTheory
     int keySignatureSharps (const KeyInfo& key);
     /** Name of a pitch class (any int, reduced into 0..11) from the flat or sharp table. */
     juce::String noteNameForPc (int pitchClass, bool flats);
+    /** A single note's name in the key: on the letter of its degree (C# in D minor, the leading
+        tone; Bb in F major), the chromatic ones as a musician reads them there (the raised
+        first and fourth, the lowered third, sixth and seventh of a major key; the lowered
+        second and raised fourth, the major third of a minor key); from the key's sharp or
+        flat table where that would need a double accidental. */
+    juce::String noteNameInKey (int pitchClass, const KeyInfo& key);
     /** The chord with its root re-spelled for the key (display rebuilt when the root changes):
         on the letter of the degree its numeral names (Fb for bVI in Ab major, F# for #iv° in C
         major), else from the key's sharp or flat table. */

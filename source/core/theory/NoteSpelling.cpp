@@ -186,6 +186,19 @@ juce::String noteNameForPc (int pitchClass, bool flats)
     return flats ? flatNames()[pc] : notes()[pc];
 }
 
+juce::String noteNameInKey (int pitchClass, const KeyInfo& key)
+{
+    // The letter step above the tonic's letter of each semitone above the tonic.
+    constexpr std::array<int, 12> majorSteps { 0, 0, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6 };
+    constexpr std::array<int, 12> minorSteps { 0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6 };
+    const auto semitones = wrapPc (pitchClass - noteIndex (key.root));
+    const auto& steps = key.mode == "major" ? majorSteps : minorSteps;
+    const auto name = spellByFunction (key.root, semitones, steps[(size_t) semitones] + 1);
+    if (name.isEmpty() || name.length() > 2 || name.endsWithChar ('x') || noteIndex (name) != wrapPc (pitchClass))
+        return noteNameForPc (pitchClass, keyUsesFlats (key));
+    return name;
+}
+
 Chord respellForKey (Chord chord, const KeyInfo& key)
 {
     if (chord.isRest())

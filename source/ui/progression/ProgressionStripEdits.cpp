@@ -68,7 +68,8 @@ void selectChord (AppState& state, int index, const std::function<void (const Ch
 
     if (chord.melodyNote.isNotEmpty() && state.autoChordToneFilter)
     {
-        state.chordToneFilter = juce::StringArray (chord.melodyNote);
+        // The filter keeps sharp names (its dialog ticks those); the note is named in its key (Bb, E#).
+        state.chordToneFilter = juce::StringArray (MusicTheory::notes()[MusicTheory::noteIndex (chord.melodyNote)]);
         state.sendChangeMessage();
     }
 }

@@ -1,5 +1,7 @@
 #include "ui/sidebar/SidebarComponent.h"
 
+#include "core/document/KeyChangeAnchors.h"
+
 #include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/look/Theme.h"
 
@@ -99,7 +101,19 @@ const juce::String& SidebarComponent::ShownLibrary::summaryOf (Entry& e) const
 {
     if (! e.summaryJoined)
     {
-        e.summary = juce::StringArray (chordNames.data() + e.firstChord, e.numChords).joinIntoString (middleDot());
+        // Spelled in the entry's key as its cards spell them, only for the
+        // rows shown: naming every chord of a large library up front would
+        // cost more than building the whole panel.
+        const auto index = static_cast<size_t> (&e - entries.data());
+        if (documentEntries != nullptr && index < documentEntries->size() && (*documentEntries)[index].id == e.id)
+        {
+            const auto names = chordNamesInKey ((*documentEntries)[index].chords, e.key, e.keyChanges);
+            e.summary = juce::StringArray (names.data(), static_cast<int> (names.size())).joinIntoString (middleDot());
+        }
+        else
+        {
+            e.summary = juce::StringArray (chordNames.data() + e.firstChord, e.numChords).joinIntoString (middleDot());
+        }
         e.summaryJoined = true;
     }
     return e.summary;
@@ -114,6 +128,18 @@ bool SidebarComponent::ShownLibrary::sameChords (const Entry& e, const std::vect
         if (chordNames[e.firstChord + c] != chords[c].display)
             return false;
 
+    return true;
+}
+
+bool SidebarComponent::ShownLibrary::sameKeys (const Entry& e, const SavedProgression& from)
+{
+    const auto same = [] (const KeyInfo& a, const KeyInfo& b) { return a.root == b.root && a.mode == b.mode; };
+    if (e.key.has_value() != from.key.has_value() || (e.key.has_value() && ! same (*e.key, *from.key))
+        || e.keyChanges.size() != from.keyChanges.size())
+        return false;
+    for (size_t i = 0; i < e.keyChanges.size(); ++i)
+        if (e.keyChanges[i].afterChordId != from.keyChanges[i].afterChordId || ! same (e.keyChanges[i].key, from.keyChanges[i].key))
+            return false;
     return true;
 }
 
@@ -210,11 +236,19 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state)
             takeChords (e, from.chords, fresh);
             differs = true;
         }
+        if (fresh || ! sameKeys (e, from))
+        {
+            e.key = from.key;
+            e.keyChanges = from.keyChanges;
+            e.summaryJoined = false;
+            differs = true;
+        }
         return differs;
     };
 
     // Usually the same entries in the same order, one of them changed:
     // updated in place.
+    documentEntries = &state.savedProgressions;
     const auto& source = state.savedProgressions;
     bool sameIds = entries.size() == source.size();
     for (size_t i = 0; sameIds && i < source.size(); ++i)
@@ -305,6 +339,12 @@ SidebarComponent::SidebarComponent (AppState& s) : state (s)
 SidebarComponent::~SidebarComponent()
 {
     state.removeChangeListener (this);
+}
+
+juce::String SidebarComponent::summaryOf (const SavedProgression& entry)
+{
+    const auto names = chordNamesInKey (entry.chords, entry.key, entry.keyChanges);
+    return juce::StringArray (names.data(), static_cast<int> (names.size())).joinIntoString (middleDot());
 }
 
 juce::String SidebarComponent::summaryOf (const std::vector<Chord>& chords)

@@ -66,6 +66,8 @@ public:
 
     /** The row text of an entry's chords: their names joined with " · ". */
     static juce::String summaryOf (const std::vector<Chord>& chords);
+    /** An entry's row text: its chords' names as its cards show them, in their keys. */
+    static juce::String summaryOf (const SavedProgression& entry);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -215,6 +217,9 @@ private:
             // Its chords' names: chordNames[firstChord] on, numChords of them.
             size_t firstChord = 0;
             int numChords = 0;
+            // The key its names are spelled in, and the key changes after its chords.
+            std::optional<KeyInfo> key;
+            std::vector<KeyChange> keyChanges;
 
             juce::String summary;
             bool summaryJoined = false;
@@ -230,6 +235,8 @@ private:
         std::vector<juce::String> chordNames;
         size_t chordNamesUnused = 0; // left behind by entries whose chords changed in number
         juce::String activeId;
+        // The document's entries, entries[i] showing (*documentEntries)[i] once updated.
+        const std::vector<SavedProgression>* documentEntries = nullptr;
 
         /** Takes what changed of the document's library, keeping the rest
             (summaries joined, folders found); false when nothing changed. */
@@ -241,6 +248,7 @@ private:
 
     private:
         bool sameChords (const Entry&, const std::vector<Chord>&) const;
+        static bool sameKeys (const Entry&, const SavedProgression&);
         /** Gives the entry these chords' names: in its place when as many, else at the end. */
         void takeChords (Entry&, const std::vector<Chord>&, bool fresh);
         /** Lays every entry's names side by side again in list order, leaving none unused. */

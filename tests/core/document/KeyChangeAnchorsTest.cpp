@@ -88,5 +88,23 @@ TEST (KeyChangeAnchors, KeysInForceAgreeWithTheDocumentsKeyAfterEachChord)
     }
 }
 
+TEST (KeyChangeAnchors, ChordNamesInKeyAreSpelledAsTheCardsSpellThem)
+{
+    std::vector<Chord> chords { makeChord ("C", "min7"), makeChord ("F", "7"), makeChord ("A#", "maj7"), makeChord ("G#", "maj"),
+                                makeChord ("G#", "maj") };
+    const auto names = [&chords] (std::optional<KeyInfo> key, const std::vector<KeyChange>& changes)
+    {
+        return juce::StringArray (chordNamesInKey (chords, key, changes).data(), (int) chords.size()).joinIntoString (" ");
+    };
+    EXPECT_EQ (names (KeyInfo { "Bb", "major", 1.0 }, {}), "Cm7 F7 Bbmaj7 Ab Ab");
+    // From the change after the third chord on, E major's G#.
+    EXPECT_EQ (names (KeyInfo { "Bb", "major", 1.0 }, { { chords[2].id.toString(), KeyInfo { "E", "major", 1.0 } } }),
+               "Cm7 F7 Bbmaj7 G# G#");
+    // Without a key, the one the chords give: E-flat major, which a key signature writes with flats.
+    chords = { makeChord ("C", "min7"), makeChord ("F", "7"), makeChord ("A#", "7"), makeChord ("D#", "maj7") };
+    EXPECT_EQ (names (std::nullopt, {}), "Cm7 F7 Bb7 Ebmaj7");
+    EXPECT_TRUE (chordNamesInKey ({}, std::nullopt, {}).empty());
+}
+
 } // namespace
 } // namespace sorvane

@@ -93,18 +93,24 @@ TEST (MelodyAnnotations, NameTheEarliestNoteHeardOverEachChord)
 
 TEST (MelodyAnnotations, SpellWithTheFlatsOrSharpsOfTheKey)
 {
+    constexpr int Cs4 = 61, Fs4 = 66;
     struct Case
     {
         const char* label;
         std::optional<KeyInfo> key;
         std::vector<Chord> chords;
+        int note;
         const char* expected;
     };
     const Case cases[] = {
-        { "F major override writes flats", KeyInfo { "F", "major", 1.0 }, { makeChord ("C", "maj") }, "Bb" },
-        { "G major override writes sharps", KeyInfo { "G", "major", 1.0 }, { makeChord ("C", "maj") }, "A#" },
+        { "F major override writes flats", KeyInfo { "F", "major", 1.0 }, { makeChord ("C", "maj") }, Bb4, "Bb" },
+        { "G major override writes sharps", KeyInfo { "G", "major", 1.0 }, { makeChord ("D", "maj") }, Fs4, "F#" },
+        // A note outside the key as a musician reads it there: G major's lowered third.
+        { "G major's blue third", KeyInfo { "G", "major", 1.0 }, { makeChord ("C", "maj") }, Bb4, "Bb" },
+        { "D minor's leading tone is C#, though the key writes flats", KeyInfo { "D", "minor", 1.0 },
+          { makeChord ("A", "7") }, Cs4, "C#" },
         { "without an override the detected key decides", std::nullopt,
-          { makeChord ("F", "maj"), makeChord ("Bb", "maj"), makeChord ("C", "maj"), makeChord ("F", "maj") },
+          { makeChord ("F", "maj"), makeChord ("Bb", "maj"), makeChord ("C", "maj"), makeChord ("F", "maj") }, Bb4,
           "Bb" },
     };
 
@@ -114,13 +120,26 @@ TEST (MelodyAnnotations, SpellWithTheFlatsOrSharpsOfTheKey)
         AppState state;
         state.keyOverride = c.key;
         state.progression = c.chords;
-        // A key change inside the progression plays no part in the spelling.
+        // A key change after the chord plays no part in its spelling.
         state.keyChanges = { { state.progression[0].id.toString(), KeyInfo { "E", "major", 1.0 } } };
-        state.getMelodyHook = [] { return notes ({ { 0, 1, Bb4 } }); };
+        const int note = c.note;
+        state.getMelodyHook = [note] { return notes ({ { 0, 1, note } }); };
 
         state.refreshMelodyAnnotations();
         EXPECT_EQ (state.progression[0].melodyNote, c.expected);
     }
+}
+
+TEST (MelodyAnnotations, EachChordsNoteIsSpelledInTheKeyInForceThere)
+{
+    AppState state;
+    state.keyOverride = KeyInfo { "Db", "major", 1.0 };
+    state.progression = { makeChord ("Db", "maj"), makeChord ("A", "maj") };
+    state.keyChanges = { { state.progression[0].id.toString(), KeyInfo { "A", "major", 1.0 } } };
+    state.getMelodyHook = [] { return notes ({ { 0, 4, 61 }, { 4, 8, 61 } }); };
+    state.refreshMelodyAnnotations();
+    EXPECT_EQ (state.progression[0].melodyNote, "Db");
+    EXPECT_EQ (state.progression[1].melodyNote, "C#");
 }
 
 TEST (MelodyAnnotations, WithoutAHookTheAnnotationsStay)

@@ -37,12 +37,16 @@ TEST (KeyDetection, DetectKey)
         // Seventh-chord tonics earn no tonic bonus (which would make A minor win).
         { "C:maj7", "C", "major", 0.3 / 2.5 },
         { "A:min7", "C", "major", 0.3 / 2.5 },
-        // D minor: 2.0 + 1.5 for Dm, 0.3 for G on iv, 1.0 for C on bVII.
-        { "D:min G:maj C:maj", "D", "minor", 4.8 / 7.5 },
+        // D minor fits best (2.0 + 1.5 for Dm, 0.3 for G on iv, 1.0 for C on bVII), but the chords
+        // are ii-V-I in C major, which fits with 2.0 + 1.0 + 1.0.
+        { "D:min G:maj C:maj", "C", "major", 4.0 / 7.5 },
+        // E minor, the cadence in no key: 2.0 + 1.5 + 1.0 + 1.0.
         { "E:min C:maj D:maj", "E", "minor", 5.5 / 7.5 },
-        // The tonic is spelled as a chord on it spells it, else as key signatures are written.
+        // The tonic is spelled as a chord on it spells it when a key signature writes that key,
+        // else as key signatures are written (A# major would need ten sharps).
         { "Bb:maj Eb:maj F:maj Bb:maj", "Bb", "major", 6.5 / 10.0 },
-        { "A#:maj D#:maj F:maj A#:maj", "A#", "major", 6.5 / 10.0 },
+        { "A#:maj D#:maj F:maj A#:maj", "Bb", "major", 6.5 / 10.0 },
+        { "A#:min D#:min F:maj A#:min", "A#", "minor", 5.8 / 10.0 },
         { "F#:min C#:min B:maj", "F#", "minor", 4.8 / 7.5 },
         { "Db:maj Gb:maj Ab:maj Db:maj", "Db", "major", 6.5 / 10.0 },
         // Unparseable roots count as C.
@@ -64,5 +68,27 @@ TEST (KeyDetection, DetectKey)
             EXPECT_NEAR (key.confidence, c.confidence, 1e-9);
         else
             EXPECT_EQ (key.confidence, 0.0);
+    }
+}
+
+TEST (KeyDetection, CadencesNameTheKeyTheChordsResolveTo)
+{
+    struct Case { const char* chords; const char* expected; };
+    const Case cases[] = {
+        // ii7-V7-Imaj7 and vi7: B-flat major, though C minor fits the chords' degrees as well.
+        { "C:min7 F:7 Bb:maj7 G:min7", "Bb major" },
+        // A twelve-bar blues that comes home on F7: its F7-Bb7 is V7 of IV, no cadence in B-flat.
+        { "F:7 Bb:7 F:7 F:7 Bb:7 Bb:7 F:7 F:7 C:7 Bb:7 F:7 F:7", "F major" },
+        // i iv V7 i, i VI VII i: F-sharp minor, not A major.
+        { "F#:min B:min C#:7 F#:min F#:min D:maj E:maj F#:min", "F# minor" },
+        // The relative major's V-I cadences decide against a minor opening.
+        { "A:min D:min G:7 C:maj F:maj G:7 C:maj", "C major" },
+        // A lone chord is no cadence: an opening tonic triad still decides.
+        { "A:min", "A minor" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chords);
+        EXPECT_EQ (MusicTheory::detectKey (progression (c.chords)).displayName(), juce::String (c.expected));
     }
 }

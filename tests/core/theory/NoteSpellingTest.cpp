@@ -311,3 +311,27 @@ TEST (NoteSpelling, ChordNoteNamesHighestFirst)
         EXPECT_EQ (MusicTheory::chordNoteNames (chord, true), MusicTheory::chordNoteNames (chord));
     }
 }
+
+TEST (NoteSpelling, NoteNameInKey)
+{
+    struct Case { const char* root; const char* mode; int pc; const char* expected; };
+    const Case cases[] = {
+        // On the letters of the key's scale, the minor's raised sixth and seventh included.
+        { "D", "minor", 1, "C#" }, { "D", "minor", 10, "Bb" }, { "D", "minor", 11, "B" },
+        { "F#", "minor", 5, "E#" }, { "F#", "minor", 1, "C#" }, { "A", "major", 8, "G#" },
+        { "Bb", "major", 3, "Eb" }, { "Gb", "major", 11, "Cb" }, { "C", "major", 4, "E" },
+        // Chromatic notes as a musician reads them in the key.
+        { "C", "major", 1, "C#" }, { "C", "major", 3, "Eb" }, { "C", "major", 6, "F#" },
+        { "C", "major", 8, "Ab" }, { "C", "major", 10, "Bb" }, { "G", "major", 10, "Bb" },
+        { "C", "minor", 1, "Db" }, { "C", "minor", 4, "E" }, { "C", "minor", 6, "F#" },
+        // Where the key's letter would need a double accidental, the key's own table.
+        { "F#", "major", 7, "G" }, { "Db", "major", 7, "G" }, { "Eb", "minor", 2, "D" },
+        // Any int is reduced into 0..11.
+        { "D", "minor", 13, "C#" }, { "D", "minor", -11, "C#" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.root) + " " + c.mode + " " + std::to_string (c.pc));
+        EXPECT_EQ (MusicTheory::noteNameInKey (c.pc, KeyInfo { c.root, c.mode, 1.0 }).toStdString(), c.expected);
+    }
+}

@@ -135,6 +135,41 @@ const Registration placeholders { "progression", "placeholders", []
     });
 } };
 
+// A melody in D minor over i V7 i: its leading tone is named C#, in the key,
+// not with the flats D minor's signature writes.
+const Registration melodyInKey { "progression", "melody-in-key", []
+{
+    return std::make_unique<StripPicture> (600, 160, [] (AppState& state)
+    {
+        state.keyOverride = keyOf ("D", "minor");
+        state.progression = { chordOf ("D", "min"), chordOf ("A", "7"), chordOf ("D", "min") };
+        state.getMelodyHook = []
+        {
+            std::vector<SavedMelodyEvent> events;
+            double beat = 0.0;
+            for (const int note : { 74, 73, 74 })
+            {
+                events.push_back ({ beat, true, note, 90 });
+                events.push_back ({ beat + 4.0, false, note, 0 });
+                beat += 4.0;
+            }
+            return events;
+        };
+        state.refreshMelodyAnnotations();
+        state.getMelodyHook = nullptr;
+    });
+} };
+
+// No key set: the key the chords resolve to, B-flat major (ii7 V7 Imaj7 vi7), not C minor.
+const Registration autoKeyTwoFiveOne { "progression", "auto-key-ii-V-I", []
+{
+    return std::make_unique<StripPicture> (760, 160, [] (AppState& state)
+    {
+        state.keyOverride.reset();
+        state.progression = { chordOf ("C", "min7"), chordOf ("F", "7"), chordOf ("Bb", "maj7"), chordOf ("G", "min7") };
+    });
+} };
+
 // A hovered card with its controls (inversion and octave moved), the
 // hovered connector after it offering its "+", and a tie preview.
 const Registration hovered { "progression", "hover", []

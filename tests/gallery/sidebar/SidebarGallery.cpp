@@ -32,8 +32,9 @@ void fillLibrary (AppState& state, bool filmCuesFolded)
     state.savedFolders = { { "Default", 0, false }, { "Neo-Soul", 5, false }, { "Film Cues", 7, filmCuesFolded }, { "Sketches", 12, false } };
     state.savedProgressions = {
         entry ("Axis Loop", "Default", { { "C", &qual::maj }, { "G", &qual::maj }, { "A", &qual::min }, { "F", &qual::maj } }),
+        // Stored with sharps, as a picker on a sharp key leaves them: the row spells them in the key.
         entry ("Autumn Leaves (reharmonised for the second chorus)", "Default",
-               { { "C", &qual::min7 }, { "F", &qual::dom7 }, { "Bb", &qual::maj7 }, { "Eb", &qual::maj7 },
+               { { "C", &qual::min7 }, { "F", &qual::dom7 }, { "A#", &qual::maj7 }, { "D#", &qual::maj7 },
                  { "A", &qual::m7b5 }, { "D", &qual::dom7 }, { "G", &qual::min } }),
         entry ("Sunday Morning", "Neo-Soul", { { "D", &qual::min7 }, { "G", &qual::dom7 }, { "C", &qual::maj7 } }),
         entry ("Late Set", "Neo-Soul", { { "F#", &qual::min7 }, { "B", &qual::dom7 }, { "E", &qual::maj7 }, { "C#", &qual::dom7 } }),

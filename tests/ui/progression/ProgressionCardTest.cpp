@@ -228,6 +228,9 @@ TEST_F (ProgressionCardTest, SelectingAChordWithAMelodyNoteFiltersBySoundingThat
     const Case cases[] = {
         { "E", true, { "E" } },
         { "E", false, {} },
+        // Named in its key, kept as the filter's dialog names it.
+        { "Bb", true, { "A#" } },
+        { "E#", true, { "F" } },
         { "", true, {} },
     };
     for (const auto& c : cases)

@@ -218,6 +218,27 @@ TEST_F (SidebarComponentTest, ListsFilledFoldersInStoredOrderWithTheirEntriesInL
     EXPECT_EQ (sidebar.statsLabel.getText(), "chords in session" + kDot + "0\nsaved" + kDot + "4");
 }
 
+TEST_F (SidebarComponentTest, ChordNamesAreSpelledInTheEntrysKeyAsItsCardsSpellThem)
+{
+    // Chords stored with sharps (as a picker on a sharp key leaves them) read
+    // in the entry's key: B-flat major's tonic seventh is "Bbmaj7", not "A#maj7".
+    auto twoFive = entry ("ii-V", "Two Five", "Default",
+                          { makeChord ("C", "min7"), makeChord ("F", "7"), makeChord ("A#", "maj7") });
+    twoFive.key = KeyInfo { "Bb", "major", 1.0 };
+    auto noKey = entry ("auto", "Auto", "Default", { makeChord ("D#", "maj"), makeChord ("A#", "7"), makeChord ("D#", "maj") });
+    useLibrary (fixtureFolders(), { twoFive, noKey });
+    deliver();
+    EXPECT_EQ (rowTexts()[1], "  Two Five | Cm7" + kDot + "F7" + kDot + "Bbmaj7");
+    // Without a stored key, the key its chords give (E-flat major).
+    EXPECT_EQ (rowTexts()[2], "  Auto | Eb" + kDot + "Bb7" + kDot + "Eb");
+
+    // The key changed, the chords not: the names follow (E major's raised fourth).
+    twoFive.key = KeyInfo { "E", "major", 1.0 };
+    useLibrary (fixtureFolders(), { twoFive, noKey });
+    deliver();
+    EXPECT_EQ (rowTexts()[1], "  Two Five | Cm7" + kDot + "F7" + kDot + "A#maj7");
+}
+
 TEST_F (SidebarComponentTest, EntriesWithoutAFolderOfExactlyTheirNameAreNotListed)
 {
     useLibrary ({ { "Jazz", 0, false }, { "Ideas", 1, false } },
@@ -413,7 +434,7 @@ protected:
 
             for (const auto* e : listed)
             {
-                expected.emplace_back ("  " + e->name + " | " + SidebarComponent::summaryOf (e->chords), y);
+                expected.emplace_back ("  " + e->name + " | " + SidebarComponent::summaryOf (*e), y);
                 y += 50;
             }
         }

@@ -1,0 +1,109 @@
+// Keys a musician names for songs whose tones alone point elsewhere: a blues
+// under its key signature, a minor-key song that spends bars on its relative
+// major's chords.
+
+#include "core/midi/MidiImportReading.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvane
+{
+namespace songkeys
+{
+constexpr int kTicks = 480;
+
+/** Block chords of a bar each: a bass note (the first pitch, an octave down) under the chord's
+    tones, and a melody note on each beat drawn from `tune` in turn. */
+struct Song
+{
+    std::vector<ImportedNote> notes;
+    double tick = 0.0;
+
+    void bar (std::initializer_list<int> chord, std::initializer_list<int> tune, double quarters = 4.0)
+    {
+        const double end = tick + quarters * kTicks;
+        bool bass = true;
+        for (const int note : chord)
+        {
+            notes.push_back ({ bass ? note - 12 : note, tick, end, 80, 0, 1 });
+            bass = false;
+        }
+        double at = tick;
+        for (const int note : tune)
+        {
+            const double length = quarters * kTicks / (double) tune.size();
+            notes.push_back ({ note, at, at + length, 96, 0, 0 });
+            at += length;
+        }
+        tick = end;
+    }
+};
+
+
+/** A bar of a jazz blues as a band plays it: a walking bass in quarters (root, fifth, seventh,
+    an approach a half step below the next bar's root) under the piano's rootless voicing,
+    struck on the bar and held. */
+void bluesBar (std::vector<ImportedNote>& notes, double& tick, int root, std::initializer_list<int> voicing, int nextRoot)
+{
+    const double q = kTicks;
+    const int walk[] = { root, root + 7, root + 10, nextRoot - 1 };
+    for (int beat = 0; beat < 4; ++beat)
+        notes.push_back ({ walk[beat], tick + beat * q, tick + (beat + 1) * q, 90, 1, 1 });
+    for (const int note : voicing)
+        notes.push_back ({ note, tick, tick + 4 * q, 70, 0, 0 });
+    tick += 4 * q;
+}
+
+TEST (KeyOfMusicSongs, AnFBluesUnderItsSignatureIsInFMajor)
+{
+    // Twelve bars and a last F13 under F major's signature (one flat). The
+    // thirteenths' D and G and the blues' E-flat and A-flat sound longer than
+    // F major's own notes: by its tones alone the file reads as G minor.
+    constexpr int f = 41, bb = 46, c = 48;
+    const auto f13 = { 57, 62, 63, 67 }, bb13 = { 62, 67, 68, 72 }, c13 = { 64, 69, 70, 74 };
+    std::vector<ImportedNote> notes;
+    double tick = 0.0;
+    const std::pair<int, std::initializer_list<int>> form[] = { { f, f13 }, { bb, bb13 }, { f, f13 }, { f, f13 },
+                                                                { bb, bb13 }, { bb, bb13 }, { f, f13 }, { f, f13 },
+                                                                { c, c13 }, { bb, bb13 }, { f, f13 }, { c, c13 }, { f, f13 } };
+    for (size_t bar = 0; bar + 1 < std::size (form); ++bar)
+        bluesBar (notes, tick, form[bar].first, form[bar].second, form[bar + 1].first);
+    // The last chord held over its root.
+    notes.push_back ({ f, tick, tick + 4 * kTicks, 90, 1, 1 });
+    for (const int note : f13)
+        notes.push_back ({ note, tick, tick + 4 * kTicks, 70, 0, 0 });
+
+    const auto withSignature = keyOfNotes (notes, kTicks, KeySignature { -1, false });
+    ASSERT_TRUE (withSignature.has_value());
+    EXPECT_EQ (withSignature->displayName(), "F major");
+}
+
+TEST (KeyOfMusicSongs, ASongInFSharpMinorIsInFSharpMinor)
+{
+    // i VI III VII twice, then iv V7 i with the leading tone E-sharp: the
+    // relative major's chords and the tune's A, C-sharp and E sound longer
+    // than F-sharp minor's own, but the song opens and ends on F-sharp minor.
+    // Written with A major's signature (three sharps, major), as files of
+    // minor-key songs often are.
+    constexpr int Fs = 54, A = 57, Cs = 61, Es = 65, Gs = 56, B = 59, D = 62, E = 64;
+    Song song;
+    const auto fsm = { Fs, A, Cs }, dMaj = { D, Fs + 12, A + 12 }, aMaj = { A, Cs + 12, E + 12 }, eMaj = { E, Gs + 12, B + 12 },
+               bm = { B, D + 12, Fs + 12 }, cs7 = { Cs, Es, Gs + 12, B + 12 };
+    for (int round = 0; round < 2; ++round)
+    {
+        song.bar (fsm, { 73, 73, 76, 73 });
+        song.bar (dMaj, { 74, 73, 69, 69 });
+        song.bar (aMaj, { 76, 73, 69, 76 });
+        song.bar (eMaj, { 76, 71, 68, 76 });
+    }
+    song.bar (bm, { 74, 73, 71, 69 });
+    song.bar (cs7, { 68, 71, 77, 73 });
+    song.bar (fsm, { 69, 73, 66, 66 });
+
+    const auto key = keyOfNotes (song.notes, kTicks, KeySignature { 3, false });
+    ASSERT_TRUE (key.has_value());
+    EXPECT_EQ (key->displayName(), "F# minor");
+}
+
+} // namespace
+} // namespace sorvane
