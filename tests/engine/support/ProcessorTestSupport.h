@@ -3,9 +3,9 @@
 #include "engine/processor/PluginProcessor.h"
 #include "engine/processor/Preferences.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <map>
 
 namespace juce
@@ -60,11 +60,9 @@ inline std::unique_ptr<SorvaneAudioProcessor> makeProcessor (Deliverable d,
 inline void setParameter (SorvaneAudioProcessor& p, const char* id, float value)
 {
     auto* param = p.parameters.getParameter (id);
+    // A thrown error fails a test and stops a benchmark, which both include this.
     if (param == nullptr)
-    {
-        ADD_FAILURE() << "no parameter " << id;
-        return;
-    }
+        throw std::invalid_argument (std::string ("no parameter ") + id);
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
