@@ -680,6 +680,7 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
     }
 }
 
+
 std::vector<AutoBarRange> absorbRests (std::vector<Chord>& chords, const std::vector<AutoBarRange>& ranges, int pickupBar)
 {
     std::vector<Chord> out;
@@ -846,11 +847,50 @@ std::vector<Chord> SegmentationRun::runAutomatic()
 
     nameDiminishedSevenths (result);
     nameLeadingToneTriads (result, (int) first * barEighths);
+    invertOverSoundingBass (result, (int) first * barEighths);
     // Labels only the next chord reveals: secondary dominants, and in minor
     // keys augmented sixths (from the heard pitch classes) and Neapolitans.
     if (result.size() >= 2)
         MusicTheory::tagSecondaryDominants (result, params.key);
     return result;
+}
+
+void SegmentationRun::invertOverSoundingBass (std::vector<Chord>& chords, int firstSlice) const
+{
+    // A span may hold more than one bass (I then I6 in one card, a bass that
+    // leaps down to its fifth) and the slices' lowest notes leave a bass
+    // line's passing notes out; the card is the chord as it begins, over the
+    // note that sounds lowest then, in a chorale a bass that moves by step.
+    // A tied continuation keeps the chord it continues, and a lone note is a
+    // line, no bass under a chord.
+    long at = firstSlice;
+    for (auto& chord : chords)
+    {
+        const long from = at;
+        at += std::max (0L, roundedEighths (chord.duration));
+        if (chord.isRest() || chord.tied || chord.bass.isNotEmpty())
+            continue;
+        int bass = -1, sounding = 0;
+        for (long c = std::max (0L, from); c < at && c < sliceCount() && bass < 0; ++c)
+            for (const int index : notesNearBar ((int) c / barEighths))
+            {
+                const auto& note = notes[(size_t) index];
+                if (note.ignored || note.firstSlice > (double) c || note.lastSlice < c)
+                    continue;
+                ++sounding;
+                bass = bass < 0 ? note.note : std::min (bass, note.note);
+            }
+        if (bass < 0 || sounding < 2)
+            continue;
+        const int root = MusicTheory::noteIndex (chord.root);
+        const auto intervals = MusicTheory::intervalsFor (chord.quality, {});
+        for (size_t i = 0; i < intervals.size(); ++i)
+            if (wrapPc (root + intervals[i]) == wrapPc (bass))
+            {
+                chord.inversion = (int) i;
+                break;
+            }
+    }
 }
 
 } // namespace sorvane::segmentation

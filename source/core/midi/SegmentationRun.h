@@ -173,6 +173,10 @@ public:
         seventh it is without its root (B° as G7) where that root is heard
         near it; the chords lie in order from slice `firstSlice`. */
     void nameLeadingToneTriads (std::vector<Chord>& chords, int firstSlice) const;
+    /** Sets each chord's inversion from the lowest note sounding as it is
+        struck, where that is one of its tones; the chords lie in order from
+        slice `firstSlice`. */
+    void invertOverSoundingBass (std::vector<Chord>& chords, int firstSlice) const;
     /** Names a diminished triad over a bass a whole step above its root,
         before that bass's tonic, as the dominant minor ninth (E° over F# before B
         as F#7(b9)); `next` is the chord after it or null. Whether it did. */
