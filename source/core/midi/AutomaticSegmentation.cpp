@@ -681,6 +681,69 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
 }
 
 
+namespace
+{
+bool sameChordAs (const Chord& x, const Chord& y)
+{
+    return ! x.isRest() && sameChordText (x, y) && x.extensions == y.extensions;
+}
+
+/** Whether `chord` (from slice `start`) is a push: a chord struck on the
+    last eighth of a bar, after another chord, that the next card holds over
+    the bar line (tied, or struck again there by a bass that comes on the beat). */
+bool isPush (const std::vector<Chord>& chords, size_t i, long start, int barEighths)
+{
+    return i >= 1 && i + 1 < chords.size() && ! chords[i].isRest() && ! chords[i].tied && roundedEighths (chords[i].duration) == 1
+        && barEighths > 1 && (start + 1) % barEighths == 0 && ! sameChordAs (chords[i - 1], chords[i])
+        && sameChordAs (chords[i], chords[i + 1]);
+}
+} // namespace
+
+void joinPushedChanges (std::vector<Chord>& chords, int firstSlice, int barEighths)
+{
+    // A band that pushes its changes strikes each chord an eighth before the
+    // bar line and holds it over: one chord from the push, a card starting
+    // an eighth early, not an eighth's card tied to the bar after. The chord
+    // before it, cut where the bar's lengths allow, is one card up to the push.
+    std::vector<Chord> joined;
+    joined.reserve (chords.size());
+    long at = firstSlice;
+    for (size_t i = 0; i < chords.size(); ++i)
+    {
+        const long start = at;
+        at += std::max (0L, roundedEighths (chords[i].duration));
+        if (! isPush (chords, i, start, barEighths))
+        {
+            joined.push_back (chords[i]);
+            continue;
+        }
+
+        // The held chord before the push, struck within its bar.
+        while (joined.size() >= 2 && joined.back().tied && sameChordAs (joined[joined.size() - 2], joined.back()))
+        {
+            const long heldFrom = start - roundedEighths (joined.back().duration) - roundedEighths (joined[joined.size() - 2].duration);
+            if (heldFrom < (start / barEighths) * barEighths)
+                break;
+            joined[joined.size() - 2].duration += joined.back().duration;
+            joined.pop_back();
+        }
+
+        // The push and what holds it on through the bar after the bar line.
+        auto push = chords[i];
+        const long barEnd = start + 1 + barEighths;
+        for (bool first = true; i + 1 < chords.size() && (first || chords[i + 1].tied) && sameChordAs (push, chords[i + 1])
+                                && at + roundedEighths (chords[i + 1].duration) <= barEnd;
+             first = false)
+        {
+            push.duration += chords[i + 1].duration;
+            at += roundedEighths (chords[i + 1].duration);
+            ++i;
+        }
+        joined.push_back (std::move (push));
+    }
+    chords = std::move (joined);
+}
+
 std::vector<AutoBarRange> absorbRests (std::vector<Chord>& chords, const std::vector<AutoBarRange>& ranges, int pickupBar)
 {
     std::vector<Chord> out;
@@ -847,6 +910,7 @@ std::vector<Chord> SegmentationRun::runAutomatic()
 
     nameDiminishedSevenths (result);
     nameLeadingToneTriads (result, (int) first * barEighths);
+    joinPushedChanges (result, (int) first * barEighths, barEighths);
     invertOverSoundingBass (result, (int) first * barEighths);
     // Labels only the next chord reveals: secondary dominants, and in minor
     // keys augmented sixths (from the heard pitch classes) and Neapolitans.
@@ -870,8 +934,10 @@ void SegmentationRun::invertOverSoundingBass (std::vector<Chord>& chords, int fi
         at += std::max (0L, roundedEighths (chord.duration));
         if (chord.isRest() || chord.tied || chord.bass.isNotEmpty())
             continue;
+        // A push's bass comes with the bar line it anticipates.
+        const long heardFrom = barEighths > 1 && (from + 1) % barEighths == 0 && at > from + 1 ? from + 1 : from;
         int bass = -1, sounding = 0;
-        for (long c = std::max (0L, from); c < at && c < sliceCount() && bass < 0; ++c)
+        for (long c = std::max (0L, heardFrom); c < at && c < sliceCount() && bass < 0; ++c)
             for (const int index : notesNearBar ((int) c / barEighths))
             {
                 const auto& note = notes[(size_t) index];

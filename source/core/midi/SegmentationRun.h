@@ -364,6 +364,11 @@ private:
     std::vector<std::vector<int>> barNotes;           // indexes into notes, per processed bar
 };
 
+/** Joins each chord pushed an eighth before a bar line and held over it into
+    one card from the push (with the chord before it, held up to the push);
+    `chords` fill the slices in order from `firstSlice`. */
+void joinPushedChanges (std::vector<Chord>& chords, int firstSlice, int barEighths);
+
 /** The inversion that puts `bass` lowest: the first tone after the root
     whose pitch class it is; 0 when it is the root or no tone. */
 int inversionForBass (int rootPc, const std::vector<int>& intervals, int bass);
