@@ -15,6 +15,9 @@ material, and for all pieces together, it prints:
   per chord  detected chords (tied continuations and rests aside) per analysed chord
   keys       pieces whose proposed key is the analysis's first key (tonic and mode)
 
+and, for all pieces, how often the detected chord's bass (its inversion) is
+the analysed chord's where their roots agree.
+
 Families, from the chord's tones above its root (added ninths, elevenths and
 thirteenths aside): major (major triad, major seventh, sixth), minor (minor
 triad, minor seventh, minor sixth, minor-major seventh), dominant (major third
