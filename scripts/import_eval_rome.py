@@ -15,6 +15,9 @@ material, and for all pieces together, it prints:
   per chord  detected chords (tied continuations and rests aside) per analysed chord
   keys       pieces whose proposed key is the analysis's first key (tonic and mode)
 
+and, for all pieces, how often the detected chord's bass (its inversion) is
+the analysed chord's where their roots agree.
+
 Families, from the chord's tones above its root (added ninths, elevenths and
 thirteenths aside): major (major triad, major seventh, sixth), minor (minor
 triad, minor seventh, minor sixth, minor-major seventh), dominant (major third
@@ -199,18 +202,20 @@ def read_truth(path, end_quarters):
                 roots, family = {root, bass}, family_of_tones([p - bass for p in pcs])
             else:
                 roots, family = {root}, family_of_tones([p - root for p in pcs])
-            rows.append((onset, roots, family, f"{numeral} in {r['key']}"))
+            rows.append((onset, roots, family, f"{numeral} in {r['key']}", None if augmented_sixth else bass))
     return rows, first_key
 
 
 def measure_piece(result, truth, first_key, mismatches=None):
-    spans = [(result["origin"] + s, result["origin"] + s + l, root, tied, name)
-             for s, l, root, tied, name in result["chords"]]
-    roots = families = familied = 0
-    for onset, accepted, family, label in truth:
+    basses_of = result.get("basses", {})
+    spans = [(result["origin"] + s, result["origin"] + s + l, root, tied, name, basses_of.get(i))
+             for i, (s, l, root, tied, name) in enumerate(result["chords"])]
+    roots = families = familied = basses = 0
+    for onset, accepted, family, label, bass in truth:
         sounding = next((s for s in spans if s[0] - EPS <= onset < s[1] - EPS), None)
         root_ok = sounding is not None and sounding[2] in accepted
         roots += root_ok
+        basses += root_ok and (bass is None or sounding[5] == bass)
         if family:
             familied += 1
             family_ok = root_ok and family_of_name(sounding[4]) == family
@@ -224,12 +229,12 @@ def measure_piece(result, truth, first_key, mismatches=None):
     truth_key = key_of_name(first_key or "")
     found_key = key_of_name(result["key"])
     return {"pieces": 1, "chords": len(truth), "roots": roots, "familied": familied, "families": families,
-            "starts": starts, "keys": int(truth_key is not None and truth_key == found_key)}
+            "starts": starts, "keys": int(truth_key is not None and truth_key == found_key), "basses": basses}
 
 
 # -- The report --------------------------------------------------------------------
 
-FIELDS = ("pieces", "chords", "roots", "familied", "families", "starts", "keys")
+FIELDS = ("pieces", "chords", "roots", "familied", "families", "starts", "keys", "basses")
 
 
 def add(total, m):
@@ -353,7 +358,9 @@ def main(argv, import_eval):
     r, f, p, k = figures(report["plain"])
     bars = f"first {args.bars} bars" if args.bars > 0 else "whole pieces"
     print(f"\n{report['plain'].get('chords', 0)} analysed chords in {report['plain'].get('pieces', 0)} pieces, {bars}; "
-          f"roots {r:.1f}%, families {f:.1f}%, {p:.2f} chords per analysed chord, keys {k:.1f}%"
+          f"roots {r:.1f}%, families {f:.1f}%, {p:.2f} chords per analysed chord, keys {k:.1f}%, "
+          f"the bass (inversion) right on {100.0 * report['plain'].get('basses', 0) / max(1, report['plain'].get('roots', 0)):.1f}% "
+          f"of the chords whose root is right"
           + (" (cross-validated: roots {:.1f}%, families {:.1f}%, {:.2f}, keys {:.1f}%)".format(*figures(report["cv"]))
              if report["cv"] else ""))
     return 0

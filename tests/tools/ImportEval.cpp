@@ -52,7 +52,8 @@ namespace
 {
 using namespace sorvane;
 
-/** The document's chords, one line each ("chord <beat> <beats> <root> <tied> <name>"), then "end". */
+/** The document's chords, one line each ("chord <beat> <beats> <root> <tied> <name>", then
+    "bass <pitch class>" as its inversion or slash puts it lowest), then "end". */
 void printChords (const AppState& state)
 {
     double beat = 0.0;
@@ -61,6 +62,14 @@ void printChords (const AppState& state)
         const int root = chord.isRest() ? -1 : MusicTheory::noteIndex (chord.root);
         std::cout << "chord " << beat << " " << chord.duration << " " << root << " " << (chord.tied ? 1 : 0) << " "
                   << (chord.isRest() ? juce::String ("Rest") : chord.display) << "\n";
+        if (! chord.isRest())
+        {
+            const auto intervals = MusicTheory::intervalsFor (chord.quality, {});
+            const int inversion = juce::jlimit (0, juce::jmax (0, (int) intervals.size() - 1), chord.inversion);
+            const int bass = chord.bass.isNotEmpty() ? MusicTheory::noteIndex (chord.bass)
+                                                     : (root + (intervals.empty() ? 0 : intervals[(size_t) inversion])) % 12;
+            std::cout << "bass " << bass << "\n";
+        }
         beat += chord.duration;
     }
     std::cout << "end" << std::endl;

@@ -680,6 +680,70 @@ void SegmentationRun::searchBar (int start, int end, size_t startIndex, std::vec
     }
 }
 
+
+namespace
+{
+bool sameChordAs (const Chord& x, const Chord& y)
+{
+    return ! x.isRest() && sameChordText (x, y) && x.extensions == y.extensions;
+}
+
+/** Whether `chord` (from slice `start`) is a push: a chord struck on the
+    last eighth of a bar, after another chord, that the next card holds over
+    the bar line (tied, or struck again there by a bass that comes on the beat). */
+bool isPush (const std::vector<Chord>& chords, size_t i, long start, int barEighths)
+{
+    return i >= 1 && i + 1 < chords.size() && ! chords[i].isRest() && ! chords[i].tied && roundedEighths (chords[i].duration) == 1
+        && barEighths > 1 && (start + 1) % barEighths == 0 && ! sameChordAs (chords[i - 1], chords[i])
+        && sameChordAs (chords[i], chords[i + 1]);
+}
+} // namespace
+
+void joinPushedChanges (std::vector<Chord>& chords, int firstSlice, int barEighths)
+{
+    // A band that pushes its changes strikes each chord an eighth before the
+    // bar line and holds it over: one chord from the push, a card starting
+    // an eighth early, not an eighth's card tied to the bar after. The chord
+    // before it, cut where the bar's lengths allow, is one card up to the push.
+    std::vector<Chord> joined;
+    joined.reserve (chords.size());
+    long at = firstSlice;
+    for (size_t i = 0; i < chords.size(); ++i)
+    {
+        const long start = at;
+        at += std::max (0L, roundedEighths (chords[i].duration));
+        if (! isPush (chords, i, start, barEighths))
+        {
+            joined.push_back (chords[i]);
+            continue;
+        }
+
+        // The held chord before the push, struck within its bar.
+        while (joined.size() >= 2 && joined.back().tied && sameChordAs (joined[joined.size() - 2], joined.back()))
+        {
+            const long heldFrom = start - roundedEighths (joined.back().duration) - roundedEighths (joined[joined.size() - 2].duration);
+            if (heldFrom < (start / barEighths) * barEighths)
+                break;
+            joined[joined.size() - 2].duration += joined.back().duration;
+            joined.pop_back();
+        }
+
+        // The push and what holds it on through the bar after the bar line.
+        auto push = chords[i];
+        const long barEnd = start + 1 + barEighths;
+        for (bool first = true; i + 1 < chords.size() && (first || chords[i + 1].tied) && sameChordAs (push, chords[i + 1])
+                                && at + roundedEighths (chords[i + 1].duration) <= barEnd;
+             first = false)
+        {
+            push.duration += chords[i + 1].duration;
+            at += roundedEighths (chords[i + 1].duration);
+            ++i;
+        }
+        joined.push_back (std::move (push));
+    }
+    chords = std::move (joined);
+}
+
 std::vector<AutoBarRange> absorbRests (std::vector<Chord>& chords, const std::vector<AutoBarRange>& ranges, int pickupBar)
 {
     std::vector<Chord> out;
@@ -846,11 +910,53 @@ std::vector<Chord> SegmentationRun::runAutomatic()
 
     nameDiminishedSevenths (result);
     nameLeadingToneTriads (result, (int) first * barEighths);
+    joinPushedChanges (result, (int) first * barEighths, barEighths);
+    invertOverSoundingBass (result, (int) first * barEighths);
     // Labels only the next chord reveals: secondary dominants, and in minor
     // keys augmented sixths (from the heard pitch classes) and Neapolitans.
     if (result.size() >= 2)
         MusicTheory::tagSecondaryDominants (result, params.key);
     return result;
+}
+
+void SegmentationRun::invertOverSoundingBass (std::vector<Chord>& chords, int firstSlice) const
+{
+    // A span may hold more than one bass (I then I6 in one card, a bass that
+    // leaps down to its fifth) and the slices' lowest notes leave a bass
+    // line's passing notes out; the card is the chord as it begins, over the
+    // note that sounds lowest then, in a chorale a bass that moves by step.
+    // A tied continuation keeps the chord it continues, and a lone note is a
+    // line, no bass under a chord.
+    long at = firstSlice;
+    for (auto& chord : chords)
+    {
+        const long from = at;
+        at += std::max (0L, roundedEighths (chord.duration));
+        if (chord.isRest() || chord.tied || chord.bass.isNotEmpty())
+            continue;
+        // A push's bass comes with the bar line it anticipates.
+        const long heardFrom = barEighths > 1 && (from + 1) % barEighths == 0 && at > from + 1 ? from + 1 : from;
+        int bass = -1, sounding = 0;
+        for (long c = std::max (0L, heardFrom); c < at && c < sliceCount() && bass < 0; ++c)
+            for (const int index : notesNearBar ((int) c / barEighths))
+            {
+                const auto& note = notes[(size_t) index];
+                if (note.ignored || note.firstSlice > (double) c || note.lastSlice < c)
+                    continue;
+                ++sounding;
+                bass = bass < 0 ? note.note : std::min (bass, note.note);
+            }
+        if (bass < 0 || sounding < 2)
+            continue;
+        const int root = MusicTheory::noteIndex (chord.root);
+        const auto intervals = MusicTheory::intervalsFor (chord.quality, {});
+        for (size_t i = 0; i < intervals.size(); ++i)
+            if (wrapPc (root + intervals[i]) == wrapPc (bass))
+            {
+                chord.inversion = (int) i;
+                break;
+            }
+    }
 }
 
 } // namespace sorvane::segmentation

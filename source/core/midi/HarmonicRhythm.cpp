@@ -3,6 +3,7 @@
 // pulse) while the harmony goes on.
 
 #include "core/midi/SegmentationRun.h"
+#include "core/midi/ChordQuality.h"
 #include "core/theory/TheoryInternal.h"
 
 #include <algorithm>
@@ -351,9 +352,9 @@ int modeTensionsOf (const Chord& chord)
     if (chord.isRest() || chord.root.isEmpty())
         return 0;
     int intervals = 0;
-    if (chord.quality == "min7")
+    if (chordQualityOf (chord) == ChordQuality::minorSeventh)
         intervals = (1 << 2) | (1 << 5) | (1 << 9);
-    else if (chord.quality == "7" || chord.quality == "maj7")
+    else if (chordQualityOf (chord) == ChordQuality::dominantSeventh || chordQualityOf (chord) == ChordQuality::majorSeventh)
         intervals = (1 << 2) | (1 << 9);
     const int root = MusicTheory::noteIndex (chord.root);
     return ((intervals << root) | (intervals >> (12 - root))) & 0xFFF;

@@ -2,8 +2,9 @@
 // sounds, the opening weighing most, narrows it to a few keys, often a key
 // and its relative or its neighbour on the circle of fifths, which sound
 // alike. Among those the file's key signature (where the notes agree with
-// it), the opening and the final cadence decide, as they do for a musician:
-// a piece starts on its tonic more often than not, and ends on it.
+// it), the opening, the final cadence and the key its harmonies resolve to
+// (V-I, ii-V-I) decide, as they do for a musician: a piece starts on its
+// tonic more often than not, and ends on it.
 
 #include "core/midi/MidiImportReading.h"
 #include "core/theory/TheoryInternal.h"
@@ -35,6 +36,13 @@ constexpr double kSignatureFrame = 0.25;
 constexpr double kOpeningTonic = 0.08;   // the opening's lowest note is the tonic
 constexpr double kClosingTonic = 0.05;   // the close's lowest note is the tonic
 constexpr double kKeyCadence = 0.03;     // ... reached from the dominant
+// A piece that opens over its tonic and closes on it reached from its
+// dominant is in that key, however far its blue notes or its colours leave
+// its scale: a blues in F without a signature is in F.
+constexpr double kCadenceFrame = 0.25;
+// The key the piece's harmonies resolve to, V-I and ii-V-I, in proportion to
+// its share of all such resolutions: Cm7 F7 Bbmaj7 is in B-flat.
+constexpr double kResolutions = 0.12;
 
 // A signature agrees with the notes when the share of their time on its
 // scale (with its minor's leading tone) falls at most this short of the
@@ -42,7 +50,7 @@ constexpr double kKeyCadence = 0.03;     // ... reached from the dominant
 constexpr double kSignatureShortfall = 0.02;
 
 constexpr int kKeyFifth = 7, kKeyLeadingTone = 11, kKeySupertonic = 2, kKeyMinorThird = 3, kKeyMajorThird = 4;
-constexpr int kKeyRelativeMinor = 9, kKeyRelativeMinorLeadingTone = 8;
+constexpr int kKeyMinorSeventh = 10, kKeyRelativeMinor = 9, kKeyRelativeMinorLeadingTone = 8;
 constexpr std::array<int, 7> kKeyMajorScale { 0, 2, 4, 5, 7, 9, 11 };
 
 using KeyPcSet = unsigned int; // bit pc: the pitch class sounds
@@ -217,6 +225,128 @@ int signatureFrame (const KeySignature& signature, const KeyFrame& frame)
     return bass == 0 || bass == kKeyRelativeMinor ? bass : -1;
 }
 
+/** A bar's harmony as a cadence reads it: its root and the family of its third. */
+struct KeyHarmony
+{
+    enum class Third { none, major, minor, diminished };
+    int root = -1; // pitch class; -1: no chord
+    Third third = Third::none;
+    bool minorSeventh = false;
+};
+
+KeyHarmony::Third thirdOfQuality (const juce::String& quality)
+{
+    bool majorThird = false, minorThird = false, diminishedFifth = false, perfectFifth = false;
+    for (const int tone : MusicTheory::intervalsFor (quality, {}))
+    {
+        majorThird = majorThird || tone == kKeyMajorThird;
+        minorThird = minorThird || tone == kKeyMinorThird;
+        diminishedFifth = diminishedFifth || tone == 6;
+        perfectFifth = perfectFifth || tone == kKeyFifth;
+    }
+    if (majorThird)
+        return KeyHarmony::Third::major;
+    if (minorThird)
+        return diminishedFifth && ! perfectFifth ? KeyHarmony::Third::diminished : KeyHarmony::Third::minor;
+    return KeyHarmony::Third::none;
+}
+
+/** The harmony of each bar of 4/4 from the first note (as the frame counts
+    bars): the chord of the tones that sound through a quarter of the bar or
+    more, over the lowest note struck on its first beat. Bars of the same
+    harmony are one. */
+std::vector<KeyHarmony> barHarmonies (const std::vector<const ImportedNote*>& notes, double ticksPerQuarter)
+{
+    constexpr double kToneShare = 0.25;
+    constexpr int kMaxBars = 4096; // a bound on the work; a file's key is heard long before
+    const double bar = 4.0 * ticksPerQuarter, first = notes.front()->start;
+    double end = first;
+    for (const auto* note : notes)
+        end = std::max (end, note->end);
+    const int bars = (int) std::min ((double) kMaxBars, std::ceil ((end - first) / bar));
+
+    std::vector<std::array<double, 12>> weights ((size_t) std::max (0, bars));
+    std::vector<int> bass ((size_t) std::max (0, bars), -1);
+    for (const auto* note : notes)
+    {
+        const int from = (int) std::floor ((note->start - first) / bar);
+        for (int b = std::max (0, from); b < bars; ++b)
+        {
+            const double barStart = first + b * bar;
+            if (note->start >= barStart + bar)
+                break;
+            const double overlap = std::min (note->end, barStart + bar) - std::max (note->start, barStart);
+            if (overlap <= 0.0)
+                break;
+            weights[(size_t) b][(size_t) wrapPc (note->note)] += overlap;
+            if (b == from && note->start < barStart + ticksPerQuarter && (bass[(size_t) b] < 0 || note->note < bass[(size_t) b]))
+                bass[(size_t) b] = note->note;
+        }
+    }
+
+    std::vector<KeyHarmony> harmonies;
+    for (int b = 0; b < bars; ++b)
+    {
+        std::vector<int> tones;
+        for (int pc = 0; pc < 12; ++pc)
+            if (weights[(size_t) b][(size_t) pc] >= kToneShare * bar || (bass[(size_t) b] >= 0 && pc == wrapPc (bass[(size_t) b])))
+                tones.push_back (pc);
+        KeyHarmony harmony;
+        if (tones.size() >= 2)
+        {
+            const auto chord = MusicTheory::detectChord (tones, bass[(size_t) b] >= 0 ? wrapPc (bass[(size_t) b]) : -1);
+            if (! chord.isRest())
+            {
+                const auto intervals = MusicTheory::intervalsFor (chord.quality, {});
+                harmony = { MusicTheory::noteIndex (chord.root), thirdOfQuality (chord.quality),
+                            std::find (intervals.begin(), intervals.end(), kKeyMinorSeventh) != intervals.end() };
+            }
+        }
+        if (harmony.root < 0)
+            continue;
+        if (! harmonies.empty() && harmonies.back().root == harmony.root && harmonies.back().third == harmony.third)
+            continue;
+        harmonies.push_back (harmony);
+    }
+    return harmonies;
+}
+
+/** The resolutions of a dominant to a tonic chord of its key (V-I, with ii
+    before it the more so) for each of the 24 keys, indexed as the fit. A
+    major chord with a minor seventh is a tonic only at the end (a blues'
+    I7): before that, a dominant resolving to it makes it V7 of IV. */
+std::array<double, 24> cadencesByKey (const std::vector<KeyHarmony>& harmonies)
+{
+    using Third = KeyHarmony::Third;
+    constexpr double kTwoBeforeFive = 0.5;
+    std::array<double, 24> cadences {};
+    for (size_t i = 1; i < harmonies.size(); ++i)
+    {
+        const auto& dominant = harmonies[i - 1];
+        const auto& tonic = harmonies[i];
+        if (dominant.third != Third::major || wrapPc (dominant.root - tonic.root) != kKeyFifth
+            || (tonic.third != Third::major && tonic.third != Third::minor)
+            || (tonic.third == Third::major && tonic.minorSeventh && i + 1 < harmonies.size()))
+            continue;
+        const bool major = tonic.third == Third::major;
+        const bool two = i >= 2 && wrapPc (harmonies[i - 2].root - tonic.root) == kKeySupertonic
+                      && (harmonies[i - 2].third == Third::minor || (! major && harmonies[i - 2].third == Third::diminished));
+        cadences[(size_t) (2 * tonic.root + (major ? 0 : 1))] += 1.0 + (two ? kTwoBeforeFive : 0.0);
+    }
+    return cadences;
+}
+
+/** The last two harmonies are the key's dominant and its tonic chord. */
+bool endsOnResolution (const std::vector<KeyHarmony>& harmonies, int tonic, bool major)
+{
+    if (harmonies.size() < 2)
+        return false;
+    const auto& dominant = harmonies[harmonies.size() - 2];
+    const auto& last = harmonies.back();
+    return last.root == tonic && last.third == (major ? KeyHarmony::Third::major : KeyHarmony::Third::minor)
+        && dominant.third == KeyHarmony::Third::major && dominant.root == wrapPc (tonic + kKeyFifth);
+}
+
 /** The tonic as the signature writes it (F# major with six sharps, Gb major with six flats). */
 juce::String signatureTonicName (const KeySignature& signature, bool major)
 {
@@ -294,6 +424,12 @@ std::optional<KeyInfo> keyOf (const std::vector<ImportedNote>& notes, int ticksP
     if (signature.has_value() && frame < 0 && ! signatureAgrees (*signature, weights))
         signature.reset();
 
+    const auto harmonies = barHarmonies (pitched, ticksPerQuarter);
+    const auto cadences = cadencesByKey (harmonies);
+    double allCadences = 0.0;
+    for (const double count : cadences)
+        allCadences += count;
+
     // Candidates run C major, C minor, C# major ... B minor; a later one takes
     // over only with a strictly higher score, so ties keep the earlier key.
     int best = -1;
@@ -305,7 +441,9 @@ std::optional<KeyInfo> keyOf (const std::vector<ImportedNote>& notes, int ticksP
         const bool major = k % 2 == 0;
         const bool signatureKey = signature.has_value()
                                && tonic == wrapPc (signatureMajorTonic (*signature) + (major ? 0 : kKeyRelativeMinor));
-        if (fit[(size_t) k] < bestFit - kCandidateMargin && ! signatureKey)
+        const bool framed = onTonic (opening, tonic, major) && onTonic (close.last, tonic, major)
+                         && (cadenceOn (close, tonic) || endsOnResolution (harmonies, tonic, major));
+        if (fit[(size_t) k] < bestFit - kCandidateMargin && ! signatureKey && ! framed)
             continue;
 
         double score = fit[(size_t) k];
@@ -316,6 +454,10 @@ std::optional<KeyInfo> keyOf (const std::vector<ImportedNote>& notes, int ticksP
             score += evidence.openingTonic;
         if (onTonic (close.last, tonic, major))
             score += evidence.closingTonic + (cadenceOn (close, tonic) ? kKeyCadence : 0.0);
+        if (allCadences > 0.0)
+            score += kResolutions * cadences[(size_t) k] / allCadences;
+        if (framed && ! signatureKey)
+            score += kCadenceFrame;
 
         if (best < 0 || score > bestScore)
         {

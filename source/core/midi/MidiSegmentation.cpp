@@ -1,5 +1,6 @@
 #include "core/midi/MidiSegmentation.h"
 
+#include "core/midi/ChordQuality.h"
 #include "core/midi/MeterGroupings.h"
 #include "core/midi/SegmentationRun.h"
 #include "core/theory/TheoryInternal.h"
@@ -328,10 +329,11 @@ Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int l
     // that sixth, whichever of its tones is in the bass (F A C D over F is
     // the supertonic seventh Dm7 over its third, over C over its seventh;
     // not F with an added sixth).
-    if (bass >= 0 && detected.extensions.isEmpty() && (detected.quality == "6" || detected.quality == "min6"))
+    if (bass >= 0 && detected.extensions.isEmpty() && (chordQualityOf (detected) == ChordQuality::majorSixth || chordQualityOf (detected) == ChordQuality::minorSixth))
     {
         const auto root = MusicTheory::notes()[wrapPc (MusicTheory::noteIndex (detected.root) + 9)];
-        const juce::String quality (detected.quality == "6" ? "min7" : "m7b5");
+        const juce::String quality (chordQualityName (chordQualityOf (detected) == ChordQuality::majorSixth ? ChordQuality::minorSeventh
+                                                                                                            : ChordQuality::halfDiminishedSeventh));
         detected = Chord (root, quality, {}, MusicTheory::formatChord (root, quality, {}));
     }
     auto chord = MusicTheory::respellForKey (detected, params.key);
@@ -342,7 +344,7 @@ Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int l
     // A diminished seventh divides the octave evenly, so any of its tones can
     // be named its root; in a key whose leading tone it holds (the key in
     // force), it is the leading-tone chord (B°7 in C minor, not D°7 or F°7).
-    if (chord.quality == "dim7" && chord.extensions.isEmpty())
+    if (chordQualityOf (chord) == ChordQuality::diminishedSeventh && chord.extensions.isEmpty())
     {
         const auto key = keyInForce (at);
         const int leadingTone = wrapPc (key.tonic + 11);
@@ -499,7 +501,7 @@ void SegmentationRun::nameLeadingToneTriads (std::vector<Chord>& chords, int fir
         auto& chord = chords[i];
         const int start = at;
         at += (int) std::lround (chord.duration * 2.0f);
-        if (chord.isRest() || chord.quality != "dim" || ! chord.extensions.isEmpty())
+        if (chord.isRest() || chordQualityOf (chord) != ChordQuality::diminished || ! chord.extensions.isEmpty())
             continue;
         if (nameAsMinorNinth (chord, start, at, i + 1 < chords.size() ? &chords[i + 1] : nullptr))
             continue;
@@ -539,7 +541,7 @@ void SegmentationRun::nameDiminishedSevenths (std::vector<Chord>& chords) const
         auto& chord = chords[i];
         if (chord.isRest() || ! chord.extensions.isEmpty())
             continue;
-        if (chord.quality == "dim")
+        if (chordQualityOf (chord) == ChordQuality::diminished)
         {
             // A diminished triad whose root leads a semitone up to the next
             // root is that chord's leading-tone triad and is spelled so:
@@ -557,18 +559,18 @@ void SegmentationRun::nameDiminishedSevenths (std::vector<Chord>& chords) const
             }
             continue;
         }
-        if (chord.quality != "dim7")
+        if (chordQualityOf (chord) != ChordQuality::diminishedSeventh)
             continue;
         const int tones = toneMaskOf (chord);
         const auto next = std::find_if (chords.begin() + (std::ptrdiff_t) i + 1, chords.end(), [tones] (const Chord& c)
-                                        { return ! c.isRest() && ! (c.quality == "dim7" && toneMaskOf (c) == tones); });
+                                        { return ! c.isRest() && ! (chordQualityOf (c) == ChordQuality::diminishedSeventh && toneMaskOf (c) == tones); });
         if (next == chords.end())
             continue;
         int leading = wrapPc (MusicTheory::noteIndex (next->root) - 1);
         const int root = MusicTheory::noteIndex (chord.root);
         // Before the dominant whose minor ninth chord it is (F# A C Eb before
         // D), it leads on that dominant's third.
-        const bool ninthOf = ((tones >> leading) & 1) == 0 && next->quality == "maj" && next->extensions.isEmpty()
+        const bool ninthOf = ((tones >> leading) & 1) == 0 && chordQualityOf (*next) == ChordQuality::major && next->extensions.isEmpty()
                           && ((tones >> wrapPc (leading + 5)) & 1) != 0;
         if (ninthOf)
             leading = wrapPc (leading + 5);

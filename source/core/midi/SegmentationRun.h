@@ -173,6 +173,10 @@ public:
         seventh it is without its root (B° as G7) where that root is heard
         near it; the chords lie in order from slice `firstSlice`. */
     void nameLeadingToneTriads (std::vector<Chord>& chords, int firstSlice) const;
+    /** Sets each chord's inversion from the lowest note sounding as it is
+        struck, where that is one of its tones; the chords lie in order from
+        slice `firstSlice`. */
+    void invertOverSoundingBass (std::vector<Chord>& chords, int firstSlice) const;
     /** Names a diminished triad over a bass a whole step above its root,
         before that bass's tonic, as the dominant minor ninth (E° over F# before B
         as F#7(b9)); `next` is the chord after it or null. Whether it did. */
@@ -359,6 +363,11 @@ private:
     int musicBars = 0;
     std::vector<std::vector<int>> barNotes;           // indexes into notes, per processed bar
 };
+
+/** Joins each chord pushed an eighth before a bar line and held over it into
+    one card from the push (with the chord before it, held up to the push);
+    `chords` fill the slices in order from `firstSlice`. */
+void joinPushedChanges (std::vector<Chord>& chords, int firstSlice, int barEighths);
 
 /** The inversion that puts `bass` lowest: the first tone after the root
     whose pitch class it is; 0 when it is the root or no tone. */

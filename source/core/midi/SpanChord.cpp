@@ -4,6 +4,7 @@
 // inside the segment agree with the root.
 
 #include "core/midi/SegmentationRun.h"
+#include "core/midi/ChordQuality.h"
 #include "core/theory/TheoryInternal.h"
 
 #include <algorithm>
@@ -332,7 +333,7 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
         const int sliceBass = s.lowest >= 0 && contains (sub, s.lowest % 12) ? s.lowest % 12 : -1;
         const auto heard = detect (sub, sliceBass);
         // A diminished seventh may be named on any of its tones.
-        const bool sameDim7 = heard.quality == "dim7" && ((toneMaskOf (heard) >> rootPc) & 1) != 0;
+        const bool sameDim7 = chordQualityOf (heard) == ChordQuality::diminishedSeventh && ((toneMaskOf (heard) >> rootPc) & 1) != 0;
         if (heard.root.isNotEmpty() && MusicTheory::noteIndex (heard.root) != rootPc && ! sameDim7)
             ++mismatches;
     }
@@ -361,7 +362,7 @@ bool SegmentationRun::rootConsistent (int a, int b, const std::vector<int>& used
             if (sub.size() != 3 || (mask & ~chordTones) == 0)
                 continue;
             const auto heard = detect (sub, -1);
-            if ((heard.quality == "maj" || heard.quality == "min" || (heard.quality == "dim" && struckIn (w, w + window, mask)))
+            if ((chordQualityOf (heard) == ChordQuality::major || chordQualityOf (heard) == ChordQuality::minor || (chordQualityOf (heard) == ChordQuality::diminished && struckIn (w, w + window, mask)))
                 && heard.extensions.isEmpty() && heard.root.isNotEmpty() && MusicTheory::noteIndex (heard.root) != rootPc)
             {
                 ++counted;
@@ -807,14 +808,14 @@ namespace
                 // The eleventh of a minor seventh chord struck with its third
                 // and seventh (`voiced`: pitch classes so struck) is one of
                 // its tensions, as a pianist voices it.
-                const bool minorEleventh = extension.interval == 5 && quality == "min7"
+                const bool minorEleventh = extension.interval == 5 && chordQualityOf (quality) == ChordQuality::minorSeventh
                                         && ((voiced >> wrapPc (bass + 5)) & 1) != 0;
-                if (extension.interval != 1 && extension.interval != 2 && quality != "7" && ! minorEleventh)
+                if (extension.interval != 1 && extension.interval != 2 && chordQualityOf (quality) != ChordQuality::dominantSeventh && ! minorEleventh)
                     return std::nullopt;
                 // The flat ninth is a dominant's tension; the fourth over a
                 // major third is no tension at all but a suspension or the
                 // root of a six-four.
-                if ((extension.interval == 1 && quality != "7") || (extension.interval == 5 && third == 4))
+                if ((extension.interval == 1 && chordQualityOf (quality) != ChordQuality::dominantSeventh) || (extension.interval == 5 && third == 4))
                     return std::nullopt;
                 extensions.add (extension.id);
             }
@@ -1072,7 +1073,7 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
         // walking bass the band reads it from the bass's downbeat (B°7 in
         // a blues in F, whichever of its tones the pianist puts lowest).
         const int bar = a / std::max (1, barEighths);
-        if (chord.quality == "dim7" && chord.extensions.isEmpty() && ((toneMaskOf (chord) >> bassPc) & 1) != 0
+        if (chordQualityOf (chord) == ChordQuality::diminishedSeventh && chord.extensions.isEmpty() && ((toneMaskOf (chord) >> bassPc) & 1) != 0
             && bar < (int) walkingBars.size() && walkingBars[(size_t) bar] != 0)
         {
             auto named = MusicTheory::respellForKey (Chord (MusicTheory::notes()[bassPc], "dim7", {}, {}), params.key);
@@ -1140,13 +1141,13 @@ Chord SegmentationRun::computeSpanChord (int a, int b)
         // ninth the seventh chord, C E G# Bb Db the dominant with its flat
         // ninth and thirteenth), as the rootless one does.
         const auto overBass = seventhChordOverBass (voicingTones(), downbeatBass % 12,
-                                                    chord.quality == "min7" || chord.quality == "min"
+                                                    chordQualityOf (chord) == ChordQuality::minorSeventh || chordQualityOf (chord) == ChordQuality::minor
                                                         ? struckWithGuideTones (a, b, Chord (chord.root, "min7", {}, {}))
                                                         : 0);
         const bool sameTriad = chord.extensions.isEmpty()
-                            && ((chord.quality == "maj" && (overBass && (overBass->first == "7" || overBass->first == "maj7")))
-                                || (chord.quality == "min" && (overBass && overBass->first == "min7"))
-                                || (chord.quality == "aug" && (overBass && overBass->first == "7")));
+                            && ((chordQualityOf (chord) == ChordQuality::major && (overBass && (chordQualityOf (overBass->first) == ChordQuality::dominantSeventh || chordQualityOf (overBass->first) == ChordQuality::majorSeventh)))
+                                || (chordQualityOf (chord) == ChordQuality::minor && (overBass && chordQualityOf (overBass->first) == ChordQuality::minorSeventh))
+                                || (chordQualityOf (chord) == ChordQuality::augmented && (overBass && chordQualityOf (overBass->first) == ChordQuality::dominantSeventh)));
         auto voiced = chord;
         if (overBass && (overBass->first == chord.quality || sameTriad) && contains (pcs, downbeatBass % 12))
         {
@@ -1238,7 +1239,7 @@ double SegmentationRun::fitOf (int a, int b, const Chord& chord) const
         tones |= extensionMaskOf (chord) & struckWithGuideTones (a, b, chord) & ~alteredNinths;
     }
     // A suspended chord's seventh, struck with its fourth, is its tone too.
-    if (! chord.isRest() && chord.quality == "sus4" && voicedSpans.count (spanKey (a, b)) != 0)
+    if (! chord.isRest() && chordQualityOf (chord) == ChordQuality::suspendedFourth && voicedSpans.count (spanKey (a, b)) != 0)
         tones |= (1 << wrapPc (MusicTheory::noteIndex (chord.root) + 10)) & struckWithGuideTones (a, b, chord);
     // A voicing in fourths is all tensions: they are its chord's tones.
     if (! chord.isRest() && fourthsSpans.count (spanKey (a, b)) != 0)

@@ -553,22 +553,34 @@ void Strip::layoutMeterSegments (int top)
     if (barBeats <= 0.0)
         return;
 
+    // A chord a band pushes starts an eighth before the bar line it runs
+    // over: it belongs to the bar after, and the bar before is whole.
+    constexpr double kPush = 0.5;
+    double pushedIn = 0.0; // beats of the bar's first chord before its bar line
     int bar = 1;
     for (int first = 0; first < n; ++bar)
     {
-        // The bar ends with the chord that fills it, or with the last chord.
+        // The bar ends with the chord that fills it, the chord before a push, or the last chord.
+        const double target = barBeats + pushedIn;
         double sum = 0.0;
         int last = first;
+        bool pushed = false;
         for (; last < n; ++last)
         {
             sum += chords[(size_t) last].duration;
-            if (sum >= barBeats - kBeatTolerance || last == n - 1)
+            if (sum >= target - kBeatTolerance || last == n - 1)
                 break;
+            if (std::abs (sum - (target - kPush)) < kBeatTolerance && chords[(size_t) last + 1].duration > kPush + kBeatTolerance)
+            {
+                pushed = true;
+                break;
+            }
         }
+        pushedIn = pushed ? kPush : 0.0;
 
-        const bool over = sum > barBeats + kBeatTolerance;
-        const bool mismatch = std::abs (sum - barBeats) >= kBeatTolerance;
-        const auto label = mismatch ? meterLabel (sum, barBeats) : juce::String();
+        const bool over = sum > target + kBeatTolerance;
+        const bool mismatch = ! pushed && std::abs (sum - target) >= kBeatTolerance;
+        const auto label = mismatch ? meterLabel (sum - (target - barBeats), barBeats) : juce::String();
 
         // One segment per row the bar touches.
         for (int runStart = first; runStart <= last;)

@@ -653,12 +653,12 @@ TEST (ImportQuality, ANeighbourChordIsAChangeOfHarmony)
                                { { 45, 55, 61, 64 }, 8.0, 10.0 }, { { 38, 54, 57, 62 }, 10.0, 12.0 } },
           "D major", "D D C#° D C#° D A7 D", 2, 2 },
         // The same dominant going on past the bar line over the held D
-        // starts where it is struck, not on the bar line.
+        // starts where it is struck, not on the bar line: one card from there.
         { "the dominant struck early over a held tonic",
           std::vector<Block> { { { 38, 54, 57, 62 }, 0.0, 2.0 }, { { 50 }, 2.0, 6.0 },
                                { { 54, 57, 62 }, 2.0, 3.5 }, { { 55, 61, 64 }, 3.5, 4.0 }, { { 55, 57, 61, 64 }, 4.0, 6.0 },
                                { { 38, 54, 57, 62 }, 6.0, 8.0 } },
-          "D major", "D D A7 A7 D", 2, 2 },
+          "D major", "D D A7 D", 2, 2 },
         // Over an Alberti bass on A, D G# D on the second beat is the
         // dominant though the tune strikes its C# again there before it
         // falls to B (a suspension struck again, no tone of the chord).

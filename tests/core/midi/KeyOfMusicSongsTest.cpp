@@ -76,6 +76,10 @@ TEST (KeyOfMusicSongs, AnFBluesUnderItsSignatureIsInFMajor)
     const auto withSignature = keyOfNotes (notes, kTicks, KeySignature { -1, false });
     ASSERT_TRUE (withSignature.has_value());
     EXPECT_EQ (withSignature->displayName(), "F major");
+    // Without it, the close on F reached from C7 and the opening on F say the same.
+    const auto without = keyOfNotes (notes, kTicks, std::nullopt);
+    ASSERT_TRUE (without.has_value());
+    EXPECT_EQ (without->displayName(), "F major");
 }
 
 TEST (KeyOfMusicSongs, ASongInFSharpMinorIsInFSharpMinor)
@@ -103,6 +107,57 @@ TEST (KeyOfMusicSongs, ASongInFSharpMinorIsInFSharpMinor)
     const auto key = keyOfNotes (song.notes, kTicks, KeySignature { 3, false });
     ASSERT_TRUE (key.has_value());
     EXPECT_EQ (key->displayName(), "F# minor");
+}
+
+/** Bars of 4/4 as a jazz pianist comps them: the root low in the left hand, the chord's
+    third, seventh and a colour tone above it, struck on the bar and held. */
+std::vector<ImportedNote> compedBars (std::initializer_list<std::initializer_list<int>> bars, int repeats)
+{
+    std::vector<ImportedNote> notes;
+    double tick = 0.0;
+    for (int round = 0; round < repeats; ++round)
+        for (const auto& voicing : bars)
+        {
+            for (const int note : voicing)
+                notes.push_back ({ note, tick, tick + 4 * kTicks - 10, 80, 0, 1 });
+            tick += 4 * kTicks;
+        }
+    return notes;
+}
+
+TEST (KeyOfMusicSongs, KeysHeardFromCadences)
+{
+    // Cm7 F7 Bbmaj7 Gm7: ii V I vi in B-flat. Its tones are as much G
+    // minor's as B-flat major's, and it stops on Gm7, but it resolves to
+    // B-flat on every round.
+    const auto twoFiveOneSix = compedBars ({ { 36, 58, 62, 63, 67 },   // Cm7: C, Bb D Eb G
+                                             { 41, 57, 62, 63, 67 },   // F13: F, A D Eb G
+                                             { 46, 57, 60, 62, 65 },   // Bbmaj9: Bb, A C D F
+                                             { 43, 58, 62, 65, 69 } }, // Gm9: G, Bb D F A
+                                           2);
+    // A twelve-bar blues in F of dominant sevenths, twice round, no signature.
+    const auto blues = compedBars ({ { 41, 57, 63, 67 }, { 46, 56, 62, 67 }, { 41, 57, 63, 67 }, { 41, 57, 63, 67 },
+                                     { 46, 56, 62, 67 }, { 46, 56, 62, 67 }, { 41, 57, 63, 67 }, { 41, 57, 63, 67 },
+                                     { 48, 58, 64, 69 }, { 46, 56, 62, 67 }, { 41, 57, 63, 67 }, { 48, 58, 64, 69 },
+                                     { 41, 57, 63, 67 } },
+                                   1);
+    const struct
+    {
+        const char* what;
+        const std::vector<ImportedNote>& notes;
+        std::optional<KeySignature> signature;
+        const char* key;
+    } cases[] = {
+        { "ii V I vi, no signature", twoFiveOneSix, std::nullopt, "Bb major" },
+        { "ii V I vi under two flats", twoFiveOneSix, KeySignature { -2, false }, "Bb major" },
+        { "blues in F, no signature", blues, std::nullopt, "F major" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto key = keyOfNotes (c.notes, kTicks, c.signature);
+        ASSERT_TRUE (key.has_value()) << c.what;
+        EXPECT_EQ (key->displayName().toStdString(), c.key) << c.what;
+    }
 }
 
 } // namespace

@@ -212,6 +212,11 @@ TEST_F (ProgressionStripTest, MeterSegmentsFollowTheBarsAndTheRows)
         { "3/8: one beat", 3, 8, { 1 }, 1200, { { 1, " (0.5 beats missing)", true, false, true, 0, 0 } } },
         { "a bar across two rows", 4, 4, { 1, 1, 1, 1 }, 375,
           { { 1, "", false, false, true, 0, 2 }, { 1, "", false, false, false, 3, 3 } } },
+        { "4/4: changes pushed an eighth before the bar line, exact", 4, 4, { 3.5f, 4, 4, 4.5f }, 1200,
+          { { 1, "", false, false, true, 0, 0 }, { 2, "", false, false, true, 1, 1 }, { 3, "", false, false, true, 2, 2 },
+            { 4, "", false, false, true, 3, 3 } } },
+        { "4/4: a pushed chord that ends short of the next bar line", 4, 4, { 3.5f, 3 }, 1200,
+          { { 1, "", false, false, true, 0, 0 }, { 2, " (1.5 beats missing)", true, false, true, 1, 1 } } },
     };
 
     for (const auto& c : cases)
