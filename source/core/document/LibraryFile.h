@@ -145,28 +145,28 @@ void removeLeftoverTemporaryFiles (const juce::File& library);
     the temporary file removed. */
 bool writeAtomically (const juce::File& file, const juce::String& text);
 
+/** Streams the library's file text into the stream, byte for byte what
+    toText gives, written straight from the entries a chunk at a time: no
+    tree and no string of the whole library. False when a write failed. */
+bool writeText (juce::OutputStream& out, const SavedLibrary& library);
+
+/** Streams the library's text into a new hidden file beside the file's
+    final target (through any symbolic links), checks every byte reached it
+    and syncs it to disk. A null file when that failed (nothing is left
+    behind). Needs no lock: the name is this write's own. */
+juce::File writeTemporaryFile (const juce::File& file, const SavedLibrary& library);
+
+/** Renames a file writeTemporaryFile made over the file's final target in
+    one step, the links staying, and syncs the folder. On failure the target
+    is untouched and the temporary file removed. */
+bool replaceWithTemporaryFile (const juce::File& file, const juce::File& temporary);
+
+/** writeTemporaryFile, then replaceWithTemporaryFile. */
+bool writeAtomically (const juce::File& file, const SavedLibrary& library);
+
 /** The library as file text: XML declaration, lines wrapped at 60 columns,
     "\r\n" line ends. */
 juce::String toText (const SavedLibrary& library);
-
-/** Each entry's text as the last toText given this cache wrote it: a save of
-    a large library changes one entry, and writing the others again is most
-    of its cost. Any thread; one toText at a time. */
-class TextCache
-{
-public:
-    TextCache();
-    ~TextCache();
-
-    /** The same text as toText (library). */
-    juce::String toText (const SavedLibrary& library);
-
-private:
-    struct Kept;
-    std::unique_ptr<Kept> kept;
-
-    JUCE_DECLARE_NON_COPYABLE (TextCache)
-};
 
 /** Whether two entries would be written identically: what a write compares
     to tell an entry this instance changed. */

@@ -621,7 +621,7 @@ void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vect
     }
 
     auto merged = std::make_shared<const SavedLibrary> (std::move (onDisk));
-    if (! writeAtomically (file, texts.toText (*merged)))
+    if (! writeAtomically (file, *merged))
         return fail();
 
     setCurrent (merged, FileStamp::of (file));

@@ -121,9 +121,6 @@ public:
     /** The process that made it: a forked copy has no writer thread, and makes a hub of its own. */
     const int process;
 
-    /** The text every write of the process makes of the library. */
-    LibraryFile::TextCache texts;
-
     /** The library last read or written by this process, and the file's stamp
         just after; a null library when none is known. Any thread. */
     std::pair<FiledLibrary, FileStamp> current() const;
@@ -166,7 +163,7 @@ public:
     /** Runs a start-up read: by default the writer thread does, before any
         write. A test may keep the read and run it when it chooses, to act
         while it is under way, on a thread of its own while no write of the
-        hub runs (they share its text cache). Process-wide; an empty runner
+        hub runs. Process-wide; an empty runner
         restores the default. Message thread. */
     using ReadRunner = std::function<void (std::function<void()> read)>;
     static void runStartUpReadsWith (ReadRunner runner);

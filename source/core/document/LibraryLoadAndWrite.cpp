@@ -101,7 +101,7 @@ StartUpRead readLibraryAtStartUp (LibraryHub& hub)
                 giveEntriesUniqueIds (mine.entries);
 
             auto merged = merge (*filed, mine, *filed);
-            if (writeAtomically (file, hub.texts.toText (merged)))
+            if (writeAtomically (file, merged))
             {
                 filed = std::make_shared<const SavedLibrary> (std::move (merged));
                 lists = filed;
@@ -309,7 +309,7 @@ bool AppState::writeMergedLibrary (const juce::File& file, SavedLibrary onDisk, 
         beforeMerge (onDisk);
 
     auto merged = LibraryFile::merge (*libraryAsFiled, { savedProgressions, savedFolders }, std::move (onDisk));
-    if (! LibraryFile::writeAtomically (file, libraryHub->texts.toText (merged)))
+    if (! LibraryFile::writeAtomically (file, merged))
         return false;
 
     const auto stamp = FileStamp::of (file);

@@ -149,13 +149,19 @@ TEST (LibraryFormat, WritesElementsAndAttributesInTheirOrder)
         EXPECT_TRUE (text.contains (snippet)) << snippet;
 }
 
-TEST (LibraryFormat, TheCachedTextIsTheTextOfTheWholeLibrary)
+TEST (LibraryFormat, TheStreamedTextIsTheTextOfTheWholeLibrary)
 {
     auto second = fullEntry();
     second.id = "second";
-    second.name = "A name with \"quotes\" & a line\nbreak";
-    SavedLibrary library { { fullEntry(), second }, { { "Jazz", 0, false }, { "Rock", 1, true } } };
-    LibraryFile::TextCache cache;
+    second.name = "A name with \"quotes\" & a line\nbreak, <tags>, caf\xc3\xa9 and \xf0\x9d\x84\x9e";
+    second.name = juce::String::fromUTF8 (second.name.toRawUTF8()); // the escapes above are UTF-8
+    auto wrapped = fullEntry();
+    wrapped.id = "wrapped";
+    wrapped.name = juce::String::repeatedString ("long name ", 20); // past the line's wrap on its own
+    wrapped.chords[0].extensions = { "b9", "#11", "13" };
+    wrapped.chords[0].melodyNote = "E5";
+    wrapped.chords[0].duration = 1.0f / 3.0f;
+    SavedLibrary library { { fullEntry(), second, wrapped, SavedProgression() }, { { "Jazz", 0, false }, { "Rock", 1, true } } };
 
     struct Case
     {
@@ -176,7 +182,9 @@ TEST (LibraryFormat, TheCachedTextIsTheTextOfTheWholeLibrary)
     {
         SCOPED_TRACE (c.label);
         c.change (library);
-        EXPECT_EQ (cache.toText (library), LibraryFile::toText (library));
+        juce::MemoryOutputStream streamed;
+        ASSERT_TRUE (LibraryFile::writeText (streamed, library));
+        EXPECT_EQ (streamed.toString(), LibraryFile::toText (library));
     }
 }
 
