@@ -570,6 +570,8 @@ namespace LibraryFile
         auto h = std::make_unique<Handle>();
         if (h->lock.enter (timeoutMs))
             handle = std::move (h);
+        else
+            busy = true;
     }
 
     Lock::~Lock()
@@ -635,6 +637,7 @@ namespace LibraryFile
         else if (fd >= 0)
         {
             ::close (fd);
+            busy = true; // another holds it still
         }
 
         // The next one in the queue goes next.
@@ -653,6 +656,7 @@ namespace LibraryFile
    #endif
 
     bool Lock::isHeld() const noexcept { return handle != nullptr; }
+    bool Lock::wasBusy() const noexcept { return busy; }
 } // namespace LibraryFile
 
 } // namespace sorvane

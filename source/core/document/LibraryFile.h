@@ -263,10 +263,14 @@ public:
     ~Lock();
 
     bool isHeld() const noexcept;
+    /** Not held because another holder kept it for the whole wait (rather
+        than because no lock file could be opened): worth waiting for again. */
+    bool wasBusy() const noexcept;
 
 private:
     struct Handle;
     std::unique_ptr<Handle> handle;
+    bool busy = false;
 
     JUCE_DECLARE_NON_COPYABLE (Lock)
 };

@@ -230,6 +230,9 @@ private:
     void fileMayHaveChanged();
     void runWriter();
     void writeJobs (const std::vector<FolderJob>& folds, const std::vector<SaveJob>& saves);
+    /** Waits for the lock across processes as long as another holds it;
+        false only when it cannot be had at all (or a quit waited long enough). */
+    bool takeLock (std::optional<LibraryFile::Lock>& lock);
     void reloadChangedFile();
     /** Posts the delivery of the writer's results to the message thread. */
     void postDelivery();

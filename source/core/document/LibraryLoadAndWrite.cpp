@@ -50,6 +50,9 @@ StartUpRead readLibraryAtStartUp (LibraryHub& hub)
     StartUpRead result;
     {
         const Lock lock (file);
+        // The stamp of the bytes read, taken before reading them: a file
+        // another program replaces meanwhile is seen as changed, not as read.
+        const auto stampOfRead = FileStamp::of (file);
         auto onDisk = read (file);
 
         // No other instance writes while this one holds the lock: a temporary
@@ -75,7 +78,7 @@ StartUpRead readLibraryAtStartUp (LibraryHub& hub)
         // Later documents of the process start from this read; a file that
         // could not be used is left for the next write to back up and replace.
         if (lock.isHeld() && ! onDisk.mustBeKeptBeforeWriting())
-            hub.setCurrent (filed, FileStamp::of (file));
+            hub.setCurrent (filed, stampOfRead);
 
         auto lists = filed;
         const bool seeded = filed->entries.empty();
