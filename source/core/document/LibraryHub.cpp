@@ -247,6 +247,24 @@ void LibraryHub::detach (const void* owner)
 //==============================================================================
 void LibraryHub::runStartUpReadsWith (ReadRunner runner) { startUpReadRunner() = std::move (runner); }
 
+namespace
+{
+    LibraryHub::RaceHooks& hooks()
+    {
+        static LibraryHub::RaceHooks set;
+        return set;
+    }
+
+    void call (const std::function<void()>& hook)
+    {
+        if (hook)
+            hook();
+    }
+} // namespace
+
+void LibraryHub::setRaceHooks (RaceHooks set) { hooks() = std::move (set); }
+const LibraryHub::RaceHooks& LibraryHub::raceHooks() { return hooks(); }
+
 void LibraryHub::readAtStartUp (const void* owner)
 {
     waitingForRead.push_back (owner);
@@ -579,7 +597,7 @@ void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vect
         const bool asKnown = known != nullptr && builtOn == knownStamp;
         if (asKnown)
             onDisk = *known;
-        else if (auto read = LibraryFile::read (file); read.state == FileState::usable && ! read.mustBeKeptBeforeWriting())
+        else if (auto read = LibraryFile::read (file); call (hooks().afterRead), read.state == FileState::usable && ! read.mustBeKeptBeforeWriting())
         {
             onDisk = std::move (read.library);
             resolveFolders (onDisk);
@@ -649,6 +667,7 @@ void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vect
         if (temporary == juce::File())
             return fail();
 
+        call (hooks().beforeRename);
         FileStamp written;
         {
             std::optional<Lock> lock;
@@ -704,6 +723,7 @@ void LibraryHub::reloadChangedFile()
         return;
 
     auto read = LibraryFile::read (file);
+    call (hooks().afterRead);
     if (read.state != FileState::usable || read.mustBeKeptBeforeWriting())
         return; // what a save does with a missing or damaged file is the save's business
 

@@ -168,6 +168,17 @@ public:
     using ReadRunner = std::function<void (std::function<void()> read)>;
     static void runStartUpReadsWith (ReadRunner runner);
 
+    /** Calls at the moments another program may replace the file, for a
+        test to do so: just after a read's bytes are read, and just before a
+        write takes the lock to rename. Run on the thread that reads or
+        writes. Process-wide; set while no read or write runs. */
+    struct RaceHooks
+    {
+        std::function<void()> afterRead, beforeRename;
+    };
+    static void setRaceHooks (RaceHooks hooks);
+    static const RaceHooks& raceHooks();
+
     /** Merges these folder flags (changed from `base`) into the file on the
         writer thread. A newer call from the same document replaces one still
         waiting, and every waiting one goes into one write, so a burst of

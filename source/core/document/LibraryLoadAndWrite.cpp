@@ -54,6 +54,8 @@ StartUpRead readLibraryAtStartUp (LibraryHub& hub)
         // another program replaces meanwhile is seen as changed, not as read.
         const auto stampOfRead = FileStamp::of (file);
         auto onDisk = read (file);
+        if (const auto& afterRead = LibraryHub::raceHooks().afterRead)
+            afterRead();
 
         // No other instance writes while this one holds the lock: a temporary
         // file there now is what a write cut off by a crash left.
