@@ -10,7 +10,9 @@
 #include "core/document/StateTree.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -578,14 +580,17 @@ namespace
         {
             for (auto p = text.getCharPointer();;)
             {
+                // Runs of legal characters, most of any text here, go in at once.
+                const auto* run = p.getAddress();
+                auto* end = run;
+                while (legal[(unsigned char) *end])
+                    ++end;
+                buffer.append (run, (size_t) (end - run));
+                p = juce::CharPointer_UTF8 (end);
+
                 const auto c = (juce::uint32) p.getAndAdvance();
                 if (c == 0)
                     return;
-                if (isLegal (c))
-                {
-                    buffer.push_back ((char) c);
-                    continue;
-                }
                 switch (c)
                 {
                     case '&': put ("&amp;"); break;
@@ -619,12 +624,24 @@ namespace
 
         juce::int64 written = 0;
 
-    private:
-        static bool isLegal (juce::uint32 c) noexcept
+        /** A number's digits, as juce::String (int) gives them. */
+        void putInt (int value)
         {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                || (c < 128 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr && c != 0);
+            char digits[16];
+            const auto n = std::snprintf (digits, sizeof (digits), "%d", value);
+            buffer.append (digits, (size_t) n);
         }
+
+    private:
+        /** The characters juce::XmlElement writes as they are; all ASCII, the terminator not among them. */
+        static inline const std::array<bool, 256> legal = []
+        {
+            std::array<bool, 256> table {};
+            for (int c = 0; c < 128; ++c)
+                table[(size_t) c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                                 || (c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", c) != nullptr);
+            return table;
+        }();
 
         juce::OutputStream& out;
         std::string buffer;
@@ -643,7 +660,9 @@ namespace
             sink.put (name.toRawUTF8());
         }
 
-        void attribute (const juce::Identifier& key, const juce::String& value)
+        /** An attribute whose value `writeValue` puts into the sink, escaped. */
+        template <typename WriteValue>
+        void attributeWith (const juce::Identifier& key, WriteValue&& writeValue)
         {
             if (lineLen > kLineWrap)
             {
@@ -655,14 +674,56 @@ namespace
             sink.put (' ');
             sink.put (key.toString().toRawUTF8());
             sink.put ("=\"");
-            sink.putEscaped (value);
+            writeValue();
             sink.put ('"');
             lineLen += (int) (sink.size() - start);
         }
 
-        void attribute (const juce::Identifier& key, int value) { attribute (key, juce::String (value)); }
-        void attribute (const juce::Identifier& key, bool value) { attribute (key, juce::String (value ? "1" : "0")); }
-        void attribute (const juce::Identifier& key, double value) { attribute (key, juce::var (value).toString()); }
+        void attribute (const juce::Identifier& key, const juce::String& value) { attributeWith (key, [&] { sink.putEscaped (value); }); }
+        void attribute (const juce::Identifier& key, int value) { attributeWith (key, [&] { sink.putInt (value); }); }
+        void attribute (const juce::Identifier& key, bool value) { attributeWith (key, [&] { sink.put (value ? '1' : '0'); }); }
+
+        void attribute (const juce::Identifier& key, double value)
+        {
+            // A whole number of beats or a tempo is written with one decimal,
+            // as juce::var writes it; anything else goes through juce::var.
+            constexpr double kWholeBelow = 1.0e6, kWholeAbove = 1.0e-5;
+            const auto whole = (int) value;
+            if ((double) whole == value && std::abs (value) < kWholeBelow && std::abs (value) > kWholeAbove)
+                return attributeWith (key, [&] { sink.putInt (whole); sink.put (".0"); });
+            attribute (key, juce::var (value).toString());
+        }
+
+        /** A chord's id as juce::Uuid::toString writes it: 32 lowercase hex digits. */
+        void attribute (const juce::Identifier& key, const juce::Uuid& id)
+        {
+            attributeWith (key, [&]
+            {
+                constexpr const char* kHex = "0123456789abcdef";
+                const auto* bytes = id.getRawData();
+                char text[32];
+                for (int i = 0; i < 16; ++i)
+                {
+                    text[2 * i] = kHex[bytes[i] >> 4];
+                    text[2 * i + 1] = kHex[bytes[i] & 15];
+                }
+                sink.put (text, sizeof (text));
+            });
+        }
+
+        /** Texts joined by commas, as juce::StringArray::joinIntoString (",") gives them. */
+        void attribute (const juce::Identifier& key, const juce::StringArray& parts)
+        {
+            attributeWith (key, [&]
+            {
+                for (int i = 0; i < parts.size(); ++i)
+                {
+                    if (i > 0)
+                        sink.put (',');
+                    sink.putEscaped (parts[i]);
+                }
+            });
+        }
 
         /** Before the first child. */
         void open()
@@ -716,10 +777,10 @@ namespace
     void writeChord (TextSink& sink, const Chord& chord, size_t indent)
     {
         Element element (sink, indent, IDs::ChordNode);
-        element.attribute (IDs::ChordId, chord.id.toString());
+        element.attribute (IDs::ChordId, chord.id);
         element.attribute (IDs::Root, chord.root);
         element.attribute (IDs::Quality, chord.quality);
-        element.attribute (IDs::Extensions, chord.extensions.joinIntoString (","));
+        element.attribute (IDs::Extensions, chord.extensions);
         element.attribute (IDs::Display, chord.display);
         element.attribute (IDs::Type, chord.type);
         element.attribute (IDs::Numeral, chord.numeral);
