@@ -2,7 +2,8 @@
 // (tests/core/document/library-races):
 //   LibrarySaver seed <entries>          writes a library of that many entries of four to eight chords
 //   LibrarySaver save <tag> <count>      saves <count> entries "<tag> <i>" one after another, printing
-//                                        "saved <tag> <i>" once each is in the file; exits 2 at a failed save
+//                                        "saved <tag> <i>" once each is in the file (with the time from the
+//                                        call to the renamed file, and resident memory); exits 2 at a failed save
 //   LibrarySaver check                   reads the names on standard input and exits 1 when one is not
 //                                        in the library, or when the library reads as damaged
 // The library is the one under $HOME, as the program's.
@@ -27,6 +28,14 @@ std::vector<Chord> chordsFor (int i)
     for (int c = 0; c < kFewest + i % kMore; ++c)
         chords.emplace_back (roots[(i + c) % 7], c % 2 == 0 ? "maj7" : "min7", juce::StringArray(), juce::String());
     return chords;
+}
+
+long residentMiB()
+{
+    juce::StringArray fields;
+    fields.addTokens (juce::File ("/proc/self/statm").loadFileAsString(), " ", "");
+    constexpr long kPagesPerMiB = 256; // 4 KiB pages
+    return fields.size() > 1 ? (long) fields[1].getLargeIntValue() / kPagesPerMiB : 0;
 }
 
 int seed (int entries)
@@ -54,14 +63,16 @@ int save (const juce::String& tag, int count)
     {
         state.progression = chordsFor (i);
         const auto name = tag + " " + juce::String (i);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
         state.saveCurrentAs (name, "Races");
         state.finishLibraryWork();
+        const auto took = juce::Time::getMillisecondCounterHiRes() - started;
         if (state.pendingToastIsError)
         {
             std::cout << "failed " << name << " (" << state.pendingToast << ")" << std::endl;
             return 2;
         }
-        std::cout << "saved " << name << std::endl;
+        std::cout << "saved " << name << "\t" << juce::roundToInt (took) << " ms, resident " << residentMiB() << " MiB" << std::endl;
     }
     return 0;
 }
