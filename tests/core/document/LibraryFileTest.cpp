@@ -838,6 +838,13 @@ TEST_F (LibraryStartUp, TemporaryFilesLeftByACutOffWriteGoAtTheNextStart)
     const auto other = file.getSiblingFile ("notes_temp1.xml");
     ASSERT_TRUE (other.replaceWithText ("mine"));
 
+    // A text made outside the lock names its process: one still running may
+    // be writing it, one that is gone left it.
+    const auto ofRunning = file.getSiblingFile (".saved_progressions_tempp" + juce::String ((int) ::getpid()) + "_1f.xml");
+    const auto ofGone = file.getSiblingFile (".saved_progressions_tempp999999999_1f.xml");
+    ASSERT_TRUE (ofRunning.replaceWithText ("<Saved>"));
+    ASSERT_TRUE (ofGone.replaceWithText ("<Saved>"));
+
     {
         // While another instance holds the lock it may be writing that very file.
         const LibraryFile::Lock held (file);
@@ -848,6 +855,9 @@ TEST_F (LibraryStartUp, TemporaryFilesLeftByACutOffWriteGoAtTheNextStart)
     AppState next;
     EXPECT_FALSE (leftover.exists());
     EXPECT_TRUE (other.exists());
+    EXPECT_FALSE (ofGone.exists());
+    EXPECT_TRUE (ofRunning.exists());
+    ofRunning.deleteFile();
     EXPECT_EQ (filesInLibraryFolder(), lockFilesAnd ({ "notes_temp1.xml", "saved_progressions.xml" }));
 }
 
