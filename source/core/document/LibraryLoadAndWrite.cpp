@@ -49,23 +49,29 @@ StartUpRead readLibraryAtStartUp (LibraryHub& hub)
     const auto& file = hub.file;
     StartUpRead result;
     {
-        const Lock lock (file);
-        // The stamp of the bytes read, taken before reading them: a file
+        // Writers replace the file in one step: the read takes no lock. The
+        // stamp of the bytes read is taken before reading them: a file
         // another program replaces meanwhile is seen as changed, not as read.
         const auto stampOfRead = FileStamp::of (file);
         auto onDisk = read (file);
         if (const auto& afterRead = LibraryHub::raceHooks().afterRead)
             afterRead();
 
-        // No other instance writes while this one holds the lock: a temporary
-        // file there now is what a write cut off by a crash left.
-        if (lock.isHeld())
-            removeLeftoverTemporaryFiles (file);
+        // An older writer makes its temporary file while holding the lock:
+        // one there while this instance holds it, and whose process is not
+        // running, is what a write cut off by a crash left.
+        bool lockable = false;
+        {
+            const Lock lock (file);
+            lockable = lock.isHeld() || lock.wasBusy();
+            if (lock.isHeld())
+                removeLeftoverTemporaryFiles (file);
+        }
 
         // A file that cannot be used, or a damaged one, is replaced only once a copy of it is safe.
-        if (lock.isHeld() && onDisk.mustBeKeptBeforeWriting())
+        if (lockable && onDisk.mustBeKeptBeforeWriting())
             result.backup = backUp (file);
-        const bool mayWrite = lock.isHeld() && (! onDisk.mustBeKeptBeforeWriting() || result.backup != juce::File());
+        const bool mayWrite = lockable && (! onDisk.mustBeKeptBeforeWriting() || result.backup != juce::File());
         if (onDisk.damaged)
         {
             result.salvaged = true;
@@ -79,7 +85,7 @@ StartUpRead readLibraryAtStartUp (LibraryHub& hub)
 
         // Later documents of the process start from this read; a file that
         // could not be used is left for the next write to back up and replace.
-        if (lock.isHeld() && ! onDisk.mustBeKeptBeforeWriting())
+        if (lockable && ! onDisk.mustBeKeptBeforeWriting())
             hub.setCurrent (filed, stampOfRead);
 
         auto lists = filed;
@@ -105,12 +111,22 @@ StartUpRead readLibraryAtStartUp (LibraryHub& hub)
             if (! sameIdsAsFiled)
                 giveEntriesUniqueIds (mine.entries);
 
+            // Made outside the lock; renamed under it only over the file
+            // read. Another writer's file is left for the next save to merge into.
             auto merged = merge (*filed, mine, *filed);
-            if (writeAtomically (file, merged))
+            if (const auto temporary = writeTemporaryFile (file, merged); temporary != juce::File())
             {
-                filed = std::make_shared<const SavedLibrary> (std::move (merged));
-                lists = filed;
-                hub.setCurrent (filed, FileStamp::of (file));
+                const Lock lock (file);
+                if (lock.isHeld() && FileStamp::of (file) == stampOfRead && replaceWithTemporaryFile (file, temporary))
+                {
+                    filed = std::make_shared<const SavedLibrary> (std::move (merged));
+                    lists = filed;
+                    hub.setCurrent (filed, FileStamp::of (file));
+                }
+                else
+                {
+                    temporary.deleteFile();
+                }
             }
         }
 
