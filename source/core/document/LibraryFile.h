@@ -132,9 +132,10 @@ bool canCreateFileIn (const juce::File& folder);
 /** The file a chain of symbolic links ends at; the file itself when it is none. */
 juce::File finalTarget (const juce::File& file);
 
-/** Removes the temporary files writeAtomically left beside the library's
-    final target when a write was cut off (a crash, a kill). Call only while
-    holding the Lock, so that no other instance is writing one. */
+/** Removes the temporary files writes left beside the library's final
+    target when they were cut off (a crash, a kill): those of processes no
+    longer running, and those of older writers, which wrote them under the
+    Lock. Call only while holding the Lock. */
 void removeLeftoverTemporaryFiles (const juce::File& library);
 
 /** Writes the text as UTF-8 into a new hidden file beside the file's final
@@ -253,9 +254,10 @@ auto findFolder (Folders& folders, const juce::String& name)
 /** Holds an exclusive lock on a lock file in the library folder for its
     lifetime, shared by every process and every instance in one process.
     Waits up to `timeoutMs` for another holder to let go, in turn: a waiter
-    takes the lock before a holder that lets go can take it back. A write
-    takes milliseconds, so a holder that keeps it for seconds is stuck, and
-    the write that waited then fails instead of hanging the message thread. */
+    takes the lock before a holder that lets go can take it back. A writer
+    holds it only to compare the file's stamp and rename; the library's
+    writer thread waits again when a wait ends with the lock still busy
+    (wasBusy), and never reports that as a failed save. */
 class Lock
 {
 public:

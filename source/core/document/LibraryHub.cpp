@@ -596,26 +596,36 @@ void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vect
         SavedLibrary onDisk;
         const bool asKnown = known != nullptr && builtOn == knownStamp;
         if (asKnown)
-            onDisk = *known;
-        else if (auto read = LibraryFile::read (file); call (hooks().afterRead), read.state == FileState::usable && ! read.mustBeKeptBeforeWriting())
         {
-            onDisk = std::move (read.library);
-            resolveFolders (onDisk);
+            onDisk = *known;
         }
-        else if (saves.empty())
-            return fail(); // a file folds cannot use is left to a save, which backs it up first
         else
         {
-            if (read.mustBeKeptBeforeWriting() && backUp (file) == juce::File())
-                return fail();
+            auto read = LibraryFile::read (file);
+            call (hooks().afterRead);
 
-            // A damaged file lost what could not be read of it, not entries
-            // another instance deleted: what the saving document last filed fills
-            // the gaps. With nothing usable there any more, that is the best
-            // account of the library, and every entry of it is written back.
-            const auto& base = saves.front().change.base;
-            const SavedLibrary knownToDocument = base != nullptr ? *base : SavedLibrary();
-            onDisk = read.state == FileState::usable ? completedFrom (std::move (read.library), knownToDocument) : knownToDocument;
+            if (read.state == FileState::usable && ! read.mustBeKeptBeforeWriting())
+            {
+                onDisk = std::move (read.library);
+                resolveFolders (onDisk);
+            }
+            else if (saves.empty())
+            {
+                return fail(); // a file folds cannot use is left to a save, which backs it up first
+            }
+            else
+            {
+                if (read.mustBeKeptBeforeWriting() && backUp (file) == juce::File())
+                    return fail();
+
+                // A damaged file lost what could not be read of it, not entries
+                // another instance deleted: what the saving document last filed fills
+                // the gaps. With nothing usable there any more, that is the best
+                // account of the library, and every entry of it is written back.
+                const auto& base = saves.front().change.base;
+                const SavedLibrary knownToDocument = base != nullptr ? *base : SavedLibrary();
+                onDisk = read.state == FileState::usable ? completedFrom (std::move (read.library), knownToDocument) : knownToDocument;
+            }
         }
 
         // Whether the result is exactly a library one document started from with
