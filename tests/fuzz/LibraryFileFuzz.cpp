@@ -62,8 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto result = LibraryFile::read (file);
     if (result.state == LibraryFile::FileState::usable)
     {
+        // What a save streams is, byte for byte, what JUCE's writer makes of the library.
+        juce::MemoryOutputStream streamed;
+        if (! LibraryFile::writeText (streamed, result.library) || streamed.toString() != LibraryFile::toText (result.library))
+            __builtin_trap();
+
         const auto again = folder.getChildFile ("again.xml");
-        if (! LibraryFile::writeAtomically (again, LibraryFile::toText (result.library)))
+        if (! LibraryFile::writeAtomically (again, result.library))
             __builtin_trap();
         const auto reread = LibraryFile::read (again);
         if (reread.state != LibraryFile::FileState::usable || reread.damaged

@@ -178,6 +178,16 @@ TEST (LibraryFormat, TheStreamedTextIsTheTextOfTheWholeLibrary)
         { "nothing at all", [] (SavedLibrary& l) { l.entries.clear(); } },
     };
 
+    // The examples an empty library is seeded with, as written today.
+    {
+        const auto factory = juce::XmlDocument::parse (LibraryFile::factoryText());
+        ASSERT_NE (factory, nullptr);
+        const SavedLibrary examples { LibraryFile::parseSavedTree (juce::ValueTree::fromXml (*factory)), { { "Default", 0, false } } };
+        juce::MemoryOutputStream streamed;
+        ASSERT_TRUE (LibraryFile::writeText (streamed, examples));
+        EXPECT_EQ (streamed.toString(), LibraryFile::toText (examples));
+    }
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
