@@ -21,7 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <optional>
+#include <unistd.h>
 
 namespace
 {
@@ -37,9 +39,9 @@ struct LibraryOnDisk
     {
         auto library = bench::makeLargeLibrary (entries);
         for (size_t i = 0; i < library.entries.size() && ! fullEntries; ++i)
-            library.entries[i].chords.resize (i % 4 == 0 ? 1 : 0);
+            bench::editable (library.entries[i]).chords.resize (i % 4 == 0 ? 1 : 0);
 
-        if (! LibraryFile::writeAtomically (file, LibraryFile::toText (library)))
+        if (! LibraryFile::writeAtomically (file, library))
             std::abort();
     }
 
@@ -160,12 +162,11 @@ struct OpenLibrary
     explicit OpenLibrary (int entries, bool fullEntries = false) : disk (entries, fullEntries)
     {
         document.emplace();
-        middle = document->savedProgressions[document->savedProgressions.size() / 2].id;
+        middle = document->savedProgressions[document->savedProgressions.size() / 2]->id;
         document->loadSaved (middle);
         document->progression = { Chord ("D", qual::min7, {}, {}) };
 
-        // The first write of a process writes every entry's text; later ones
-        // only the text of what changed. Measured here: the later ones.
+        // Every write streams the whole text; the first one is done here.
         document->writeSavedToDisk();
     }
 
@@ -215,10 +216,49 @@ void librarySaveNew (benchmark::State& state)
         state.PauseTiming();
         if (document.pendingToast != name + " saved")
             state.SkipWithError ("the save failed");
-        document.deleteSaved (document.savedProgressions.back().id);
+        document.deleteSaved (document.savedProgressions.back()->id);
         document.finishLibraryWork();
         state.ResumeTiming();
     }
+}
+
+/** Resident memory of the process, in bytes. */
+double residentBytes()
+{
+    juce::StringArray fields;
+    fields.addTokens (juce::File ("/proc/self/statm").loadFileAsString(), " ", "");
+    return fields.size() > 1 ? fields[1].getDoubleValue() * (double) ::sysconf (_SC_PAGESIZE) : 0.0;
+}
+
+void librarySaveToDisk (benchmark::State& state)
+{
+    OpenLibrary open (entriesOf (state), fullEntriesOf (state));
+    auto& document = *open.document;
+    int iteration = 0;
+    double mostResident = residentBytes();
+
+    // Wall clock from the call of "Save New" to the renamed file, read
+    // back by the document; the entry is deleted untimed.
+    for (auto _ : state)
+    {
+        const auto name = "To disk " + juce::String (iteration++);
+        document.saveCurrentAs (name, "Folder 1");
+        document.finishLibraryWork();
+
+        state.PauseTiming();
+        mostResident = std::max (mostResident, residentBytes());
+        if (document.pendingToast != name + " saved")
+            state.SkipWithError ("the save failed");
+        document.deleteSaved (document.savedProgressions.back()->id);
+        document.finishLibraryWork();
+        mostResident = std::max (mostResident, residentBytes());
+        state.ResumeTiming();
+    }
+
+    const auto fileBytes = (double) open.disk.file.getSize();
+    state.counters["fileMB"] = fileBytes / (1024.0 * 1024.0);
+    state.counters["residentMB"] = mostResident / (1024.0 * 1024.0);
+    state.counters["residentPerFile"] = mostResident / fileBytes;
 }
 
 void libraryRename (benchmark::State& state)
@@ -248,7 +288,7 @@ void libraryDelete (benchmark::State& state)
         document.finishLibraryWork();
 
         state.PauseTiming();
-        if (document.pendingToast != entry.name + " deleted")
+        if (document.pendingToast != entry->name + " deleted")
             state.SkipWithError ("the deletion failed");
         document.savedProgressions.push_back (entry);
         document.writeSavedToDisk();
@@ -286,7 +326,7 @@ SavedLibrary libraryOfShape (const benchmark::State& state)
     auto library = bench::makeLargeLibrary (entriesOf (state));
     if (state.range (1) == 1)
         for (auto& entry : library.entries)
-            entry.chords.resize (1);
+            bench::editable (entry).chords.resize (1);
     return library;
 }
 
@@ -295,7 +335,7 @@ void libraryFileRead (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto file = AppState::savedProgressionsFile();
     const auto library = libraryOfShape (state);
-    if (! LibraryFile::writeAtomically (file, LibraryFile::toText (library)))
+    if (! LibraryFile::writeAtomically (file, library))
         return state.SkipWithError ("the library was not written");
 
     // The reader takes whatever the writer wrote, whole and undamaged.
@@ -316,9 +356,9 @@ void libraryFileWritten (benchmark::State& state)
     const auto file = AppState::savedProgressionsFile();
     const auto library = libraryOfShape (state);
 
-    // The whole text made afresh and written atomically, as a process's first write does.
+    // The whole text streamed into a temporary file, synced and renamed, as every write does.
     for (auto _ : state)
-        if (! LibraryFile::writeAtomically (file, LibraryFile::toText (library)))
+        if (! LibraryFile::writeAtomically (file, library))
             state.SkipWithError ("the library was not written");
 
     state.counters["MB"] = (double) file.getSize() / (1024.0 * 1024.0);
@@ -402,7 +442,7 @@ void libraryCopyCompressed (benchmark::State& state)
 {
     auto library = bench::makeLargeLibrary (entriesOf (state));
     for (size_t i = 0; i < library.entries.size() && state.range (1) == 0; ++i)
-        library.entries[i].chords.resize (i % 4 == 0 ? 1 : 0);
+        bench::editable (library.entries[i]).chords.resize (i % 4 == 0 ? 1 : 0);
 
     for (auto _ : state)
     {
@@ -432,6 +472,11 @@ void bySizeAndShape (benchmark::internal::Benchmark* b)
     b->ArgNames ({ "entries", "fullEntries" })->Args ({ 1000, 0 })->Args ({ 10000, 0 })->Args ({ 100000, 0 })->Args ({ 100000, 1 });
     b->Unit (benchmark::kMillisecond);
 }
+void bySizeAndShapeOnDisk (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "entries", "fullEntries" })->Args ({ 10000, 0 })->Args ({ 10000, 1 })->Args ({ 100000, 0 })->Args ({ 100000, 1 });
+    b->Unit (benchmark::kMillisecond);
+}
 } // namespace
 
 BENCHMARK (libraryLoad)->Apply (bySize)->UseRealTime();
@@ -440,6 +485,7 @@ BENCHMARK (programLibraryLanded)->Apply (bySizeAndShape);
 BENCHMARK (libraryInstanceCreated)->Apply (bySize);
 BENCHMARK (librarySave)->Apply (bySizeAndShape);
 BENCHMARK (librarySaveNew)->Apply (bySizeAndShape);
+BENCHMARK (librarySaveToDisk)->Apply (bySizeAndShapeOnDisk)->UseRealTime();
 BENCHMARK (libraryRename)->Apply (bySizeAndShape);
 BENCHMARK (libraryDelete)->Apply (bySizeAndShape);
 BENCHMARK (libraryFold)->Apply (bySizeAndShape);

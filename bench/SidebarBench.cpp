@@ -105,7 +105,7 @@ void sidebarConstruction (benchmark::State& state)
     sidebar hears it as it does in the window. */
 void changeFirstEntry (LargeSidebar& large, int iteration)
 {
-    auto& chord = large.state.savedProgressions.front().chords.front();
+    auto& chord = bench::editable (large.state.savedProgressions.front()).chords.front();
     chord.display = iteration % 2 == 0 ? "Dm9" : "D7";
     large.state.sendChangeMessage();
     large.state.dispatchPendingMessages();

@@ -71,6 +71,13 @@ add_executable(SorvaneImportEval "${CMAKE_SOURCE_DIR}/tests/tools/ImportEval.cpp
 target_link_libraries(SorvaneImportEval PRIVATE sorvane_ui)
 sorvane_warnings(SorvaneImportEval)
 
+# Processes sharing one library file: two saving at once, and one killed while saving.
+add_executable(LibrarySaver "${CMAKE_SOURCE_DIR}/tests/tools/LibrarySaver.cpp")
+target_link_libraries(LibrarySaver PRIVATE sorvane_core)
+sorvane_warnings(LibrarySaver)
+add_test(NAME core.library_races COMMAND "${CMAKE_SOURCE_DIR}/tests/core/document/library-races" $<TARGET_FILE:LibrarySaver>)
+set_tests_properties(core.library_races PROPERTIES TIMEOUT 300)
+
 # What an empty JUCE window costs at rest, beside the program (scripts/idle-cpu).
 add_executable(SorvaneBareWindow "${CMAKE_SOURCE_DIR}/tests/tools/BareWindow.cpp")
 target_link_libraries(SorvaneBareWindow PRIVATE sorvane_juce)

@@ -15,9 +15,12 @@ namespace
     juce::String withoutFreshChordIds (sorvane::SavedLibrary library, std::string_view text)
     {
         for (auto& entry : library.entries)
-            for (auto& chord : entry.chords)
-                if (text.find (chord.id.toString().toStdString()) == std::string_view::npos)
-                    chord.id = juce::Uuid::null();
+            entry.edit ([&] (sorvane::SavedProgression& e)
+            {
+                for (auto& chord : e.chords)
+                    if (text.find (chord.id.toString().toStdString()) == std::string_view::npos)
+                        chord.id = juce::Uuid::null();
+            });
         return sorvane::LibraryFile::toText (library);
     }
 
@@ -59,8 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto result = LibraryFile::read (file);
     if (result.state == LibraryFile::FileState::usable)
     {
+        // What a save streams is, byte for byte, what JUCE's writer makes of the library.
+        juce::MemoryOutputStream streamed;
+        if (! LibraryFile::writeText (streamed, result.library) || streamed.toString() != LibraryFile::toText (result.library))
+            __builtin_trap();
+
         const auto again = folder.getChildFile ("again.xml");
-        if (! LibraryFile::writeAtomically (again, LibraryFile::toText (result.library)))
+        if (! LibraryFile::writeAtomically (again, result.library))
             __builtin_trap();
         const auto reread = LibraryFile::read (again);
         if (reread.state != LibraryFile::FileState::usable || reread.damaged

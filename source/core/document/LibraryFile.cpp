@@ -18,6 +18,7 @@
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
+ #include <csignal>
  #include <fcntl.h>
  #include <sys/file.h>
  #include <unistd.h>
@@ -347,10 +348,10 @@ namespace LibraryFile
     {
         std::set<juce::String> ids;
         for (const auto& entry : salvaged.entries)
-            ids.insert (entry.id);
+            ids.insert (entry->id);
 
         for (const auto& entry : known.entries)
-            if (ids.count (entry.id) == 0)
+            if (ids.count (entry->id) == 0)
                 salvaged.entries.push_back (entry);
 
         for (const auto& folder : known.folders)
@@ -360,7 +361,7 @@ namespace LibraryFile
         return salvaged;
     }
 
-    bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries)
+    bool giveEntriesUniqueIds (std::vector<LibraryEntry>& entries)
     {
         bool changed = false;
         std::unordered_set<juce::String> seen;
@@ -369,13 +370,13 @@ namespace LibraryFile
         // Updates and deletions find entries by id: two entries sharing one would act as one.
         for (auto& entry : entries)
         {
-            if (entry.id.isEmpty() || seen.count (entry.id) > 0)
+            if (entry->id.isEmpty() || seen.count (entry->id) > 0)
             {
-                entry.id = juce::Uuid().toString();
+                entry.edit ([] (SavedProgression& e) { e.id = juce::Uuid().toString(); });
                 changed = true;
             }
 
-            seen.insert (entry.id);
+            seen.insert (entry->id);
         }
 
         return changed;
@@ -424,15 +425,104 @@ namespace LibraryFile
         return target;
     }
 
+    namespace
+    {
+        int thisProcess()
+        {
+           #if JUCE_WINDOWS
+            return 0;
+           #else
+            return (int) ::getpid();
+           #endif
+        }
+
+        /** Whether a temporary file's name says a running process is writing
+            it: a library's text is now made outside the lock, so one that is
+            still being written is not a leftover. */
+        bool writtenByARunningProcess (const juce::File& temp)
+        {
+           #if JUCE_WINDOWS
+            juce::ignoreUnused (temp);
+            return false;
+           #else
+            const auto name = temp.getFileNameWithoutExtension();
+            const auto afterTemp = name.fromLastOccurrenceOf ("_temp", false, false);
+            if (! afterTemp.startsWithChar ('p'))
+                return false; // a name of an older write, made under the lock
+            const int process = afterTemp.substring (1).upToFirstOccurrenceOf ("_", false, false).getIntValue();
+            return process > 0 && (::kill (process, 0) == 0 || errno == EPERM);
+           #endif
+        }
+    } // namespace
+
     void removeLeftoverTemporaryFiles (const juce::File& library)
     {
         const auto target = finalTarget (library);
 
-        // juce::TemporaryFile names a hidden file for a target "." + its stem
-        // + "_temp" + hex digits (and a number when that name is taken) + its extension.
+        // A temporary file is named "." + the target's stem + "_temp" + the
+        // writing process and a random part (older writes: hex digits) + its extension.
         const auto pattern = "." + target.getFileNameWithoutExtension() + "_temp*" + target.getFileExtension();
         for (const auto& leftover : target.getParentDirectory().findChildFiles (juce::File::findFiles, false, pattern))
-            leftover.deleteFile();
+            if (! writtenByARunningProcess (leftover))
+                leftover.deleteFile();
+    }
+
+    juce::File writeTemporaryFile (const juce::File& file, const SavedLibrary& library)
+    {
+        // Beside the target so the rename stays on one file system; a file
+        // kept through a link (into a synced folder, say) is replaced where it lies.
+        const auto target = finalTarget (file);
+        const auto temp = target.getSiblingFile ("." + target.getFileNameWithoutExtension() + "_tempp" + juce::String (thisProcess()) + "_"
+                                                 + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
+                                                 + target.getFileExtension());
+        bool ok = false;
+        juce::int64 written = 0;
+        {
+            juce::FileOutputStream out (temp, 0);
+            if (out.openedOk() && out.getPosition() == 0)
+            {
+                ok = writeText (out, library);
+                written = out.getPosition();
+                out.flush(); // syncs it to disk
+                ok = ok && out.getStatus().wasOk();
+            }
+        }
+
+        // flush() reports no short write (a full disk, a file-size limit); the size on disk does.
+        if (! ok || written > kMaxFileBytes || temp.getSize() != written)
+        {
+            temp.deleteFile();
+            return {};
+        }
+        return temp;
+    }
+
+    bool replaceWithTemporaryFile (const juce::File& file, const juce::File& temporary)
+    {
+        const auto target = finalTarget (file);
+
+        // rename replaces the target in one step; File::moveFileTo would delete it first.
+        if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        {
+            temporary.deleteFile();
+            return false;
+        }
+
+       #if ! JUCE_WINDOWS
+        // The rename itself reaches the disk with the folder.
+        if (const int folder = ::open (target.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY); folder >= 0)
+        {
+            ::fsync (folder);
+            ::close (folder);
+        }
+       #endif
+        return true;
+    }
+
+    bool writeAtomically (const juce::File& file, const SavedLibrary& library)
+    {
+        const auto temp = writeTemporaryFile (file, library);
+        return temp != juce::File() && replaceWithTemporaryFile (file, temp);
     }
 
     bool writeAtomically (const juce::File& file, const juce::String& text)
@@ -480,6 +570,8 @@ namespace LibraryFile
         auto h = std::make_unique<Handle>();
         if (h->lock.enter (timeoutMs))
             handle = std::move (h);
+        else
+            busy = true;
     }
 
     Lock::~Lock()
@@ -545,6 +637,7 @@ namespace LibraryFile
         else if (fd >= 0)
         {
             ::close (fd);
+            busy = true; // another holds it still
         }
 
         // The next one in the queue goes next.
@@ -563,6 +656,7 @@ namespace LibraryFile
    #endif
 
     bool Lock::isHeld() const noexcept { return handle != nullptr; }
+    bool Lock::wasBusy() const noexcept { return busy; }
 } // namespace LibraryFile
 
 } // namespace sorvane

@@ -102,13 +102,13 @@ void dropTextElements (juce::XmlElement& element);
 
 /** The library as a "Saved" tree: the folders (when there are any), then
     one node per entry, in list order. */
-juce::ValueTree savedLibraryToTree (const std::vector<SavedProgression>& entries,
+juce::ValueTree savedLibraryToTree (const std::vector<LibraryEntry>& entries,
                                    const std::vector<SavedFolder>& folders);
 
 /** The entries of a "Saved" tree, an empty list for any other tree.
     Values that could hurt the engine are cleaned; no entry is rejected.
     Folders are not read here. */
-std::vector<SavedProgression> parseSavedTree (const juce::ValueTree& tree);
+std::vector<LibraryEntry> parseSavedTree (const juce::ValueTree& tree);
 
 /** The folder name to store in an entry: the name trimmed ("Default" when
     empty), the stored spelling of a folder equal to it ignoring case, or
@@ -117,7 +117,7 @@ juce::String ensureFolderIn (std::vector<SavedFolder>& folders, const juce::Stri
 
 /** Gives every entry with an empty id, or an id an earlier entry has, a fresh
     one; true when any changed. */
-bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries);
+bool giveEntriesUniqueIds (std::vector<LibraryEntry>& entries);
 
 /** Copies the file to a new sibling ("saved_progressions.xml.bak", else
     ".bak2", ".bak3", ...), checks the copy is complete and returns it. A
@@ -132,9 +132,10 @@ bool canCreateFileIn (const juce::File& folder);
 /** The file a chain of symbolic links ends at; the file itself when it is none. */
 juce::File finalTarget (const juce::File& file);
 
-/** Removes the temporary files writeAtomically left beside the library's
-    final target when a write was cut off (a crash, a kill). Call only while
-    holding the Lock, so that no other instance is writing one. */
+/** Removes the temporary files writes left beside the library's final
+    target when they were cut off (a crash, a kill): those of processes no
+    longer running, and those of older writers, which wrote them under the
+    Lock. Call only while holding the Lock. */
 void removeLeftoverTemporaryFiles (const juce::File& library);
 
 /** Writes the text as UTF-8 into a new hidden file beside the file's final
@@ -145,32 +146,35 @@ void removeLeftoverTemporaryFiles (const juce::File& library);
     the temporary file removed. */
 bool writeAtomically (const juce::File& file, const juce::String& text);
 
+/** Streams the library's file text into the stream, byte for byte what
+    toText gives, written straight from the entries a chunk at a time: no
+    tree and no string of the whole library. False when a write failed. */
+bool writeText (juce::OutputStream& out, const SavedLibrary& library);
+
+/** Streams the library's text into a new hidden file beside the file's
+    final target (through any symbolic links), checks every byte reached it
+    and syncs it to disk. A null file when that failed (nothing is left
+    behind). Needs no lock: the name is this write's own. */
+juce::File writeTemporaryFile (const juce::File& file, const SavedLibrary& library);
+
+/** Renames a file writeTemporaryFile made over the file's final target in
+    one step, the links staying, and syncs the folder. On failure the target
+    is untouched and the temporary file removed. */
+bool replaceWithTemporaryFile (const juce::File& file, const juce::File& temporary);
+
+/** writeTemporaryFile, then replaceWithTemporaryFile. */
+bool writeAtomically (const juce::File& file, const SavedLibrary& library);
+
 /** The library as file text: XML declaration, lines wrapped at 60 columns,
     "\r\n" line ends. */
 juce::String toText (const SavedLibrary& library);
 
-/** Each entry's text as the last toText given this cache wrote it: a save of
-    a large library changes one entry, and writing the others again is most
-    of its cost. Any thread; one toText at a time. */
-class TextCache
-{
-public:
-    TextCache();
-    ~TextCache();
-
-    /** The same text as toText (library). */
-    juce::String toText (const SavedLibrary& library);
-
-private:
-    struct Kept;
-    std::unique_ptr<Kept> kept;
-
-    JUCE_DECLARE_NON_COPYABLE (TextCache)
-};
-
 /** Whether two entries would be written identically: what a write compares
     to tell an entry this instance changed. */
 bool sameWhenWritten (const SavedProgression& a, const SavedProgression& b);
+
+/** As above; an entry shared by both lists is the same without a look. */
+inline bool sameWhenWritten (const LibraryEntry& a, const LibraryEntry& b) { return a.isSameAs (b) || sameWhenWritten (*a, *b); }
 
 /** The embedded library that seeds an empty one. */
 juce::String factoryText();
@@ -197,7 +201,7 @@ SavedLibrary completedFrom (SavedLibrary salvaged, const SavedLibrary& known);
 template <typename Entries> // const or not
 auto findEntry (Entries& entries, const juce::String& id)
 {
-    return std::find_if (entries.begin(), entries.end(), [&] (const SavedProgression& e) { return e.id == id; });
+    return std::find_if (entries.begin(), entries.end(), [&] (const LibraryEntry& e) { return e->id == id; });
 }
 
 /** Finds entries of a list whose ids are unique by id: first at the
@@ -207,19 +211,19 @@ auto findEntry (Entries& entries, const juce::String& id)
 class IdIndex
 {
 public:
-    explicit IdIndex (const std::vector<SavedProgression>& list) : entries (list) {}
+    explicit IdIndex (const std::vector<LibraryEntry>& list) : entries (list) {}
 
     /** The position of the entry with this id, or -1. */
     std::ptrdiff_t find (const juce::String& id, size_t expectedAt)
     {
-        if (expectedAt < entries.size() && entries[expectedAt].id == id)
+        if (expectedAt < entries.size() && entries[expectedAt]->id == id)
             return (std::ptrdiff_t) expectedAt;
 
         if (! built)
         {
             byId.reserve (entries.size());
             for (size_t i = 0; i < entries.size(); ++i)
-                byId.emplace (entries[i].id, i);
+                byId.emplace (entries[i]->id, i);
             built = true;
         }
 
@@ -230,11 +234,11 @@ public:
     void appended()
     {
         if (built)
-            byId.emplace (entries.back().id, entries.size() - 1);
+            byId.emplace (entries.back()->id, entries.size() - 1);
     }
 
 private:
-    const std::vector<SavedProgression>& entries;
+    const std::vector<LibraryEntry>& entries;
     std::unordered_map<juce::String, size_t> byId;
     bool built = false;
 };
@@ -250,9 +254,10 @@ auto findFolder (Folders& folders, const juce::String& name)
 /** Holds an exclusive lock on a lock file in the library folder for its
     lifetime, shared by every process and every instance in one process.
     Waits up to `timeoutMs` for another holder to let go, in turn: a waiter
-    takes the lock before a holder that lets go can take it back. A write
-    takes milliseconds, so a holder that keeps it for seconds is stuck, and
-    the write that waited then fails instead of hanging the message thread. */
+    takes the lock before a holder that lets go can take it back. A writer
+    holds it only to compare the file's stamp and rename; the library's
+    writer thread waits again when a wait ends with the lock still busy
+    (wasBusy), and never reports that as a failed save. */
 class Lock
 {
 public:
@@ -260,10 +265,14 @@ public:
     ~Lock();
 
     bool isHeld() const noexcept;
+    /** Not held because another holder kept it for the whole wait (rather
+        than because no lock file could be opened): worth waiting for again. */
+    bool wasBusy() const noexcept;
 
 private:
     struct Handle;
     std::unique_ptr<Handle> handle;
+    bool busy = false;
 
     JUCE_DECLARE_NON_COPYABLE (Lock)
 };

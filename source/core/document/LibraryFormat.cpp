@@ -10,8 +10,12 @@
 #include "core/document/StateTree.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 namespace sorvane
@@ -340,7 +344,7 @@ void LibraryFile::readEntryParts (SavedProgression& entry, const juce::ValueTree
 }
 
 //==============================================================================
-juce::ValueTree LibraryFile::savedLibraryToTree (const std::vector<SavedProgression>& entries,
+juce::ValueTree LibraryFile::savedLibraryToTree (const std::vector<LibraryEntry>& entries,
                                                  const std::vector<SavedFolder>& folders)
 {
     juce::ValueTree saved (IDs::Saved);
@@ -370,9 +374,9 @@ juce::ValueTree LibraryFile::savedLibraryToTree (const std::vector<SavedProgress
     return saved;
 }
 
-std::vector<SavedProgression> LibraryFile::parseSavedTree (const juce::ValueTree& tree)
+std::vector<LibraryEntry> LibraryFile::parseSavedTree (const juce::ValueTree& tree)
 {
-    std::vector<SavedProgression> entries;
+    std::vector<LibraryEntry> entries;
 
     if (! tree.isValid() || ! tree.hasType (IDs::Saved))
         return entries;
@@ -544,68 +548,340 @@ namespace LibraryFile
         return xml != nullptr ? xml->toString() : juce::String();
     }
 
-    namespace
-    {
-        constexpr const char* kNewLine = "\r\n";
-
-        /** A child of "Saved" as toText writes it, two spaces in: written
-            alone, then indented line by line (values never hold a line break:
-            the writer escapes them). */
-        juce::String childText (const juce::ValueTree& node)
-        {
-            const auto xml = node.createXml();
-            if (xml == nullptr)
-                return {};
-
-            const auto alone = xml->toString (juce::XmlElement::TextFormat().withoutHeader());
-            return "  " + alone.trimCharactersAtEnd (kNewLine).replace (kNewLine, juce::String (kNewLine) + "  ");
-        }
-    } // namespace
-
-    struct TextCache::Kept
-    {
-        std::mutex mutex;
-        std::vector<SavedProgression> entries; // as last written, in that order
-        std::vector<juce::String> texts;       // their texts
-    };
-
-    TextCache::TextCache() : kept (std::make_unique<Kept>()) {}
-    TextCache::~TextCache() = default;
-
-    juce::String TextCache::toText (const SavedLibrary& library)
-    {
-        if (library.entries.empty() && library.folders.empty())
-            return LibraryFile::toText (library);
-
-        const std::lock_guard<std::mutex> hold (kept->mutex);
-        std::vector<SavedProgression> nowEntries;
-        std::vector<juce::String> nowTexts;
-        nowEntries.reserve (library.entries.size());
-        nowTexts.reserve (library.entries.size());
-        IdIndex before (kept->entries);
-
-        juce::MemoryOutputStream out;
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << kNewLine << kNewLine << "<Saved>";
-
-        if (! library.folders.empty())
-            out << kNewLine << childText (savedLibraryToTree ({}, library.folders).getChildWithName (IDs::FoldersNode));
-
-        for (size_t i = 0; i < library.entries.size(); ++i)
-        {
-            const auto& entry = library.entries[i];
-            const auto at = before.find (entry.id, i);
-            const bool same = at >= 0 && sameFields (kept->entries[(size_t) at], entry);
-
-            nowEntries.push_back (entry);
-            nowTexts.push_back (same ? kept->texts[(size_t) at] : childText (writeEntry (entry)));
-            out << kNewLine << nowTexts.back();
-        }
-
-        out << kNewLine << "</Saved>" << kNewLine;
-        kept->entries = std::move (nowEntries);
-        kept->texts = std::move (nowTexts);
-        return out.toUTF8();
-    }
 } // namespace LibraryFile
 
 } // namespace sorvane
+
+//==============================================================================
+// The file text streamed straight from the entries: what toText gives, byte
+// for byte, without a tree or a string of the whole library. Each element is
+// written as juce::XmlElement::writeElementAsText writes it: attributes
+// wrapped once a line's attributes pass 60 bytes, characters outside a small
+// legal set escaped (so the text is ASCII), children two spaces in.
+namespace sorvane::LibraryFile
+{
+namespace
+{
+    constexpr int kLineWrap = 60;
+    constexpr size_t kChunkBytes = size_t (1) << 20; // what goes to the file at a time
+
+    class TextSink
+    {
+    public:
+        explicit TextSink (juce::OutputStream& o) : out (o) { buffer.reserve (kChunkBytes + 4096); }
+
+        void put (char c) { buffer.push_back (c); }
+        void put (const char* text, size_t n) { buffer.append (text, n); }
+        void put (const char* text) { buffer.append (text); }
+        void spaces (size_t n) { buffer.append (n, ' '); }
+        size_t size() const noexcept { return buffer.size(); }
+
+        void putEscaped (const juce::String& text)
+        {
+            for (auto p = text.getCharPointer();;)
+            {
+                // Runs of legal characters, most of any text here, go in at once.
+                const auto* run = p.getAddress();
+                auto* end = run;
+                while (legal[(unsigned char) *end])
+                    ++end;
+                buffer.append (run, (size_t) (end - run));
+                p = juce::CharPointer_UTF8 (end);
+
+                const auto c = (juce::uint32) p.getAndAdvance();
+                if (c == 0)
+                    return;
+                switch (c)
+                {
+                    case '&': put ("&amp;"); break;
+                    case '"': put ("&quot;"); break;
+                    case '>': put ("&gt;"); break;
+                    case '<': put ("&lt;"); break;
+                    default:
+                        put ("&#");
+                        put (std::to_string (c).c_str());
+                        put (';');
+                        break;
+                }
+            }
+        }
+
+        /** Hands a full chunk to the stream; false once a write failed. */
+        bool pass()
+        {
+            if (buffer.size() >= kChunkBytes)
+                return drain();
+            return ok;
+        }
+
+        bool drain()
+        {
+            ok = ok && out.write (buffer.data(), buffer.size());
+            written += (juce::int64) buffer.size();
+            buffer.clear();
+            return ok;
+        }
+
+        juce::int64 written = 0;
+
+        /** A number's digits, as juce::String (int) gives them. */
+        void putInt (int value)
+        {
+            char digits[16];
+            const auto n = std::snprintf (digits, sizeof (digits), "%d", value);
+            buffer.append (digits, (size_t) n);
+        }
+
+    private:
+        /** The characters juce::XmlElement writes as they are; all ASCII, the terminator not among them. */
+        static inline const std::array<bool, 256> legal = []
+        {
+            std::array<bool, 256> table {};
+            for (int c = 0; c < 128; ++c)
+                table[(size_t) c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                                 || (c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", c) != nullptr);
+            return table;
+        }();
+
+        juce::OutputStream& out;
+        std::string buffer;
+        bool ok = true;
+    };
+
+    /** One element's start tag, attribute by attribute. */
+    class Element
+    {
+    public:
+        Element (TextSink& s, size_t indentation, const juce::Identifier& tag)
+            : sink (s), indent (indentation), name (tag.toString()), attIndent (indentation + (size_t) name.length() + 1)
+        {
+            sink.spaces (indent);
+            sink.put ('<');
+            sink.put (name.toRawUTF8());
+        }
+
+        /** An attribute whose value `writeValue` puts into the sink, escaped. */
+        template <typename WriteValue>
+        void attributeWith (const juce::Identifier& key, WriteValue&& writeValue)
+        {
+            if (lineLen > kLineWrap)
+            {
+                sink.put ("\r\n");
+                sink.spaces (attIndent);
+                lineLen = 0;
+            }
+            const auto start = sink.size();
+            sink.put (' ');
+            sink.put (key.toString().toRawUTF8());
+            sink.put ("=\"");
+            writeValue();
+            sink.put ('"');
+            lineLen += (int) (sink.size() - start);
+        }
+
+        void attribute (const juce::Identifier& key, const juce::String& value) { attributeWith (key, [&] { sink.putEscaped (value); }); }
+        void attribute (const juce::Identifier& key, int value) { attributeWith (key, [&] { sink.putInt (value); }); }
+        void attribute (const juce::Identifier& key, bool value) { attributeWith (key, [&] { sink.put (value ? '1' : '0'); }); }
+
+        void attribute (const juce::Identifier& key, double value)
+        {
+            // A whole number of beats or a tempo is written with one decimal,
+            // as juce::var writes it; anything else goes through juce::var.
+            constexpr double kWholeBelow = 1.0e6, kWholeAbove = 1.0e-5;
+            const auto whole = (int) value;
+            if ((double) whole == value && std::abs (value) < kWholeBelow && std::abs (value) > kWholeAbove)
+                return attributeWith (key, [&] { sink.putInt (whole); sink.put (".0"); });
+            attribute (key, juce::var (value).toString());
+        }
+
+        /** A chord's id as juce::Uuid::toString writes it: 32 lowercase hex digits. */
+        void attribute (const juce::Identifier& key, const juce::Uuid& id)
+        {
+            attributeWith (key, [&]
+            {
+                constexpr const char* kHex = "0123456789abcdef";
+                const auto* bytes = id.getRawData();
+                char text[32];
+                for (int i = 0; i < 16; ++i)
+                {
+                    text[2 * i] = kHex[bytes[i] >> 4];
+                    text[2 * i + 1] = kHex[bytes[i] & 15];
+                }
+                sink.put (text, sizeof (text));
+            });
+        }
+
+        /** Texts joined by commas, as juce::StringArray::joinIntoString (",") gives them. */
+        void attribute (const juce::Identifier& key, const juce::StringArray& parts)
+        {
+            attributeWith (key, [&]
+            {
+                for (int i = 0; i < parts.size(); ++i)
+                {
+                    if (i > 0)
+                        sink.put (',');
+                    sink.putEscaped (parts[i]);
+                }
+            });
+        }
+
+        /** Before the first child. */
+        void open()
+        {
+            sink.put ('>');
+            opened = true;
+        }
+
+        void close()
+        {
+            if (! opened)
+                return sink.put ("/>");
+            sink.put ("\r\n");
+            sink.spaces (indent);
+            sink.put ("</");
+            sink.put (name.toRawUTF8());
+            sink.put ('>');
+        }
+
+    private:
+        TextSink& sink;
+        const size_t indent;
+        const juce::String name;
+        const size_t attIndent;
+        int lineLen = 0;
+        bool opened = false;
+    };
+
+    /** A tree as its XML: for the few small parts of an entry that are not chords. */
+    void writeTree (TextSink& sink, const juce::ValueTree& tree, size_t indent)
+    {
+        Element element (sink, indent, tree.getType());
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto key = tree.getPropertyName (i);
+            element.attribute (key, tree[key].toString());
+        }
+        if (tree.getNumChildren() > 0)
+        {
+            element.open();
+            for (const auto& child : tree)
+            {
+                sink.put ("\r\n");
+                writeTree (sink, child, indent + 2);
+            }
+        }
+        element.close();
+    }
+
+    /** writeChordNode (chord, ChordNodeForm::libraryFile), written. */
+    void writeChord (TextSink& sink, const Chord& chord, size_t indent)
+    {
+        Element element (sink, indent, IDs::ChordNode);
+        element.attribute (IDs::ChordId, chord.id);
+        element.attribute (IDs::Root, chord.root);
+        element.attribute (IDs::Quality, chord.quality);
+        element.attribute (IDs::Extensions, chord.extensions);
+        element.attribute (IDs::Display, chord.display);
+        element.attribute (IDs::Type, chord.type);
+        element.attribute (IDs::Numeral, chord.numeral);
+        element.attribute (IDs::Inversion, chord.inversion);
+        element.attribute (IDs::Octave, chord.octave);
+        element.attribute (IDs::Bass, chord.bass);
+        element.attribute (IDs::UpperRoot, chord.upperRoot);
+        element.attribute (IDs::UpperQuality, chord.upperQuality);
+        if (chord.melodyNote.isNotEmpty())
+            element.attribute (IDs::MelodyNote, chord.melodyNote);
+        element.attribute (IDs::Duration, (double) chord.duration);
+        if (chord.tied)
+            element.attribute (IDs::Tied, true);
+        element.close();
+    }
+
+    /** writeEntry (entry), written two spaces in. */
+    void writeEntryText (TextSink& sink, const SavedProgression& entry)
+    {
+        constexpr size_t kIndent = 2;
+        Element element (sink, kIndent, IDs::ProgNode);
+        element.attribute (IDs::Id, entry.id);
+        element.attribute (IDs::Name, entry.name);
+        if (entry.folder.isNotEmpty())
+            element.attribute (IDs::Folder, entry.folder);
+        if (entry.bpm > 0.0f)
+            element.attribute (IDs::Bpm, (double) entry.bpm);
+        if (entry.meterNum > 0 && entry.meterDen > 0)
+        {
+            element.attribute (IDs::MeterNum, entry.meterNum);
+            element.attribute (IDs::MeterDen, entry.meterDen);
+        }
+        if (entry.equalVoices)
+            element.attribute (IDs::EqualVoices, true);
+        if (entry.dupBass)
+        {
+            element.attribute (IDs::DupBass, true);
+            element.attribute (IDs::DupBassOct, entry.dupBassOct);
+        }
+        if (entry.openVoicingEnabled)
+            element.attribute (IDs::OpenVoicing, true);
+        if (entry.voiceLeading)
+            element.attribute (IDs::VoiceLeading, true);
+        if (entry.key.has_value())
+        {
+            element.attribute (IDs::KeyRoot, entry.key->root);
+            element.attribute (IDs::KeyMode, entry.key->mode);
+        }
+
+        const bool hasChildren = ! entry.chords.empty() || entry.pattern.isPresent() || ! entry.melody.empty() || ! entry.keyChanges.empty();
+        if (hasChildren)
+            element.open();
+
+        for (const auto& chord : entry.chords)
+        {
+            sink.put ("\r\n");
+            writeChord (sink, chord, kIndent + 2);
+        }
+        const auto part = [&] (const juce::ValueTree& tree)
+        {
+            sink.put ("\r\n");
+            writeTree (sink, tree, kIndent + 2);
+        };
+        if (entry.pattern.isPresent())
+            part (writePattern (entry.pattern));
+        if (! entry.melody.empty())
+            part (writeMelodyNode (entry.melody));
+        if (! entry.keyChanges.empty())
+            part (writeKeyChanges (entry.keyChanges));
+
+        element.close();
+    }
+} // namespace
+
+bool writeText (juce::OutputStream& out, const SavedLibrary& library)
+{
+    // An empty library is one self-closing element, as the parser's writer has it.
+    if (library.entries.empty() && library.folders.empty())
+    {
+        const auto text = toText (library);
+        return out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
+    TextSink sink (out);
+    sink.put ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Saved>");
+
+    if (! library.folders.empty())
+    {
+        sink.put ("\r\n");
+        writeTree (sink, savedLibraryToTree ({}, library.folders).getChildWithName (IDs::FoldersNode), 2);
+    }
+
+    for (const auto& entry : library.entries)
+    {
+        sink.put ("\r\n");
+        writeEntryText (sink, *entry);
+        if (! sink.pass())
+            return false;
+    }
+
+    sink.put ("\r\n</Saved>\r\n");
+    return sink.drain();
+}
+} // namespace sorvane::LibraryFile

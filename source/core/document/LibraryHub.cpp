@@ -247,6 +247,24 @@ void LibraryHub::detach (const void* owner)
 //==============================================================================
 void LibraryHub::runStartUpReadsWith (ReadRunner runner) { startUpReadRunner() = std::move (runner); }
 
+namespace
+{
+    LibraryHub::RaceHooks& hooks()
+    {
+        static LibraryHub::RaceHooks set;
+        return set;
+    }
+
+    void call (const std::function<void()>& hook)
+    {
+        if (hook)
+            hook();
+    }
+} // namespace
+
+void LibraryHub::setRaceHooks (RaceHooks set) { hooks() = std::move (set); }
+const LibraryHub::RaceHooks& LibraryHub::raceHooks() { return hooks(); }
+
 void LibraryHub::readAtStartUp (const void* owner)
 {
     waitingForRead.push_back (owner);
@@ -471,11 +489,11 @@ namespace
     }
 
     /** "Name (2)", or the first of "Name (3)", "Name (4)", ... that no entry has. */
-    juce::String nameOfCopy (const juce::String& name, const std::vector<SavedProgression>& entries)
+    juce::String nameOfCopy (const juce::String& name, const std::vector<LibraryEntry>& entries)
     {
         std::unordered_set<juce::String> taken;
         for (const auto& entry : entries)
-            taken.insert (entry.name);
+            taken.insert (entry->name);
 
         for (int n = 2;; ++n)
             if (const auto candidate = name + " (" + juce::String (n) + ")"; taken.count (candidate) == 0)
@@ -502,19 +520,19 @@ namespace
 
         for (const auto& entry : change.put)
         {
-            const auto there = findEntry (onDisk.entries, entry.id);
+            const auto there = findEntry (onDisk.entries, entry->id);
             if (there == onDisk.entries.end())
             {
                 onDisk.entries.push_back (entry);
                 continue;
             }
 
-            if (change.seen.has_value() && change.seen->id == entry.id && ! LibraryFile::sameWhenWritten (*there, *change.seen))
+            if (change.seen.has_value() && change.seen->id == entry->id && ! LibraryFile::sameWhenWritten (**there, *change.seen))
             {
-                auto copy = entry;
+                auto copy = *entry;
                 copy.id = juce::Uuid().toString();
-                copy.name = nameOfCopy (entry.name, onDisk.entries);
-                outcome.id = entry.id;
+                copy.name = nameOfCopy (entry->name, onDisk.entries);
+                outcome.id = entry->id;
                 outcome.copyId = copy.id;
                 outcome.copyName = copy.name;
                 onDisk.entries.push_back (std::move (copy));
@@ -527,6 +545,27 @@ namespace
         LibraryFile::resolveFolders (onDisk);
     }
 } // namespace
+
+bool LibraryHub::takeLock (std::optional<LibraryFile::Lock>& lock)
+{
+    // A holder keeps the lock only to compare and rename; one that keeps it
+    // longer is waited for in turn, never reported as a failed save. Only a
+    // quit stops waiting, and only after a while.
+    constexpr int kWaitMs = 3000;
+    constexpr int kMostWaitsWhenQuitting = 10;
+    for (int waitsWhileQuitting = 0;;)
+    {
+        lock.emplace (file, kWaitMs);
+        if (lock->isHeld())
+            return true;
+        if (! lock->wasBusy())
+            return false; // no lock file can be made there: nor can the library
+
+        const std::lock_guard<std::mutex> hold (mutex);
+        if (quitting && ++waitsWhileQuitting >= kMostWaitsWhenQuitting)
+            return false;
+    }
+}
 
 void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vector<SaveJob>& saves)
 {
@@ -546,118 +585,155 @@ void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vect
         postDelivery();
     };
 
-    const Lock lock (file);
-    if (! lock.isHeld())
-        return fail();
+    // The text is made and written outside the lock. Just before the rename,
+    // under the lock, the file's stamp is compared with the one of the bytes
+    // the text was built on: when another writer replaced the file meanwhile,
+    // it is read again, the changes merged into it again and written again.
+    for (;;)
+    {
+        auto [known, knownStamp] = current();
+        const auto builtOn = FileStamp::of (file); // the stamp of the bytes read, taken before reading them
+        SavedLibrary onDisk;
+        const bool asKnown = known != nullptr && builtOn == knownStamp;
+        if (asKnown)
+        {
+            onDisk = *known;
+        }
+        else
+        {
+            auto read = LibraryFile::read (file);
+            call (hooks().afterRead);
 
-    auto [known, knownStamp] = current();
-    SavedLibrary onDisk;
-    const bool asKnown = known != nullptr && FileStamp::of (file) == knownStamp;
-    if (asKnown)
-        onDisk = *known;
-    else if (auto read = LibraryFile::read (file); read.state == FileState::usable && ! read.mustBeKeptBeforeWriting())
-    {
-        onDisk = std::move (read.library);
-        resolveFolders (onDisk);
-    }
-    else if (saves.empty())
-        return fail(); // a file folds cannot use is left to a save, which backs it up first
-    else
-    {
-        if (read.mustBeKeptBeforeWriting() && backUp (file) == juce::File())
+            if (read.state == FileState::usable && ! read.mustBeKeptBeforeWriting())
+            {
+                onDisk = std::move (read.library);
+                resolveFolders (onDisk);
+            }
+            else if (saves.empty())
+            {
+                return fail(); // a file folds cannot use is left to a save, which backs it up first
+            }
+            else
+            {
+                if (read.mustBeKeptBeforeWriting() && backUp (file) == juce::File())
+                    return fail();
+
+                // A damaged file lost what could not be read of it, not entries
+                // another instance deleted: what the saving document last filed fills
+                // the gaps. With nothing usable there any more, that is the best
+                // account of the library, and every entry of it is written back.
+                const auto& base = saves.front().change.base;
+                const SavedLibrary knownToDocument = base != nullptr ? *base : SavedLibrary();
+                onDisk = read.state == FileState::usable ? completedFrom (std::move (read.library), knownToDocument) : knownToDocument;
+            }
+        }
+
+        // Whether the result is exactly a library one document started from with
+        // only that document's changes applied: then its lists are that result
+        // already, and taking it in costs the document nothing.
+        const void* only = ! saves.empty() ? saves.front().from : folds.front().from;
+        bool exact = asKnown && only != nullptr;
+        for (const auto& job : folds)
+            exact = exact && job.from == only;
+        for (const auto& job : saves)
+            exact = exact && job.from == only && job.change.whole == nullptr;
+
+        // The libraries this document may have started its changes from: the
+        // file as known, and those before it that its own exact writes made.
+        std::vector<FiledLibrary> chain;
+        if (exact)
+        {
+            const std::lock_guard<std::mutex> hold (mutex);
+            const auto found = exactChains.find (only);
+            if (found != exactChains.end() && ! found->second.empty() && found->second.back() == known)
+                chain = found->second;
+            else
+                chain = { known };
+
+            for (const auto& job : saves)
+                exact = exact && std::find (chain.begin(), chain.end(), job.change.base) != chain.end();
+        }
+
+        for (const auto& job : folds)
+        {
+            exact = exact && sameFolders (job.base, onDisk.folders);
+            onDisk = mergeFolderFlags (job.base, job.mine, std::move (onDisk));
+        }
+
+        std::vector<SaveOutcome> outcomes;
+        for (const auto& job : saves)
+        {
+            SaveOutcome outcome { job.ticket, true, {}, {}, {} };
+            if (job.change.whole != nullptr)
+                onDisk = merge (job.change.base != nullptr ? *job.change.base : SavedLibrary(), *job.change.whole, std::move (onDisk));
+            else
+                applyChange (job.change, onDisk, outcome);
+            exact = exact && outcome.copyId.isEmpty();
+            outcomes.push_back (std::move (outcome));
+        }
+
+        auto merged = std::make_shared<const SavedLibrary> (std::move (onDisk));
+        const auto temporary = writeTemporaryFile (file, *merged);
+        if (temporary == juce::File())
             return fail();
 
-        // A damaged file lost what could not be read of it, not entries
-        // another instance deleted: what the saving document last filed fills
-        // the gaps. With nothing usable there any more, that is the best
-        // account of the library, and every entry of it is written back.
-        const auto& base = saves.front().change.base;
-        const SavedLibrary knownToDocument = base != nullptr ? *base : SavedLibrary();
-        onDisk = read.state == FileState::usable ? completedFrom (std::move (read.library), knownToDocument) : knownToDocument;
-    }
-
-    // Whether the result is exactly a library one document started from with
-    // only that document's changes applied: then its lists are that result
-    // already, and taking it in costs the document nothing.
-    const void* only = ! saves.empty() ? saves.front().from : folds.front().from;
-    bool exact = asKnown && only != nullptr;
-    for (const auto& job : folds)
-        exact = exact && job.from == only;
-    for (const auto& job : saves)
-        exact = exact && job.from == only && job.change.whole == nullptr;
-
-    // The libraries this document may have started its changes from: the
-    // file as known, and those before it that its own exact writes made.
-    std::vector<FiledLibrary> chain;
-    if (exact)
-    {
-        const std::lock_guard<std::mutex> hold (mutex);
-        const auto found = exactChains.find (only);
-        if (found != exactChains.end() && ! found->second.empty() && found->second.back() == known)
-            chain = found->second;
-        else
-            chain = { known };
-
-        for (const auto& job : saves)
-            exact = exact && std::find (chain.begin(), chain.end(), job.change.base) != chain.end();
-    }
-
-    for (const auto& job : folds)
-    {
-        exact = exact && sameFolders (job.base, onDisk.folders);
-        onDisk = mergeFolderFlags (job.base, job.mine, std::move (onDisk));
-    }
-
-    std::vector<SaveOutcome> outcomes;
-    for (const auto& job : saves)
-    {
-        SaveOutcome outcome { job.ticket, true, {}, {}, {} };
-        if (job.change.whole != nullptr)
-            onDisk = merge (job.change.base != nullptr ? *job.change.base : SavedLibrary(), *job.change.whole, std::move (onDisk));
-        else
-            applyChange (job.change, onDisk, outcome);
-        exact = exact && outcome.copyId.isEmpty();
-        outcomes.push_back (std::move (outcome));
-    }
-
-    auto merged = std::make_shared<const SavedLibrary> (std::move (onDisk));
-    if (! writeAtomically (file, texts.toText (*merged)))
-        return fail();
-
-    setCurrent (merged, FileStamp::of (file));
-    {
-        const std::lock_guard<std::mutex> hold (mutex);
-        for (size_t i = 0; i < saves.size(); ++i)
-            if (saves[i].from != nullptr && ! wentWhileWriting (saves[i].from))
-                outcomesFor[saves[i].from].push_back (outcomes[i]);
-
-        exactChains.clear(); // the file moved on: no other chain ends at it
-        if (exact && ! wentWhileWriting (only))
+        call (hooks().beforeRename);
+        FileStamp written;
         {
-            // A few back are enough: a document takes in each delivery soon.
-            constexpr size_t kKept = 4;
-            chain.push_back (merged);
-            if (chain.size() > kKept)
-                chain.erase (chain.begin(), chain.end() - (std::ptrdiff_t) kKept);
-            exactChains[only] = std::move (chain);
+            std::optional<Lock> lock;
+            if (! takeLock (lock))
+            {
+                temporary.deleteFile();
+                return fail();
+            }
+
+            if (FileStamp::of (file) != builtOn)
+            {
+                temporary.deleteFile();
+                continue; // replaced meanwhile: merged again into what is there now
+            }
+
+            if (! replaceWithTemporaryFile (file, temporary))
+                return fail();
+            written = FileStamp::of (file);
         }
+
+        setCurrent (merged, written);
+        {
+            const std::lock_guard<std::mutex> hold (mutex);
+            for (size_t i = 0; i < saves.size(); ++i)
+                if (saves[i].from != nullptr && ! wentWhileWriting (saves[i].from))
+                    outcomesFor[saves[i].from].push_back (outcomes[i]);
+
+            exactChains.clear(); // the file moved on: no other chain ends at it
+            if (exact && ! wentWhileWriting (only))
+            {
+                // A few back are enough: a document takes in each delivery soon.
+                constexpr size_t kKept = 4;
+                chain.push_back (merged);
+                if (chain.size() > kKept)
+                    chain.erase (chain.begin(), chain.end() - (std::ptrdiff_t) kKept);
+                exactChains[only] = std::move (chain);
+            }
+        }
+        postDelivery();
+        return;
     }
-    postDelivery();
 }
 
 void LibraryHub::reloadChangedFile()
 {
     using namespace LibraryFile;
 
-    const Lock lock (file);
-    if (! lock.isHeld())
-        return;
-
+    // Writers replace the file in one step: a read needs no lock. The stamp
+    // is taken before the bytes are read, so a file replaced meanwhile is
+    // seen as changed again, never as the one read.
     const auto now = FileStamp::of (file);
     if (now == current().second)
         return;
 
     auto read = LibraryFile::read (file);
+    call (hooks().afterRead);
     if (read.state != FileState::usable || read.mustBeKeptBeforeWriting())
         return; // what a save does with a missing or damaged file is the save's business
 

@@ -55,7 +55,7 @@ using FiledLibrary = std::shared_ptr<const SavedLibrary>;
     the writer thread to merge into the file. */
 struct LibraryChange
 {
-    std::vector<SavedProgression> put;     // entries added or changed, found by id
+    std::vector<LibraryEntry> put;         // entries added or changed, found by id
     std::vector<juce::String> removed;     // ids of entries deleted
     /** An update's entry as the window last saw it: when the file holds
         another version by then, that one stays and this save becomes a copy
@@ -90,7 +90,7 @@ struct StartUpRead
     FiledLibrary lists;
     /** The entries of `lists` with room to grow, copied in the background for
         the first document that takes them; later ones copy for themselves. */
-    std::vector<SavedProgression> firstCopy;
+    std::vector<LibraryEntry> firstCopy;
     bool firstCopyTaken = false;
 
     // What the user should hear of, told by the document that asked first.
@@ -120,9 +120,6 @@ public:
 
     /** The process that made it: a forked copy has no writer thread, and makes a hub of its own. */
     const int process;
-
-    /** The text every write of the process makes of the library. */
-    LibraryFile::TextCache texts;
 
     /** The library last read or written by this process, and the file's stamp
         just after; a null library when none is known. Any thread. */
@@ -166,10 +163,21 @@ public:
     /** Runs a start-up read: by default the writer thread does, before any
         write. A test may keep the read and run it when it chooses, to act
         while it is under way, on a thread of its own while no write of the
-        hub runs (they share its text cache). Process-wide; an empty runner
+        hub runs. Process-wide; an empty runner
         restores the default. Message thread. */
     using ReadRunner = std::function<void (std::function<void()> read)>;
     static void runStartUpReadsWith (ReadRunner runner);
+
+    /** Calls at the moments another program may replace the file, for a
+        test to do so: just after a read's bytes are read, and just before a
+        write takes the lock to rename. Run on the thread that reads or
+        writes. Process-wide; set while no read or write runs. */
+    struct RaceHooks
+    {
+        std::function<void()> afterRead, beforeRename;
+    };
+    static void setRaceHooks (RaceHooks hooks);
+    static const RaceHooks& raceHooks();
 
     /** Merges these folder flags (changed from `base`) into the file on the
         writer thread. A newer call from the same document replaces one still
@@ -233,6 +241,9 @@ private:
     void fileMayHaveChanged();
     void runWriter();
     void writeJobs (const std::vector<FolderJob>& folds, const std::vector<SaveJob>& saves);
+    /** Waits for the lock across processes as long as another holds it;
+        false only when it cannot be had at all (or a quit waited long enough). */
+    bool takeLock (std::optional<LibraryFile::Lock>& lock);
     void reloadChangedFile();
     /** Posts the delivery of the writer's results to the message thread. */
     void postDelivery();

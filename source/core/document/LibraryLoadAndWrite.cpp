@@ -18,10 +18,10 @@ namespace
         to a new block, which at 100,000 entries held the window for a tenth
         of a second and more. An eighth more (and a few for a small library)
         keeps that to one save in thousands; room never used is never touched. */
-    std::vector<SavedProgression> listWithRoom (const std::vector<SavedProgression>& filed)
+    std::vector<LibraryEntry> listWithRoom (const std::vector<LibraryEntry>& filed)
     {
         constexpr size_t kFewMore = 16;
-        std::vector<SavedProgression> list;
+        std::vector<LibraryEntry> list;
         list.reserve (filed.size() + filed.size() / 8 + kFewMore);
         list.assign (filed.begin(), filed.end());
         return list;
@@ -49,18 +49,29 @@ StartUpRead readLibraryAtStartUp (LibraryHub& hub)
     const auto& file = hub.file;
     StartUpRead result;
     {
-        const Lock lock (file);
+        // Writers replace the file in one step: the read takes no lock. The
+        // stamp of the bytes read is taken before reading them: a file
+        // another program replaces meanwhile is seen as changed, not as read.
+        const auto stampOfRead = FileStamp::of (file);
         auto onDisk = read (file);
+        if (const auto& afterRead = LibraryHub::raceHooks().afterRead)
+            afterRead();
 
-        // No other instance writes while this one holds the lock: a temporary
-        // file there now is what a write cut off by a crash left.
-        if (lock.isHeld())
-            removeLeftoverTemporaryFiles (file);
+        // An older writer makes its temporary file while holding the lock:
+        // one there while this instance holds it, and whose process is not
+        // running, is what a write cut off by a crash left.
+        bool lockable = false;
+        {
+            const Lock lock (file);
+            lockable = lock.isHeld() || lock.wasBusy();
+            if (lock.isHeld())
+                removeLeftoverTemporaryFiles (file);
+        }
 
         // A file that cannot be used, or a damaged one, is replaced only once a copy of it is safe.
-        if (lock.isHeld() && onDisk.mustBeKeptBeforeWriting())
+        if (lockable && onDisk.mustBeKeptBeforeWriting())
             result.backup = backUp (file);
-        const bool mayWrite = lock.isHeld() && (! onDisk.mustBeKeptBeforeWriting() || result.backup != juce::File());
+        const bool mayWrite = lockable && (! onDisk.mustBeKeptBeforeWriting() || result.backup != juce::File());
         if (onDisk.damaged)
         {
             result.salvaged = true;
@@ -74,8 +85,8 @@ StartUpRead readLibraryAtStartUp (LibraryHub& hub)
 
         // Later documents of the process start from this read; a file that
         // could not be used is left for the next write to back up and replace.
-        if (lock.isHeld() && ! onDisk.mustBeKeptBeforeWriting())
-            hub.setCurrent (filed, FileStamp::of (file));
+        if (lockable && ! onDisk.mustBeKeptBeforeWriting())
+            hub.setCurrent (filed, stampOfRead);
 
         auto lists = filed;
         const bool seeded = filed->entries.empty();
@@ -85,7 +96,7 @@ StartUpRead readLibraryAtStartUp (LibraryHub& hub)
             const auto factory = juce::XmlDocument::parse (factoryText());
             examples.entries = parseSavedTree (factory != nullptr ? juce::ValueTree::fromXml (*factory) : juce::ValueTree());
             for (auto& entry : examples.entries)
-                entry.folder = ensureFolderIn (examples.folders, entry.folder);
+                entry.edit ([&] (SavedProgression& e) { e.folder = ensureFolderIn (examples.folders, e.folder); });
             lists = std::make_shared<const SavedLibrary> (std::move (examples));
         }
 
@@ -96,16 +107,26 @@ StartUpRead readLibraryAtStartUp (LibraryHub& hub)
         {
             auto mine = *lists;
             const bool sameIdsAsFiled = std::equal (filed->entries.begin(), filed->entries.end(), mine.entries.begin(), mine.entries.end(),
-                                                    [] (const SavedProgression& a, const SavedProgression& b) { return a.id == b.id; });
+                                                    [] (const LibraryEntry& a, const LibraryEntry& b) { return a->id == b->id; });
             if (! sameIdsAsFiled)
                 giveEntriesUniqueIds (mine.entries);
 
+            // Made outside the lock; renamed under it only over the file
+            // read. Another writer's file is left for the next save to merge into.
             auto merged = merge (*filed, mine, *filed);
-            if (writeAtomically (file, hub.texts.toText (merged)))
+            if (const auto temporary = writeTemporaryFile (file, merged); temporary != juce::File())
             {
-                filed = std::make_shared<const SavedLibrary> (std::move (merged));
-                lists = filed;
-                hub.setCurrent (filed, FileStamp::of (file));
+                const Lock lock (file);
+                if (lock.isHeld() && FileStamp::of (file) == stampOfRead && replaceWithTemporaryFile (file, temporary))
+                {
+                    filed = std::make_shared<const SavedLibrary> (std::move (merged));
+                    lists = filed;
+                    hub.setCurrent (filed, FileStamp::of (file));
+                }
+                else
+                {
+                    temporary.deleteFile();
+                }
             }
         }
 
@@ -219,9 +240,9 @@ void AppState::noteUnsavedEntries()
     for (size_t i = 0; i < savedProgressions.size(); ++i)
     {
         const auto& entry = savedProgressions[i];
-        const auto found = inFiled.find (entry.id, i);
+        const auto found = inFiled.find (entry->id, i);
         if (found < 0 || ! LibraryFile::sameWhenWritten (filed[(size_t) found], entry))
-            unsavedEntryIds.insert (entry.id);
+            unsavedEntryIds.insert (entry->id);
     }
 
     // A deletion or a folder change that did not reach the file is unsaved work too.
@@ -301,7 +322,7 @@ bool AppState::writeMergedLibrary (const juce::File& file, SavedLibrary onDisk, 
     const auto& filed = libraryAsFiled->entries;
     const bool sameIdsAsFiled = savedProgressions.size() == filed.size()
         && std::equal (filed.begin(), filed.end(), savedProgressions.begin(),
-                       [] (const SavedProgression& a, const SavedProgression& b) { return a.id == b.id; });
+                       [] (const LibraryEntry& a, const LibraryEntry& b) { return a->id == b->id; });
     if (! sameIdsAsFiled)
         LibraryFile::giveEntriesUniqueIds (savedProgressions);
 
@@ -309,7 +330,7 @@ bool AppState::writeMergedLibrary (const juce::File& file, SavedLibrary onDisk, 
         beforeMerge (onDisk);
 
     auto merged = LibraryFile::merge (*libraryAsFiled, { savedProgressions, savedFolders }, std::move (onDisk));
-    if (! LibraryFile::writeAtomically (file, libraryHub->texts.toText (merged)))
+    if (! LibraryFile::writeAtomically (file, merged))
         return false;
 
     const auto stamp = FileStamp::of (file);

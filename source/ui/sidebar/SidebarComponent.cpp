@@ -50,11 +50,11 @@ constexpr int kDelete = 1;
 
 /** The entries of each folder name, in library order: a folder lists the
     entries whose folder equals its name exactly. */
-std::unordered_map<juce::String, std::vector<const SavedProgression*>> entriesByFolder (const std::vector<SavedProgression>& entries)
+std::unordered_map<juce::String, std::vector<const SavedProgression*>> entriesByFolder (const std::vector<LibraryEntry>& entries)
 {
     std::unordered_map<juce::String, std::vector<const SavedProgression*>> byFolder;
     for (const auto& entry : entries)
-        byFolder[entry.folder].push_back (&entry);
+        byFolder[entry->folder].push_back (entry.get().get());
     return byFolder;
 }
 
@@ -105,9 +105,9 @@ const juce::String& SidebarComponent::ShownLibrary::summaryOf (Entry& e) const
         // rows shown: naming every chord of a large library up front would
         // cost more than building the whole panel.
         const auto index = static_cast<size_t> (&e - entries.data());
-        if (documentEntries != nullptr && index < documentEntries->size() && (*documentEntries)[index].id == e.id)
+        if (documentEntries != nullptr && index < documentEntries->size() && (*documentEntries)[index]->id == e.id)
         {
-            const auto names = chordNamesInKey ((*documentEntries)[index].chords, e.key, e.keyChanges);
+            const auto names = chordNamesInKey ((*documentEntries)[index]->chords, e.key, e.keyChanges);
             e.summary = juce::StringArray (names.data(), static_cast<int> (names.size())).joinIntoString (middleDot());
         }
         else
@@ -252,7 +252,7 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state)
     const auto& source = state.savedProgressions;
     bool sameIds = entries.size() == source.size();
     for (size_t i = 0; sameIds && i < source.size(); ++i)
-        sameIds = entries[i].id == source[i].id;
+        sameIds = entries[i].id == source[i]->id;
 
     if (sameIds)
     {
@@ -279,11 +279,11 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state)
 
     size_t numChords = 0;
     for (const auto& from : source)
-        numChords += from.chords.size();
+        numChords += from->chords.size();
     entries.reserve (source.size());
     chordNames.reserve (numChords);
 
-    for (const auto& from : source)
+    for (const SavedProgression& from : source)
     {
         Entry e;
         const auto found = previousById.find (from.id);

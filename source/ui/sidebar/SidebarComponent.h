@@ -236,7 +236,7 @@ private:
         size_t chordNamesUnused = 0; // left behind by entries whose chords changed in number
         juce::String activeId;
         // The document's entries, entries[i] showing (*documentEntries)[i] once updated.
-        const std::vector<SavedProgression>* documentEntries = nullptr;
+        const std::vector<LibraryEntry>* documentEntries = nullptr;
 
         /** Takes what changed of the document's library, keeping the rest
             (summaries joined, folders found); false when nothing changed. */

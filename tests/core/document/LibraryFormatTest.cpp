@@ -66,7 +66,7 @@ SavedProgression fullEntry()
 SavedProgression readBack (const SavedProgression& entry)
 {
     const auto entries = parseLibraryText (LibraryFile::toText ({ { entry }, {} })).entries;
-    return entries.empty() ? SavedProgression() : entries[0];
+    return entries.empty() ? SavedProgression() : *entries[0];
 }
 
 /** A "SavedProgression" element and what reading it must give. */
@@ -99,7 +99,7 @@ void checkEntries (const EntryCase (&cases)[N])
         for (const auto& entries : { parseLibraryText (text).entries, readStraight (text).entries })
         {
             EXPECT_EQ (entries.size(), 1u);
-            c.check (entries.empty() ? SavedProgression() : entries[0]);
+            c.check (entries.empty() ? SavedProgression() : *entries[0]);
         }
     }
 }
@@ -149,13 +149,19 @@ TEST (LibraryFormat, WritesElementsAndAttributesInTheirOrder)
         EXPECT_TRUE (text.contains (snippet)) << snippet;
 }
 
-TEST (LibraryFormat, TheCachedTextIsTheTextOfTheWholeLibrary)
+TEST (LibraryFormat, TheStreamedTextIsTheTextOfTheWholeLibrary)
 {
     auto second = fullEntry();
     second.id = "second";
-    second.name = "A name with \"quotes\" & a line\nbreak";
-    SavedLibrary library { { fullEntry(), second }, { { "Jazz", 0, false }, { "Rock", 1, true } } };
-    LibraryFile::TextCache cache;
+    second.name = "A name with \"quotes\" & a line\nbreak, <tags>, caf\xc3\xa9 and \xf0\x9d\x84\x9e";
+    second.name = juce::String::fromUTF8 (second.name.toRawUTF8()); // the escapes above are UTF-8
+    auto wrapped = fullEntry();
+    wrapped.id = "wrapped";
+    wrapped.name = juce::String::repeatedString ("long name ", 20); // past the line's wrap on its own
+    wrapped.chords[0].extensions = { "b9", "#11", "13" };
+    wrapped.chords[0].melodyNote = "E5";
+    wrapped.chords[0].duration = 1.0f / 3.0f;
+    SavedLibrary library { { fullEntry(), second, wrapped, SavedProgression() }, { { "Jazz", 0, false }, { "Rock", 1, true } } };
 
     struct Case
     {
@@ -165,18 +171,30 @@ TEST (LibraryFormat, TheCachedTextIsTheTextOfTheWholeLibrary)
     const Case cases[] = {
         { "first write", [] (SavedLibrary&) {} },
         { "nothing changed", [] (SavedLibrary&) {} },
-        { "one entry changed", [] (SavedLibrary& l) { l.entries[1].chords.pop_back(); } },
+        { "one entry changed", [] (SavedLibrary& l) { editable (l.entries[1]).chords.pop_back(); } },
         { "a folder folded", [] (SavedLibrary& l) { l.folders[0].collapsed = true; } },
         { "an entry deleted", [] (SavedLibrary& l) { l.entries.erase (l.entries.begin()); } },
         { "no folders", [] (SavedLibrary& l) { l.folders.clear(); } },
         { "nothing at all", [] (SavedLibrary& l) { l.entries.clear(); } },
     };
 
+    // The examples an empty library is seeded with, as written today.
+    {
+        const auto factory = juce::XmlDocument::parse (LibraryFile::factoryText());
+        ASSERT_NE (factory, nullptr);
+        const SavedLibrary examples { LibraryFile::parseSavedTree (juce::ValueTree::fromXml (*factory)), { { "Default", 0, false } } };
+        juce::MemoryOutputStream streamed;
+        ASSERT_TRUE (LibraryFile::writeText (streamed, examples));
+        EXPECT_EQ (streamed.toString(), LibraryFile::toText (examples));
+    }
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
         c.change (library);
-        EXPECT_EQ (cache.toText (library), LibraryFile::toText (library));
+        juce::MemoryOutputStream streamed;
+        ASSERT_TRUE (LibraryFile::writeText (streamed, library));
+        EXPECT_EQ (streamed.toString(), LibraryFile::toText (library));
     }
 }
 
@@ -471,7 +489,7 @@ TEST (LibraryFormat, TheFileIsReadAsTheTreeMadeOfItWouldBe)
     const auto withoutChordIds = [&text] (SavedLibrary library)
     {
         for (auto& entry : library.entries)
-            for (auto& chord : entry.chords)
+            for (auto& chord : editable (entry).chords)
                 if (! text.containsIgnoreCase (chord.id.toString()))
                     chord.id = juce::Uuid::null();
         return LibraryFile::toText (library);

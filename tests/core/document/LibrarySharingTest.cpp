@@ -10,7 +10,10 @@
 #include "ui/support/MessageLoop.h"
 
 #include <fcntl.h>
+#include <atomic>
+#include <chrono>
 #include <new>
+#include <thread>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -26,11 +29,11 @@ protected:
     ScopedLibraryHome home;
     const juce::File file = ScopedLibraryHome::libraryFile();
 
-    static const SavedProgression* named (const std::vector<SavedProgression>& entries, const juce::String& name)
+    static const SavedProgression* named (const std::vector<LibraryEntry>& entries, const juce::String& name)
     {
         for (const auto& e : entries)
-            if (e.name == name)
-                return &e;
+            if (e->name == name)
+                return e.get().get();
         return nullptr;
     }
 
@@ -172,7 +175,7 @@ TEST_F (LibrarySharing, TwoWindowsSavingOverOneEntryKeepBothAndSaySo)
         {
             writeAsAnotherProcess ([&] (SavedLibrary& library)
             {
-                LibraryFile::findEntry (library.entries, id)->chords = { makeChord ("D", "min7") };
+                editable (*LibraryFile::findEntry (library.entries, id)).chords = { makeChord ("D", "min7") };
             });
         }
 
@@ -277,7 +280,7 @@ TEST_F (LibrarySharing, AProjectsCopyOfTheLibraryFollowsItsChangesAndNeverHoldsL
         if (i % 2 == 0)
             document.saveCurrentAs ("Mine " + juce::String (i), "Default");
         else
-            document.deleteSaved (document.savedProgressions[(size_t) i].id);
+            document.deleteSaved (document.savedProgressions[(size_t) i]->id);
         document.finishLibraryWork();
         const auto after = entryNames (document.savedProgressions);
         ASSERT_NE (before, after);
@@ -348,6 +351,85 @@ TEST_F (LibrarySharing, ADocumentOpenedWhereAClosedOneWasTakesNoneOfItsWriteForI
     EXPECT_TRUE (opened.writeSavedToDisk());
     EXPECT_NE (named (LibraryFile::read (file).library.entries, "Saved, then closed"), nullptr);
     EXPECT_EQ (entryNames (opened.savedProgressions), entryNames (LibraryFile::read (file).library.entries));
+}
+
+/** Another program (a sync tool: it takes no lock) replaces the file with
+    one more entry, once, at the moment a hook gives. */
+struct ReplacementOnce
+{
+    juce::File file;
+    juce::String name;
+    std::atomic<bool> done { false };
+
+    void operator()()
+    {
+        if (done.exchange (true))
+            return;
+        auto library = LibraryFile::read (file).library;
+        SavedProgression entry;
+        entry.id = juce::Uuid().toString();
+        entry.name = name;
+        entry.folder = "Default";
+        library.entries.push_back (entry);
+        LibraryFile::writeAtomically (file, library);
+    }
+};
+
+TEST_F (LibrarySharing, AFileReplacedWhileItIsReadOrWrittenLosesNoEntry)
+{
+    struct Case
+    {
+        const char* label;
+        bool duringRead; // else while the save's text is written, before its rename
+    };
+    const Case cases[] = {
+        { "replaced during the read at start-up", true },
+        { "replaced during a save's write", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        {
+            AppState seeding;
+            seeding.saveCurrentAs (juce::String ("Before ") + c.label, "Ideas");
+            seeding.finishLibraryWork();
+        } // the next document reads the file itself
+
+        auto replacement = std::make_shared<ReplacementOnce>();
+        replacement->file = file;
+        replacement->name = juce::String ("Theirs ") + c.label;
+        const std::function<void()> replace = [replacement] { (*replacement)(); };
+        LibraryHub::setRaceHooks ({ c.duringRead ? replace : std::function<void()>(), c.duringRead ? std::function<void()>() : replace });
+        {
+            AppState document;
+            document.saveCurrentAs (juce::String ("Mine ") + c.label, "Ideas");
+            document.finishLibraryWork();
+            LibraryHub::setRaceHooks ({});
+
+            EXPECT_FALSE (document.pendingToastIsError);
+            const auto names = entryNames (LibraryFile::read (file).library.entries);
+            EXPECT_TRUE (replacement->done);
+            for (const auto* name : { "Before ", "Theirs ", "Mine " })
+                EXPECT_TRUE (names.contains (juce::String (name) + c.label)) << name;
+        }
+    }
+}
+
+TEST_F (LibrarySharing, ABusyLockIsWaitedForAndNeverFailsASave)
+{
+    AppState document;
+    {
+        // Another process holds the lock longer than one wait for it.
+        const LibraryFile::Lock held (file);
+        ASSERT_TRUE (held.isHeld());
+        document.saveCurrentAs ("While the lock is held", {});
+        std::this_thread::sleep_for (std::chrono::milliseconds (3500));
+    }
+    document.finishLibraryWork();
+
+    EXPECT_FALSE (document.pendingToastIsError) << document.pendingToast;
+    EXPECT_NE (named (LibraryFile::read (file).library.entries, "While the lock is held"), nullptr);
 }
 
 } // namespace
