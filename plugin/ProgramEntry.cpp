@@ -93,7 +93,9 @@ template struct WrapperCallbackAccess<&juce::StandalonePluginHolder::maxSizeEnfo
 // the project's DevicePlayer, which takes no lock on the audio thread, in
 // place of the wrapper's AudioProcessorPlayer, which takes two in every
 // block (and a third for MIDI from devices). The wrapper's player is left
-// without a processor, so its start and stop calls reach nothing.
+// without a processor, so its start and stop calls reach nothing. (The
+// wrapper's options menu, whose reset would make a new processor under it,
+// cannot be reached: the editor removes the window's title bar.)
 class ProgramAudio : private juce::Value::Listener
 {
 public:
@@ -140,10 +142,6 @@ class ProgramWindow : public juce::StandaloneFilterWindow
 public:
     using StandaloneFilterWindow::StandaloneFilterWindow;
 
-    // Runs around the options menu's "Reset to default state", which makes
-    // a new processor: what plays the old one lets go of it first.
-    std::function<void()> beforeReset, afterReset;
-
     void closeButtonPressed() override
     {
         auto* processor = dynamic_cast<sorvane::SorvaneAudioProcessor*> (getAudioProcessor());
@@ -160,34 +158,6 @@ public:
                                                       if (window != nullptr)
                                                           window->StandaloneFilterWindow::closeButtonPressed();
                                                   });
-    }
-
-private:
-    // The wrapper's options menu, with the reset going through the hooks above.
-    void buttonClicked (juce::Button*) override
-    {
-        juce::PopupMenu m;
-        m.addItem (1, TRANS ("Audio/MIDI Settings..."));
-        m.addSeparator();
-        m.addItem (2, TRANS ("Save current state..."));
-        m.addItem (3, TRANS ("Load a saved state..."));
-        m.addSeparator();
-        m.addItem (4, TRANS ("Reset to default state"));
-        m.showMenuAsync (juce::PopupMenu::Options(), [window = juce::Component::SafePointer<ProgramWindow> (this)] (int result)
-        {
-            if (window == nullptr || result == 0)
-                return;
-            if (result != 4)
-            {
-                window->handleMenuResult (result);
-                return;
-            }
-            if (window->beforeReset)
-                window->beforeReset();
-            window->resetToDefaultState();
-            if (window->afterReset)
-                window->afterReset();
-        });
     }
 };
 
@@ -520,8 +490,6 @@ public:
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         mainWindow = std::make_unique<ProgramWindow> (getApplicationName(), background, appProperties.getUserSettings(), false);
         mainWindow->setVisible (true);
-        mainWindow->beforeReset = [this] { stopAudio(); };
-        mainWindow->afterReset = [this] { startAudio(); };
         startAudio();
 
         // A terminal's Ctrl+C, a logout's SIGTERM and a closed terminal's
