@@ -26,6 +26,7 @@ set(SORVANE_TEST_UNITY_BATCH 12 CACHE STRING "Test files of one folder compiled 
 set(SORVANE_COMPILE_ALONE
     source/core/midi/MidiSegmentation.cpp
     source/engine/playback/PlaybackPatterns.cpp
+    source/engine/processor/DevicePlayer.cpp
     source/engine/processor/ProcessorPreviews.cpp
     source/engine/synth/SynthVoiceBus.cpp
     source/ui/controls/ChipButton.cpp

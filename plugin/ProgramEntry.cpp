@@ -1,6 +1,7 @@
 #include "engine/jack/JackMidiPorts.h"
 #include "engine/jack/JackServerWatch.h"
 #include "engine/jack/JackStallWatch.h"
+#include "engine/processor/DevicePlayer.h"
 #include "engine/processor/PluginProcessor.h"
 #include "engine/processor/Preferences.h"
 #include "ui/editor/PluginEditor.h"
@@ -72,6 +73,68 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 
 namespace
 {
+// The wrapper's holder hands the device manager a private forwarder to its
+// AudioProcessorPlayer and offers no way to take it back; an explicit
+// instantiation may name a private member, which is how the program reaches it.
+struct WrapperCallbackTag {};
+juce::AudioIODeviceCallback& wrapperCallback (juce::StandalonePluginHolder&, WrapperCallbackTag);
+
+template <auto member>
+struct WrapperCallbackAccess
+{
+    friend juce::AudioIODeviceCallback& wrapperCallback (juce::StandalonePluginHolder& holder, WrapperCallbackTag)
+    {
+        return holder.*member;
+    }
+};
+template struct WrapperCallbackAccess<&juce::StandalonePluginHolder::maxSizeEnforcer>;
+
+// The program's audio: the device's callback reaches the processor through
+// the project's DevicePlayer, which takes no lock on the audio thread, in
+// place of the wrapper's AudioProcessorPlayer, which takes two in every
+// block (and a third for MIDI from devices). The wrapper's player is left
+// without a processor, so its start and stop calls reach nothing. (The
+// wrapper's options menu, whose reset would make a new processor under it,
+// cannot be reached: the editor removes the window's title bar.)
+class ProgramAudio : private juce::Value::Listener
+{
+public:
+    explicit ProgramAudio (juce::StandalonePluginHolder& h) : holder (h)
+    {
+        auto& devices = holder.deviceManager;
+        devices.removeMidiInputDeviceCallback ({}, &holder.player);
+        devices.removeAudioCallback (&wrapperCallback (holder, {}));
+        holder.player.setProcessor (nullptr);
+
+        if (holder.processor == nullptr)
+            return;
+        player = std::make_unique<sorvane::DevicePlayer> (*holder.processor, [&devices] { return devices.getDefaultMidiOutput(); });
+        player->setInputMuted (holder.muteInput.load());
+        holder.getMuteInputValue().addListener (this);
+        devices.addAudioCallback (player.get());
+        devices.addMidiInputDeviceCallback ({}, player.get());
+    }
+
+    ~ProgramAudio() override
+    {
+        holder.getMuteInputValue().removeListener (this);
+        if (player == nullptr)
+            return;
+        holder.deviceManager.removeMidiInputDeviceCallback ({}, player.get());
+        holder.deviceManager.removeAudioCallback (player.get());
+    }
+
+private:
+    void valueChanged (juce::Value& value) override
+    {
+        if (player != nullptr)
+            player->setInputMuted ((bool) value.getValue());
+    }
+
+    juce::StandalonePluginHolder& holder;
+    std::unique_ptr<sorvane::DevicePlayer> player;
+};
+
 // The wrapper's window, whose close button asks first while library changes
 // have not reached the file, as the menu's Quit does.
 class ProgramWindow : public juce::StandaloneFilterWindow
@@ -427,8 +490,7 @@ public:
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         mainWindow = std::make_unique<ProgramWindow> (getApplicationName(), background, appProperties.getUserSettings(), false);
         mainWindow->setVisible (true);
-        if (mainWindow->pluginHolder != nullptr)
-            jackMidi = std::make_unique<JackMidiFollower> (*mainWindow->pluginHolder);
+        startAudio();
 
         // A terminal's Ctrl+C, a logout's SIGTERM and a closed terminal's
         // SIGHUP would end the program at once: they ask as Quit does.
@@ -438,7 +500,7 @@ public:
     void shutdown() override
     {
         quitSignals = nullptr;
-        jackMidi = nullptr;
+        stopAudio();
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
     }
@@ -479,8 +541,23 @@ public:
     }
 
 private:
+    void startAudio()
+    {
+        if (mainWindow == nullptr || mainWindow->pluginHolder == nullptr)
+            return;
+        audio = std::make_unique<ProgramAudio> (*mainWindow->pluginHolder);
+        jackMidi = std::make_unique<JackMidiFollower> (*mainWindow->pluginHolder);
+    }
+
+    void stopAudio()
+    {
+        jackMidi = nullptr;
+        audio = nullptr;
+    }
+
     juce::ApplicationProperties appProperties;
     std::unique_ptr<ProgramWindow> mainWindow;
+    std::unique_ptr<ProgramAudio> audio;
     std::unique_ptr<JackMidiFollower> jackMidi;
     std::unique_ptr<sorvane::QuitRequests> quitSignals;
     bool askingToQuit = false;

@@ -42,5 +42,19 @@ step "connected; waiting for the chord"
 poll 120 chord_out 1 || fail "no chord came out of the program's MIDI port"
 chord=$(notes_on 1 | tr '\n' ' ')
 
+# The chords sound on the built-in synthesizer too: its output, recorded
+# while the sequencer plays on, is not silent on either side.
+if command -v jack_rec > /dev/null && command -v sox > /dev/null; then
+    step "recording the program's audio"
+    bounded jack_rec -f "$work/out.wav" -d 3 -b 16 Sorvane:out_1 Sorvane:out_2 > "$work/rec.log" 2>&1 \
+        || fail "could not record the program's audio"
+    for channel in 1 2; do
+        peak=$(sox "$work/out.wav" -n remix "$channel" stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
+        awk -v p="${peak:-0}" 'BEGIN { exit !(p > 0.01) }' \
+            || fail "the program's audio output $channel was silent (peak ${peak:-none})"
+    done
+    echo "the program's synthesizer sounded on both outputs"
+fi
+
 quit_program
 echo "the program joined JACK (audio Sorvane:out_1/2, MIDI Sorvane MIDI:in/out) and played the notes $chord(hex) for C3"
