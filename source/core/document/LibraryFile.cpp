@@ -138,6 +138,30 @@ namespace LibraryFile
             return text.toRawUTF8();
         }
 
+        /** Whether an entry names a folder the library's folder list lacks.
+            Every folder an entry names is listed when written, so this is a
+            folder's or an entry's name damaged: its entries would be shown
+            in a new folder, without the colour and fold of their own. A
+            library that lists no folder (as old ones did) is not judged. */
+        bool refersToUnlistedFolder (const SavedLibrary& library)
+        {
+            if (library.folders.empty())
+                return false;
+
+            // Entries share a few folder names: each is looked up once.
+            std::set<juce::String> listed;
+            for (const auto& entry : library.entries)
+            {
+                const auto name = entry.folder.trim();
+                if (name.isEmpty() || listed.count (name) != 0)
+                    continue;
+                if (findFolder (library.folders, name) == library.folders.end())
+                    return true;
+                listed.insert (name);
+            }
+            return false;
+        }
+
         /** Document type or entity declarations: the parser would follow them. */
         bool hasDeclarations (std::string_view text)
         {
@@ -319,7 +343,7 @@ namespace LibraryFile
                 // was most likely part of the library (an entry or a chord whose
                 // name was damaged): the file is kept before anything replaces it.
                 result.state = FileState::usable;
-                result.damaged = repaired || ! shape.onlyLibraryContent;
+                result.damaged = repaired || ! shape.onlyLibraryContent || refersToUnlistedFolder (*library);
                 result.entriesUnreadable = shape.strayTopElements;
                 result.library = std::move (*library);
                 result.idsRepaired = giveEntriesUniqueIds (result.library.entries);

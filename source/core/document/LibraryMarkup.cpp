@@ -15,7 +15,8 @@ namespace
     enum class Kind
     {
         saved, folders, entry, pattern, notes, ccs, melody, keyChanges,
-        leaf,    // an element of a library that holds no elements (a chord, a folder, a note, ...)
+        folder, chord, // elements without children whose attributes are checked (see attributeKind)
+        leaf,    // another element of a library that holds no elements (a note, a melody event, ...)
         foreign, // outside a library, or inside an element a library does not have: not looked at
     };
 
@@ -35,8 +36,8 @@ namespace
         static const Row rows[] = {
             { Kind::saved, nameOf (IDs::FoldersNode), Kind::folders },
             { Kind::saved, nameOf (IDs::ProgNode), Kind::entry },
-            { Kind::folders, nameOf (IDs::FolderNode), Kind::leaf },
-            { Kind::entry, nameOf (IDs::ChordNode), Kind::leaf },
+            { Kind::folders, nameOf (IDs::FolderNode), Kind::folder },
+            { Kind::entry, nameOf (IDs::ChordNode), Kind::chord },
             { Kind::entry, nameOf (IDs::PatternNode), Kind::pattern },
             { Kind::entry, nameOf (IDs::MelodyNode), Kind::melody },
             { Kind::entry, nameOf (IDs::KeyChanges), Kind::keyChanges },
@@ -63,11 +64,129 @@ namespace
         return false;
     }
 
+    /** What a value must look like to be read as what was written. */
+    enum class Value
+    {
+        text,    // anything
+        integer, // digits, a '-' before them at most
+        number,  // an integer, then a fraction after a '.' and an exponent at most
+        flag,    // 0, 1, true or false
+    };
+
+    /** The kind of value of an attribute of a folder, an entry or a chord,
+        or false when the reader does not read such an attribute there. An
+        attribute of another name is most likely one whose name was damaged,
+        and a number that is none reads as 0: either loses what was stored. */
+    bool attributeKind (Kind element, std::string_view name, Value& value)
+    {
+        // Row format: the element's kind, an attribute's name, its kind of value.
+        struct Row
+        {
+            Kind element;
+            std::string_view attribute;
+            Value value;
+        };
+        static const Row rows[] = {
+            { Kind::folder, nameOf (IDs::Name), Value::text },
+            { Kind::folder, nameOf (IDs::FolderColor), Value::integer },
+            { Kind::folder, nameOf (IDs::FolderCollapsed), Value::flag },
+
+            { Kind::entry, nameOf (IDs::Id), Value::text },
+            { Kind::entry, nameOf (IDs::Name), Value::text },
+            { Kind::entry, nameOf (IDs::Folder), Value::text },
+            { Kind::entry, nameOf (IDs::Bpm), Value::number },
+            { Kind::entry, nameOf (IDs::MeterNum), Value::integer },
+            { Kind::entry, nameOf (IDs::MeterDen), Value::integer },
+            { Kind::entry, nameOf (IDs::EqualVoices), Value::flag },
+            { Kind::entry, nameOf (IDs::DupBass), Value::flag },
+            { Kind::entry, nameOf (IDs::DupBassOct), Value::integer },
+            { Kind::entry, nameOf (IDs::OpenVoicing), Value::flag },
+            { Kind::entry, nameOf (IDs::VoiceLeading), Value::flag },
+            { Kind::entry, nameOf (IDs::KeyRoot), Value::text },
+            { Kind::entry, nameOf (IDs::KeyMode), Value::text },
+
+            { Kind::chord, nameOf (IDs::ChordId), Value::text },
+            { Kind::chord, nameOf (IDs::Root), Value::text },
+            { Kind::chord, nameOf (IDs::Quality), Value::text },
+            { Kind::chord, nameOf (IDs::Extensions), Value::text },
+            { Kind::chord, nameOf (IDs::Display), Value::text },
+            { Kind::chord, nameOf (IDs::Type), Value::text },
+            { Kind::chord, nameOf (IDs::Numeral), Value::text },
+            { Kind::chord, nameOf (IDs::Inversion), Value::integer },
+            { Kind::chord, nameOf (IDs::Octave), Value::integer },
+            { Kind::chord, nameOf (IDs::Bass), Value::text },
+            { Kind::chord, nameOf (IDs::UpperRoot), Value::text },
+            { Kind::chord, nameOf (IDs::UpperQuality), Value::text },
+            { Kind::chord, nameOf (IDs::MelodyNote), Value::text },
+            { Kind::chord, nameOf (IDs::Duration), Value::number },
+            { Kind::chord, nameOf (IDs::Tied), Value::flag },
+        };
+
+        for (const auto& row : rows)
+            if (row.element == element && row.attribute == name)
+            {
+                value = row.value;
+                return true;
+            }
+        return false;
+    }
+
     bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
     bool isDigit (char c) { return c >= '0' && c <= '9'; }
     bool isLetter (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
     bool isNameStart (char c) { return isLetter (c) || c == '_' || c == ':'; }
     bool isNameChar (char c) { return isNameStart (c) || isDigit (c) || c == '-' || c == '.'; }
+
+    /** Whether a quoted value (as it stands, references undecoded) reads as this kind. */
+    bool valueIs (Value kind, std::string_view v)
+    {
+        const auto digitsFrom = [&v] (size_t from)
+        {
+            auto at = from;
+            while (at < v.size() && isDigit (v[at]))
+                ++at;
+            return at;
+        };
+
+        switch (kind)
+        {
+            case Value::text:
+                return true;
+            case Value::flag:
+                return v == "0" || v == "1" || v == "true" || v == "false";
+            case Value::integer:
+            case Value::number:
+            {
+                const size_t sign = ! v.empty() && v[0] == '-' ? 1 : 0;
+                auto end = digitsFrom (sign);
+                if (end == sign)
+                    return false;
+                if (kind == Value::integer)
+                    return end == v.size();
+
+                if (end < v.size() && v[end] == '.')
+                {
+                    const auto fraction = end + 1;
+                    end = digitsFrom (fraction);
+                    if (end == fraction)
+                        return false;
+                }
+
+                // A very small or large number is written with an exponent.
+                if (end < v.size() && (v[end] == 'e' || v[end] == 'E'))
+                {
+                    auto exponent = end + 1;
+                    if (exponent < v.size() && (v[exponent] == '-' || v[exponent] == '+'))
+                        ++exponent;
+                    end = digitsFrom (exponent);
+                    if (end == exponent)
+                        return false;
+                }
+                return end == v.size();
+            }
+        }
+        return false;
+    }
 
     int hexValue (char c)
     {
@@ -197,6 +316,7 @@ namespace
         Shape shape;
         std::array<Frame, kMaxDepth> stack {};
         int depth = 0;
+        std::array<std::string_view, kMaxAttributes> attributeNames {}; // of the tag being read
 
         Kind kindOfNew (std::string_view name)
         {
@@ -233,6 +353,7 @@ namespace
                 return false;
 
             const auto kind = kindOfNew (name);
+            int attributes = 0;
 
             for (;;)
             {
@@ -255,7 +376,10 @@ namespace
                 }
 
                 // An attribute, set apart from what comes before it.
-                if (s.p == before || s.name().empty())
+                if (s.p == before)
+                    return false;
+                const auto attribute = s.name();
+                if (attribute.empty() || ! firstOfItsName (attribute, attributes++))
                     return false;
                 s.skipSpace();
                 if (s.peek() != '=')
@@ -266,6 +390,7 @@ namespace
                 const char quote = s.peek();
                 if (quote != '"' && quote != '\'')
                     return false;
+                const auto valueStart = s.p + 1;
                 for (++s.p;; )
                 {
                     const char c = s.peek();
@@ -281,8 +406,32 @@ namespace
                     else
                         ++s.p;
                 }
+
+                if (kind == Kind::folder || kind == Kind::entry || kind == Kind::chord)
+                {
+                    Value value = Value::text;
+                    if (! attributeKind (kind, attribute, value) || ! valueIs (value, s.text.substr (valueStart, s.p - valueStart)))
+                        shape.onlyLibraryContent = false;
+                }
                 ++s.p;
             }
+        }
+
+        /** Whether no earlier attribute of the tag being read has this name:
+            the parser keeps both, and the reader takes one, so a repeat (as
+            when the bytes between two elements are lost, and the second's
+            attributes join the first's) would lose an element without a
+            word. Past kMaxAttributes, which no library element comes near,
+            the tag is refused. */
+        bool firstOfItsName (std::string_view attribute, int index)
+        {
+            if (index >= kMaxAttributes)
+                return false;
+            for (int i = 0; i < index; ++i)
+                if (attributeNames[(size_t) i] == attribute)
+                    return false;
+            attributeNames[(size_t) index] = attribute;
+            return true;
         }
 
         /** The content of the open elements up to the root's end tag. */

@@ -454,7 +454,6 @@ TEST (LibraryFormat, TheFileIsReadAsTheTreeMadeOfItWouldBe)
         R"(<Saved>a<SavedProgression id="t" name="Text">b<Chord root="C" quality="maj"/>c<Pattern>d<Notes>e<Note start="1"/></Notes></Pattern></SavedProgression>f</Saved>)",
         R"(<Saved><SavedProgression id="a"/><Folders><Folder name="Late"/></Folders><Folders><Folder name="Second list"/></Folders></Saved>)",
         R"(<Saved><x:SavedProgression id="prefixed"/><Folders/><savedprogression id="lower"/><SavedProgression id="b" name="B" folder="F"><x:Chord root="D" quality="min"/></SavedProgression></Saved>)",
-        R"(<Saved><SavedProgression id="c" name="Attributes twice" name="Second"/></Saved>)",
         R"(<Saved/>)",
         R"(<?xml version="1.0"?><!-- before --><Saved a="1"><!-- c --><![CDATA[<SavedProgression id="not one"/>]]>)"
         R"(<SavedProgression id='single' name = "R&amp;B &AMP; &lt;&GT;&quot;&apos;" folder="caf&#233; &#x1F3B9;&#X41;"><!-- d -->)"
