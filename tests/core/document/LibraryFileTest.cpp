@@ -618,7 +618,8 @@ TEST_F (LibraryStartUp, ADamagedFileIsRepairedKeptAndToldOfWhateverByteChanged)
         { "an entry's start turned to text", withByteChanged (text, "<SavedProgression", 6, 0, 'x'), 11, 0, true },
         { "a chord's start turned to text", withByteChanged (text, "<Chord", 0, 0, 'x'), 12, 0, true },
         { "a space between values changed", withByteChanged (text, "\" name=\"Song 3\"", 0, 1, 'x'), 11, 1, true },
-        { "the bytes between two chords lost", withBytesBetweenLost (text, "\"/>", "<Chord ", 2), 11, 1, true },
+        { "the bytes between two chords lost", withBytesBetweenLost (text, "\"/>", "<Chord ", 2), 12, 0, true },
+        { "the bytes between two folders lost", withBytesBetweenLost (text, "\"/>", "<Folder ", 0), 12, 0, true },
         { "a chord's attribute renamed", withByteChanged (text, "octave=", 0, 0, 'x'), 12, 0, true },
         { "cut short", { cutText.data(), cutText.size() }, wholeBeforeCut, 1, true },
         { "written in place over a larger library", { overwritten.data(), overwritten.size() }, 8 + wholeInTail, 0, true },
@@ -662,6 +663,16 @@ TEST_F (LibraryStartUp, ADamagedFileIsRepairedKeptAndToldOfWhateverByteChanged)
         const auto onDisk = readLibrary();
         EXPECT_FALSE (onDisk.mustBeKeptBeforeWriting());
         EXPECT_EQ ((int) onDisk.library.entries.size(), c.recovered);
+
+        // Elements run together are read apart again, each whole.
+        if (juce::String (c.label).contains ("lost"))
+        {
+            EXPECT_EQ (chordIds (state.savedProgressions), chordIds (library.entries));
+            EXPECT_EQ (folderNames (state.savedFolders), folderNames (library.folders));
+            const auto blues = LibraryFile::findFolder (state.savedFolders, "Blues");
+            ASSERT_NE (blues, state.savedFolders.end());
+            EXPECT_EQ (blues->color, 1);
+        }
     }
 }
 
