@@ -72,16 +72,10 @@ namespace
     }
 
     // One byte of a sound library's text deleted or changed, chosen by the
-    // input: what reads as sound lost nothing beyond the value the byte was
-    // in. Entries of chords alone: the attributes of patterns, melodies and
-    // key changes are not yet judged so.
+    // input: what reads as sound lost nothing beyond the value the byte was in.
     void oneByteChangeIsToldOf (sorvane::SavedLibrary library, const uint8_t* data, size_t size)
     {
         using namespace sorvane;
-        for (const auto& entry : library.entries)
-            if (entry.pattern.isPresent() || ! entry.melody.empty() || ! entry.keyChanges.empty())
-                return;
-
         // As the program writes it: every folder an entry names is listed.
         LibraryFile::resolveFolders (library);
         const auto text = LibraryFile::toText (library).toStdString();

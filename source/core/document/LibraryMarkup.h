@@ -30,9 +30,10 @@ struct Shape
     /** Under a "Saved" root: nothing stands where a library has nothing,
         neither text nor an element of a name that is not read there (a
         renamed entry or chord would be dropped by the reader), and every
-        attribute of a folder, an entry or a chord is one the reader takes
-        there, its value of the kind it reads (a renamed attribute would be
-        dropped, a number that is none read as 0). */
+        attribute of an element the reader takes values from (a folder, an
+        entry, a chord, a pattern and its notes, a melody's events, a key
+        change) is one it takes there, its value of the kind it reads (a
+        renamed attribute would be dropped, a number that is none read as 0). */
     bool onlyLibraryContent = true;
 
     /** Elements directly under a "Saved" root other than the folder list

@@ -264,7 +264,7 @@ TEST_F (LibraryStartUp, EmptyAndRepeatedIdsGetFreshOnesThatTheFileKeeps)
     EXPECT_EQ (entryIds (later.savedProgressions), ids);
 }
 
-TEST_F (LibraryStartUp, ValuesTheProgramDoesNotKnowAreReadSafelyAndTheFileIsLeftAsItIs)
+TEST_F (LibraryStartUp, ValuesTheProgramDoesNotKnowAreReadSafelyAndTheFileIsKeptAndToldOf)
 {
     // An entry written by hand: nothing in it is a value the program writes.
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
@@ -327,7 +327,11 @@ TEST_F (LibraryStartUp, ValuesTheProgramDoesNotKnowAreReadSafelyAndTheFileIsLeft
     ASSERT_TRUE (state.keyOverride.has_value());
     EXPECT_EQ (state.keyOverride->displayName(), "A minor");
 
-    EXPECT_TRUE (bytesOf (file) == before) << "the file waits for the user to save";
+    // Keys and a root the program does not know are left out: that is told
+    // of, and the file is kept as it was before the one read is written.
+    EXPECT_TRUE (state.libraryTroubleAtStartUp.salvaged);
+    EXPECT_EQ (state.libraryTroubleAtStartUp.entriesUnreadable, 0);
+    EXPECT_TRUE (bytesOf (file.getSiblingFile ("saved_progressions.xml.bak")) == before);
 }
 
 TEST_F (LibraryStartUp, AFileThatCannotBeUsedIsBackedUpBeforeTheFactoryLibraryReplacesIt)
@@ -715,6 +719,12 @@ TEST_F (LibraryStartUp, NoSingleByteChangeLosesAnythingUnlessTheFileIsKeptAndTol
     library.entries[0].meterNum = 3;
     library.entries[0].meterDen = 4;
     library.entries[0].chords[0].duration = 2.5f;
+    library.entries[0].key = KeyInfo { "D", "minor", 0.0 };
+    library.entries[0].keyChanges = { { library.entries[0].chords[1].id.toString(), KeyInfo { "F", "major", 0.0 } } };
+    library.entries[0].melody = { { 0.5, true, 72, 90 } };
+    library.entries[0].pattern.notes = { { 0.0, 0.5, 60, 90, 1, 12 } };
+    library.entries[0].pattern.ccs = { { 1.0, 64, 127 } };
+    library.entries[0].pattern.totalBeats = 4.0;
     const auto text = LibraryFile::toText (library).toStdString();
     const auto sound = writtenTags (library);
 

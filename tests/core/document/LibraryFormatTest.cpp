@@ -235,6 +235,12 @@ TEST (LibraryFormat, AnEntryReadsBackAsWrittenExceptWhatIsNotStored)
     const auto read = readBack (withExtras);
     EXPECT_TRUE (LibraryFile::sameWhenWritten (read, written));
 
+    // Every attribute written is one the strict check knows, of its kind.
+    const auto text = LibraryFile::toText ({ { withExtras }, { { "Jazz", 2, true } } });
+    const auto file = LibraryFile::fromBytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    EXPECT_EQ (file.state, LibraryFile::FileState::usable);
+    EXPECT_FALSE (file.damaged);
+
     EXPECT_EQ (read.chords[0].id, written.chords[0].id);
     EXPECT_TRUE (read.chords[0].voicing.empty());
     EXPECT_FALSE (read.pattern.settings.softQuantize);

@@ -74,7 +74,14 @@ TEST (LibraryMarkup, check)
         { "an entry's tempo no number", R"(<Saved><SavedProgression id="a" bpm="9 .0"/></Saved>)", true, "Saved", false, 0 },
         { "a chord's attribute renamed", R"(<Saved><SavedProgression><Chord rxot="C"/></SavedProgression></Saved>)", true, "Saved", false, 0 },
         { "a chord's length no number", R"(<Saved><SavedProgression><Chord duration="4."/></SavedProgression></Saved>)", true, "Saved", false, 0 },
-        { "numbers and flags as written", R"(<Saved><Folders><Folder name="A" color="-1" collapsed="true"/></Folders><SavedProgression bpm="96" meterNum="3"><Chord duration="1e-05" tied="0" octave="-2"/></SavedProgression></Saved>)", true, "Saved", true, 0 },
+        { "a key change to no key", R"(<Saved><SavedProgression><KeyChanges><KeyChange keyRoot="x" keyMode="major"/></KeyChanges></SavedProgression></Saved>)", true, "Saved", false, 0 },
+        { "an entry's key in no mode", R"(<Saved><SavedProgression keyRoot="F" keyMode="majox"/></Saved>)", true, "Saved", false, 0 },
+        { "a chord of no root", R"(<Saved><SavedProgression><Chord root="Zz"/></SavedProgression></Saved>)", true, "Saved", false, 0 },
+        { "a pattern of no length", R"(<Saved><SavedProgression><Pattern totalBeats="0.0"/></SavedProgression></Saved>)", true, "Saved", false, 0 },
+        { "a pattern note's attribute renamed", R"(<Saved><SavedProgression><Pattern totalBeats="4"><Notes><Note midx="60"/></Notes></Pattern></SavedProgression></Saved>)", true, "Saved", false, 0 },
+        { "a melody event's note no number", R"(<Saved><SavedProgression><Melody><Ev b="0.5" n="6x"/></Melody></SavedProgression></Saved>)", true, "Saved", false, 0 },
+        { "keys and lengths as written", R"(<Saved><SavedProgression keyRoot="Bb" keyMode="minor"><Pattern totalBeats="0.25"/><KeyChanges><KeyChange afterChordId="a" keyRoot="F#" keyMode="major"/></KeyChanges></SavedProgression></Saved>)", true, "Saved", true, 0 },
+        { "numbers and flags as written", R"(<Saved><Folders><Folder name="A" color="-1" collapsed="true"/></Folders><SavedProgression bpm="96" meterNum="3"><Chord root="" duration="1e-05" tied="0" octave="-2"/><Chord root="C#"/></SavedProgression></Saved>)", true, "Saved", true, 0 },
     };
 
     for (const auto& c : cases)
