@@ -73,7 +73,10 @@ public:
     static std::vector<Chord> segmentNotes (const std::vector<DetectedNote>& notes, const Params& params);
 
     /** The same with the extent kept. Automatic mode stops at the last whole
-        bar that fits within kMaxChords and says so in the outcome. */
+        bar that fits within kMaxChords, within 24,000 eighths (3,000 bars of
+        4/4), and within what the notes pay for (3,000 eighths, and 32 more
+        for each note: a few notes held for thousands of bars are not read to
+        their end), and says so in the outcome. */
     static Outcome segment (const std::vector<DetectedNote>& notes, const Params& params);
 
     /** Where the first slice of a run on notes starting at `firstNoteTick`
