@@ -79,14 +79,12 @@ namespace
     // import dialog says which.
     constexpr int kMaxSlices = kMaxChords * 8;
 
-    // The eighths a run reads whatever the file holds, and how many more
-    // each note buys. A file of a few notes held for thousands of bars
-    // describes far more than it holds; its analysis is bounded by its
-    // notes, and the bars past that are left out as above. Music of a
-    // chord a bar is never cut short by this, nor any of a note every four
-    // bars of 4/4.
-    constexpr int kSlicesWithoutNotes = kMaxChords;
-    constexpr int kSlicesPerNote = 32;
+    // A file of a few notes held for thousands of bars describes far more
+    // than it holds: its analysis is bounded by its notes, and the bars past
+    // that are left out as above. Music of a chord a bar is never cut short
+    // by this, nor any of a note every four bars of 4/4.
+    constexpr int kSlicesWithoutNotes = MidiSegmentation::kEighthsWithoutNotes;
+    constexpr int kSlicesPerNote = MidiSegmentation::kEighthsPerNote;
 
     // Anything else is not a note a MIDI source can hold.
     bool isUsable (const MidiSegmentation::DetectedNote& note)

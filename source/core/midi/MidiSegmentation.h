@@ -19,6 +19,12 @@ public:
     /** The most chords a run makes: as many as the editor handles. */
     static constexpr int kMaxChords = 3000;
 
+    /** The eighths an automatic run reads of a file whatever it holds, and
+        how many more each note buys: a few notes held for thousands of bars
+        describe far more than they hold, and are read only so far. */
+    static constexpr int kEighthsWithoutNotes = kMaxChords;
+    static constexpr int kEighthsPerNote = 32;
+
     /** One input note. Notes still open at the end of the source end there. */
     struct DetectedNote
     {

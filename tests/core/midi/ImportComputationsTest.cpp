@@ -547,6 +547,28 @@ TEST (ImportComputations, AFileOfAFewNotesHeldForThousandsOfBarsIsReadAsFarAsIts
         }
     }
 
+    // The same notes under forty meter changes (a bar of 15/1 or 14/1 for
+    // 24 bars each): what the notes buy is shared by the meters' sections.
+    {
+        SmfFile smf (kTicks);
+        auto& track = smf.track();
+        juce::uint32 tick = 0;
+        for (int i = 0; i < 40; ++i)
+        {
+            const int numerator = 15 - i % 2;
+            track.timeSignature (tick, numerator, 0);
+            tick += (juce::uint32) (24 * numerator * 4 * kTicks);
+        }
+        track.note (0, tick, 60).note (0, tick, 64).note (0, tick, 67);
+        auto settings = detectSettings();
+        settings.tsNum = 15;
+        settings.tsDen = 1;
+        const auto detected = detectChords (readingOf (smf), settings, true);
+        ASSERT_TRUE (detected.has_value());
+        EXPECT_EQ (detected->barsInMusic, 40 * 24);
+        EXPECT_LE (detected->barsKept, 2 * 24) << "no more than the notes pay for, and the section under way";
+    }
+
     // Music that holds a chord a bar is read to its end, even in long bars:
     // five hundred bars of 7/4.
     SmfFile dense (kTicks);
