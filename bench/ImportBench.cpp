@@ -1,7 +1,9 @@
 // The import road on a dense file of 10,000 notes over 60 bars: opening the
 // Detect Chords dialog (reading the file, the overlap test, building and
 // showing the content) and a Detect Chords run (reading it again,
-// segmenting, applying). Target: each under 100 ms on one core.
+// segmenting, applying); and the same for a file of a few bytes that
+// describes thousands of long bars (its analysis is bounded by its notes).
+// Target: each under 100 ms on one core.
 
 #include "engine/processor/PluginProcessor.h"
 #include "engine/support/ProcessorTestSupport.h"
@@ -53,10 +55,32 @@ juce::File denseFile()
     return smf.write ("import-bench.mid");
 }
 
+// Three chords of three notes, each held for a thousand bars of 4/1: a
+// file of a hundred bytes that describes 3,000 long bars.
+juce::File sparseFile()
+{
+    constexpr juce::uint32 barTicks = 16 * kTicksPerQuarter;
+    constexpr juce::uint32 barsPerChord = 1000;
+    const std::vector<std::vector<int>> chords { { 60, 64, 67 }, { 57, 60, 64 }, { 53, 57, 60 } };
+
+    test::SmfFile smf (kTicksPerQuarter);
+    auto& track = smf.track();
+    track.tempoBpm (0, 90).timeSignature (0, 4, 0);
+    for (size_t c = 0; c < chords.size(); ++c)
+        for (const int pitch : chords[c])
+            track.note ((juce::uint32) c * barsPerChord * barTicks, (juce::uint32) (c + 1) * barsPerChord * barTicks, pitch);
+    return smf.write ("import-bench-sparse.mid");
+}
+
+juce::File fileOf (const benchmark::State& state)
+{
+    return state.range (0) == 0 ? denseFile() : sparseFile();
+}
+
 void detectDialogOpens (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    const auto file = denseFile();
+    const auto file = fileOf (state);
     auto processor = test::makeProcessor (Deliverable::plugin);
     test::TestWindow window;
     auto& editor = window.add (std::make_unique<test::StandInEditor> (*processor), window.getLocalBounds());
@@ -71,23 +95,25 @@ void detectDialogOpens (benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK (detectDialogOpens)->Unit (benchmark::kMillisecond);
+BENCHMARK (detectDialogOpens)->ArgName ("sparse")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 void detectRun (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    const auto file = denseFile();
+    const auto file = fileOf (state);
     auto processor = test::makeProcessor (Deliverable::plugin);
 
     DetectRunSettings settings;
     settings.file = file;
-    settings.chordBeats = (float) state.range (0); // 0: automatic
+    settings.chordBeats = (float) state.range (1); // 0: automatic
     settings.precision = 2;
+    if (state.range (0) != 0)
+        settings.tsDen = 1; // the file's own meter, as the dialog proposes it
 
     for (auto _ : state)
         benchmark::DoNotOptimize (runDetection (*processor, settings, false));
     state.counters["chords"] = (double) processor->state.progression.size();
 }
-BENCHMARK (detectRun)->Arg (0)->Arg (8)->Unit (benchmark::kMillisecond);
+BENCHMARK (detectRun)->ArgNames ({ "sparse", "beats" })->ArgsProduct ({ { 0, 1 }, { 0, 8 } })->Unit (benchmark::kMillisecond);
 
 } // namespace

@@ -1,12 +1,16 @@
 // Arbitrary bytes as the library file, as a damaged disk or another program
 // could leave it: reading must refuse, salvage or clean it, never crash, and
-// what it accepts must write out and read back the same, undamaged.
+// what it accepts must write out and read back the same, undamaged. That
+// text, one byte deleted or changed, must read the same, or be damage (kept
+// and told of), or differ only in the element whose value the byte was in.
 #include "core/document/LibraryFile.h"
 #include "core/document/LibraryMarkup.h"
 #include "core/document/TextRepair.h"
 #include "fuzz/FuzzSupport.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -44,6 +48,76 @@ namespace
         if (withoutFreshChordIds (LibraryFile::takeSavedXml (*xml), text) != withoutFreshChordIds (*straight, text))
             __builtin_trap();
     }
+
+    /** The library as written, in its elements' tags with white space runs made one space. */
+    std::vector<std::string> writtenTags (sorvane::SavedLibrary library)
+    {
+        sorvane::LibraryFile::resolveFolders (library);
+        std::vector<std::string> tags;
+        bool space = false;
+        for (const char c : sorvane::LibraryFile::toText (library).toStdString())
+        {
+            if (c == '<')
+                tags.emplace_back();
+            else if (c == ' ' || c == '\r' || c == '\n' || c == '\t')
+            {
+                space = true;
+                continue;
+            }
+            if (tags.empty())
+                continue;
+            if (space && c != '<')
+                tags.back() += ' ';
+            space = false;
+            tags.back() += c;
+        }
+        return tags;
+    }
+
+    // One byte of a sound library's text deleted or changed, chosen by the
+    // input: what reads as sound lost nothing beyond the value the byte was in.
+    void oneByteChangeIsToldOf (sorvane::SavedLibrary library, const uint8_t* data, size_t size)
+    {
+        using namespace sorvane;
+        // As the program writes it: every folder an entry names is listed.
+        LibraryFile::resolveFolders (library);
+        const auto text = LibraryFile::toText (library).toStdString();
+        if (text.empty() || size == 0)
+            return;
+
+        size_t seed = 0;
+        for (size_t i = 0; i < size; ++i)
+            seed = seed * 131 + data[i];
+        const auto at = seed % text.size();
+        static constexpr char replacements[] = { '\0' /* deleted */, '<', '>', '"', '\'', '/', '=', '&', ' ', 'x', '0' };
+        const char replacement = replacements[(seed / text.size()) % sizeof (replacements)];
+        if (text[at] == replacement)
+            return;
+
+        bool insideValue = false;
+        for (size_t i = 0; i < at; ++i)
+            if (text[i] == '"')
+                insideValue = ! insideValue;
+        insideValue = insideValue && text[at] != '"';
+
+        auto changed = text;
+        if (replacement == '\0')
+            changed.erase (at, 1);
+        else
+            changed[at] = replacement;
+
+        const auto read = LibraryFile::fromBytes (changed.data(), changed.size());
+        if (read.mustBeKeptBeforeWriting())
+            return;
+
+        const auto sound = writtenTags (library);
+        const auto tags = writtenTags (read.library);
+        size_t differing = tags.size() == sound.size() ? 0 : sound.size();
+        for (size_t i = 0; i < tags.size() && tags.size() == sound.size(); ++i)
+            differing += tags[i] != sound[i] ? 1 : 0;
+        if (differing > (insideValue ? 1u : 0u))
+            __builtin_trap();
+    }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -74,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (reread.state != LibraryFile::FileState::usable || reread.damaged
             || reread.library.entries.size() != result.library.entries.size())
             __builtin_trap();
+        oneByteChangeIsToldOf (reread.library, data, size);
     }
     return 0;
 }

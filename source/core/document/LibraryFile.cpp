@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
@@ -139,6 +140,30 @@ namespace LibraryFile
             return text.toRawUTF8();
         }
 
+        /** Whether an entry names a folder the library's folder list lacks.
+            Every folder an entry names is listed when written, so this is a
+            folder's or an entry's name damaged: its entries would be shown
+            in a new folder, without the colour and fold of their own. A
+            library that lists no folder (as old ones did) is not judged. */
+        bool refersToUnlistedFolder (const SavedLibrary& library)
+        {
+            if (library.folders.empty())
+                return false;
+
+            // Entries share a few folder names: each is looked up once.
+            std::set<juce::String> listed;
+            for (const auto& entry : library.entries)
+            {
+                const auto name = entry->folder.trim();
+                if (name.isEmpty() || listed.count (name) != 0)
+                    continue;
+                if (findFolder (library.folders, name) == library.folders.end())
+                    return true;
+                listed.insert (name);
+            }
+            return false;
+        }
+
         /** Document type or entity declarations: the parser would follow them. */
         bool hasDeclarations (std::string_view text)
         {
@@ -207,6 +232,74 @@ namespace LibraryFile
             return closeAt == std::string_view::npos ? std::string_view() : area.substr (0, closeAt + close.size());
         }
 
+        /** The text with every self-closing tag that names an attribute twice
+            split in two before the repeat, and so on for a third: what the
+            loss of the bytes between two elements of one name ("/>", the line
+            end and the next's name) leaves is the two elements again. */
+        std::string withRunTogetherTagsSplit (std::string_view text)
+        {
+            constexpr auto npos = std::string_view::npos;
+            const auto isNameByte = [] (char c)
+            {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                    || c == '_' || c == ':' || c == '-' || c == '.';
+            };
+
+            std::string out;
+            out.reserve (text.size() + 64);
+            size_t copied = 0;
+            for (auto at = text.find ('<'); at != npos; at = text.find ('<', at + 1))
+            {
+                auto p = at + 1;
+                while (p < text.size() && isNameByte (text[p]))
+                    ++p;
+                const auto name = text.substr (at + 1, p - at - 1);
+                const auto end = endOfStartTag (text, at);
+                if (name.empty() || end == npos || text[end - 2] != '/')
+                    continue;
+
+                // Where each attribute starts and what it is called.
+                std::vector<std::pair<size_t, std::string_view>> attributes;
+                for (;;)
+                {
+                    while (p < end && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n'))
+                        ++p;
+                    const auto start = p;
+                    while (p < end && isNameByte (text[p]))
+                        ++p;
+                    if (p == start)
+                        break;
+                    attributes.emplace_back (start, text.substr (start, p - start));
+                    const auto quote = text.find_first_of ("\"'", p);
+                    const auto closing = quote < end ? text.find (text[quote], quote + 1) : npos;
+                    if (closing == npos || closing >= end)
+                        break;
+                    p = closing + 1;
+                }
+
+                std::vector<size_t> splits;
+                for (size_t i = 0, first = 0; i < attributes.size(); ++i)
+                    for (size_t j = first; j < i; ++j)
+                        if (attributes[j].second == attributes[i].second)
+                        {
+                            splits.push_back (attributes[i].first);
+                            first = i;
+                            break;
+                        }
+                if (splits.empty())
+                    continue;
+
+                for (const auto split : splits)
+                {
+                    out.append (text.substr (copied, split - copied));
+                    out.append ("/><").append (name).append (" ");
+                    copied = split;
+                }
+            }
+            out.append (text.substr (copied));
+            return out;
+        }
+
         /** The library read element by element from a file that does not
             parse as a whole: every entry and folder that is whole and
             well-formed on its own, and the count of entries begun that are
@@ -217,10 +310,23 @@ namespace LibraryFile
             juce::ValueTree saved (IDs::Saved);
 
             juce::ValueTree folders (IDs::FoldersNode);
-            const auto folderStarts = startsOf (text, IDs::FolderNode.toString().toRawUTF8());
+            const std::string_view folderName = IDs::FolderNode.toString().toRawUTF8();
+            const auto folderStarts = startsOf (text, folderName);
             for (const auto start : folderStarts)
-                if (auto folder = parseElement (elementText (text, start, text.size(), IDs::FolderNode.toString().toRawUTF8()), IDs::FolderNode); folder.isValid())
+            {
+                const auto element = elementText (text, start, text.size(), folderName);
+                if (auto folder = parseElement (element, IDs::FolderNode); folder.isValid())
+                {
                     folders.appendChild (folder, nullptr);
+                    continue;
+                }
+
+                // Two folders run together: each is read.
+                const auto split = withRunTogetherTagsSplit (element);
+                for (const auto at : startsOf (split, folderName))
+                    if (auto folder = parseElement (elementText (split, at, split.size(), folderName), IDs::FolderNode); folder.isValid())
+                        folders.appendChild (folder, nullptr);
+            }
             saved.appendChild (folders, nullptr);
 
             const std::string_view entryName = IDs::ProgNode.toString().toRawUTF8();
@@ -228,7 +334,14 @@ namespace LibraryFile
             for (size_t i = 0; i < entryStarts.size(); ++i)
             {
                 const auto limit = i + 1 < entryStarts.size() ? entryStarts[i + 1] : text.size();
-                if (auto entry = parseElement (elementText (text, entryStarts[i], limit, entryName), IDs::ProgNode); entry.isValid())
+                const auto element = elementText (text, entryStarts[i], limit, entryName);
+                auto entry = parseElement (element, IDs::ProgNode);
+
+                // Two chords run together: the entry is read with both.
+                if (! entry.isValid() && ! element.empty())
+                    entry = parseElement (withRunTogetherTagsSplit (element), IDs::ProgNode);
+
+                if (entry.isValid())
                     saved.appendChild (entry, nullptr);
                 else
                     ++result.entriesUnreadable;
@@ -320,7 +433,7 @@ namespace LibraryFile
                 // was most likely part of the library (an entry or a chord whose
                 // name was damaged): the file is kept before anything replaces it.
                 result.state = FileState::usable;
-                result.damaged = repaired || ! shape.onlyLibraryContent;
+                result.damaged = repaired || ! shape.onlyLibraryContent || refersToUnlistedFolder (*library);
                 result.entriesUnreadable = shape.strayTopElements;
                 result.library = std::move (*library);
                 result.idsRepaired = giveEntriesUniqueIds (result.library.entries);

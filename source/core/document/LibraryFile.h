@@ -243,11 +243,16 @@ private:
     bool built = false;
 };
 
-/** The first folder with this name ignoring letter case, or the end of the
-    list: folders are one folder whatever the case. */
+/** The folder of this name, or the end of the list: folders are one folder
+    whatever the letter case, so when none is named exactly so, the first
+    named so ignoring case. (A list edited by hand may hold two that differ
+    only in case; each keeps the entries that name it exactly.) */
 template <typename Folders> // const or not
 auto findFolder (Folders& folders, const juce::String& name)
 {
+    const auto exact = std::find_if (folders.begin(), folders.end(), [&] (const SavedFolder& f) { return f.name == name; });
+    if (exact != folders.end())
+        return exact;
     return std::find_if (folders.begin(), folders.end(), [&] (const SavedFolder& f) { return f.name.equalsIgnoreCase (name); });
 }
 

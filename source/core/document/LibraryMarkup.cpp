@@ -3,6 +3,8 @@
 #include "core/document/StateTree.h"
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace sorvane::LibraryMarkup
 {
@@ -15,7 +17,8 @@ namespace
     enum class Kind
     {
         saved, folders, entry, pattern, notes, ccs, melody, keyChanges,
-        leaf,    // an element of a library that holds no elements (a chord, a folder, a note, ...)
+        folder, chord, patternNote, patternCc, melodyEvent, keyChange, // without children
+        leaf,    // an element of a library that holds no elements and is not read
         foreign, // outside a library, or inside an element a library does not have: not looked at
     };
 
@@ -35,21 +38,21 @@ namespace
         static const Row rows[] = {
             { Kind::saved, nameOf (IDs::FoldersNode), Kind::folders },
             { Kind::saved, nameOf (IDs::ProgNode), Kind::entry },
-            { Kind::folders, nameOf (IDs::FolderNode), Kind::leaf },
-            { Kind::entry, nameOf (IDs::ChordNode), Kind::leaf },
+            { Kind::folders, nameOf (IDs::FolderNode), Kind::folder },
+            { Kind::entry, nameOf (IDs::ChordNode), Kind::chord },
             { Kind::entry, nameOf (IDs::PatternNode), Kind::pattern },
             { Kind::entry, nameOf (IDs::MelodyNode), Kind::melody },
             { Kind::entry, nameOf (IDs::KeyChanges), Kind::keyChanges },
             { Kind::pattern, nameOf (IDs::PatternNotes), Kind::notes },
             { Kind::pattern, nameOf (IDs::PatternCcs), Kind::ccs },
-            { Kind::melody, nameOf (IDs::MelodyEvNode), Kind::leaf },
-            { Kind::keyChanges, nameOf (IDs::KeyChangeNode), Kind::leaf },
+            { Kind::melody, nameOf (IDs::MelodyEvNode), Kind::melodyEvent },
+            { Kind::keyChanges, nameOf (IDs::KeyChangeNode), Kind::keyChange },
         };
 
         // Every child of a pattern's note and controller lists is read, whatever its name.
         if (parent == Kind::notes || parent == Kind::ccs)
         {
-            kind = Kind::leaf;
+            kind = parent == Kind::notes ? Kind::patternNote : Kind::patternCc;
             return true;
         }
 
@@ -63,11 +66,204 @@ namespace
         return false;
     }
 
+    /** What a value must look like to be read as what was written. */
+    enum class Value
+    {
+        text,    // anything
+        integer, // digits, a '-' before them at most
+        number,  // an integer, then a fraction after a '.' and an exponent at most
+        flag,    // 0, 1, true or false
+        positive, // a number above 0 (a pattern's length: one of 0 is no pattern)
+        keyRoot, // a note's letter, a '#' or 'b' after it at most (any other key is dropped)
+        chordRoot, // a key's root, or none for a rest (any other chord is read as a rest)
+        keyMode, // major or minor
+    };
+
+    /** An attribute the reader takes from an element, and its kind of value.
+        An attribute of another name is most likely one whose name was
+        damaged, and a number that is none reads as 0: either loses what was
+        stored. */
+    struct AttributeRow
+    {
+        Kind element;
+        std::string_view attribute;
+        Value value;
+    };
+
+    const std::vector<AttributeRow>& attributeRows()
+    {
+        // Row format: the element's kind, an attribute's name, its kind of
+        // value; each element's rows in the order the writer writes them.
+        static const std::vector<AttributeRow> rows {
+            { Kind::folder, nameOf (IDs::Name), Value::text },
+            { Kind::folder, nameOf (IDs::FolderColor), Value::integer },
+            { Kind::folder, nameOf (IDs::FolderCollapsed), Value::flag },
+
+            { Kind::entry, nameOf (IDs::Id), Value::text },
+            { Kind::entry, nameOf (IDs::Name), Value::text },
+            { Kind::entry, nameOf (IDs::Folder), Value::text },
+            { Kind::entry, nameOf (IDs::Bpm), Value::number },
+            { Kind::entry, nameOf (IDs::MeterNum), Value::integer },
+            { Kind::entry, nameOf (IDs::MeterDen), Value::integer },
+            { Kind::entry, nameOf (IDs::EqualVoices), Value::flag },
+            { Kind::entry, nameOf (IDs::DupBass), Value::flag },
+            { Kind::entry, nameOf (IDs::DupBassOct), Value::integer },
+            { Kind::entry, nameOf (IDs::OpenVoicing), Value::flag },
+            { Kind::entry, nameOf (IDs::VoiceLeading), Value::flag },
+            { Kind::entry, nameOf (IDs::KeyRoot), Value::keyRoot },
+            { Kind::entry, nameOf (IDs::KeyMode), Value::keyMode },
+
+            { Kind::chord, nameOf (IDs::ChordId), Value::text },
+            { Kind::chord, nameOf (IDs::Root), Value::chordRoot },
+            { Kind::chord, nameOf (IDs::Quality), Value::text },
+            { Kind::chord, nameOf (IDs::Extensions), Value::text },
+            { Kind::chord, nameOf (IDs::Display), Value::text },
+            { Kind::chord, nameOf (IDs::Type), Value::text },
+            { Kind::chord, nameOf (IDs::Numeral), Value::text },
+            { Kind::chord, nameOf (IDs::Inversion), Value::integer },
+            { Kind::chord, nameOf (IDs::Octave), Value::integer },
+            { Kind::chord, nameOf (IDs::Bass), Value::text },
+            { Kind::chord, nameOf (IDs::UpperRoot), Value::text },
+            { Kind::chord, nameOf (IDs::UpperQuality), Value::text },
+            { Kind::chord, nameOf (IDs::MelodyNote), Value::text },
+            { Kind::chord, nameOf (IDs::Duration), Value::number },
+            { Kind::chord, nameOf (IDs::Tied), Value::flag },
+
+            { Kind::pattern, nameOf (IDs::PatternTotalBeats), Value::positive },
+            { Kind::pattern, nameOf (IDs::PatternBpm), Value::number },
+            { Kind::pattern, nameOf (IDs::PatternTsNum), Value::integer },
+            { Kind::pattern, nameOf (IDs::PatternTsDen), Value::integer },
+            { Kind::pattern, nameOf (IDs::PatternMetronome), Value::flag },
+            { Kind::pattern, nameOf (IDs::PatternPreCount), Value::flag },
+            { Kind::pattern, nameOf (IDs::PatternRecordFromDaw), Value::flag },
+            { Kind::pattern, nameOf (IDs::PatternBars), Value::integer },
+            { Kind::pattern, nameOf (IDs::PatternGrouping), Value::text },
+            { Kind::pattern, nameOf (IDs::PatternStrict), Value::flag },
+
+            { Kind::patternNote, nameOf (IDs::PatternStart), Value::number },
+            { Kind::patternNote, nameOf (IDs::PatternDuration), Value::number },
+            { Kind::patternNote, nameOf (IDs::PatternMidi), Value::integer },
+            { Kind::patternNote, nameOf (IDs::PatternVelocity), Value::integer },
+            { Kind::patternNote, nameOf (IDs::PatternVoiceIndex), Value::integer },
+            { Kind::patternNote, nameOf (IDs::PatternOctaveShift), Value::integer },
+
+            { Kind::patternCc, nameOf (IDs::PatternCcBeat), Value::number },
+            { Kind::patternCc, nameOf (IDs::PatternCcNum), Value::integer },
+            { Kind::patternCc, nameOf (IDs::PatternCcValue), Value::integer },
+
+            { Kind::melodyEvent, nameOf (IDs::MelodyEvBeat), Value::number },
+            { Kind::melodyEvent, nameOf (IDs::MelodyEvOn), Value::integer },
+            { Kind::melodyEvent, nameOf (IDs::MelodyEvNote), Value::integer },
+            { Kind::melodyEvent, nameOf (IDs::MelodyEvVel), Value::integer },
+
+            { Kind::keyChange, nameOf (IDs::AfterChordId), Value::text },
+            { Kind::keyChange, nameOf (IDs::KeyRoot), Value::keyRoot },
+            { Kind::keyChange, nameOf (IDs::KeyMode), Value::keyMode },
+        };
+        return rows;
+    }
+
+    /** Fits a bit set of the rows an element's tag has named. */
+    constexpr size_t kMaxAttributeRows = 64;
+
+    /** The row of this attribute of this element, or -1. Looked for from
+        `from` on (one past the row last found: attributes come in the order
+        they were written), and `from` is moved past the row found. */
+    int attributeRow (Kind element, std::string_view name, size_t& from)
+    {
+        const auto& rows = attributeRows();
+        jassert (rows.size() <= kMaxAttributeRows);
+        for (size_t n = 0; n < rows.size(); ++n)
+        {
+            const auto i = (from + n) % rows.size();
+            if (rows[i].element == element && rows[i].attribute == name)
+            {
+                from = i + 1;
+                return (int) i;
+            }
+        }
+        return -1;
+    }
+
+    /** Whether the reader takes values from the attributes of such an element. */
+    bool valuesAreRead (Kind kind)
+    {
+        switch (kind)
+        {
+            case Kind::folder: case Kind::entry: case Kind::chord: case Kind::pattern:
+            case Kind::patternNote: case Kind::patternCc: case Kind::melodyEvent: case Kind::keyChange:
+                return true;
+            case Kind::saved: case Kind::folders: case Kind::notes: case Kind::ccs:
+            case Kind::melody: case Kind::keyChanges: case Kind::leaf: case Kind::foreign:
+                return false;
+        }
+        return false;
+    }
+
     bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
     bool isDigit (char c) { return c >= '0' && c <= '9'; }
     bool isLetter (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
     bool isNameStart (char c) { return isLetter (c) || c == '_' || c == ':'; }
     bool isNameChar (char c) { return isNameStart (c) || isDigit (c) || c == '-' || c == '.'; }
+
+    /** Whether a quoted value (as it stands, references undecoded) reads as this kind. */
+    bool valueIs (Value kind, std::string_view v)
+    {
+        const auto digitsFrom = [&v] (size_t from)
+        {
+            auto at = from;
+            while (at < v.size() && isDigit (v[at]))
+                ++at;
+            return at;
+        };
+
+        switch (kind)
+        {
+            case Value::text:
+                return true;
+            case Value::flag:
+                return v == "0" || v == "1" || v == "true" || v == "false";
+            case Value::keyRoot:
+                return (v.size() == 1 || (v.size() == 2 && (v[1] == '#' || v[1] == 'b'))) && v[0] >= 'A' && v[0] <= 'G';
+            case Value::chordRoot:
+                return v.empty() || valueIs (Value::keyRoot, v);
+            case Value::keyMode:
+                return v == "major" || v == "minor";
+            case Value::positive:
+                return valueIs (Value::number, v) && v[0] != '-' && v.find_first_of ("123456789") < v.find_first_of ("eE");
+            case Value::integer:
+            case Value::number:
+            {
+                const size_t sign = ! v.empty() && v[0] == '-' ? 1 : 0;
+                auto end = digitsFrom (sign);
+                if (end == sign)
+                    return false;
+                if (kind == Value::integer)
+                    return end == v.size();
+
+                if (end < v.size() && v[end] == '.')
+                {
+                    const auto fraction = end + 1;
+                    end = digitsFrom (fraction);
+                    if (end == fraction)
+                        return false;
+                }
+
+                // A very small or large number is written with an exponent.
+                if (end < v.size() && (v[end] == 'e' || v[end] == 'E'))
+                {
+                    auto exponent = end + 1;
+                    if (exponent < v.size() && (v[exponent] == '-' || v[exponent] == '+'))
+                        ++exponent;
+                    end = digitsFrom (exponent);
+                    if (end == exponent)
+                        return false;
+                }
+                return end == v.size();
+            }
+        }
+        return false;
+    }
 
     int hexValue (char c)
     {
@@ -197,6 +393,8 @@ namespace
         Shape shape;
         std::array<Frame, kMaxDepth> stack {};
         int depth = 0;
+        std::array<std::string_view, kMaxAttributes> attributeNames {}; // of the tag being read, without a row
+        std::array<size_t, (size_t) Kind::foreign + 1> rowHint {};      // per kind: where its next attribute's row is looked for first
 
         Kind kindOfNew (std::string_view name)
         {
@@ -233,6 +431,10 @@ namespace
                 return false;
 
             const auto kind = kindOfNew (name);
+            const bool valuesRead = valuesAreRead (kind);
+            int attributes = 0;
+            int otherNames = 0;                 // attributes without a row, kept in attributeNames
+            std::uint64_t rowsNamed = 0;        // the rows of the attributes read so far
 
             for (;;)
             {
@@ -255,7 +457,10 @@ namespace
                 }
 
                 // An attribute, set apart from what comes before it.
-                if (s.p == before || s.name().empty())
+                if (s.p == before)
+                    return false;
+                const auto attribute = s.name();
+                if (attribute.empty() || ++attributes > kMaxAttributes)
                     return false;
                 s.skipSpace();
                 if (s.peek() != '=')
@@ -266,6 +471,7 @@ namespace
                 const char quote = s.peek();
                 if (quote != '"' && quote != '\'')
                     return false;
+                const auto valueStart = s.p + 1;
                 for (++s.p;; )
                 {
                     const char c = s.peek();
@@ -280,6 +486,30 @@ namespace
                     }
                     else
                         ++s.p;
+                }
+
+                // No attribute named twice: the parser keeps both, and the
+                // reader takes one, so a repeat (as when the bytes between
+                // two elements are lost, and the second's attributes join
+                // the first's) would lose an element without a word.
+                const int row = valuesRead ? attributeRow (kind, attribute, rowHint[(size_t) kind]) : -1;
+                if (row >= 0)
+                {
+                    const auto bit = std::uint64_t (1) << row;
+                    if ((rowsNamed & bit) != 0)
+                        return false;
+                    rowsNamed |= bit;
+                    if (! valueIs (attributeRows()[(size_t) row].value, s.text.substr (valueStart, s.p - valueStart)))
+                        shape.onlyLibraryContent = false;
+                }
+                else
+                {
+                    for (int i = 0; i < otherNames; ++i)
+                        if (attributeNames[(size_t) i] == attribute)
+                            return false;
+                    attributeNames[(size_t) otherNames++] = attribute;
+                    if (valuesRead)
+                        shape.onlyLibraryContent = false;
                 }
                 ++s.p;
             }

@@ -19,7 +19,8 @@ struct Shape
 {
     /** One root element and nothing but white space, comments and processing
         instructions around it; every tag and attribute name an ASCII XML name;
-        every value quoted, without '<'; every end tag naming the element it
+        every value quoted, without '<'; no attribute named twice in one tag,
+        and at most kMaxAttributes in one; every end tag naming the element it
         closes; every '&' a reference the parser knows (amp, lt, gt, quot,
         apos, or a character number); elements nested at most kMaxDepth deep. */
     bool wellFormed = false;
@@ -28,7 +29,11 @@ struct Shape
 
     /** Under a "Saved" root: nothing stands where a library has nothing,
         neither text nor an element of a name that is not read there (a
-        renamed entry or chord would be dropped by the reader). */
+        renamed entry or chord would be dropped by the reader), and every
+        attribute of an element the reader takes values from (a folder, an
+        entry, a chord, a pattern and its notes, a melody's events, a key
+        change) is one it takes there, its value of the kind it reads (a
+        renamed attribute would be dropped, a number that is none read as 0). */
     bool onlyLibraryContent = true;
 
     /** Elements directly under a "Saved" root other than the folder list
@@ -39,6 +44,9 @@ struct Shape
 /** Deeper than any library nests (Saved, SavedProgression, Pattern, Notes,
     Note: five); the parser recurses once per level. */
 constexpr int kMaxDepth = 32;
+
+/** More attributes than any library element has (a chord has fifteen). */
+constexpr int kMaxAttributes = 64;
 
 /** Checks UTF-8 text (a whole file, or one element of one). Markup is ASCII,
     so the bytes are scanned directly; one pass, no allocation. */

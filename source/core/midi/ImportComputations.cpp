@@ -289,6 +289,14 @@ MidiSegmentation::Outcome segmentInFileBars (const std::vector<MidiSegmentation:
     const double ticksPerQuarter = params.ticksPerQuarter;
     MidiSegmentation::Outcome total;
     bool cut = false;
+
+    // What the notes buy is shared by the sections: each run is bounded on
+    // its own, and a file of few notes and many meter changes would have
+    // every section read as far as its own run allows.
+    const double eighthsHeldFor = std::max ((double) MidiSegmentation::kEighthsWithoutNotes,
+                                            (double) MidiSegmentation::kEighthsPerNote * (double) notes.size());
+    double eighthsRead = 0.0;
+
     for (size_t i = 0; i <= changes.size(); ++i)
     {
         // Each section from one change to the next is its own piece, its
@@ -323,6 +331,9 @@ MidiSegmentation::Outcome segmentInFileBars (const std::vector<MidiSegmentation:
             }
         }
 
+        if (! cut && eighthsRead >= eighthsHeldFor && ! section.empty())
+            cut = true;
+
         if (cut)
         {
             total.barsInMusic += section.empty() ? 0 : barsIn (lastEnd / ticksPerQuarter, barBeats);
@@ -332,6 +343,8 @@ MidiSegmentation::Outcome segmentInFileBars (const std::vector<MidiSegmentation:
         const double origin = MidiSegmentation::originTick (section.empty() ? sectionParams.endTick : firstStart,
                                                             sectionParams);
         const double length = (sectionParams.endTick - origin) / ticksPerQuarter;
+        if (! section.empty())
+            eighthsRead += std::max (0.0, 2.0 * length);
         auto outcome = section.empty() ? MidiSegmentation::Outcome {} : MidiSegmentation::segment (section, sectionParams);
         if (! (length > 0.0) || (outcome.chords.empty() && sectionParams.autoTrim))
             continue;

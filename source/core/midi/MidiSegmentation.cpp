@@ -72,7 +72,20 @@ namespace
 {
     constexpr int kMaxChords = MidiSegmentation::kMaxChords;
     constexpr double kEighthQuarters = 0.5;
-    constexpr int kMaxSlices = 1 << 20; // 3,000 bars of 255/2
+    // The eighths one automatic run reads at most: 3,000 bars of 4/4 (as
+    // many as the chord limit keeps at one chord a bar). Each eighth costs
+    // a search over the chords that could start there, whatever the file
+    // holds, so a small file whose notes are held for thousands of long
+    // bars would cost seconds; the bars past this are left out, and the
+    // import dialog says which.
+    constexpr int kMaxSlices = kMaxChords * 8;
+
+    // A file of a few notes held for thousands of bars describes far more
+    // than it holds: its analysis is bounded by its notes, and the bars past
+    // that are left out as above. Music of a chord a bar is never cut short
+    // by this, nor any of a note every four bars of 4/4.
+    constexpr int kSlicesWithoutNotes = MidiSegmentation::kEighthsWithoutNotes;
+    constexpr int kSlicesPerNote = MidiSegmentation::kEighthsPerNote;
 
     // Anything else is not a note a MIDI source can hold.
     bool isUsable (const MidiSegmentation::DetectedNote& note)
@@ -139,12 +152,14 @@ bool SegmentationRun::prepare()
 
     bool anyNote = false;
     double first = 0.0;
+    double usableNotes = 0.0;
     for (const auto& note : input)
     {
         if (! isUsable (note))
             continue;
         first = anyNote ? std::min (first, note.startTick) : note.startTick;
         anyNote = true;
+        ++usableNotes;
     }
 
     origin = MidiSegmentation::originTick (first, params);
@@ -165,10 +180,11 @@ bool SegmentationRun::prepare()
             return false;
 
         // Every processed bar adds a chord and the run stops at the chord
-        // limit, so no slice after that many bars is ever read; bars of
-        // meters no musician writes are bounded further.
+        // limit, so no slice after that many bars is ever read; long bars
+        // are bounded further by the eighths a run may read.
         barEighths = barEighthsOf (params.tsNum, params.tsDen);
-        const double usefulSlices = std::min ((double) kMaxChords * barEighths, (double) kMaxSlices);
+        const double heldFor = std::max ((double) kSlicesWithoutNotes, kSlicesPerNote * usableNotes);
+        const double usefulSlices = std::min ({ (double) kMaxChords * barEighths, (double) kMaxSlices, heldFor });
         keptSlices = (int) std::min (fullSliceCount, usefulSlices);
         fullSlices = fullSliceCount;
     }

@@ -19,6 +19,12 @@ public:
     /** The most chords a run makes: as many as the editor handles. */
     static constexpr int kMaxChords = 3000;
 
+    /** The eighths an automatic run reads of a file whatever it holds, and
+        how many more each note buys: a few notes held for thousands of bars
+        describe far more than they hold, and are read only so far. */
+    static constexpr int kEighthsWithoutNotes = kMaxChords;
+    static constexpr int kEighthsPerNote = 32;
+
     /** One input note. Notes still open at the end of the source end there. */
     struct DetectedNote
     {
@@ -73,7 +79,10 @@ public:
     static std::vector<Chord> segmentNotes (const std::vector<DetectedNote>& notes, const Params& params);
 
     /** The same with the extent kept. Automatic mode stops at the last whole
-        bar that fits within kMaxChords and says so in the outcome. */
+        bar that fits within kMaxChords, within 24,000 eighths (3,000 bars of
+        4/4), and within what the notes pay for (3,000 eighths, and 32 more
+        for each note: a few notes held for thousands of bars are not read to
+        their end), and says so in the outcome. */
     static Outcome segment (const std::vector<DetectedNote>& notes, const Params& params);
 
     /** Where the first slice of a run on notes starting at `firstNoteTick`

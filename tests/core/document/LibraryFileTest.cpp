@@ -191,6 +191,59 @@ TEST_F (LibraryStartUp, EntriesTakeTheStoredSpellingOfTheirFolderOrAddIt)
     EXPECT_EQ (state.savedFolders[2].color, 2);
 }
 
+TEST_F (LibraryStartUp, AFolderNamedExactlyComesBeforeOneNamedSoIgnoringCase)
+{
+    // Two folders whose names differ only in case (a list edited by hand):
+    // each keeps the entries that name it exactly, and others go to the first.
+    writeBytes (file, textBytes (R"(<Saved>
+        <Folders><Folder name="Jazz" color="3" collapsed="1"/><Folder name="jazz" color="5"/></Folders>
+        <SavedProgression id="a" name="A" folder="jazz"/>
+        <SavedProgression id="b" name="B" folder="Jazz"/>
+        <SavedProgression id="c" name="C" folder="JAZZ"/>
+      </Saved>)"));
+
+    AppState state;
+    EXPECT_FALSE (state.libraryTroubleAtStartUp.salvaged);
+    EXPECT_EQ (folderNames (state.savedFolders), juce::StringArray ("Jazz", "jazz"));
+    EXPECT_EQ (textsOf (state.savedProgressions, &SavedProgression::folder), juce::StringArray ("jazz", "Jazz", "Jazz"));
+}
+
+TEST_F (LibraryStartUp, AnEntryNamingAFolderTheListLacksIsToldOfAndKept)
+{
+    // A folder's name damaged in the list (or an entry's): the entries would
+    // be shown in a new folder without the colour and fold of their own.
+    struct Case
+    {
+        const char* label;
+        const char* text;
+        bool damaged;
+    };
+    const Case cases[] = {
+        { "the folder's name changed", R"(<Saved><Folders><Folder name="Jazx" color="3" collapsed="1"/></Folders><SavedProgression id="a" name="A" folder="Jazz"/></Saved>)", true },
+        { "an entry's folder changed", R"(<Saved><Folders><Folder name="Jazz" color="3"/></Folders><SavedProgression id="a" name="A" folder="Jazz"/><SavedProgression id="b" name="B" folder="Jaz"/></Saved>)", true },
+        { "a folder named in another case", R"(<Saved><Folders><Folder name="Jazz" color="3"/></Folders><SavedProgression id="a" name="A" folder="JAZZ"/></Saved>)", false },
+        { "no folder list, as old libraries", R"(<Saved><SavedProgression id="a" name="A" folder="Jazz"/></Saved>)", false },
+        { "an entry without a folder", R"(<Saved><Folders><Folder name="Jazz" color="3"/></Folders><SavedProgression id="a" name="A"/></Saved>)", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto bytes = textBytes (c.text);
+        const HomeWithLibraryFile caseHome (bytes);
+
+        AppState state;
+        EXPECT_EQ (state.savedProgressions.size(), juce::String (c.text).contains ("id=\"b\"") ? 2u : 1u);
+        EXPECT_EQ (state.libraryTroubleAtStartUp.salvaged, c.damaged);
+        const auto backup = caseHome.file.getSiblingFile ("saved_progressions.xml.bak");
+        EXPECT_EQ (backup.existsAsFile(), c.damaged);
+        if (c.damaged)
+        {
+            EXPECT_TRUE (bytesOf (backup) == bytes) << "the damaged file is kept whole";
+        }
+    }
+}
+
 TEST_F (LibraryStartUp, EmptyAndRepeatedIdsGetFreshOnesThatTheFileKeeps)
 {
     writeBytes (file, textBytes (R"(<Saved>
@@ -211,7 +264,7 @@ TEST_F (LibraryStartUp, EmptyAndRepeatedIdsGetFreshOnesThatTheFileKeeps)
     EXPECT_EQ (entryIds (later.savedProgressions), ids);
 }
 
-TEST_F (LibraryStartUp, ValuesTheProgramDoesNotKnowAreReadSafelyAndTheFileIsLeftAsItIs)
+TEST_F (LibraryStartUp, ValuesTheProgramDoesNotKnowAreReadSafelyAndTheFileIsKeptAndToldOf)
 {
     // An entry written by hand: nothing in it is a value the program writes.
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
@@ -274,7 +327,11 @@ TEST_F (LibraryStartUp, ValuesTheProgramDoesNotKnowAreReadSafelyAndTheFileIsLeft
     ASSERT_TRUE (state.keyOverride.has_value());
     EXPECT_EQ (state.keyOverride->displayName(), "A minor");
 
-    EXPECT_TRUE (bytesOf (file) == before) << "the file waits for the user to save";
+    // Keys and a root the program does not know are left out: that is told
+    // of, and the file is kept as it was before the one read is written.
+    EXPECT_TRUE (state.libraryTroubleAtStartUp.salvaged);
+    EXPECT_EQ (state.libraryTroubleAtStartUp.entriesUnreadable, 0);
+    EXPECT_TRUE (bytesOf (file.getSiblingFile ("saved_progressions.xml.bak")) == before);
 }
 
 TEST_F (LibraryStartUp, AFileThatCannotBeUsedIsBackedUpBeforeTheFactoryLibraryReplacesIt)
@@ -467,6 +524,22 @@ juce::MemoryBlock withByteChanged (const std::string& text, const std::string& n
     return { changed.data(), changed.size() };
 }
 
+/** The text with the bytes from the `occurrence`-th (from 0) `from` up to
+    the next `to` (both kept) lost, as a disk may lose a few bytes: the
+    elements on either side run together. */
+juce::MemoryBlock withBytesBetweenLost (const std::string& text, const std::string& from, const std::string& to, int occurrence)
+{
+    auto at = text.find (from);
+    for (int i = 0; i < occurrence && at != std::string::npos; ++i)
+        at = text.find (from, at + 1);
+    const auto end = at == std::string::npos ? std::string::npos : text.find (to, at);
+    EXPECT_NE (end, std::string::npos) << from << " ... " << to;
+
+    auto changed = text;
+    changed.erase (at + 1, end - at - 1 + to.size() - 1);
+    return { changed.data(), changed.size() };
+}
+
 /** The text of a library of one-chord entries, at least `minBytes` long. */
 juce::MemoryBlock largeLibraryBytes (size_t minBytes, int& entries)
 {
@@ -549,6 +622,9 @@ TEST_F (LibraryStartUp, ADamagedFileIsRepairedKeptAndToldOfWhateverByteChanged)
         { "an entry's start turned to text", withByteChanged (text, "<SavedProgression", 6, 0, 'x'), 11, 0, true },
         { "a chord's start turned to text", withByteChanged (text, "<Chord", 0, 0, 'x'), 12, 0, true },
         { "a space between values changed", withByteChanged (text, "\" name=\"Song 3\"", 0, 1, 'x'), 11, 1, true },
+        { "the bytes between two chords lost", withBytesBetweenLost (text, "\"/>", "<Chord ", 2), 12, 0, true },
+        { "the bytes between two folders lost", withBytesBetweenLost (text, "\"/>", "<Folder ", 0), 12, 0, true },
+        { "a chord's attribute renamed", withByteChanged (text, "octave=", 0, 0, 'x'), 12, 0, true },
         { "cut short", { cutText.data(), cutText.size() }, wholeBeforeCut, 1, true },
         { "written in place over a larger library", { overwritten.data(), overwritten.size() }, 8 + wholeInTail, 0, true },
         { "larger than the reader once took", large, largeEntries, 0, false },
@@ -591,22 +667,81 @@ TEST_F (LibraryStartUp, ADamagedFileIsRepairedKeptAndToldOfWhateverByteChanged)
         const auto onDisk = readLibrary();
         EXPECT_FALSE (onDisk.mustBeKeptBeforeWriting());
         EXPECT_EQ ((int) onDisk.library.entries.size(), c.recovered);
+
+        // Elements run together are read apart again, each whole.
+        if (juce::String (c.label).contains ("lost"))
+        {
+            EXPECT_EQ (chordIds (state.savedProgressions), chordIds (library.entries));
+            EXPECT_EQ (folderNames (state.savedFolders), folderNames (library.folders));
+            const auto blues = LibraryFile::findFolder (state.savedFolders, "Blues");
+            ASSERT_NE (blues, state.savedFolders.end());
+            EXPECT_EQ (blues->color, 1);
+        }
     }
+}
+
+/** The library as written, in its elements' tags with white space runs
+    made one space: two readings compare tag by tag. */
+std::vector<std::string> writtenTags (SavedLibrary library)
+{
+    LibraryFile::resolveFolders (library);
+    std::vector<std::string> tags;
+    bool space = false;
+    for (const char c : LibraryFile::toText (library).toStdString())
+    {
+        if (c == '<')
+            tags.emplace_back();
+        else if (c == ' ' || c == '\r' || c == '\n' || c == '\t')
+        {
+            space = true;
+            continue;
+        }
+        if (tags.empty())
+            continue;
+        if (space && c != '<')
+            tags.back() += ' ';
+        space = false;
+        tags.back() += c;
+    }
+    return tags;
 }
 
 TEST_F (LibraryStartUp, NoSingleByteChangeLosesAnythingUnlessTheFileIsKeptAndToldOf)
 {
-    // Every byte of a small library, changed to each character that means
-    // something to XML and to a letter and a digit. A change that is read
-    // as sound must lose no entry and no chord: anything short of the file
-    // is damage, kept (backed up) and told of before a write.
-    const auto library = libraryToDamage ({ "Song", "R&B", "Empty" });
+    // Every byte of a small library deleted, and changed to each character
+    // that means something to XML and to a letter and a digit. A change read
+    // as sound must give the same entries, chords and folders with every
+    // attribute; only a byte inside a value may change that one element (a
+    // name's letter is no damage anyone can see). Anything else is damage,
+    // kept (backed up) and told of before a write.
+    auto library = libraryToDamage ({ "Song", "R&B", "Empty" });
+    library.entries[0].edit ([] (SavedProgression& e)
+    {
+        e.bpm = 96.0f;
+        e.meterNum = 3;
+        e.meterDen = 4;
+        e.chords[0].duration = 2.5f;
+        e.key = KeyInfo { "D", "minor", 0.0 };
+        e.keyChanges = { { e.chords[1].id.toString(), KeyInfo { "F", "major", 0.0 } } };
+        e.melody = { { 0.5, true, 72, 90 } };
+        e.pattern.notes = { { 0.0, 0.5, 60, 90, 1, 12 } };
+        e.pattern.ccs = { { 1.0, 64, 127 } };
+        e.pattern.totalBeats = 4.0;
+    });
     const auto text = LibraryFile::toText (library).toStdString();
-    size_t chords = 0;
-    for (const auto& entry : library.entries)
-        chords += entry->chords.size();
+    const auto sound = writtenTags (library);
 
-    const char replacements[] = { '<', '>', '"', '\'', '/', '=', '&', ';', '#', '!', '?', '-', ' ', 'x', '0' };
+    // Inside a value: between the quotes around it (the writer writes every quote in a value as a reference).
+    std::vector<bool> insideValue (text.size());
+    for (size_t at = 0, quoted = 0; at < text.size(); ++at)
+    {
+        if (text[at] == '"')
+            quoted ^= 1;
+        else
+            insideValue[at] = quoted != 0;
+    }
+
+    const char replacements[] = { '\0' /* deleted */, '<', '>', '"', '\'', '/', '=', '&', ';', '#', '!', '?', '-', ' ', 'x', '0' };
     int changes = 0;
     juce::StringArray silentLosses;
     for (size_t at = 0; at < text.size(); ++at)
@@ -617,20 +752,26 @@ TEST_F (LibraryStartUp, NoSingleByteChangeLosesAnythingUnlessTheFileIsKeptAndTol
                 continue;
 
             auto changed = text;
-            changed[at] = replacement;
+            if (replacement == '\0')
+                changed.erase (at, 1);
+            else
+                changed[at] = replacement;
             ++changes;
 
             const auto read = LibraryFile::fromBytes (changed.data(), changed.size());
             if (read.mustBeKeptBeforeWriting())
                 continue;
 
-            size_t chordsRead = 0;
-            for (const auto& entry : read.library.entries)
-                chordsRead += entry->chords.size();
+            const auto tags = writtenTags (read.library);
+            size_t differing = tags.size() == sound.size() ? 0 : sound.size();
+            for (size_t i = 0; i < tags.size() && tags.size() == sound.size(); ++i)
+                differing += tags[i] != sound[i] ? 1 : 0;
 
-            if (read.library.entries.size() < library.entries.size() || chordsRead < chords)
-                silentLosses.add ("byte " + juce::String ((int) at) + " to '" + juce::String::charToString (replacement)
-                                  + "' near " + juce::String (text.substr (at >= 20 ? at - 20 : 0, 40)).quoted());
+            if (differing == 0 || (differing == 1 && insideValue[at]))
+                continue;
+
+            silentLosses.add ("byte " + juce::String ((int) at) + (replacement == '\0' ? juce::String (" deleted") : " to '" + juce::String::charToString (replacement) + "'")
+                              + " near " + juce::String (text.substr (at >= 20 ? at - 20 : 0, 40)).quoted());
         }
     }
 

@@ -253,6 +253,12 @@ TEST (LibraryFormat, AnEntryReadsBackAsWrittenExceptWhatIsNotStored)
     const auto read = readBack (withExtras);
     EXPECT_TRUE (LibraryFile::sameWhenWritten (read, written));
 
+    // Every attribute written is one the strict check knows, of its kind.
+    const auto text = LibraryFile::toText ({ { withExtras }, { { "Jazz", 2, true } } });
+    const auto file = LibraryFile::fromBytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    EXPECT_EQ (file.state, LibraryFile::FileState::usable);
+    EXPECT_FALSE (file.damaged);
+
     EXPECT_EQ (read.chords[0].id, written.chords[0].id);
     EXPECT_TRUE (read.chords[0].voicing.empty());
     EXPECT_FALSE (read.pattern.settings.softQuantize);
@@ -472,7 +478,6 @@ TEST (LibraryFormat, TheFileIsReadAsTheTreeMadeOfItWouldBe)
         R"(<Saved>a<SavedProgression id="t" name="Text">b<Chord root="C" quality="maj"/>c<Pattern>d<Notes>e<Note start="1"/></Notes></Pattern></SavedProgression>f</Saved>)",
         R"(<Saved><SavedProgression id="a"/><Folders><Folder name="Late"/></Folders><Folders><Folder name="Second list"/></Folders></Saved>)",
         R"(<Saved><x:SavedProgression id="prefixed"/><Folders/><savedprogression id="lower"/><SavedProgression id="b" name="B" folder="F"><x:Chord root="D" quality="min"/></SavedProgression></Saved>)",
-        R"(<Saved><SavedProgression id="c" name="Attributes twice" name="Second"/></Saved>)",
         R"(<Saved/>)",
         R"(<?xml version="1.0"?><!-- before --><Saved a="1"><!-- c --><![CDATA[<SavedProgression id="not one"/>]]>)"
         R"(<SavedProgression id='single' name = "R&amp;B &AMP; &lt;&GT;&quot;&apos;" folder="caf&#233; &#x1F3B9;&#X41;"><!-- d -->)"

@@ -53,6 +53,10 @@ TEST (LibraryMarkup, check)
         { "text before the root", "x<Saved/>", false, "", true, 0 },
         { "a DOCTYPE", "<!DOCTYPE Saved><Saved/>", false, "", true, 0 },
         { "an unterminated comment", "<Saved><!-- </Saved>", false, "", true, 0 },
+        // The bytes between two elements lost: the second's attributes join the first's.
+        { "two chords run together", R"(<Saved><SavedProgression><Chord root="C" quality="maj" root="F" quality="min"/></SavedProgression></Saved>)", false, "", true, 0 },
+        { "two folders run together", R"(<Saved><Folders><Folder name="A" color="1" name="B" color="2"/></Folders></Saved>)", false, "", true, 0 },
+        { "an attribute twice in another program's file", R"(<Presets a="1" a="2"/>)", false, "", true, 0 },
 
         // Well-formed, but holding what the reader skips.
         { "a renamed empty entry", "<Saved><SavedProgresSion id=\"a\"/>" + entry + "</Saved>", true, "Saved", false, 1 },
@@ -61,6 +65,23 @@ TEST (LibraryMarkup, check)
         { "a chord turned to text", R"(<Saved><SavedProgression>XChord root="C"/></SavedProgression></Saved>)", true, "Saved", false, 0 },
         { "CDATA text", "<Saved><![CDATA[x]]></Saved>", true, "Saved", false, 0 },
         { "a character reference as text", "<Saved>&amp;</Saved>", true, "Saved", false, 0 },
+
+        // Well-formed, but with an attribute the reader drops or reads as 0.
+        { "a folder's attribute renamed", R"(<Saved><Folders><Folder name="A" colox="3"/></Folders></Saved>)", true, "Saved", false, 0 },
+        { "a folder's colour no number", R"(<Saved><Folders><Folder name="A" color="x"/></Folders></Saved>)", true, "Saved", false, 0 },
+        { "a folder's fold flag no flag", R"(<Saved><Folders><Folder name="A" collapsed=""/></Folders></Saved>)", true, "Saved", false, 0 },
+        { "an entry's attribute renamed", R"(<Saved><SavedProgression id="a" fxlder="Jazz"/></Saved>)", true, "Saved", false, 0 },
+        { "an entry's tempo no number", R"(<Saved><SavedProgression id="a" bpm="9 .0"/></Saved>)", true, "Saved", false, 0 },
+        { "a chord's attribute renamed", R"(<Saved><SavedProgression><Chord rxot="C"/></SavedProgression></Saved>)", true, "Saved", false, 0 },
+        { "a chord's length no number", R"(<Saved><SavedProgression><Chord duration="4."/></SavedProgression></Saved>)", true, "Saved", false, 0 },
+        { "a key change to no key", R"(<Saved><SavedProgression><KeyChanges><KeyChange keyRoot="x" keyMode="major"/></KeyChanges></SavedProgression></Saved>)", true, "Saved", false, 0 },
+        { "an entry's key in no mode", R"(<Saved><SavedProgression keyRoot="F" keyMode="majox"/></Saved>)", true, "Saved", false, 0 },
+        { "a chord of no root", R"(<Saved><SavedProgression><Chord root="Zz"/></SavedProgression></Saved>)", true, "Saved", false, 0 },
+        { "a pattern of no length", R"(<Saved><SavedProgression><Pattern totalBeats="0.0"/></SavedProgression></Saved>)", true, "Saved", false, 0 },
+        { "a pattern note's attribute renamed", R"(<Saved><SavedProgression><Pattern totalBeats="4"><Notes><Note midx="60"/></Notes></Pattern></SavedProgression></Saved>)", true, "Saved", false, 0 },
+        { "a melody event's note no number", R"(<Saved><SavedProgression><Melody><Ev b="0.5" n="6x"/></Melody></SavedProgression></Saved>)", true, "Saved", false, 0 },
+        { "keys and lengths as written", R"(<Saved><SavedProgression keyRoot="Bb" keyMode="minor"><Pattern totalBeats="0.25"/><KeyChanges><KeyChange afterChordId="a" keyRoot="F#" keyMode="major"/></KeyChanges></SavedProgression></Saved>)", true, "Saved", true, 0 },
+        { "numbers and flags as written", R"(<Saved><Folders><Folder name="A" color="-1" collapsed="true"/></Folders><SavedProgression bpm="96" meterNum="3"><Chord root="" duration="1e-05" tied="0" octave="-2"/><Chord root="C#"/></SavedProgression></Saved>)", true, "Saved", true, 0 },
     };
 
     for (const auto& c : cases)
@@ -81,6 +102,12 @@ TEST (LibraryMarkup, check)
         deep = "<a>" + deep + "</a>";
     EXPECT_TRUE (LibraryMarkup::check (deep).wellFormed) << "as deep as allowed";
     EXPECT_FALSE (LibraryMarkup::check ("<b>" + deep + "</b>").wellFormed) << "one deeper";
+
+    std::string many = "<Saved";
+    for (int i = 0; i < LibraryMarkup::kMaxAttributes; ++i)
+        many += " a" + std::to_string (i) + "=\"\"";
+    EXPECT_TRUE (LibraryMarkup::check (many + "/>").wellFormed) << "as many attributes as allowed";
+    EXPECT_FALSE (LibraryMarkup::check (many + " b=\"\"/>").wellFormed) << "one more";
 }
 
 } // namespace

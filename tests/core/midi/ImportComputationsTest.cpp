@@ -500,6 +500,90 @@ TEST (ImportComputations, TheCutNoticeSaysWhatWasKeptOfHowMuch)
     EXPECT_EQ (groupedNumber (999), "999");
 }
 
+TEST (ImportComputations, AFileOfAFewNotesHeldForThousandsOfBarsIsReadAsFarAsItsNotesGo)
+{
+    // A few dozen bytes describing 3,000 bars: each chord's notes held for a
+    // thousand bars of a long meter. The analysis is bounded by what the
+    // file holds: the first bars are read, and the cut says what was left.
+    struct Case
+    {
+        const char* label;
+        int numerator, denominatorPower, barsPerChord;
+        bool cut;
+    };
+    const Case cases[] = {
+        { "three chords held for 1,000 bars of 4/1 each", 4, 0, 1000, true },
+        { "three chords held for 1,000 bars of 15/4 each", 15, 2, 1000, true },
+        { "three chords held for 1,000 bars of 4/4 each", 4, 2, 1000, true },
+        { "three chords of a bar each", 4, 0, 1, false },
+    };
+    const std::vector<std::vector<int>> chords { { 60, 64, 67 }, { 57, 60, 64 }, { 53, 57, 60 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        SmfFile smf (kTicks);
+        auto& track = smf.track();
+        track.timeSignature (0, c.numerator, c.denominatorPower);
+        const auto barTicks = (juce::uint32) (4 * kTicks * c.numerator / (1 << c.denominatorPower));
+        const auto held = (juce::uint32) c.barsPerChord * barTicks;
+        for (size_t i = 0; i < chords.size(); ++i)
+            for (const int pitch : chords[i])
+                track.note ((juce::uint32) i * held, (juce::uint32) (i + 1) * held, pitch);
+        const auto reading = readingOf (smf);
+
+        auto settings = detectSettings();
+        settings.tsNum = c.numerator;
+        settings.tsDen = 1 << c.denominatorPower;
+        const auto detected = detectChords (reading, settings, true);
+        ASSERT_TRUE (detected.has_value());
+        EXPECT_EQ (detected->barsKept < detected->barsInMusic, c.cut);
+        EXPECT_EQ (detected->barsInMusic, 3 * c.barsPerChord);
+        EXPECT_EQ (cutNotice ((int) detected->chords.size(), detected->barsKept, detected->barsInMusic).isNotEmpty(), c.cut);
+        EXPECT_EQ (detected->chords.front().root, "C");
+        if (! c.cut)
+        {
+            EXPECT_EQ (detected->chords.back().root, "F");
+        }
+    }
+
+    // The same notes under forty meter changes (a bar of 15/1 or 14/1 for
+    // 24 bars each): what the notes buy is shared by the meters' sections.
+    {
+        SmfFile smf (kTicks);
+        auto& track = smf.track();
+        juce::uint32 tick = 0;
+        for (int i = 0; i < 40; ++i)
+        {
+            const int numerator = 15 - i % 2;
+            track.timeSignature (tick, numerator, 0);
+            tick += (juce::uint32) (24 * numerator * 4 * kTicks);
+        }
+        track.note (0, tick, 60).note (0, tick, 64).note (0, tick, 67);
+        auto settings = detectSettings();
+        settings.tsNum = 15;
+        settings.tsDen = 1;
+        const auto detected = detectChords (readingOf (smf), settings, true);
+        ASSERT_TRUE (detected.has_value());
+        EXPECT_EQ (detected->barsInMusic, 40 * 24);
+        EXPECT_LE (detected->barsKept, 2 * 24) << "no more than the notes pay for, and the section under way";
+    }
+
+    // Music that holds a chord a bar is read to its end, even in long bars:
+    // five hundred bars of 7/4.
+    SmfFile dense (kTicks);
+    auto& track = dense.track();
+    track.timeSignature (0, 7, 2);
+    for (juce::uint32 bar = 0; bar < 500; ++bar)
+        for (const int pitch : chords[bar % chords.size()])
+            track.note (bar * 7 * kTicks, (bar + 1) * 7 * kTicks, pitch);
+    auto settings = detectSettings();
+    settings.tsNum = 7;
+    const auto detected = detectChords (readingOf (dense), settings, true);
+    ASSERT_TRUE (detected.has_value());
+    EXPECT_EQ (detected->barsKept, 500);
+    EXPECT_EQ (detected->barsInMusic, 500);
+}
 
 //== The melody's own bars ======================================================
 
