@@ -71,6 +71,11 @@ add_executable(SorvaneImportEval "${CMAKE_SOURCE_DIR}/tests/tools/ImportEval.cpp
 target_link_libraries(SorvaneImportEval PRIVATE sorvane_ui)
 sorvane_warnings(SorvaneImportEval)
 
+# Fits the chord model's weights on pieces with known harmonies (scripts/chord-fit).
+add_executable(SorvaneChordFit "${CMAKE_SOURCE_DIR}/tests/tools/ChordFit.cpp")
+target_link_libraries(SorvaneChordFit PRIVATE sorvane_ui)
+sorvane_warnings(SorvaneChordFit)
+
 # What an empty JUCE window costs at rest, beside the program (scripts/idle-cpu).
 add_executable(SorvaneBareWindow "${CMAKE_SOURCE_DIR}/tests/tools/BareWindow.cpp")
 target_link_libraries(SorvaneBareWindow PRIVATE sorvane_juce)
