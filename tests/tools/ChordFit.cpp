@@ -35,6 +35,9 @@ namespace
 using namespace sorvane;
 using namespace sorvane::chordmodel;
 
+/** How many bars the perceptron reads at a time. */
+constexpr int kChunkBars = 4;
+
 struct TruthChord
 {
     double onset = 0.0;   // quarters of the file
@@ -155,18 +158,29 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs)
             const auto& piece = pieces[p];
             for (size_t r = 0; r < piece.readings.size(); ++r)
             {
+                // A few bars at a time: many small corrections rather than one per piece.
                 const auto& search = piece.readings[r]->search;
-                const auto predicted = search.best (w);
-                if (predicted != piece.gold[r])
+                const auto& layout = piece.readings[r]->input.layout;
+                const int chunk = kChunkBars * std::max (1, layout.barSlices);
+                for (int from = 0; from < layout.sliceCount; from += chunk)
                 {
-                    const auto good = search.rowOf (piece.gold[r]);
-                    const auto bad = search.rowOf (predicted);
+                    const int to = std::min (layout.sliceCount, from + chunk);
+                    std::vector<SpanChoice> gold;
+                    for (const auto& span : piece.gold[r])
+                        if (span.start >= from && span.end <= to)
+                            gold.push_back (span);
+                    const auto predicted = search.best (w, from, to);
+                    if (predicted != gold && ! gold.empty())
+                    {
+                        const auto good = search.rowOf (gold);
+                        const auto bad = search.rowOf (predicted);
+                        for (size_t f = 0; f < w.size(); ++f)
+                            w[f] += good[f] - bad[f];
+                    }
                     for (size_t f = 0; f < w.size(); ++f)
-                        w[f] += 0.1f * (good[f] - bad[f]);
+                        sum[f] += w[f];
+                    ++steps;
                 }
-                for (size_t f = 0; f < w.size(); ++f)
-                    sum[f] += w[f];
-                ++steps;
             }
         }
     }

@@ -31,7 +31,8 @@
 //   model (core/midi/model), --rules by the bar-by-bar rules (the program's
 //   default otherwise; SORVANE_IMPORT_MODEL=1 or 0 does the same), and
 //   --weights <file> reads by the model with that table of weights in place of
-//   the shipped one (a file scripts/chord-fit writes: "name value" per line).
+//   the shipped one (a file scripts/chord-fit writes: "name value" per line;
+//   SORVANE_IMPORT_WEIGHTS=<file> does the same for every run).
 //
 // Per file:
 //   file <path>
@@ -245,6 +246,20 @@ int main (int argc, char** argv)
     const auto chosen = juce::SystemStats::getEnvironmentVariable ("SORVANE_IMPORT_MODEL", {});
     if (chosen.isNotEmpty())
         readByModel = chosen != "0";
+    const auto useTable = [] (const juce::File& table)
+    {
+        if (! table.existsAsFile())
+        {
+            std::cerr << "no weights file " << table.getFullPathName() << "\n";
+            return false;
+        }
+        chordmodel::useWeights (chordmodel::parseWeights (table.loadFileAsString()));
+        readByModel = true;
+        return true;
+    };
+    const auto table = juce::SystemStats::getEnvironmentVariable ("SORVANE_IMPORT_WEIGHTS", {});
+    if (table.isNotEmpty() && ! useTable (juce::File::getCurrentWorkingDirectory().getChildFile (table)))
+        return 1;
     int first = 1;
     for (; first < argc; ++first)
     {
@@ -255,14 +270,8 @@ int main (int argc, char** argv)
             readByModel = false;
         else if (option == "--weights" && first + 1 < argc)
         {
-            const auto table = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++first]);
-            if (! table.existsAsFile())
-            {
-                std::cerr << "no weights file " << table.getFullPathName() << "\n";
+            if (! useTable (juce::File::getCurrentWorkingDirectory().getChildFile (argv[++first])))
                 return 1;
-            }
-            chordmodel::useWeights (chordmodel::parseWeights (table.loadFileAsString()));
-            readByModel = true;
         }
         else
             break;

@@ -25,6 +25,11 @@ enum Feature : int
     fLeaningTones,      // ... as suspensions or appoggiaturas
     fEarlyTones,        // ... as anticipations
     fPedalTones,        // ... as a pedal
+    fRootSounding,      // the root's own share of the chord tones
+    fThirdSounding,
+    fSeventhSounding,
+    fBassOnRoot,        // how long the bass sounds the root
+    fBassOnChordTone,   // ... another chord tone
     // The chord's own tones.
     fRootMissing,
     fThirdMissing,
@@ -44,6 +49,10 @@ enum Feature : int
     // How often each quality is met.
     fQualityFirst,
     fQualityLast = fQualityFirst + kQualities - 1,
+    // How often each chord of a key is met: by mode, degree above the tonic
+    // (0..11) and kind (major, minor, diminished, dominant).
+    fDegreeFirst,
+    fDegreeLast = fDegreeFirst + 2 * 12 * 4 - 1,
     // How long the span is.
     fSpanBeat,          // a beat or less
     fSpanHalfBar,       // more than a beat, up to half the bar
@@ -77,6 +86,7 @@ struct SpanSummary
 {
     std::array<float, 12> sound {};                             // weighted by metric strength
     std::array<std::array<float, 12>, kOrnaments> ornament {};  // weighted likewise
+    std::array<float, 12> bassTime {};                          // how long each pitch class is the bass, weighted
     int heard = 0;       // bits: pitch classes sounding a quarter of a slice or more
     int bass = -1;       // pitch class of the bass where it first sounds in the span
     int length = 0;      // slices
@@ -118,7 +128,7 @@ public:
 
 private:
     const ModelInput& in;
-    std::vector<std::array<float, 12 * (1 + kOrnaments)>> sums;   // running, weighted
+    std::vector<std::array<float, 12 * (2 + kOrnaments)>> sums;   // running, weighted: sound, ornaments, bass
     std::vector<std::array<float, 12>> heardSums;                 // running, unweighted
     std::vector<int> nextBass;                                    // per slice: the first bass at or after it, -1
     std::vector<int> bassAt;

@@ -21,6 +21,25 @@ namespace evidence
 
     constexpr int scaleOf (KeyAt key) noexcept { return rotate (key.major ? kMajorScale : kMinorScale, key.tonic); }
 
+    /** 0 major, 1 minor, 2 diminished, 3 dominant. */
+    constexpr int kindOf (Quality q) noexcept
+    {
+        switch (q)
+        {
+            case Quality::minor:
+            case Quality::minor7: return 1;
+            case Quality::diminished:
+            case Quality::halfDiminished7:
+            case Quality::diminished7: return 2;
+            case Quality::dominant7: return 3;
+            case Quality::major:
+            case Quality::augmented:
+            case Quality::major7:
+            case Quality::suspended4: break;
+        }
+        return 0;
+    }
+
     constexpr bool isMajorLike (Quality q) noexcept
     {
         return q == Quality::major || q == Quality::dominant7;
@@ -82,6 +101,18 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
     sink.add (fEarlyTones, ornaments[(size_t) Ornament::early]);
     sink.add (fPedalTones, ornaments[(size_t) Ornament::pedal]);
 
+    sink.add (fRootSounding, span.sound[(size_t) root]);
+    if (shape.third >= 0)
+        sink.add (fThirdSounding, span.sound[(size_t) ((root + shape.third) % 12)]);
+    if (shape.seventh >= 0)
+        sink.add (fSeventhSounding, span.sound[(size_t) ((root + shape.seventh) % 12)]);
+    float bassOnTones = 0.0f;
+    for (int pc = 0; pc < 12; ++pc)
+        if (pc != root && has (tones, pc))
+            bassOnTones += span.bassTime[(size_t) pc];
+    sink.add (fBassOnRoot, span.bassTime[(size_t) root]);
+    sink.add (fBassOnChordTone, bassOnTones);
+
     if (! has (span.heard, root))
         sink.add (fRootMissing, 1.0f);
     if (shape.third >= 0 && ! has (span.heard, root + shape.third))
@@ -118,6 +149,8 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
         sink.add (fDominantChord, 1.0f);
 
     sink.add ((Feature) (fQualityFirst + (int) quality), 1.0f);
+    const int degree = ((root - span.key.tonic) % 12 + 12) % 12;
+    sink.add ((Feature) (fDegreeFirst + ((span.key.major ? 0 : 12) + degree) * 4 + kindOf (quality)), 1.0f);
 
     if (span.heard == 0)
         sink.add (fChordOnSilence, 1.0f);

@@ -1,5 +1,6 @@
 #include "core/midi/model/PathSearch.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -21,7 +22,8 @@ PathSearch::PathSearch (const SpanTable& t)
 {
     const auto& input = table.input();
     const auto& layout = input.layout;
-    const float least = input.precision == 0 ? 0.75f : 0.5f;
+    // Broad changes chord on beats only; the other levels also between them.
+    const float least = input.precision == 0 ? 0.5f : 0.25f;
     for (int place = 0; place <= layout.sliceCount; ++place)
         if (forced (place) || metricStrength (place, layout) >= least)
             grid.push_back (place);
@@ -46,10 +48,18 @@ bool PathSearch::allows (int start, int end) const noexcept
 
 std::vector<SpanChoice> PathSearch::best (const Weights& weights) const
 {
+    return grid.empty() ? std::vector<SpanChoice> {} : best (weights, grid.front(), grid.back());
+}
+
+std::vector<SpanChoice> PathSearch::best (const Weights& weights, int from, int to) const
+{
     const auto& input = table.input();
-    const size_t places = grid.size();
-    if (places < 2)
+    const auto first = std::lower_bound (grid.begin(), grid.end(), from);
+    const auto past = std::upper_bound (grid.begin(), grid.end(), to);
+    const std::vector<int> places (first, past);
+    if (places.size() < 2)
         return {};
+    const size_t count = places.size();
     constexpr float kNone = -std::numeric_limits<float>::infinity();
     const float bias = changeBias (input.precision);
 
@@ -77,17 +87,17 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights) const
 
     // ending[i][l]: the best path up to place i whose last span has label l;
     // entering[i][l]: the best way into a span starting at place i with label l.
-    std::vector<float> ending (places * kLabels, kNone), entering (places * kLabels, kNone);
-    std::vector<int> cameFrom (places * kLabels, -1), labelBefore (places * kLabels, kNoChord);
+    std::vector<float> ending (count * kLabels, kNone), entering (count * kLabels, kNone);
+    std::vector<int> cameFrom (count * kLabels, -1), labelBefore (count * kLabels, kNoChord);
     for (int l = 0; l < kLabels; ++l)
         entering[(size_t) l] = 0.0f;
 
-    for (size_t j = 1; j < places; ++j)
+    for (size_t j = 1; j < count; ++j)
     {
-        const int end = grid[j];
+        const int end = places[j];
         for (size_t i = j; i-- > 0;)
         {
-            const int start = grid[i];
+            const int start = places[i];
             if (! allows (start, end))
             {
                 if ((end - 1) / std::max (1, input.layout.barSlices) != start / std::max (1, input.layout.barSlices))
@@ -114,7 +124,7 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights) const
             }
         }
 
-        if (j + 1 == places)
+        if (j + 1 == count)
             break;
         bool reached = false;
         for (int l = 0; l < kLabels && ! reached; ++l)
@@ -144,7 +154,7 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights) const
     }
 
     // Back from the end.
-    const size_t last = places - 1;
+    const size_t last = count - 1;
     int label = kNoChord;
     float top = kNone;
     for (int l = 0; l < kLabels; ++l)
@@ -162,7 +172,7 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights) const
         const int i = cameFrom[j * kLabels + (size_t) label];
         if (i < 0)
             return {};
-        path.push_back ({ grid[(size_t) i], grid[j], label });
+        path.push_back ({ places[(size_t) i], places[j], label });
         const int before = labelBefore[(size_t) i * kLabels + (size_t) label];
         j = (size_t) i;
         label = before;

@@ -25,8 +25,11 @@ class PathSearch
 public:
     explicit PathSearch (const SpanTable& table);
 
-    /** The path that scores highest with these weights. */
+    /** The path that scores highest with these weights, over the whole run
+        or between two of its places (a fitting tool learns from a few bars
+        at a time). */
     std::vector<SpanChoice> best (const Weights& weights) const;
+    std::vector<SpanChoice> best (const Weights& weights, int from, int to) const;
 
     /** The evidence of a whole path, summed over its spans and steps. */
     Weights rowOf (const std::vector<SpanChoice>& path) const;
