@@ -139,6 +139,23 @@ std::pair<int, int> rootsNamed (const Piece& piece, const std::vector<std::vecto
     return { right, all };
 }
 
+/** Whether two paths name another root (or none) anywhere between two slices:
+    the fit corrects roots, not the qualities an analysis writes. */
+bool rootsDiffer (const std::vector<SpanChoice>& a, const std::vector<SpanChoice>& b, int from, int to)
+{
+    const auto rootAt = [] (const std::vector<SpanChoice>& path, int slice)
+    {
+        for (const auto& span : path)
+            if (span.start <= slice && slice < span.end)
+                return span.label == kNoChord ? -1 : rootOf (span.label);
+        return -2;
+    };
+    for (int slice = from; slice < to; ++slice)
+        if (rootAt (a, slice) != rootAt (b, slice))
+            return true;
+    return false;
+}
+
 Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs)
 {
     Weights w = fittedWeights(), sum {};
@@ -170,7 +187,7 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs)
                         if (span.start >= from && span.end <= to)
                             gold.push_back (span);
                     const auto predicted = search.best (w, from, to);
-                    if (predicted != gold && ! gold.empty())
+                    if (! gold.empty() && rootsDiffer (predicted, gold, from, to))
                     {
                         const auto good = search.rowOf (gold);
                         const auto bad = search.rowOf (predicted);

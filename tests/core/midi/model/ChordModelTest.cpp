@@ -188,7 +188,7 @@ TEST (ChordModelSearch, FindsTheBestPathOfATinyTable)
     plain[fChordTones] = 1.0f;
     plain[fForeignTones] = -2.0f;
     plain[fChangeOnBeat] = -0.5f - PathSearch::changeBias (0);
-    plain[fQualityFirst + (int) Quality::dominant7] = 0.1f;
+    plain[fSeventhMissing] = -1.0f;
     const auto path = reading.search.best (plain);
     ASSERT_EQ (path.size(), 2u);
     EXPECT_EQ (path[0], (SpanChoice { 0, 2, labelOf (0, Quality::major) }));
