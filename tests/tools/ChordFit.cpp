@@ -2,7 +2,7 @@
 // harmonies: an averaged perceptron whose predictions are the program's own
 // search, so that the weights fitted are the weights the search reads with.
 //
-// Usage: SorvaneChordFit <pieces.txt> <out folder> [--epochs N] [--folds K]
+// Usage: SorvaneChordFit <pieces.txt> <out folder> [--epochs N] [--folds K] [--rate R]
 //   pieces.txt, per piece:
 //     piece <fold> <file.mid>
 //     chord <onset in quarter notes of the file> <root pc> <pitch classes as bits>
@@ -14,7 +14,8 @@
 //   <out>/all.weights (every piece) and, with --folds K, <out>/fold-k.weights
 //   fitted without fold k's pieces, for k = 0..K-1. Prints per fit how many
 //   truth chords the fitted weights name the root of on the pieces fitted on
-//   and on those held out.
+//   and on those held out. Fitting starts from the shipped table; --rate
+//   scales each correction (small: the fit stays near the table).
 
 #include "ui/import/DetectChordsContent.h"
 #include "ui/import/ImportWorkflow.h"
@@ -156,7 +157,7 @@ bool rootsDiffer (const std::vector<SpanChoice>& a, const std::vector<SpanChoice
     return false;
 }
 
-Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs)
+Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float rate)
 {
     Weights w = fittedWeights(), sum {};
     long steps = 0;
@@ -192,7 +193,7 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs)
                         const auto good = search.rowOf (gold);
                         const auto bad = search.rowOf (predicted);
                         for (size_t f = 0; f < w.size(); ++f)
-                            w[f] += good[f] - bad[f];
+                            w[f] += rate * (good[f] - bad[f]);
                     }
                     for (size_t f = 0; f < w.size(); ++f)
                         sum[f] += w[f];
@@ -211,6 +212,35 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs)
         for (auto& x : w)
             x /= scale;
     }
+
+    // The perceptron corrects roots, which leaves changes dear: settle the
+    // cost of a change by the roots it names on the pieces fitted on.
+    float bestShare = -1.0f, bestOffset = 0.0f;
+    // At most 1.5: beyond, chords split more often than analyses change.
+    for (const float offset : { 0.0f, 0.5f, 1.0f, 1.5f })
+    {
+        auto trial = w;
+        for (const auto f : { fChangeOnDownbeat, fChangeOnStrongBeat, fChangeOnBeat, fChangeOffBeat })
+            trial[(size_t) f] += offset;
+        int right = 0, all = 0;
+        for (const size_t p : order)
+        {
+            std::vector<std::vector<SpanChoice>> paths;
+            for (const auto& reading : pieces[p].readings)
+                paths.push_back (reading->search.best (trial));
+            const auto [r, a] = rootsNamed (pieces[p], paths);
+            right += r;
+            all += a;
+        }
+        const float share = all > 0 ? (float) right / (float) all : 0.0f;
+        if (share > bestShare + 1e-4f)
+        {
+            bestShare = share;
+            bestOffset = offset;
+        }
+    }
+    for (const auto f : { fChangeOnDownbeat, fChangeOnStrongBeat, fChangeOnBeat, fChangeOffBeat })
+        w[(size_t) f] += bestOffset;
     return w;
 }
 
@@ -243,6 +273,7 @@ int main (int argc, char** argv)
         return 2;
     }
     int epochs = 8, folds = 0;
+    float rate = 1.0f;
     for (int i = 3; i + 1 < argc; i += 2)
     {
         const juce::String option (argv[i]);
@@ -250,6 +281,8 @@ int main (int argc, char** argv)
             epochs = std::max (1, atoi (argv[i + 1]));
         else if (option == "--folds")
             folds = std::max (0, atoi (argv[i + 1]));
+        else if (option == "--rate")
+            rate = (float) std::max (1e-4, atof (argv[i + 1]));
     }
     auto pieces = readPieces (argv[1]);
     const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
@@ -293,7 +326,7 @@ int main (int argc, char** argv)
 
     std::vector<Weights> fitted ((size_t) folds + 1);
     std::vector<std::thread> threads;
-    const auto work = [&] (int k) { fitted[(size_t) k] = fit (pieces, k < folds ? k : -1, epochs); };
+    const auto work = [&] (int k) { fitted[(size_t) k] = fit (pieces, k < folds ? k : -1, epochs, rate); };
     const int parallel = 3;
     for (int k = 0; k <= folds; ++k)
     {
