@@ -16,9 +16,10 @@ namespace
     // The shipped weights, one per row of evidence in the order of Feature.
     // Fitted by scripts/chord-fit (an averaged perceptron over the same search
     // the program reads with) on the development material whose licence
-    // allows it; to fit again: `scripts/chord-fit --out weights.txt`, then
-    // paste its table here. Only the ratios matter: the table is scaled so
-    // that a chord tone sounding one slice on a weak beat weighs about 1.
+    // allows it. To fit again: `scripts/chord-fit --out DIR`, then copy the
+    // values of DIR/all.weights here, name by name (scripts/import-eval
+    // --all --folds DIR measures the fit on pieces it was not fitted on).
+    // Only the ratios matter: the table is scaled so that chord tones weigh 1.
     constexpr Entry kTable[] = {
         { "chord_tones", 1.0000f },
         { "foreign_tones", -0.1711f },

@@ -1,4 +1,5 @@
 #include "core/midi/model/ChordModel.h"
+#include "core/midi/MidiSegmentation.h"
 #include "core/midi/model/ModelWeights.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,32 @@ TEST (ChordModelReading, AUnisonMotifNamesNoSeventhOrForeignChord)
     ASSERT_EQ (labels.size(), 4u);
     for (const int label : labels)
         EXPECT_TRUE (label == kNoChord || (toneMask (label) & (1 << 7)) != 0) << label;
+}
+
+TEST (ChordModelReading, AutomaticModeReadsByTheModelWhenAsked)
+{
+    // ii7 V7 Imaj7, a bar each, at 960 ticks a quarter.
+    std::vector<MidiSegmentation::DetectedNote> notes;
+    const int bars[3][4] = { { 50, 65, 69, 72 }, { 43, 65, 71, 74 }, { 48, 64, 71, 67 } };
+    for (int bar = 0; bar < 3; ++bar)
+        for (const int pitch : bars[bar])
+            notes.push_back ({ pitch, bar * 3840.0, (bar + 1) * 3840.0 });
+    MidiSegmentation::Params params;
+    params.key.root = "C";
+    params.key.mode = "major";
+    params.ticksPerQuarter = 960;
+    params.endTick = 3 * 3840.0;
+    params.modelReading = true;
+    const auto chords = MidiSegmentation::segmentNotes (notes, params);
+    ASSERT_EQ (chords.size(), 3u);
+    EXPECT_EQ (chords[0].root, "D");
+    EXPECT_EQ (chords[0].quality, "min7");
+    EXPECT_EQ (chords[1].root, "G");
+    EXPECT_EQ (chords[1].quality, "7");
+    EXPECT_EQ (chords[2].root, "C");
+    EXPECT_EQ (chords[2].quality, "maj7");
+    for (const auto& chord : chords)
+        EXPECT_FLOAT_EQ (chord.duration, 4.0f);
 }
 
 //== Labels ====================================================================
