@@ -14,8 +14,8 @@
 //   <out>/all.weights (every piece) and, with --folds K, <out>/fold-k.weights
 //   fitted without fold k's pieces, for k = 0..K-1. Prints per fit how many
 //   truth chords the fitted weights name the root of on the pieces fitted on
-//   and on those held out. Fitting starts from the shipped table; --rate
-//   scales each correction (small: the fit stays near the table).
+//   and on those held out. Fitting starts from chord tones against other
+//   tones alone; --rate scales each correction.
 
 #include "ui/import/DetectChordsContent.h"
 #include "ui/import/ImportWorkflow.h"
@@ -159,7 +159,11 @@ bool rootsDiffer (const std::vector<SpanChoice>& a, const std::vector<SpanChoice
 
 Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float rate)
 {
-    Weights w = fittedWeights(), sum {};
+    // From a plain start, not the shipped table: that was fitted on every
+    // piece, the held-out ones too.
+    Weights w {}, sum {};
+    w[fChordTones] = 1.0f;
+    w[fForeignTones] = -1.0f;
     long steps = 0;
     std::vector<size_t> order;
     for (size_t i = 0; i < pieces.size(); ++i)

@@ -25,6 +25,7 @@ enum Feature : int
     fLeaningTones,      // ... as suspensions or appoggiaturas
     fEarlyTones,        // ... as anticipations
     fPedalTones,        // ... as a pedal
+    fTensionTones,      // other tones a seventh chord takes as its ninth, thirteenth or altered tensions
     fRootSounding,      // the root's own share of the chord tones
     fThirdSounding,
     fSeventhSounding,

@@ -40,6 +40,19 @@ namespace evidence
         return 0;
     }
 
+    /** Whether a tone `interval` semitones above the root is a tension the
+        quality takes: the ninth and thirteenth of a seventh chord, and the
+        altered ninths and thirteenth of a dominant. */
+    constexpr bool isTension (Quality q, int interval) noexcept
+    {
+        interval = ((interval % 12) + 12) % 12;
+        if (q == Quality::dominant7)
+            return interval == 1 || interval == 2 || interval == 3 || interval == 8 || interval == 9;
+        if (q == Quality::major7 || q == Quality::minor7)
+            return interval == 2 || interval == 9;
+        return false;
+    }
+
     constexpr bool isMajorLike (Quality q) noexcept
     {
         return q == Quality::major || q == Quality::dominant7;
@@ -75,7 +88,7 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
     const auto quality = qualityOf (label);
     const auto& shape = shapeOf (quality);
 
-    float chordTones = 0.0f, foreign = 0.0f;
+    float chordTones = 0.0f, foreign = 0.0f, tension = 0.0f;
     std::array<float, kOrnaments> ornaments {};
     for (int pc = 0; pc < 12; ++pc)
     {
@@ -92,7 +105,10 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
             ornaments[(size_t) k] += o;
             explained += o;
         }
-        foreign += s - explained;
+        if (isTension (quality, pc - root))
+            tension += s - explained;
+        else
+            foreign += s - explained;
     }
     sink.add (fChordTones, chordTones);
     sink.add (fForeignTones, foreign);
@@ -100,6 +116,7 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
     sink.add (fLeaningTones, ornaments[(size_t) Ornament::leaning]);
     sink.add (fEarlyTones, ornaments[(size_t) Ornament::early]);
     sink.add (fPedalTones, ornaments[(size_t) Ornament::pedal]);
+    sink.add (fTensionTones, tension);
 
     sink.add (fRootSounding, span.sound[(size_t) root]);
     if (shape.third >= 0)

@@ -27,6 +27,7 @@ namespace
         { "leaning_tones", 0.2377f },
         { "early_tones", 0.1131f },
         { "pedal_tones", 0.0140f },
+        { "tension_tones", 0.0000f },
         { "root_sounding", 0.1288f },
         { "third_sounding", 0.0326f },
         { "seventh_sounding", -0.2475f },
