@@ -316,7 +316,6 @@ int main (int argc, char** argv)
     std::cout << pieces.size() << " pieces read" << std::endl;
 
     {
-        std::vector<std::vector<SpanChoice>> unused;
         int right = 0, all = 0;
         for (const auto& piece : pieces)
         {
