@@ -27,6 +27,13 @@
 //   of all "weights <value>..." (the table the program chooses by) and
 //   "layout <name> <first index>..." (where each cue's weights sit).
 //
+//   Options before the files: --model reads automatic mode by the chord
+//   model (core/midi/model), --rules by the bar-by-bar rules (the program's
+//   default otherwise; SORVANE_IMPORT_MODEL=1 or 0 does the same), and
+//   --weights <file> reads by the model with that table of weights in place of
+//   the shipped one (a file scripts/chord-fit writes: "name value" per line;
+//   SORVANE_IMPORT_WEIGHTS=<file> does the same for every run).
+//
 // Per file:
 //   file <path>
 //   key <root> <mode>                  the document's key after the import
@@ -40,6 +47,7 @@
 #include "ui/import/ImportWorkflow.h"
 #include "engine/processor/ImportRuns.h"
 #include "core/midi/MidiImportReading.h"
+#include "core/midi/model/ModelWeights.h"
 #include "core/suggest/MelodyChoice.h"
 #include "core/suggest/MelodyHarmony.h"
 
@@ -51,6 +59,9 @@
 namespace
 {
 using namespace sorvane;
+
+/** Whether automatic mode reads by the chord model in this run. */
+bool readByModel = MidiSegmentation::kReadsByModel;
 
 /** The document's chords, one line each ("chord <beat> <beats> <root> <tied> <name>", then
     "bass <pitch class>" as its inversion or slash puts it lowest), then "end". */
@@ -82,7 +93,8 @@ void importOne (const juce::File& file)
 
     const auto reading = readMidiForImport (file, OpenNotesEnd::tracksReadSoFar);
     const auto content = ImportWorkflow::makeDetectChordsContent (state, reading);
-    const auto settings = content->captureRunSettings (file);
+    auto settings = content->captureRunSettings (file);
+    settings.modelReading = readByModel;
 
     std::cout << "file " << file.getFullPathName() << "\n";
     if (! runDetection (processor, settings, false))
@@ -240,10 +252,43 @@ void chooseAll (const juce::File& file, bool cues)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const bool harmonize = argc > 1 && juce::String (argv[1]) == "--harmonize";
-    const bool cues = argc > 1 && juce::String (argv[1]) == "--cues";
-    const bool choose = cues || (argc > 1 && juce::String (argv[1]) == "--choose");
-    for (int i = harmonize || choose ? 2 : 1; i < argc; ++i)
+    const auto chosen = juce::SystemStats::getEnvironmentVariable ("SORVANE_IMPORT_MODEL", {});
+    if (chosen.isNotEmpty())
+        readByModel = chosen != "0";
+    const auto useTable = [] (const juce::File& table)
+    {
+        if (! table.existsAsFile())
+        {
+            std::cerr << "no weights file " << table.getFullPathName() << "\n";
+            return false;
+        }
+        chordmodel::useWeights (chordmodel::parseWeights (table.loadFileAsString()));
+        readByModel = true;
+        return true;
+    };
+    const auto table = juce::SystemStats::getEnvironmentVariable ("SORVANE_IMPORT_WEIGHTS", {});
+    if (table.isNotEmpty() && ! useTable (juce::File::getCurrentWorkingDirectory().getChildFile (table)))
+        return 1;
+    int first = 1;
+    for (; first < argc; ++first)
+    {
+        const juce::String option (argv[first]);
+        if (option == "--model")
+            readByModel = true;
+        else if (option == "--rules")
+            readByModel = false;
+        else if (option == "--weights" && first + 1 < argc)
+        {
+            if (! useTable (juce::File::getCurrentWorkingDirectory().getChildFile (argv[++first])))
+                return 1;
+        }
+        else
+            break;
+    }
+    const bool harmonize = first < argc && juce::String (argv[first]) == "--harmonize";
+    const bool cues = first < argc && juce::String (argv[first]) == "--cues";
+    const bool choose = cues || (first < argc && juce::String (argv[first]) == "--choose");
+    for (int i = harmonize || choose ? first + 1 : first; i < argc; ++i)
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[i]);
         if (choose)

@@ -794,11 +794,33 @@ std::vector<AutoBarRange> absorbRests (std::vector<Chord>& chords, const std::ve
     return outRanges;
 }
 
+void SegmentationRun::readBarByRules (int start, int end, bool pickupInside, size_t first, std::vector<Chord>& result)
+{
+    const int length = end - start;
+    // A bar with a neighbour chord is cut around it.
+    const bool whole = ! pickupInside && ! neighbourChordsIn (start, end);
+    bool done = whole && length == barEighths && parallelSixthChords (start, end, result);
+    if (! done && whole && length == barEighths)
+        done = compingGoesOn (start, end, result);
+    if (! done && whole && length == barEighths)
+        done = scaleInThirds (start, end, result);
+    if (! done && whole && (length <= 4 || length == 6 || length == 8))
+        done = wholeBarChord (start, end, result);
+    else if (! done && whole && length == barEighths && length >= 5)
+        done = monophonicBar (start, end, result);
+    if (! done)
+        searchBar (start, end, first, result);
+    moveChangesOntoTheirBass (start, first, result);
+    moveChangesOntoTheStrongBeat (start, first, result);
+    dominantPedalBar (start, end, first, result);
+}
+
 std::vector<Chord> SegmentationRun::runAutomatic()
 {
     std::vector<Chord> result;
     std::vector<AutoBarRange> ranges;
     bool cut = sliceCount() < fullSlices;
+    const auto modelBars = params.modelReading ? modelChordsByBar() : std::vector<std::vector<std::pair<Chord, int>>> {};
 
     for (int bar = 0; bar < barCount; ++bar)
     {
@@ -814,22 +836,14 @@ std::vector<Chord> SegmentationRun::runAutomatic()
         const bool pickupInside = start < pickupBin && pickupBin < end;
         startBar();
 
-        // A bar with a neighbour chord is cut around it.
-        const bool whole = ! pickupInside && ! neighbourChordsIn (start, end);
-        bool done = whole && length == barEighths && parallelSixthChords (start, end, result);
-        if (! done && whole && length == barEighths)
-            done = compingGoesOn (start, end, result);
-        if (! done && whole && length == barEighths)
-            done = scaleInThirds (start, end, result);
-        if (! done && whole && (length <= 4 || length == 6 || length == 8))
-            done = wholeBarChord (start, end, result);
-        else if (! done && whole && length == barEighths && length >= 5)
-            done = monophonicBar (start, end, result);
-        if (! done)
-            searchBar (start, end, range.startIndex, result);
-        moveChangesOntoTheirBass (start, range.startIndex, result);
-        moveChangesOntoTheStrongBeat (start, range.startIndex, result);
-        dominantPedalBar (start, end, range.startIndex, result);
+        if (params.modelReading)
+        {
+            if ((size_t) bar < modelBars.size())
+                for (const auto& [chord, at] : modelBars[(size_t) bar])
+                    appendWithTieRule (chord, at, result);
+        }
+        else
+            readBarByRules (start, end, pickupInside, range.startIndex, result);
 
         // Only whole bars are kept, so the chords end on a bar line.
         if (result.size() > kMaxChords)

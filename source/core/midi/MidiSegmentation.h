@@ -25,6 +25,10 @@ public:
     static constexpr int kEighthsWithoutNotes = kMaxChords;
     static constexpr int kEighthsPerNote = 32;
 
+    /** Whether automatic mode reads by the fitted chord model (core/midi/model)
+        rather than by the bar-by-bar rules. */
+    static constexpr bool kReadsByModel = false;
+
     /** One input note. Notes still open at the end of the source end there. */
     struct DetectedNote
     {
@@ -49,6 +53,7 @@ public:
         int precision = 1;           // automatic mode: 0 Broad, 1 Balanced, 2 Detailed
         bool autoTrim = true;        // drop the whole bars of silence before the music
         double barOriginTick = 0.0;  // a bar line of the source's own bars (its first full bar)
+        bool modelReading = kReadsByModel; // automatic mode: the chord model chooses the chords
     };
 
     /** The last import, kept so that it can be analysed again with other settings. */

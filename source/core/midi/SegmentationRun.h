@@ -229,6 +229,11 @@ private:
     bool cutsNoNeighbourChord (int a, int b) const;
     std::vector<NeighbourChord>::const_iterator firstNeighbourEndingAfter (int a) const;
     std::vector<Chord> runAutomatic();
+    /** The chords of the slices start..end-1 of one bar by the rules, appended to `result`
+        (whose chords of this bar start at `first`). */
+    void readBarByRules (int start, int end, bool pickupInside, size_t first, std::vector<Chord>& result);
+    /** The chord model's chords of every bar, each with the slice it starts on. */
+    std::vector<std::vector<std::pair<Chord, int>>> modelChordsByBar();
     bool wholeBarChord (int start, int end, std::vector<Chord>& result);
     bool monophonicBar (int start, int end, std::vector<Chord>& result);
     void searchBar (int start, int end, size_t startIndex, std::vector<Chord>& result);

@@ -1,0 +1,65 @@
+// Automatic mode by the chord model: the run's notes, bars and keys in force
+// handed to core/midi/model, and its chosen spans turned into the chords of
+// each bar.
+
+#include "core/midi/SegmentationRun.h"
+#include "core/midi/model/ChordModel.h"
+
+#include <algorithm>
+
+namespace sorvane::segmentation
+{
+
+std::vector<std::vector<std::pair<Chord, int>>> SegmentationRun::modelChordsByBar()
+{
+    using namespace chordmodel;
+    ModelInput input;
+    const int count = sliceCount();
+    for (const auto& note : notes)
+        if (! note.ignored && note.lastSlice >= 0)
+            input.notes.push_back ({ note.note, note.start / sliceTicks, std::min (note.end / sliceTicks, (double) count) });
+    input.layout.sliceCount = count;
+    input.layout.barSlices = barEighths;
+    input.layout.beatSlices = beatEighths;
+    input.layout.strongPositions = strongPositions;
+    input.layout.pickupSlice = pickupBin > 0 && pickupBin < barEighths ? pickupBin : -1;
+    for (int bar = 0; bar < barCount; ++bar)
+    {
+        const auto key = keyInForce (bar * barEighths);
+        input.barKeys.push_back ({ key.tonic, key.major });
+    }
+    input.precision = params.precision;
+    input.minSlices = std::max (1, params.minNoteEighths);
+    input.originQuarters = origin / params.ticksPerQuarter;
+    showInput (input);
+
+    std::vector<std::vector<std::pair<Chord, int>>> bars ((size_t) std::max (0, barCount));
+    for (const auto& span : readChords (input))
+    {
+        const int bar = span.start / std::max (1, barEighths);
+        if (bar < 0 || bar >= barCount)
+            continue;
+        Chord chord;
+        if (span.label != kNoChord)
+        {
+            const int root = rootOf (span.label);
+            const int tones = toneMask (span.label);
+            std::vector<int> pcs { root };
+            for (int i = 1; i < 12; ++i)
+                if ((tones >> ((root + i) % 12)) & 1)
+                    pcs.push_back ((root + i) % 12);
+            int lowest = -1;
+            for (int s = span.start; s < span.end && lowest < 0; ++s)
+                lowest = slices[(size_t) s].lowest;
+            if (lowest >= 0 && ! ((tones >> (lowest % 12)) & 1))
+                lowest = -1;
+            chord = chordFromPitchClasses (pcs, lowest, std::make_pair (root, shapeOf (qualityOf (span.label)).id),
+                                           span.start);
+        }
+        chord.duration = (float) (span.end - span.start) * 0.5f;
+        bars[(size_t) bar].emplace_back (std::move (chord), span.start);
+    }
+    return bars;
+}
+
+} // namespace sorvane::segmentation

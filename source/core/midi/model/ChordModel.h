@@ -1,0 +1,37 @@
+#pragma once
+
+// The chord model's reading of a run, stage by stage: notes -> marked notes
+// -> slices -> candidates with their evidence -> the chosen path.
+
+#include "core/midi/model/PathSearch.h"
+
+#include <functional>
+
+namespace sorvane::chordmodel
+{
+
+/** The chosen spans and labels of a run, with the weights given. */
+std::vector<SpanChoice> readChords (const ModelInput& input, const Weights& weights);
+
+/** The same with the weights in use. */
+std::vector<SpanChoice> readChords (const ModelInput& input);
+
+/** Every stage of one reading, kept together for a fitting tool. */
+struct Reading
+{
+    ModelInput input;
+    std::vector<Slice> slices;
+    SpanTable table;
+    PathSearch search;
+
+    explicit Reading (ModelInput in);
+    Reading (const Reading&) = delete;
+    Reading& operator= (const Reading&) = delete;
+};
+
+/** A fitting tool sees each input the import reads (message thread only;
+    empty in the program). */
+void watchInputs (std::function<void (const ModelInput&)> watcher);
+void showInput (const ModelInput& input);
+
+} // namespace sorvane::chordmodel

@@ -1,0 +1,67 @@
+#include "core/midi/model/Evidence.h"
+
+namespace sorvane::chordmodel
+{
+
+SpanTable::SpanTable (const std::vector<Slice>& slices, const ModelInput& input)
+    : in (input)
+{
+    const size_t n = slices.size();
+    sums.assign (n + 1, {});
+    heardSums.assign (n + 1, {});
+    bassAt.assign (n, -1);
+    nextBass.assign (n + 1, -1);
+    for (size_t s = 0; s < n; ++s)
+    {
+        const float weight = 0.5f + metricStrength ((double) s, input.layout);
+        auto& row = sums[s + 1];
+        row = sums[s];
+        heardSums[s + 1] = heardSums[s];
+        for (size_t pc = 0; pc < 12; ++pc)
+        {
+            row[pc] += weight * slices[s].sound[pc];
+            heardSums[s + 1][pc] += slices[s].sound[pc];
+            for (size_t k = 0; k < (size_t) kOrnaments; ++k)
+                row[12 * (k + 1) + pc] += weight * slices[s].ornament[k][pc];
+        }
+        if (slices[s].bass >= 0)
+            row[12 * (1 + kOrnaments) + (size_t) (slices[s].bass % 12)] += weight;
+        bassAt[s] = slices[s].bass;
+    }
+    for (size_t s = n; s-- > 0;)
+        nextBass[s] = bassAt[s] >= 0 ? bassAt[s] : nextBass[s + 1];
+}
+
+SpanSummary SpanTable::summary (int start, int end) const
+{
+    SpanSummary span;
+    const auto& a = sums[(size_t) start];
+    const auto& b = sums[(size_t) end];
+    for (size_t pc = 0; pc < 12; ++pc)
+    {
+        span.sound[pc] = b[pc] - a[pc];
+        for (size_t k = 0; k < (size_t) kOrnaments; ++k)
+            span.ornament[k][pc] = b[12 * (k + 1) + pc] - a[12 * (k + 1) + pc];
+        span.bassTime[pc] = b[12 * (1 + kOrnaments) + pc] - a[12 * (1 + kOrnaments) + pc];
+        if (heardSums[(size_t) end][pc] - heardSums[(size_t) start][pc] >= 0.25f)
+            span.heard |= 1 << pc;
+    }
+    const int bass = nextBass[(size_t) start];
+    span.bass = bass >= 0 && bass < 128 ? bass % 12 : -1;
+    // The bass must sound inside the span to count.
+    if (span.bass >= 0)
+    {
+        bool inside = false;
+        for (int s = start; s < end && ! inside; ++s)
+            inside = bassAt[(size_t) s] >= 0;
+        if (! inside)
+            span.bass = -1;
+    }
+    span.length = end - start;
+    const int bar = std::max (1, in.layout.barSlices);
+    span.wholeBar = start % bar == 0 && span.length == bar;
+    span.key = keyAt (in, start);
+    return span;
+}
+
+} // namespace sorvane::chordmodel

@@ -1,0 +1,140 @@
+#pragma once
+
+// Candidates and their evidence: a candidate is a span of slices between two
+// places of the metric grid and a label (root and quality, or no chord). Its
+// evidence is a row of numbers a musician weighs; the score is the weights
+// times those numbers, for each span and for each step from one chord to the
+// next.
+
+#include "core/midi/model/ChordLabel.h"
+#include "core/midi/model/ModelSlices.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace sorvane::chordmodel
+{
+
+enum Feature : int
+{
+    // What sounds in the span, weighted by duration and metric strength.
+    fChordTones,        // chord tones sounding
+    fForeignTones,      // other tones no context explains
+    fStepwiseTones,     // other tones explained as passing or neighbour notes
+    fLeaningTones,      // ... as suspensions or appoggiaturas
+    fEarlyTones,        // ... as anticipations
+    fPedalTones,        // ... as a pedal
+    fTensionTones,      // other tones a seventh chord takes as its ninth, thirteenth or altered tensions
+    fRootSounding,      // the root's own share of the chord tones
+    fThirdSounding,
+    fSeventhSounding,
+    fBassOnRoot,        // how long the bass sounds the root
+    fBassOnChordTone,   // ... another chord tone
+    // The chord's own tones.
+    fRootMissing,
+    fThirdMissing,
+    fFifthMissing,
+    fSeventhMissing,    // a seventh chord whose seventh never sounds
+    // The bass where the span starts.
+    fBassRoot,
+    fBassThird,
+    fBassFifth,
+    fBassSeventh,
+    fBassOther,
+    // The key in force.
+    fRootInKey,
+    fChordInKey,
+    fTonicChord,
+    fDominantChord,
+    // How often each quality is met.
+    fQualityFirst,
+    fQualityLast = fQualityFirst + kQualities - 1,
+    // How often each chord of a key is met: by mode, degree above the tonic
+    // (0..11) and kind (major, minor, diminished, dominant).
+    fDegreeFirst,
+    fDegreeLast = fDegreeFirst + 2 * 12 * 4 - 1,
+    // How long the span is.
+    fSpanBeat,          // a beat or less
+    fSpanHalfBar,       // more than a beat, up to half the bar
+    fSpanLonger,        // more than half the bar, not all of it
+    fSpanBar,           // the whole bar
+    // Spans that hardly name a chord.
+    fChordOnSilence,
+    fChordOnOneTone,    // one pitch class sounds, as in a line in unison
+    fNoChord,
+    fNoChordSounding,   // what sounds where no chord is named
+    // Steps from one span to the next.
+    fHeldOverBarLine,   // the same chord on across a bar line
+    fRepeatedInBar,     // the same chord struck again inside a bar
+    fChangeOnDownbeat,
+    fChangeOnStrongBeat,
+    fChangeOnBeat,
+    fChangeOffBeat,
+    fMotionFirst,       // the root moves up by 0..11 semitones
+    fMotionLast = fMotionFirst + 11,
+    fDominantResolves,  // a major or dominant chord to the chord a fifth below
+    fCadence,           // the key's dominant to its tonic
+    fIntoNoChord,
+    fOutOfNoChord,
+    kFeatures
+};
+
+using Weights = std::array<float, kFeatures>;
+
+/** What the evidence of a span needs, from the slices it covers. */
+struct SpanSummary
+{
+    std::array<float, 12> sound {};                             // weighted by metric strength
+    std::array<std::array<float, 12>, kOrnaments> ornament {};  // weighted likewise
+    std::array<float, 12> bassTime {};                          // how long each pitch class is the bass, weighted
+    int heard = 0;       // bits: pitch classes sounding a quarter of a slice or more
+    int bass = -1;       // pitch class of the bass where it first sounds in the span
+    int length = 0;      // slices
+    bool wholeBar = false;
+    KeyAt key;
+};
+
+/** Adds value times the weight of a feature to a score. */
+struct ScoreSink
+{
+    const Weights& weights;
+    float total = 0.0f;
+    void add (Feature f, float value) noexcept { total += weights[(size_t) f] * value; }
+};
+
+/** Adds the feature's value to a row of evidence. */
+struct RowSink
+{
+    Weights& row;
+    void add (Feature f, float value) noexcept { row[(size_t) f] += value; }
+};
+
+/** The evidence of one span read as one label. */
+template <typename Sink>
+void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, Sink& sink);
+
+/** The evidence of a step from `from` to `to` at slice `at`. */
+template <typename Sink>
+void stepEvidence (int from, int to, int at, KeyAt key, const BarLayout& layout, Sink& sink);
+
+/** The slices of a run with what spans over them need, summed once. */
+class SpanTable
+{
+public:
+    SpanTable (const std::vector<Slice>& slices, const ModelInput& input);
+
+    SpanSummary summary (int start, int end) const;
+    const ModelInput& input() const noexcept { return in; }
+
+private:
+    const ModelInput& in;
+    std::vector<std::array<float, 12 * (2 + kOrnaments)>> sums;   // running, weighted: sound, ornaments, bass
+    std::vector<std::array<float, 12>> heardSums;                 // running, unweighted
+    std::vector<int> nextBass;                                    // per slice: the first bass at or after it, -1
+    std::vector<int> bassAt;
+};
+
+} // namespace sorvane::chordmodel
+
+#include "core/midi/model/EvidenceRows.h"

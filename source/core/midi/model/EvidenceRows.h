@@ -1,0 +1,211 @@
+#pragma once
+
+// The rows of evidence, as templates so that the search scores with the
+// same code that the fitting tool reads rows with. Included by Evidence.h.
+
+namespace sorvane::chordmodel
+{
+
+namespace evidence
+{
+    constexpr int kMajorScale = 0b101010110101;   // bits from the tonic
+    constexpr int kMinorScale = 0b110110101101;   // natural and harmonic minor together
+
+    constexpr int rotate (int bits, int by) noexcept
+    {
+        by = ((by % 12) + 12) % 12;
+        return ((bits << by) | (bits >> (12 - by))) & 0xfff;
+    }
+
+    constexpr bool has (int bits, int pc) noexcept { return ((bits >> (((pc % 12) + 12) % 12)) & 1) != 0; }
+
+    constexpr int scaleOf (KeyAt key) noexcept { return rotate (key.major ? kMajorScale : kMinorScale, key.tonic); }
+
+    /** 0 major, 1 minor, 2 diminished, 3 dominant. */
+    constexpr int kindOf (Quality q) noexcept
+    {
+        switch (q)
+        {
+            case Quality::minor:
+            case Quality::minor7: return 1;
+            case Quality::diminished:
+            case Quality::halfDiminished7:
+            case Quality::diminished7: return 2;
+            case Quality::dominant7: return 3;
+            case Quality::major:
+            case Quality::augmented:
+            case Quality::major7:
+            case Quality::suspended4: break;
+        }
+        return 0;
+    }
+
+    /** Whether a tone `interval` semitones above the root is a tension the
+        quality takes: the ninth and thirteenth of a seventh chord, and the
+        altered ninths and thirteenth of a dominant. */
+    constexpr bool isTension (Quality q, int interval) noexcept
+    {
+        interval = ((interval % 12) + 12) % 12;
+        if (q == Quality::dominant7)
+            return interval == 1 || interval == 2 || interval == 3 || interval == 8 || interval == 9;
+        if (q == Quality::major7 || q == Quality::minor7)
+            return interval == 2 || interval == 9;
+        return false;
+    }
+
+    constexpr bool isMajorLike (Quality q) noexcept
+    {
+        return q == Quality::major || q == Quality::dominant7;
+    }
+} // namespace evidence
+
+template <typename Sink>
+void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, Sink& sink)
+{
+    using namespace evidence;
+    float total = 0.0f;
+    for (const float s : span.sound)
+        total += s;
+
+    if (span.length <= layout.beatSlices)
+        sink.add (fSpanBeat, 1.0f);
+    else if (span.wholeBar)
+        sink.add (fSpanBar, 1.0f);
+    else if (2 * span.length <= layout.barSlices)
+        sink.add (fSpanHalfBar, 1.0f);
+    else
+        sink.add (fSpanLonger, 1.0f);
+
+    if (label == kNoChord)
+    {
+        sink.add (fNoChord, 1.0f);
+        sink.add (fNoChordSounding, total);
+        return;
+    }
+
+    const int tones = toneMask (label);
+    const int root = rootOf (label);
+    const auto quality = qualityOf (label);
+    const auto& shape = shapeOf (quality);
+
+    float chordTones = 0.0f, foreign = 0.0f, tension = 0.0f;
+    std::array<float, kOrnaments> ornaments {};
+    for (int pc = 0; pc < 12; ++pc)
+    {
+        const float s = span.sound[(size_t) pc];
+        if (has (tones, pc))
+        {
+            chordTones += s;
+            continue;
+        }
+        float explained = 0.0f;
+        for (int k = 0; k < kOrnaments; ++k)
+        {
+            const float o = std::min (span.ornament[(size_t) k][(size_t) pc], s - explained);
+            ornaments[(size_t) k] += o;
+            explained += o;
+        }
+        if (isTension (quality, pc - root))
+            tension += s - explained;
+        else
+            foreign += s - explained;
+    }
+    sink.add (fChordTones, chordTones);
+    sink.add (fForeignTones, foreign);
+    sink.add (fStepwiseTones, ornaments[(size_t) Ornament::stepwise]);
+    sink.add (fLeaningTones, ornaments[(size_t) Ornament::leaning]);
+    sink.add (fEarlyTones, ornaments[(size_t) Ornament::early]);
+    sink.add (fPedalTones, ornaments[(size_t) Ornament::pedal]);
+    sink.add (fTensionTones, tension);
+
+    sink.add (fRootSounding, span.sound[(size_t) root]);
+    if (shape.third >= 0)
+        sink.add (fThirdSounding, span.sound[(size_t) ((root + shape.third) % 12)]);
+    if (shape.seventh >= 0)
+        sink.add (fSeventhSounding, span.sound[(size_t) ((root + shape.seventh) % 12)]);
+    float bassOnTones = 0.0f;
+    for (int pc = 0; pc < 12; ++pc)
+        if (pc != root && has (tones, pc))
+            bassOnTones += span.bassTime[(size_t) pc];
+    sink.add (fBassOnRoot, span.bassTime[(size_t) root]);
+    sink.add (fBassOnChordTone, bassOnTones);
+
+    if (! has (span.heard, root))
+        sink.add (fRootMissing, 1.0f);
+    if (shape.third >= 0 && ! has (span.heard, root + shape.third))
+        sink.add (fThirdMissing, 1.0f);
+    if (! has (span.heard, root + shape.fifth))
+        sink.add (fFifthMissing, 1.0f);
+    if (shape.seventh >= 0 && ! has (span.heard, root + shape.seventh))
+        sink.add (fSeventhMissing, 1.0f);
+
+    if (span.bass >= 0)
+    {
+        const int above = ((span.bass - root) % 12 + 12) % 12;
+        if (above == 0)
+            sink.add (fBassRoot, 1.0f);
+        else if (above == shape.third)
+            sink.add (fBassThird, 1.0f);
+        else if (above == shape.fifth)
+            sink.add (fBassFifth, 1.0f);
+        else if (above == shape.seventh)
+            sink.add (fBassSeventh, 1.0f);
+        else
+            sink.add (fBassOther, 1.0f);
+    }
+
+    const int scale = scaleOf (span.key);
+    if (has (scale, root))
+        sink.add (fRootInKey, 1.0f);
+    if ((tones & ~scale) == 0)
+        sink.add (fChordInKey, 1.0f);
+    if (root == span.key.tonic && (span.key.major ? quality == Quality::major || quality == Quality::major7
+                                                  : quality == Quality::minor || quality == Quality::minor7))
+        sink.add (fTonicChord, 1.0f);
+    if (root == (span.key.tonic + 7) % 12 && isMajorLike (quality))
+        sink.add (fDominantChord, 1.0f);
+
+    sink.add ((Feature) (fQualityFirst + (int) quality), 1.0f);
+    const int degree = ((root - span.key.tonic) % 12 + 12) % 12;
+    sink.add ((Feature) (fDegreeFirst + ((span.key.major ? 0 : 12) + degree) * 4 + kindOf (quality)), 1.0f);
+
+    if (span.heard == 0)
+        sink.add (fChordOnSilence, 1.0f);
+    else if ((span.heard & (span.heard - 1)) == 0)
+        sink.add (fChordOnOneTone, 1.0f);
+}
+
+template <typename Sink>
+void stepEvidence (int from, int to, int at, KeyAt key, const BarLayout& layout, Sink& sink)
+{
+    const float strength = metricStrength (at, layout);
+    if (from == to)
+    {
+        sink.add (strength >= 1.0f ? fHeldOverBarLine : fRepeatedInBar, 1.0f);
+        return;
+    }
+    if (strength >= 1.0f)
+        sink.add (fChangeOnDownbeat, 1.0f);
+    else if (strength >= 0.75f)
+        sink.add (fChangeOnStrongBeat, 1.0f);
+    else if (strength >= 0.5f)
+        sink.add (fChangeOnBeat, 1.0f);
+    else
+        sink.add (fChangeOffBeat, 1.0f);
+
+    if (from == kNoChord || to == kNoChord)
+    {
+        sink.add (to == kNoChord ? fIntoNoChord : fOutOfNoChord, 1.0f);
+        return;
+    }
+    const int a = rootOf (from), b = rootOf (to);
+    sink.add ((Feature) (fMotionFirst + ((b - a) % 12 + 12) % 12), 1.0f);
+    if (evidence::isMajorLike (qualityOf (from)) && (b - a + 12) % 12 == 5)
+    {
+        sink.add (fDominantResolves, 1.0f);
+        if (a == (key.tonic + 7) % 12 && b == key.tonic)
+            sink.add (fCadence, 1.0f);
+    }
+}
+
+} // namespace sorvane::chordmodel

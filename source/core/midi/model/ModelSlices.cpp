@@ -1,0 +1,63 @@
+#include "core/midi/model/ModelSlices.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane::chordmodel
+{
+
+namespace
+{
+    int ornamentOf (NoteRole role) noexcept
+    {
+        switch (role)
+        {
+            case NoteRole::passing:
+            case NoteRole::neighbour: return (int) Ornament::stepwise;
+            case NoteRole::suspension:
+            case NoteRole::appoggiatura: return (int) Ornament::leaning;
+            case NoteRole::anticipation: return (int) Ornament::early;
+            case NoteRole::pedal: return (int) Ornament::pedal;
+            case NoteRole::harmony: break;
+        }
+        return -1;
+    }
+} // namespace
+
+std::vector<Slice> slicesOf (const std::vector<ModelNote>& notes, const std::vector<NoteMark>& marks,
+                             const BarLayout& layout)
+{
+    std::vector<Slice> slices ((size_t) std::max (0, layout.sliceCount));
+    const int count = (int) slices.size();
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        const auto& note = notes[i];
+        const int pc = ((note.pitch % 12) + 12) % 12;
+        const int kind = i < marks.size() ? ornamentOf (marks[i].role) : -1;
+        const double decoratedFrom = i < marks.size() ? marks[i].from : note.end;
+        const int first = std::max (0, (int) std::floor (note.start));
+        const int last = std::min (count - 1, (int) std::ceil (note.end) - 1);
+        for (int s = first; s <= last; ++s)
+        {
+            const double overlap = std::min (note.end, s + 1.0) - std::max (note.start, (double) s);
+            if (overlap <= 0.0)
+                continue;
+            auto& slice = slices[(size_t) s];
+            slice.sound[(size_t) pc] = std::min (1.0f, slice.sound[(size_t) pc] + (float) overlap);
+            if (kind >= 0)
+            {
+                const double decorated = std::min (note.end, s + 1.0) - std::max (decoratedFrom, (double) s);
+                if (decorated > 0.0)
+                {
+                    auto& share = slice.ornament[(size_t) kind][(size_t) pc];
+                    share = std::min (1.0f, share + (float) decorated);
+                }
+            }
+            if (overlap >= 0.25 && (slice.bass < 0 || note.pitch < slice.bass))
+                slice.bass = note.pitch;
+        }
+    }
+    return slices;
+}
+
+} // namespace sorvane::chordmodel

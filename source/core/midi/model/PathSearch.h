@@ -1,0 +1,54 @@
+#pragma once
+
+// The chosen path: the best sequence of spans and labels through a whole
+// run, by dynamic programming over the places a chord may change (a
+// semi-Markov search: each span scored whole, each step from the chord
+// before).
+
+#include "core/midi/model/Evidence.h"
+
+#include <vector>
+
+namespace sorvane::chordmodel
+{
+
+struct SpanChoice
+{
+    int start = 0;   // slices
+    int end = 0;
+    int label = kNoChord;
+    bool operator== (const SpanChoice& o) const noexcept { return start == o.start && end == o.end && label == o.label; }
+};
+
+class PathSearch
+{
+public:
+    explicit PathSearch (const SpanTable& table);
+
+    /** The path that scores highest with these weights, over the whole run
+        or between two of its places (a fitting tool learns from a few bars
+        at a time). */
+    std::vector<SpanChoice> best (const Weights& weights) const;
+    std::vector<SpanChoice> best (const Weights& weights, int from, int to) const;
+
+    /** The evidence of a whole path, summed over its spans and steps. */
+    Weights rowOf (const std::vector<SpanChoice>& path) const;
+
+    /** Where a chord may change, ascending, from 0 to the slice count. */
+    const std::vector<int>& places() const noexcept { return grid; }
+
+    /** Whether one span may run from `start` to `end` (both places). */
+    bool allows (int start, int end) const noexcept;
+
+    /** What a change of chord costs beyond its evidence at a precision: Broad
+        changes least readily, Detailed most. */
+    static float changeBias (int precision) noexcept;
+
+private:
+    bool forced (int place) const noexcept;
+
+    const SpanTable& table;
+    std::vector<int> grid;
+};
+
+} // namespace sorvane::chordmodel

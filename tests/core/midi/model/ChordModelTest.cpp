@@ -1,0 +1,311 @@
+#include "core/midi/model/ChordModel.h"
+#include "core/midi/MidiSegmentation.h"
+#include "core/midi/model/ModelWeights.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace sorvane::chordmodel
+{
+namespace
+{
+// Notes in beats (quarters) of 4/4 bars; slices are eighths.
+struct Score
+{
+    std::vector<ModelNote> notes;
+    int bars = 1;
+
+    Score& note (int pitch, double startBeat, double beats)
+    {
+        notes.push_back ({ pitch, startBeat * 2.0, (startBeat + beats) * 2.0 });
+        return *this;
+    }
+    Score& chord (std::initializer_list<int> pitches, double startBeat, double beats)
+    {
+        for (const int p : pitches)
+            note (p, startBeat, beats);
+        return *this;
+    }
+
+    ModelInput input (KeyAt key = { 0, true }) const
+    {
+        ModelInput in;
+        in.notes = notes;
+        in.layout.sliceCount = bars * 8;
+        in.layout.barSlices = 8;
+        in.layout.beatSlices = 2;
+        in.layout.strongPositions = { 4 };
+        in.barKeys.assign ((size_t) bars, key);
+        return in;
+    }
+};
+
+std::vector<NoteRole> rolesOf (const Score& score)
+{
+    const auto input = score.input();
+    std::vector<NoteRole> roles;
+    for (const auto& mark : markNotes (input.notes, input.layout))
+        roles.push_back (mark.role);
+    return roles;
+}
+
+/** The labels chosen at the start of each beat. */
+std::vector<int> labelsByBeat (const ModelInput& input, const Weights& weights = activeWeights())
+{
+    const auto path = readChords (input, weights);
+    std::vector<int> labels;
+    for (int slice = 0; slice < input.layout.sliceCount; slice += 2)
+        for (const auto& span : path)
+            if (span.start <= slice && slice < span.end)
+                labels.push_back (span.label);
+    return labels;
+}
+
+constexpr int C = 60;
+
+//== Marked notes ==============================================================
+
+TEST (ChordModelMarks, DecorationIsToldByHowANoteIsReachedAndLeft)
+{
+    struct Case
+    {
+        const char* what;
+        Score score;
+        size_t note;
+        NoteRole role;
+    };
+    const Case cases[] = {
+        { "a passing D between C and E", Score().note (C + 12, 0, 1).note (C + 14, 1, 0.5).note (C + 16, 1.5, 1), 1, NoteRole::passing },
+        { "an upper neighbour", Score().note (C + 16, 0, 1).note (C + 17, 1, 0.5).note (C + 16, 1.5, 1), 1, NoteRole::neighbour },
+        { "an anticipation", Score().note (C + 16, 0, 1.5).note (C + 14, 1.5, 0.5).note (C + 14, 2, 2), 1, NoteRole::anticipation },
+        { "a suspension held over the beat", Score().note (C + 17, 0.5, 1.5).note (C + 16, 2, 2), 0, NoteRole::suspension },
+        { "an appoggiatura struck after a leap", Score().note (C + 7, 0, 1).note (C + 14, 2, 1).note (C + 12, 3, 1), 1, NoteRole::appoggiatura },
+        { "a held bass under two bars", Score().note (C - 24, 0, 8), 0, NoteRole::pedal },
+        { "a chord tone struck on the beat", Score().chord ({ C, C + 4, C + 7 }, 0, 4), 1, NoteRole::harmony },
+    };
+    for (const auto& c : cases)
+    {
+        auto score = c.score;
+        score.bars = 2;
+        const auto roles = rolesOf (score);
+        ASSERT_LT (c.note, roles.size()) << c.what;
+        EXPECT_EQ (roles[c.note], c.role) << c.what;
+    }
+}
+
+TEST (ChordModelMarks, ASuspensionIsDecorationOnlyFromTheBeatOn)
+{
+    Score score;
+    score.note (C + 17, 0.5, 1.5).note (C + 16, 2, 2);
+    const auto input = score.input();
+    const auto marks = markNotes (input.notes, input.layout);
+    EXPECT_DOUBLE_EQ (marks[0].from, 2.0);   // slices: the second beat
+}
+
+//== Slices and evidence =======================================================
+
+TEST (ChordModelEvidence, APassingToneIsExplainedNotForeign)
+{
+    Score score;
+    score.chord ({ C - 12, C + 4, C + 7 }, 0, 4).note (C + 12, 0, 1).note (C + 14, 1, 0.5).note (C + 16, 1.5, 2.5);
+    const auto input = score.input();
+    const Reading reading (input);
+    const auto span = reading.table.summary (0, 8);
+    Weights triad {}, seventh {};
+    RowSink a { triad }, b { seventh };
+    spanEvidence (span, labelOf (0, Quality::major), input.layout, a);
+    spanEvidence (span, labelOf (0, Quality::dominant7), input.layout, b);
+    EXPECT_GT (triad[fStepwiseTones], 0.0f);
+    EXPECT_FLOAT_EQ (seventh[fSeventhMissing], 1.0f);   // the D passes: no seventh sounds
+    EXPECT_FLOAT_EQ (triad[fForeignTones], 0.0f);
+    EXPECT_FLOAT_EQ (triad[fBassRoot], 1.0f);
+}
+
+TEST (ChordModelEvidence, ASeventhChordWithoutItsSeventhIsMarked)
+{
+    Score score;
+    score.chord ({ C - 5, C + 2, C + 7, C + 11 }, 0, 4);   // G B D, no F
+    const auto input = score.input();
+    const Reading reading (input);
+    Weights row {};
+    RowSink sink { row };
+    spanEvidence (reading.table.summary (0, 8), labelOf (7, Quality::dominant7), input.layout, sink);
+    EXPECT_FLOAT_EQ (row[fSeventhMissing], 1.0f);
+    EXPECT_FLOAT_EQ (row[fRootMissing], 0.0f);
+}
+
+//== The search ================================================================
+
+/** Every path over a tiny layout, scored as the search scores it, for comparison. */
+float bestByHand (const PathSearch& search, const Weights& w, int precision)
+{
+    float best = -std::numeric_limits<float>::infinity();
+    const auto score = [&] (const std::vector<SpanChoice>& path)
+    {
+        const auto row = search.rowOf (path);
+        float total = 0.0f;
+        for (size_t f = 0; f < row.size(); ++f)
+            total += w[f] * row[f];
+        for (size_t k = 1; k < path.size(); ++k)
+            total += path[k].label != path[k - 1].label ? PathSearch::changeBias (precision) : 0.0f;
+        return total;
+    };
+    for (int a = 0; a < kLabels; ++a)
+    {
+        best = std::max (best, score ({ { 0, 4, a } }));
+        for (int b = 0; b < kLabels; ++b)
+            best = std::max (best, score ({ { 0, 2, a }, { 2, 4, b } }));
+    }
+    return best;
+}
+
+TEST (ChordModelSearch, FindsTheBestPathOfATinyTable)
+{
+    // One bar of two beats: C major, then G with its seventh in the bass.
+    ModelInput input;
+    input.notes = { { 48, 0, 2 }, { 64, 0, 2 }, { 67, 0, 2 }, { 53, 2, 4 }, { 59, 2, 4 }, { 62, 2, 4 }, { 67, 2, 4 } };
+    input.layout.sliceCount = 4;
+    input.layout.barSlices = 4;
+    input.layout.beatSlices = 2;
+    input.barKeys = { { 0, true } };
+    input.precision = 0;   // changes on the two beats only
+    const Reading reading (input);
+    for (const auto* weights : { &fittedWeights(), &activeWeights() })
+    {
+        const auto path = reading.search.best (*weights);
+        ASSERT_FALSE (path.empty());
+        const auto row = reading.search.rowOf (path);
+        float total = 0.0f;
+        for (size_t f = 0; f < row.size(); ++f)
+            total += (*weights)[f] * row[f];
+        for (size_t k = 1; k < path.size(); ++k)
+            total += path[k].label != path[k - 1].label ? PathSearch::changeBias (0) : 0.0f;
+        EXPECT_NEAR (total, bestByHand (reading.search, *weights, 0), 1e-3f);
+    }
+
+    // With chord tones alone weighed against foreign ones, the two chords are plain.
+    Weights plain {};
+    plain[fChordTones] = 1.0f;
+    plain[fForeignTones] = -2.0f;
+    plain[fChangeOnBeat] = -0.5f - PathSearch::changeBias (0);
+    plain[fSeventhMissing] = -1.0f;
+    const auto path = reading.search.best (plain);
+    ASSERT_EQ (path.size(), 2u);
+    EXPECT_EQ (path[0], (SpanChoice { 0, 2, labelOf (0, Quality::major) }));
+    EXPECT_EQ (path[1], (SpanChoice { 2, 4, labelOf (7, Quality::dominant7) }));
+}
+
+TEST (ChordModelSearch, PrecisionMovesTheCostOfAChange)
+{
+    EXPECT_LT (PathSearch::changeBias (0), PathSearch::changeBias (1));
+    EXPECT_LT (PathSearch::changeBias (1), PathSearch::changeBias (2));
+
+    // Broad changes on beats only, Balanced also between them.
+    Score score;
+    ModelInput input = score.input();
+    input.precision = 0;
+    const Reading broad (input);
+    EXPECT_EQ (broad.search.places(), (std::vector<int> { 0, 2, 4, 6, 8 }));
+    input.precision = 1;
+    const Reading balanced (input);
+    EXPECT_EQ (balanced.search.places(), (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8 }));
+}
+
+//== Readings with the shipped weights =========================================
+
+TEST (ChordModelReading, AiiVIIsNamedWithItsSevenths)
+{
+    Score score;
+    score.bars = 3;
+    score.chord ({ C - 10, C + 5, C + 9, C + 12 }, 0, 4);    // D  F A C
+    score.chord ({ C - 5, C + 5, C + 11, C + 14 }, 4, 4);    // G  F B D
+    score.chord ({ C - 12, C + 4, C + 11, C + 7 }, 8, 4);    // C  E B G
+    const auto labels = labelsByBeat (score.input());
+    ASSERT_EQ (labels.size(), 12u);
+    EXPECT_EQ (labels[0], labelOf (2, Quality::minor7));
+    EXPECT_EQ (labels[4], labelOf (7, Quality::dominant7));
+    EXPECT_EQ (labels[8], labelOf (0, Quality::major7));
+}
+
+TEST (ChordModelReading, ASixFourAndItsResolutionAreTwoChords)
+{
+    Score score;
+    score.bars = 2;
+    score.note (C - 17, 0, 4);                                // G in the bass all bar
+    score.chord ({ C, C + 4, C + 7 }, 0, 2);                  // C E G over it
+    score.chord ({ C - 1, C + 2, C + 5 }, 2, 2);              // B D F over it
+    score.chord ({ C - 24, C, C + 4, C + 7 }, 4, 4);          // C
+    const auto labels = labelsByBeat (score.input());
+    ASSERT_EQ (labels.size(), 8u);
+    EXPECT_NE (labels[0], labels[2]);
+    EXPECT_EQ (rootOf (labels[2]), 7);
+    EXPECT_EQ (labels[4], labelOf (0, Quality::major));
+}
+
+TEST (ChordModelReading, ChordsChangeOverAPedal)
+{
+    Score score;
+    score.bars = 3;
+    score.note (C - 24, 0, 12);                               // C held under three bars
+    score.chord ({ C + 4, C + 7, C + 12 }, 0, 4);             // C
+    score.chord ({ C + 5, C + 9, C + 12 }, 4, 4);             // F over C
+    score.chord ({ C + 4, C + 7, C + 12 }, 8, 4);             // C
+    const auto labels = labelsByBeat (score.input());
+    ASSERT_EQ (labels.size(), 12u);
+    EXPECT_EQ (labels[0], labelOf (0, Quality::major));
+    EXPECT_EQ (labels[4], labelOf (5, Quality::major));
+    EXPECT_EQ (labels[8], labelOf (0, Quality::major));
+}
+
+TEST (ChordModelReading, AUnisonMotifNamesNoSeventhOrForeignChord)
+{
+    // G in octaves, struck on every beat: one pitch class implies at most its own triad.
+    Score score;
+    for (int beat = 0; beat < 4; ++beat)
+        score.chord ({ C - 5, C + 7 }, beat, 0.5);
+    const auto labels = labelsByBeat (score.input());
+    ASSERT_EQ (labels.size(), 4u);
+    for (const int label : labels)
+        EXPECT_TRUE (label == kNoChord || (toneMask (label) & (1 << 7)) != 0) << label;
+}
+
+TEST (ChordModelReading, AutomaticModeReadsByTheModelWhenAsked)
+{
+    // ii7 V7 Imaj7, a bar each, at 960 ticks a quarter.
+    std::vector<MidiSegmentation::DetectedNote> notes;
+    const int bars[3][4] = { { 50, 65, 69, 72 }, { 43, 65, 71, 74 }, { 48, 64, 71, 67 } };
+    for (int bar = 0; bar < 3; ++bar)
+        for (const int pitch : bars[bar])
+            notes.push_back ({ pitch, bar * 3840.0, (bar + 1) * 3840.0 });
+    MidiSegmentation::Params params;
+    params.key.root = "C";
+    params.key.mode = "major";
+    params.ticksPerQuarter = 960;
+    params.endTick = 3 * 3840.0;
+    params.modelReading = true;
+    const auto chords = MidiSegmentation::segmentNotes (notes, params);
+    ASSERT_EQ (chords.size(), 3u);
+    EXPECT_EQ (chords[0].root, "D");
+    EXPECT_EQ (chords[0].quality, "min7");
+    EXPECT_EQ (chords[1].root, "G");
+    EXPECT_EQ (chords[1].quality, "7");
+    EXPECT_EQ (chords[2].root, "C");
+    EXPECT_EQ (chords[2].quality, "maj7");
+    for (const auto& chord : chords)
+        EXPECT_FLOAT_EQ (chord.duration, 4.0f);
+}
+
+//== Labels ====================================================================
+
+TEST (ChordModelLabels, TheNearestLabelOfAnAnalysedChord)
+{
+    EXPECT_EQ (nearestLabel (7, (1 << 7) | (1 << 11) | (1 << 2) | (1 << 5)), labelOf (7, Quality::dominant7));
+    EXPECT_EQ (nearestLabel (9, (1 << 9) | (1 << 0) | (1 << 4)), labelOf (9, Quality::minor));
+    EXPECT_EQ (nearestLabel (11, (1 << 11) | (1 << 2) | (1 << 5) | (1 << 8)), labelOf (11, Quality::diminished7));
+    EXPECT_EQ (toneMask (labelOf (2, Quality::minor7)), (1 << 2) | (1 << 5) | (1 << 9) | (1 << 0));
+    EXPECT_EQ (toneMask (kNoChord), 0);
+}
+
+} // namespace
+} // namespace sorvane::chordmodel
