@@ -4,12 +4,15 @@
 // painted as the window paints it. And by library size (100 to 100,000
 // entries in 50 folders): building the panel, and the change message the
 // document posts after one entry changed, delivered alone and followed by a
-// paint.
+// paint. And the update after one entry is added, deleted or moved (to the
+// end, as a copy kept beside another window's save is), which must stay well
+// inside the window's 100 ms at 100,000 entries.
 #include "LargeDocuments.h"
 #include "ui/sidebar/SidebarComponent.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace
@@ -135,8 +138,43 @@ void sidebarRefreshAndPaint (benchmark::State& state)
         large.sidebar.paintEntireComponent (g, true);
     }
 }
+/** An entry saved new at the end of the list and deleted again, in turns, or
+    the middle entry moved to the end and back: what the sidebar does after
+    the document posted one such change. */
+void sidebarUpdateAfterOneChange (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    LargeSidebar large (false, static_cast<int> (state.range (1)));
+    auto& entries = large.state.savedProgressions;
+    const bool move = state.range (0) != 0;
+    const auto middle = static_cast<std::ptrdiff_t> (entries.size() / 2);
+    auto added = entries.front();
+    added.id = juce::Uuid().toString();
+    int iteration = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const bool forth = iteration++ % 2 == 0;
+        if (move && forth)
+            std::rotate (entries.begin() + middle, entries.begin() + middle + 1, entries.end());
+        else if (move)
+            std::rotate (entries.begin() + middle, entries.end() - 1, entries.end());
+        else if (forth)
+            entries.push_back (added);
+        else
+            entries.pop_back();
+        large.state.sendChangeMessage();
+        state.ResumeTiming();
+
+        large.state.dispatchPendingMessages();
+    }
+
+    state.SetLabel (move ? "moved" : "added or deleted");
+}
 } // namespace
 
+BENCHMARK (sidebarUpdateAfterOneChange)->ArgNames ({ "moved", "entries" })->Args ({ 0, 100000 })->Args ({ 1, 100000 })->Unit (benchmark::kMillisecond);
 BENCHMARK (sidebarConstruction)->ArgName ("entries")->Arg (100)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);
 BENCHMARK (sidebarRefreshAfterLibraryChange)->ArgName ("entries")->Arg (100)->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond);
 BENCHMARK (sidebarRefreshAndPaint)->ArgName ("entries")->Arg (100)->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond);

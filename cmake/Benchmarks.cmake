@@ -4,7 +4,9 @@ find_package(benchmark REQUIRED)
 file(GLOB_RECURSE sorvane_bench_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
 add_executable(SorvaneBenchmarks ${sorvane_bench_sources})
 target_include_directories(SorvaneBenchmarks PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-target_link_libraries(SorvaneBenchmarks PRIVATE sorvane_ui benchmark::benchmark)
+# The processor's test helpers they share report a missing parameter through Google Test.
+find_package(GTest REQUIRED)
+target_link_libraries(SorvaneBenchmarks PRIVATE sorvane_ui benchmark::benchmark GTest::gtest)
 # Compiled together like the tests, at the build's own optimisation.
 sorvane_unity_by_folder(SorvaneBenchmarks)
 sorvane_warnings(SorvaneBenchmarks)

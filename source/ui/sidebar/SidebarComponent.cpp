@@ -6,6 +6,7 @@
 #include "ui/look/Theme.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -266,42 +267,68 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state)
         return changed;
     }
 
-    // Entries added, deleted or moved: each keeps what it had by its id.
-    std::vector<Entry> previous;
-    previous.swap (entries);
-    std::vector<juce::String> previousNames;
-    previousNames.swap (chordNames);
-    chordNamesUnused = 0;
+    // Entries added, deleted or moved: those before and after the change keep
+    // their places and what they had; only those between are matched by id,
+    // so one entry saved or deleted in a large library costs a pass of
+    // comparisons, not a lookup of every id.
+    const auto oldSize = entries.size();
+    const auto newSize = source.size();
+    const auto shorter = std::min (oldSize, newSize);
+    size_t head = 0;
+    while (head < shorter && entries[head].id == source[head].id)
+        ++head;
+    size_t tail = 0;
+    while (tail < shorter - head && entries[oldSize - 1 - tail].id == source[newSize - 1 - tail].id)
+        ++tail;
+
+    for (size_t i = 0; i < head; ++i)
+        adopt (entries[i], source[i], false);
+    for (size_t t = 0; t < tail; ++t)
+        adopt (entries[oldSize - 1 - t], source[newSize - 1 - t], false);
+
+    const auto oldFirst = entries.begin() + static_cast<std::ptrdiff_t> (head);
+    const auto oldLast = entries.begin() + static_cast<std::ptrdiff_t> (oldSize - tail);
+    std::vector<Entry> previous (std::make_move_iterator (oldFirst), std::make_move_iterator (oldLast));
     std::unordered_map<juce::String, size_t> previousById;
+    previousById.reserve (previous.size());
     for (size_t i = previous.size(); i-- > 0;)
         previousById[previous[i].id] = i; // the first of equal ids wins
     std::vector<bool> taken (previous.size(), false);
 
-    size_t numChords = 0;
-    for (const auto& from : source)
-        numChords += from.chords.size();
-    entries.reserve (source.size());
-    chordNames.reserve (numChords);
-
-    for (const auto& from : source)
+    std::vector<Entry> between;
+    between.reserve (newSize - tail - head);
+    for (size_t i = head; i < newSize - tail; ++i)
     {
+        const auto& from = source[i];
         Entry e;
         const auto found = previousById.find (from.id);
         const bool kept = found != previousById.end() && ! taken[found->second];
         if (kept)
         {
+            // Its names stay where they are in the shared array.
             taken[found->second] = true;
             e = std::move (previous[found->second]);
-
-            // Its names move along, side by side with the others in the new order.
-            const auto first = chordNames.size();
-            for (int c = 0; c < e.numChords; ++c)
-                chordNames.push_back (std::move (previousNames[e.firstChord + static_cast<size_t> (c)]));
-            e.firstChord = first;
         }
         adopt (e, from, ! kept);
-        entries.push_back (std::move (e));
+        between.push_back (std::move (e));
     }
+    for (size_t i = 0; i < previous.size(); ++i)
+        if (! taken[i])
+            chordNamesUnused += static_cast<size_t> (previous[i].numChords);
+
+    // The changed span replaced in place: the others move along, uncopied.
+    if (between.size() == previous.size())
+    {
+        std::move (between.begin(), between.end(), oldFirst);
+    }
+    else
+    {
+        const auto at = entries.erase (oldFirst, oldLast);
+        entries.insert (at, std::make_move_iterator (between.begin()), std::make_move_iterator (between.end()));
+    }
+
+    if (chordNamesUnused > chordNames.size() / 2)
+        compactChordNames();
     return true;
 }
 

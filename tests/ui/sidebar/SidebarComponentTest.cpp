@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -621,6 +622,13 @@ TEST_F (SidebarLongListTest, AChangedEntryJoinsItsSummaryAgainAndTheOthersKeepTh
         { "a name changed", [] (AppState& s) { s.savedProgressions[5].name = "F0 E5 renamed"; }, {} },
         { "an entry inserted first", [] (AppState& s) { s.savedProgressions.insert (s.savedProgressions.begin(), entry ("new", "New", "F0", { makeChord ("C", "maj"), makeChord ("G", "maj") })); }, "New" },
         { "the first entry deleted", [] (AppState& s) { s.savedProgressions.erase (s.savedProgressions.begin()); }, {} },
+        { "an entry added in the middle", [] (AppState& s) { s.savedProgressions.insert (s.savedProgressions.begin() + 9, entry ("mid", "Mid", "F1", { makeChord ("E", "min7") })); }, "Mid" },
+        { "an entry added last", [] (AppState& s) { s.savedProgressions.push_back (entry ("last", "Last", "F0", { makeChord ("F", "maj") })); }, "Last" },
+        { "an entry deleted in the middle", [] (AppState& s) { s.savedProgressions.erase (s.savedProgressions.begin() + 6); }, {} },
+        { "an entry moved to the end", [] (AppState& s) { std::rotate (s.savedProgressions.begin() + 2, s.savedProgressions.begin() + 3, s.savedProgressions.end()); }, {} },
+        { "two entries swapped", [] (AppState& s) { std::swap (s.savedProgressions[1], s.savedProgressions[4]); }, {} },
+        { "an entry replaced by another id", [] (AppState& s) { s.savedProgressions[2] = entry ("other", "Other", "F0", { makeChord ("B", "min7") }); }, "Other" },
+        { "an entry deleted and another added", [] (AppState& s) { s.savedProgressions.erase (s.savedProgressions.begin() + 1); s.savedProgressions.push_back (entry ("end", "End", "F1", { makeChord ("G", "7") })); }, "End" },
         { "the folders swapped", [] (AppState& s) { std::swap (s.savedFolders[0], s.savedFolders[1]); }, {} },
     };
     for (const auto& c : cases)
