@@ -9,10 +9,13 @@
 // inside the window's 100 ms at 100,000 entries.
 #include "LargeDocuments.h"
 #include "ui/sidebar/SidebarComponent.h"
+#include "ui/support/MessageLoop.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace
@@ -30,6 +33,8 @@ struct LargeSidebar
         bench::fillLargeLibrary (state, folded, entries);
         sidebar.setBounds (0, 0, kWidth, kHeight);
         sidebar.rebuildList();
+        // A large library is taken in a slice per pass of the message loop.
+        test::runMessageLoopUntil ([this] { return ! sidebar.isTakingInEntries(); });
     }
 
     AppState state;
@@ -172,8 +177,52 @@ void sidebarUpdateAfterOneChange (benchmark::State& state)
 
     state.SetLabel (move ? "moved" : "added or deleted");
 }
+/** The start-up read landing: the document's lists filled at once and its
+    change message heard by the sidebar, which takes the entries in a slice
+    per pass of the message loop. The time is the whole intake; the counter
+    the longest pass, which is what the window waits for. */
+void sidebarTakesInALandedLibrary (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto library = bench::makeLargeLibrary (static_cast<int> (state.range (0)));
+    double longestMs = 0.0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto document = std::make_unique<AppState>();
+        document->savedProgressions.clear();
+        document->savedFolders.clear();
+        auto sidebar = std::make_unique<SidebarComponent> (*document);
+        sidebar->setBounds (0, 0, kWidth, kHeight);
+        document->savedProgressions = library.entries;
+        document->savedFolders = library.folders;
+        document->sendChangeMessage();
+        state.ResumeTiming();
+
+        const auto timed = [&] (const std::function<void()>& pass)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            pass();
+            longestMs = std::max (longestMs, juce::Time::getMillisecondCounterHiRes() - start);
+        };
+        timed ([&] { document->dispatchPendingMessages(); });
+        while (sidebar->isTakingInEntries())
+            timed ([] { juce::dispatchNextMessageOnSystemQueue (true); });
+
+        state.PauseTiming();
+        if (sidebar->itemList.getNumRows() != static_cast<int> (library.entries.size() + library.folders.size()))
+            state.SkipWithError ("not every row shown");
+        sidebar.reset();
+        document.reset();
+        state.ResumeTiming();
+    }
+
+    state.counters["longestPassMs"] = longestMs;
+}
 } // namespace
 
+BENCHMARK (sidebarTakesInALandedLibrary)->ArgName ("entries")->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (sidebarUpdateAfterOneChange)->ArgNames ({ "moved", "entries" })->Args ({ 0, 100000 })->Args ({ 1, 100000 })->Unit (benchmark::kMillisecond);
 BENCHMARK (sidebarConstruction)->ArgName ("entries")->Arg (100)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);
 BENCHMARK (sidebarRefreshAfterLibraryChange)->ArgName ("entries")->Arg (100)->Arg (1000)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond);

@@ -442,6 +442,22 @@ protected:
         return expected;
     }
 
+    /** While entries are taken in, the rows are those of the entries taken
+        so far: each row shown matches the full list's row at its index. */
+    void expectRowsMatchTheViewOf (int numRows)
+    {
+        const auto expected = expectedRows();
+        ASSERT_LE (numRows, static_cast<int> (expected.size()));
+        for (int i = 0; i < numRows; ++i)
+        {
+            auto* row = sidebar.itemList.getRow (i);
+            if (row != nullptr && ! sidebar.itemList.isFolderRow (i))
+            {
+                EXPECT_EQ (textOf (*row), expected[static_cast<size_t> (i)].first);
+            }
+        }
+    }
+
     /** The rows that lie in the view or within the margin about it have a
         component, at their place and showing their folder or entry; the
         others have none. */
@@ -650,6 +666,22 @@ TEST_F (SidebarLongListTest, AChangedEntryJoinsItsSummaryAgainAndTheOthersKeepTh
             EXPECT_EQ (text, before.at (name));
         }
     }
+}
+
+TEST_F (SidebarLongListTest, ALargeLibraryArrivingAtOnceIsTakenInSliceBySliceAndEndsWhole)
+{
+    // More entries than one pass takes: the rows grow pass by pass, and an
+    // entry deleted meanwhile is gone from them in the end.
+    fillLongLibrary (state, 3, 5000);
+    deliver();
+    EXPECT_TRUE (sidebar.isTakingInEntries());
+    EXPECT_LT (sidebar.itemList.getNumRows(), 3 * 5000) << "not all in one pass";
+    expectRowsMatchTheViewOf (sidebar.itemList.getNumRows());
+
+    state.savedProgressions.erase (state.savedProgressions.begin() + 5);
+    state.sendChangeMessage();
+    ASSERT_TRUE (test::runMessageLoopUntil ([this] { return ! sidebar.isTakingInEntries(); }));
+    expectRowsMatchTheView();
 }
 
 TEST_F (SidebarLongListTest, SummariesFollowChordsThatChangeInNumberAgainAndAgain)
