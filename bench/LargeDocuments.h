@@ -8,6 +8,14 @@
 namespace sorvane::bench
 {
 
+/** The entry, made a copy of its own that may be changed in place. */
+inline SavedProgression& editable (LibraryEntry& entry)
+{
+    auto copy = std::make_shared<SavedProgression> (*entry);
+    entry = LibraryEntry (std::shared_ptr<const SavedProgression> (copy));
+    return *copy;
+}
+
 inline constexpr int kLibraryEntries = 1000;
 inline constexpr int kLibraryFolders = 50;
 

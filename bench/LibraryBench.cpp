@@ -37,7 +37,7 @@ struct LibraryOnDisk
     {
         auto library = bench::makeLargeLibrary (entries);
         for (size_t i = 0; i < library.entries.size() && ! fullEntries; ++i)
-            library.entries[i].chords.resize (i % 4 == 0 ? 1 : 0);
+            bench::editable (library.entries[i]).chords.resize (i % 4 == 0 ? 1 : 0);
 
         if (! LibraryFile::writeAtomically (file, LibraryFile::toText (library)))
             std::abort();
@@ -160,7 +160,7 @@ struct OpenLibrary
     explicit OpenLibrary (int entries, bool fullEntries = false) : disk (entries, fullEntries)
     {
         document.emplace();
-        middle = document->savedProgressions[document->savedProgressions.size() / 2].id;
+        middle = document->savedProgressions[document->savedProgressions.size() / 2]->id;
         document->loadSaved (middle);
         document->progression = { Chord ("D", qual::min7, {}, {}) };
 
@@ -215,7 +215,7 @@ void librarySaveNew (benchmark::State& state)
         state.PauseTiming();
         if (document.pendingToast != name + " saved")
             state.SkipWithError ("the save failed");
-        document.deleteSaved (document.savedProgressions.back().id);
+        document.deleteSaved (document.savedProgressions.back()->id);
         document.finishLibraryWork();
         state.ResumeTiming();
     }
@@ -248,7 +248,7 @@ void libraryDelete (benchmark::State& state)
         document.finishLibraryWork();
 
         state.PauseTiming();
-        if (document.pendingToast != entry.name + " deleted")
+        if (document.pendingToast != entry->name + " deleted")
             state.SkipWithError ("the deletion failed");
         document.savedProgressions.push_back (entry);
         document.writeSavedToDisk();
@@ -286,7 +286,7 @@ SavedLibrary libraryOfShape (const benchmark::State& state)
     auto library = bench::makeLargeLibrary (entriesOf (state));
     if (state.range (1) == 1)
         for (auto& entry : library.entries)
-            entry.chords.resize (1);
+            bench::editable (entry).chords.resize (1);
     return library;
 }
 
@@ -402,7 +402,7 @@ void libraryCopyCompressed (benchmark::State& state)
 {
     auto library = bench::makeLargeLibrary (entriesOf (state));
     for (size_t i = 0; i < library.entries.size() && state.range (1) == 0; ++i)
-        library.entries[i].chords.resize (i % 4 == 0 ? 1 : 0);
+        bench::editable (library.entries[i]).chords.resize (i % 4 == 0 ? 1 : 0);
 
     for (auto _ : state)
     {

@@ -113,7 +113,7 @@ void sidebarConstruction (benchmark::State& state)
     sidebar hears it as it does in the window. */
 void changeFirstEntry (LargeSidebar& large, int iteration)
 {
-    auto& chord = large.state.savedProgressions.front().chords.front();
+    auto& chord = bench::editable (large.state.savedProgressions.front()).chords.front();
     chord.display = iteration % 2 == 0 ? "Dm9" : "D7";
     large.state.sendChangeMessage();
     large.state.dispatchPendingMessages();
@@ -153,7 +153,7 @@ void sidebarUpdateAfterOneChange (benchmark::State& state)
     auto& entries = large.state.savedProgressions;
     const bool move = state.range (0) != 0;
     const auto middle = static_cast<std::ptrdiff_t> (entries.size() / 2);
-    auto added = entries.front();
+    SavedProgression added = *entries.front();
     added.id = juce::Uuid().toString();
     int iteration = 0;
 

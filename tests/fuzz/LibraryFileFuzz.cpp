@@ -15,9 +15,12 @@ namespace
     juce::String withoutFreshChordIds (sorvane::SavedLibrary library, std::string_view text)
     {
         for (auto& entry : library.entries)
-            for (auto& chord : entry.chords)
-                if (text.find (chord.id.toString().toStdString()) == std::string_view::npos)
-                    chord.id = juce::Uuid::null();
+            entry.edit ([&] (sorvane::SavedProgression& e)
+            {
+                for (auto& chord : e.chords)
+                    if (text.find (chord.id.toString().toStdString()) == std::string_view::npos)
+                        chord.id = juce::Uuid::null();
+            });
         return sorvane::LibraryFile::toText (library);
     }
 

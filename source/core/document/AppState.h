@@ -87,7 +87,7 @@ public:
     //==========================================================================
     std::vector<Chord> progression;
     std::vector<KeyChange> keyChanges;  // in the order they were added
-    std::vector<SavedProgression> savedProgressions;
+    std::vector<LibraryEntry> savedProgressions;
     std::vector<SavedFolder> savedFolders;
     juce::String activeId;              // library entry last loaded or saved; empty for none
     std::optional<KeyInfo> keyOverride; // absent: the key is detected from the chords

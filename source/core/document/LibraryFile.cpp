@@ -347,10 +347,10 @@ namespace LibraryFile
     {
         std::set<juce::String> ids;
         for (const auto& entry : salvaged.entries)
-            ids.insert (entry.id);
+            ids.insert (entry->id);
 
         for (const auto& entry : known.entries)
-            if (ids.count (entry.id) == 0)
+            if (ids.count (entry->id) == 0)
                 salvaged.entries.push_back (entry);
 
         for (const auto& folder : known.folders)
@@ -360,7 +360,7 @@ namespace LibraryFile
         return salvaged;
     }
 
-    bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries)
+    bool giveEntriesUniqueIds (std::vector<LibraryEntry>& entries)
     {
         bool changed = false;
         std::unordered_set<juce::String> seen;
@@ -369,13 +369,13 @@ namespace LibraryFile
         // Updates and deletions find entries by id: two entries sharing one would act as one.
         for (auto& entry : entries)
         {
-            if (entry.id.isEmpty() || seen.count (entry.id) > 0)
+            if (entry->id.isEmpty() || seen.count (entry->id) > 0)
             {
-                entry.id = juce::Uuid().toString();
+                entry.edit ([] (SavedProgression& e) { e.id = juce::Uuid().toString(); });
                 changed = true;
             }
 
-            seen.insert (entry.id);
+            seen.insert (entry->id);
         }
 
         return changed;

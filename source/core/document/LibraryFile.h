@@ -102,13 +102,13 @@ void dropTextElements (juce::XmlElement& element);
 
 /** The library as a "Saved" tree: the folders (when there are any), then
     one node per entry, in list order. */
-juce::ValueTree savedLibraryToTree (const std::vector<SavedProgression>& entries,
+juce::ValueTree savedLibraryToTree (const std::vector<LibraryEntry>& entries,
                                    const std::vector<SavedFolder>& folders);
 
 /** The entries of a "Saved" tree, an empty list for any other tree.
     Values that could hurt the engine are cleaned; no entry is rejected.
     Folders are not read here. */
-std::vector<SavedProgression> parseSavedTree (const juce::ValueTree& tree);
+std::vector<LibraryEntry> parseSavedTree (const juce::ValueTree& tree);
 
 /** The folder name to store in an entry: the name trimmed ("Default" when
     empty), the stored spelling of a folder equal to it ignoring case, or
@@ -117,7 +117,7 @@ juce::String ensureFolderIn (std::vector<SavedFolder>& folders, const juce::Stri
 
 /** Gives every entry with an empty id, or an id an earlier entry has, a fresh
     one; true when any changed. */
-bool giveEntriesUniqueIds (std::vector<SavedProgression>& entries);
+bool giveEntriesUniqueIds (std::vector<LibraryEntry>& entries);
 
 /** Copies the file to a new sibling ("saved_progressions.xml.bak", else
     ".bak2", ".bak3", ...), checks the copy is complete and returns it. A
@@ -172,6 +172,9 @@ private:
     to tell an entry this instance changed. */
 bool sameWhenWritten (const SavedProgression& a, const SavedProgression& b);
 
+/** As above; an entry shared by both lists is the same without a look. */
+inline bool sameWhenWritten (const LibraryEntry& a, const LibraryEntry& b) { return a.isSameAs (b) || sameWhenWritten (*a, *b); }
+
 /** The embedded library that seeds an empty one. */
 juce::String factoryText();
 
@@ -197,7 +200,7 @@ SavedLibrary completedFrom (SavedLibrary salvaged, const SavedLibrary& known);
 template <typename Entries> // const or not
 auto findEntry (Entries& entries, const juce::String& id)
 {
-    return std::find_if (entries.begin(), entries.end(), [&] (const SavedProgression& e) { return e.id == id; });
+    return std::find_if (entries.begin(), entries.end(), [&] (const LibraryEntry& e) { return e->id == id; });
 }
 
 /** Finds entries of a list whose ids are unique by id: first at the
@@ -207,19 +210,19 @@ auto findEntry (Entries& entries, const juce::String& id)
 class IdIndex
 {
 public:
-    explicit IdIndex (const std::vector<SavedProgression>& list) : entries (list) {}
+    explicit IdIndex (const std::vector<LibraryEntry>& list) : entries (list) {}
 
     /** The position of the entry with this id, or -1. */
     std::ptrdiff_t find (const juce::String& id, size_t expectedAt)
     {
-        if (expectedAt < entries.size() && entries[expectedAt].id == id)
+        if (expectedAt < entries.size() && entries[expectedAt]->id == id)
             return (std::ptrdiff_t) expectedAt;
 
         if (! built)
         {
             byId.reserve (entries.size());
             for (size_t i = 0; i < entries.size(); ++i)
-                byId.emplace (entries[i].id, i);
+                byId.emplace (entries[i]->id, i);
             built = true;
         }
 
@@ -230,11 +233,11 @@ public:
     void appended()
     {
         if (built)
-            byId.emplace (entries.back().id, entries.size() - 1);
+            byId.emplace (entries.back()->id, entries.size() - 1);
     }
 
 private:
-    const std::vector<SavedProgression>& entries;
+    const std::vector<LibraryEntry>& entries;
     std::unordered_map<juce::String, size_t> byId;
     bool built = false;
 };

@@ -340,7 +340,7 @@ void LibraryFile::readEntryParts (SavedProgression& entry, const juce::ValueTree
 }
 
 //==============================================================================
-juce::ValueTree LibraryFile::savedLibraryToTree (const std::vector<SavedProgression>& entries,
+juce::ValueTree LibraryFile::savedLibraryToTree (const std::vector<LibraryEntry>& entries,
                                                  const std::vector<SavedFolder>& folders)
 {
     juce::ValueTree saved (IDs::Saved);
@@ -370,9 +370,9 @@ juce::ValueTree LibraryFile::savedLibraryToTree (const std::vector<SavedProgress
     return saved;
 }
 
-std::vector<SavedProgression> LibraryFile::parseSavedTree (const juce::ValueTree& tree)
+std::vector<LibraryEntry> LibraryFile::parseSavedTree (const juce::ValueTree& tree)
 {
-    std::vector<SavedProgression> entries;
+    std::vector<LibraryEntry> entries;
 
     if (! tree.isValid() || ! tree.hasType (IDs::Saved))
         return entries;
@@ -565,7 +565,7 @@ namespace LibraryFile
     struct TextCache::Kept
     {
         std::mutex mutex;
-        std::vector<SavedProgression> entries; // as last written, in that order
+        std::vector<LibraryEntry> entries; // as last written, in that order
         std::vector<juce::String> texts;       // their texts
     };
 
@@ -578,7 +578,7 @@ namespace LibraryFile
             return LibraryFile::toText (library);
 
         const std::lock_guard<std::mutex> hold (kept->mutex);
-        std::vector<SavedProgression> nowEntries;
+        std::vector<LibraryEntry> nowEntries;
         std::vector<juce::String> nowTexts;
         nowEntries.reserve (library.entries.size());
         nowTexts.reserve (library.entries.size());
@@ -593,8 +593,8 @@ namespace LibraryFile
         for (size_t i = 0; i < library.entries.size(); ++i)
         {
             const auto& entry = library.entries[i];
-            const auto at = before.find (entry.id, i);
-            const bool same = at >= 0 && sameFields (kept->entries[(size_t) at], entry);
+            const auto at = before.find (entry->id, i);
+            const bool same = at >= 0 && (kept->entries[(size_t) at].isSameAs (entry) || sameFields (*kept->entries[(size_t) at], *entry));
 
             nowEntries.push_back (entry);
             nowTexts.push_back (same ? kept->texts[(size_t) at] : childText (writeEntry (entry)));

@@ -477,11 +477,11 @@ namespace
     }
 
     /** "Name (2)", or the first of "Name (3)", "Name (4)", ... that no entry has. */
-    juce::String nameOfCopy (const juce::String& name, const std::vector<SavedProgression>& entries)
+    juce::String nameOfCopy (const juce::String& name, const std::vector<LibraryEntry>& entries)
     {
         std::unordered_set<juce::String> taken;
         for (const auto& entry : entries)
-            taken.insert (entry.name);
+            taken.insert (entry->name);
 
         for (int n = 2;; ++n)
             if (const auto candidate = name + " (" + juce::String (n) + ")"; taken.count (candidate) == 0)
@@ -508,19 +508,19 @@ namespace
 
         for (const auto& entry : change.put)
         {
-            const auto there = findEntry (onDisk.entries, entry.id);
+            const auto there = findEntry (onDisk.entries, entry->id);
             if (there == onDisk.entries.end())
             {
                 onDisk.entries.push_back (entry);
                 continue;
             }
 
-            if (change.seen.has_value() && change.seen->id == entry.id && ! LibraryFile::sameWhenWritten (*there, *change.seen))
+            if (change.seen.has_value() && change.seen->id == entry->id && ! LibraryFile::sameWhenWritten (**there, *change.seen))
             {
-                auto copy = entry;
+                auto copy = *entry;
                 copy.id = juce::Uuid().toString();
-                copy.name = nameOfCopy (entry.name, onDisk.entries);
-                outcome.id = entry.id;
+                copy.name = nameOfCopy (entry->name, onDisk.entries);
+                outcome.id = entry->id;
                 outcome.copyId = copy.id;
                 outcome.copyName = copy.name;
                 onDisk.entries.push_back (std::move (copy));

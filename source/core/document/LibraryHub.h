@@ -55,7 +55,7 @@ using FiledLibrary = std::shared_ptr<const SavedLibrary>;
     the writer thread to merge into the file. */
 struct LibraryChange
 {
-    std::vector<SavedProgression> put;     // entries added or changed, found by id
+    std::vector<LibraryEntry> put;         // entries added or changed, found by id
     std::vector<juce::String> removed;     // ids of entries deleted
     /** An update's entry as the window last saw it: when the file holds
         another version by then, that one stays and this save becomes a copy
@@ -90,7 +90,7 @@ struct StartUpRead
     FiledLibrary lists;
     /** The entries of `lists` with room to grow, copied in the background for
         the first document that takes them; later ones copy for themselves. */
-    std::vector<SavedProgression> firstCopy;
+    std::vector<LibraryEntry> firstCopy;
     bool firstCopyTaken = false;
 
     // What the user should hear of, told by the document that asked first.

@@ -36,7 +36,7 @@ namespace
     constexpr int kCompressionLevel = 1;
 } // namespace
 
-juce::ValueTree toTree (const std::vector<SavedProgression>& entries)
+juce::ValueTree toTree (const std::vector<LibraryEntry>& entries)
 {
     juce::ValueTree saved (IDs::Saved);
     for (const auto& entry : entries)
@@ -303,7 +303,7 @@ namespace
     constexpr size_t kMostParts = 4;
 } // namespace
 
-juce::MemoryBlock compress (const std::vector<SavedProgression>& entries)
+juce::MemoryBlock compress (const std::vector<LibraryEntry>& entries)
 {
     // A large library's stream in parts, compressed side by side: zlib is
     // about half of the copy, and a host asks for a new instance's state at

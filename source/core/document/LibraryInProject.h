@@ -16,12 +16,12 @@ namespace sorvane::LibraryInProject
 
 /** The copy as a "Saved" tree: per entry its id, name, chords (without id,
     inversion or tie) and melody. */
-juce::ValueTree toTree (const std::vector<SavedProgression>& entries);
+juce::ValueTree toTree (const std::vector<LibraryEntry>& entries);
 
 /** toTree's binary stream (juce::ValueTree::writeToStream), zlib-compressed;
     written straight from the entries, without the tree, and for a large
     library compressed in parts on several threads, joined into one stream. */
-juce::MemoryBlock compress (const std::vector<SavedProgression>& entries);
+juce::MemoryBlock compress (const std::vector<LibraryEntry>& entries);
 
 /** The "Saved" child of a project's document holding a compressed copy: no
     children (a reader that expects the old form finds an empty library) and

@@ -18,10 +18,10 @@ namespace
         to a new block, which at 100,000 entries held the window for a tenth
         of a second and more. An eighth more (and a few for a small library)
         keeps that to one save in thousands; room never used is never touched. */
-    std::vector<SavedProgression> listWithRoom (const std::vector<SavedProgression>& filed)
+    std::vector<LibraryEntry> listWithRoom (const std::vector<LibraryEntry>& filed)
     {
         constexpr size_t kFewMore = 16;
-        std::vector<SavedProgression> list;
+        std::vector<LibraryEntry> list;
         list.reserve (filed.size() + filed.size() / 8 + kFewMore);
         list.assign (filed.begin(), filed.end());
         return list;
@@ -85,7 +85,7 @@ StartUpRead readLibraryAtStartUp (LibraryHub& hub)
             const auto factory = juce::XmlDocument::parse (factoryText());
             examples.entries = parseSavedTree (factory != nullptr ? juce::ValueTree::fromXml (*factory) : juce::ValueTree());
             for (auto& entry : examples.entries)
-                entry.folder = ensureFolderIn (examples.folders, entry.folder);
+                entry.edit ([&] (SavedProgression& e) { e.folder = ensureFolderIn (examples.folders, e.folder); });
             lists = std::make_shared<const SavedLibrary> (std::move (examples));
         }
 
@@ -96,7 +96,7 @@ StartUpRead readLibraryAtStartUp (LibraryHub& hub)
         {
             auto mine = *lists;
             const bool sameIdsAsFiled = std::equal (filed->entries.begin(), filed->entries.end(), mine.entries.begin(), mine.entries.end(),
-                                                    [] (const SavedProgression& a, const SavedProgression& b) { return a.id == b.id; });
+                                                    [] (const LibraryEntry& a, const LibraryEntry& b) { return a->id == b->id; });
             if (! sameIdsAsFiled)
                 giveEntriesUniqueIds (mine.entries);
 
@@ -219,9 +219,9 @@ void AppState::noteUnsavedEntries()
     for (size_t i = 0; i < savedProgressions.size(); ++i)
     {
         const auto& entry = savedProgressions[i];
-        const auto found = inFiled.find (entry.id, i);
+        const auto found = inFiled.find (entry->id, i);
         if (found < 0 || ! LibraryFile::sameWhenWritten (filed[(size_t) found], entry))
-            unsavedEntryIds.insert (entry.id);
+            unsavedEntryIds.insert (entry->id);
     }
 
     // A deletion or a folder change that did not reach the file is unsaved work too.
@@ -301,7 +301,7 @@ bool AppState::writeMergedLibrary (const juce::File& file, SavedLibrary onDisk, 
     const auto& filed = libraryAsFiled->entries;
     const bool sameIdsAsFiled = savedProgressions.size() == filed.size()
         && std::equal (filed.begin(), filed.end(), savedProgressions.begin(),
-                       [] (const SavedProgression& a, const SavedProgression& b) { return a.id == b.id; });
+                       [] (const LibraryEntry& a, const LibraryEntry& b) { return a->id == b->id; });
     if (! sameIdsAsFiled)
         LibraryFile::giveEntriesUniqueIds (savedProgressions);
 

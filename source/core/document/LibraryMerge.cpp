@@ -32,21 +32,21 @@ namespace
         }
     }
 
-    void mergeEntries (const std::vector<SavedProgression>& base,
-                       const std::vector<SavedProgression>& mine,
-                       std::vector<SavedProgression>& onDisk)
+    void mergeEntries (const std::vector<LibraryEntry>& base,
+                       const std::vector<LibraryEntry>& mine,
+                       std::vector<LibraryEntry>& onDisk)
     {
         // Ids are unique in each list: the file's are repaired when read, and a
         // write gives this instance's entries unique ids before it merges.
         IdIndex inMine (mine);
         std::unordered_set<juce::String> deletedHere;
         for (size_t i = 0; i < base.size(); ++i)
-            if (inMine.find (base[i].id, i) < 0)
-                deletedHere.insert (base[i].id);
+            if (inMine.find (base[i]->id, i) < 0)
+                deletedHere.insert (base[i]->id);
 
         if (! deletedHere.empty())
             onDisk.erase (std::remove_if (onDisk.begin(), onDisk.end(),
-                                          [&] (const SavedProgression& e) { return deletedHere.count (e.id) > 0; }),
+                                          [&] (const LibraryEntry& e) { return deletedHere.count (e->id) > 0; }),
                           onDisk.end());
 
         IdIndex inBase (base);
@@ -55,12 +55,12 @@ namespace
         for (size_t i = 0; i < mine.size(); ++i)
         {
             const auto& entry = mine[i];
-            if (const auto before = inBase.find (entry.id, i); before >= 0 && sameWhenWritten (base[(size_t) before], entry))
+            if (const auto before = inBase.find (entry->id, i); before >= 0 && sameWhenWritten (base[(size_t) before], entry))
                 continue;
 
             // An entry changed here that another instance deleted comes back:
             // the newer work is the one to keep.
-            if (const auto there = onDiskIndex.find (entry.id, i); there >= 0)
+            if (const auto there = onDiskIndex.find (entry->id, i); there >= 0)
                 onDisk[(size_t) there] = entry;
             else
             {
@@ -101,10 +101,13 @@ void resolveFolders (SavedLibrary& library)
     std::unordered_map<juce::String, juce::String> resolvedName;
     for (auto& entry : library.entries)
     {
-        auto found = resolvedName.find (entry.folder);
+        auto found = resolvedName.find (entry->folder);
         if (found == resolvedName.end())
-            found = resolvedName.emplace (entry.folder, ensureFolderIn (library.folders, entry.folder)).first;
-        entry.folder = found->second;
+            found = resolvedName.emplace (entry->folder, ensureFolderIn (library.folders, entry->folder)).first;
+
+        // Most entries already have their folder's spelling: those stay shared.
+        if (entry->folder != found->second)
+            entry.edit ([&] (SavedProgression& e) { e.folder = found->second; });
     }
 }
 

@@ -22,8 +22,9 @@ void AppState::loadSaved (const juce::String& id)
     if (found == savedProgressions.end())
         return;
 
-    // The hooks below may reach panels that touch the library: work from a copy.
-    const auto entry = *found;
+    // The hooks below may reach panels that touch the library: the entry is held here.
+    const auto held = found->get();
+    const SavedProgression& entry = *held;
 
     replaceIndex.reset();
     chordToneFilter.clear();
@@ -98,18 +99,19 @@ void AppState::saveCurrentAs (const juce::String& name, const juce::String& fold
     captureInto (entry, name);
 
     // Names may repeat: a new entry never replaces one.
-    savedProgressions.push_back (entry);
-    activeId = entry.id;
+    const LibraryEntry shared (std::move (entry));
+    savedProgressions.push_back (shared);
+    activeId = shared->id;
 
     if (libraryLoaded)
     {
         LibraryChange change;
-        change.put = { entry };
-        writeChangeLater (std::move (change), entry.name + " saved");
+        change.put = { shared };
+        writeChangeLater (std::move (change), shared->name + " saved");
     }
     else
     {
-        heldLibraryActions.push_back ({ HeldLibraryAction::Kind::saveNew, entry, folder, false, false, false });
+        heldLibraryActions.push_back ({ HeldLibraryAction::Kind::saveNew, *shared, folder, false, false, false });
     }
     noteActiveEntryAsSeen();
     sendChangeMessage();
@@ -141,7 +143,7 @@ void AppState::updateSaved (const juce::String& name)
         held.withPattern = getPatternHook != nullptr;
         held.withMelody = getMelodyHook != nullptr;
         if (found != savedProgressions.end())
-            captureInto (*found, name);
+            found->edit ([&] (SavedProgression& e) { captureInto (e, name); });
         heldLibraryActions.push_back (std::move (held));
         noteActiveEntryAsSeen();
         sendChangeMessage();
@@ -154,7 +156,7 @@ void AppState::updateSaved (const juce::String& name)
         return;
     }
 
-    captureInto (*found, name);
+    found->edit ([&] (SavedProgression& e) { captureInto (e, name); });
 
     // Another window or process may have saved this entry since this window
     // loaded it. Neither save is lost: the writer keeps that one, and this
@@ -164,7 +166,7 @@ void AppState::updateSaved (const juce::String& name)
     if (activeEntryAsSeen.has_value() && activeEntryAsSeen->id == activeId)
         change.seen = activeEntryAsSeen;
 
-    writeChangeLater (std::move (change), found->name + " updated");
+    writeChangeLater (std::move (change), (*found)->name + " updated");
     noteActiveEntryAsSeen();
     sendChangeMessage();
 }
@@ -189,7 +191,7 @@ void AppState::deleteSaved (const juce::String& idToDelete)
     if (found == savedProgressions.end())
         return;
 
-    const auto entryName = found->name;
+    const auto entryName = (*found)->name;
     savedProgressions.erase (found);
 
     if (activeId == id)
@@ -264,7 +266,7 @@ void AppState::applyHeldLibraryActions()
             {
                 // Into the folder asked for as the library read spells it.
                 action.entry.folder = LibraryFile::ensureFolderIn (savedFolders, action.text);
-                savedProgressions.push_back (action.entry);
+                savedProgressions.push_back (LibraryEntry (action.entry));
                 LibraryChange change;
                 change.put = { action.entry };
                 writeChangeLater (std::move (change), action.entry.name + " saved");
@@ -281,7 +283,7 @@ void AppState::applyHeldLibraryActions()
                     const auto heldId = entry.id;
                     entry.id = juce::Uuid().toString();
                     entry.folder = LibraryFile::ensureFolderIn (savedFolders, {});
-                    savedProgressions.push_back (entry);
+                    savedProgressions.push_back (LibraryEntry (entry));
                     if (activeId == heldId)
                         activeId = entry.id;
                     LibraryChange change;
@@ -292,16 +294,16 @@ void AppState::applyHeldLibraryActions()
 
                 // What captureInto leaves alone stays as the library read has it.
                 auto updated = std::move (action.entry);
-                updated.folder = found->folder;
+                updated.folder = (*found)->folder;
                 if (! action.withPattern)
-                    updated.pattern = found->pattern;
+                    updated.pattern = (*found)->pattern;
                 if (! action.withMelody)
-                    updated.melody = found->melody;
+                    updated.melody = (*found)->melody;
 
                 LibraryChange change;
-                change.seen = *found;
-                *found = updated;
-                change.put = { updated };
+                change.seen = **found;
+                *found = LibraryEntry (updated);
+                change.put = { *found };
                 writeChangeLater (std::move (change), updated.name + " updated");
                 break;
             }

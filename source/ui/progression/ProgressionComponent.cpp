@@ -386,7 +386,7 @@ void ProgressionComponent::showSummary (bool stripChanged)
     if (state.isActiveEntryEdited())
         if (const auto entry = LibraryFile::findEntry (state.savedProgressions, state.activeId);
             entry != state.savedProgressions.end())
-            edited = entry->name.isNotEmpty() ? entry->name : juce::String ("Untitled");
+            edited = (*entry)->name.isNotEmpty() ? (*entry)->name : juce::String ("Untitled");
 
     if (! stripChanged && edited == editedEntryShown)
         return;

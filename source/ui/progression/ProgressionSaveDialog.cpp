@@ -217,13 +217,13 @@ SorvaneDialogOverlay* openSaveDialog (AppState& state, juce::Component& anyInWin
     const auto active = state.activeId.isNotEmpty() ? LibraryFile::findEntry (state.savedProgressions, state.activeId)
                                                     : state.savedProgressions.end();
     const bool hasActive = active != state.savedProgressions.end();
-    const auto existingFolder = hasActive ? active->folder : juce::String();
-    const auto existingName = hasActive ? active->name : juce::String();
+    const auto existingFolder = hasActive ? (*active)->folder : juce::String();
+    const auto existingName = hasActive ? (*active)->name : juce::String();
 
     auto content = std::make_unique<SaveDialogContent> (state);
     auto* body = content.get();
     if (hasActive)
-        body->setInitialTexts (active->folder, active->name);
+        body->setInitialTexts ((*active)->folder, (*active)->name);
 
     std::vector<SorvaneDialogOverlay::ButtonDef> buttons { { "Cancel", false, false } };
     if (hasActive)

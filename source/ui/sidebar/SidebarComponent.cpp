@@ -51,11 +51,11 @@ constexpr int kDelete = 1;
 
 /** The entries of each folder name, in library order: a folder lists the
     entries whose folder equals its name exactly. */
-std::unordered_map<juce::String, std::vector<const SavedProgression*>> entriesByFolder (const std::vector<SavedProgression>& entries)
+std::unordered_map<juce::String, std::vector<const SavedProgression*>> entriesByFolder (const std::vector<LibraryEntry>& entries)
 {
     std::unordered_map<juce::String, std::vector<const SavedProgression*>> byFolder;
     for (const auto& entry : entries)
-        byFolder[entry.folder].push_back (&entry);
+        byFolder[entry->folder].push_back (entry.get().get());
     return byFolder;
 }
 
@@ -106,9 +106,9 @@ const juce::String& SidebarComponent::ShownLibrary::summaryOf (Entry& e) const
         // rows shown: naming every chord of a large library up front would
         // cost more than building the whole panel.
         const auto index = static_cast<size_t> (&e - entries.data());
-        if (documentEntries != nullptr && index < documentEntries->size() && (*documentEntries)[index].id == e.id)
+        if (documentEntries != nullptr && index < documentEntries->size() && (*documentEntries)[index]->id == e.id)
         {
-            const auto names = chordNamesInKey ((*documentEntries)[index].chords, e.key, e.keyChanges);
+            const auto names = chordNamesInKey ((*documentEntries)[index]->chords, e.key, e.keyChanges);
             e.summary = juce::StringArray (names.data(), static_cast<int> (names.size())).joinIntoString (middleDot());
         }
         else
@@ -179,8 +179,27 @@ void SidebarComponent::ShownLibrary::compactChordNames()
     chordNamesUnused = 0;
 }
 
-bool SidebarComponent::ShownLibrary::adoptEntry (Entry& e, const SavedProgression& from, bool fresh, bool regroup)
+bool SidebarComponent::ShownLibrary::sameEntry (const Entry& e, const LibraryEntry& entry)
 {
+    // The same shared entry has the same id: its text is not looked at.
+    return e.source == entry.get() || e.id == entry->id;
+}
+
+bool SidebarComponent::ShownLibrary::adoptEntry (Entry& e, const LibraryEntry& entry, bool fresh, bool regroup)
+{
+    // The document's entries are immutable: the one shown last time is as it was.
+    if (! fresh && entry.get() == e.source)
+    {
+        if (regroup)
+        {
+            const auto found = groupByName.find (e.folder);
+            e.group = found != groupByName.end() ? found->second : -1;
+        }
+        return false;
+    }
+    e.source = entry.get();
+
+    const SavedProgression& from = *entry;
     bool differs = fresh;
     if (fresh)
         e.id = from.id;
@@ -264,7 +283,7 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state, size_t limit
             groups[i] = groupByName.emplace (folders[i].name, static_cast<int> (i)).first->second;
     }
 
-    const auto adopt = [this, foldersRenamed] (Entry& e, const SavedProgression& from, bool fresh)
+    const auto adopt = [this, foldersRenamed] (Entry& e, const LibraryEntry& from, bool fresh)
     {
         return adoptEntry (e, from, fresh, foldersRenamed);
     };
@@ -276,7 +295,7 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state, size_t limit
     const auto newSize = std::min (source.size(), limit);
     bool sameIds = entries.size() == newSize;
     for (size_t i = 0; sameIds && i < newSize; ++i)
-        sameIds = entries[i].id == source[i].id;
+        sameIds = sameEntry (entries[i], source[i]);
 
     if (sameIds)
     {
@@ -297,10 +316,10 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state, size_t limit
     const auto oldSize = entries.size();
     const auto shorter = std::min (oldSize, newSize);
     size_t head = 0;
-    while (head < shorter && entries[head].id == source[head].id)
+    while (head < shorter && sameEntry (entries[head], source[head]))
         ++head;
     size_t tail = 0;
-    while (tail < shorter - head && entries[oldSize - 1 - tail].id == source[newSize - 1 - tail].id)
+    while (tail < shorter - head && sameEntry (entries[oldSize - 1 - tail], source[newSize - 1 - tail]))
         ++tail;
 
     for (size_t i = 0; i < head; ++i)
@@ -319,7 +338,7 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state, size_t limit
         const auto movedBy = [&] (size_t from, size_t to)
         {
             for (size_t i = 0; i < span; ++i)
-                if (entries[head + (i + from) % span].id != source[head + (i + to) % span].id)
+                if (! sameEntry (entries[head + (i + from) % span], source[head + (i + to) % span]))
                     return false;
             return true;
         };
@@ -349,7 +368,7 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state, size_t limit
     {
         const auto& from = source[i];
         Entry e;
-        const auto found = previousById.find (from.id);
+        const auto found = previousById.find (from->id);
         const bool kept = found != previousById.end() && ! taken[found->second];
         if (kept)
         {

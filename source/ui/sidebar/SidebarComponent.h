@@ -227,6 +227,9 @@ private:
 
             juce::String summary;
             bool summaryJoined = false;
+            // The document's entry it was last taken from: immutable, so the
+            // same one again has nothing new to take.
+            std::shared_ptr<const SavedProgression> source;
         };
 
         std::vector<SavedFolder> folders;
@@ -240,7 +243,7 @@ private:
         size_t chordNamesUnused = 0; // left behind by entries whose chords changed in number
         juce::String activeId;
         // The document's entries, entries[i] showing (*documentEntries)[i] once updated.
-        const std::vector<SavedProgression>* documentEntries = nullptr;
+        const std::vector<LibraryEntry>* documentEntries = nullptr;
 
         /** Takes what changed of the document's first `limit` entries,
             keeping the rest (summaries joined, folders found); false when
@@ -258,7 +261,9 @@ private:
     private:
         /** Takes `from` into `e` (all of it when `fresh`), finding its folder
             again when it changed or `regroup`; true when anything differed. */
-        bool adoptEntry (Entry& e, const SavedProgression& from, bool fresh, bool regroup);
+        bool adoptEntry (Entry& e, const LibraryEntry& entry, bool fresh, bool regroup);
+        /** Whether the entry shows the document's entry of the same id. */
+        static bool sameEntry (const Entry& e, const LibraryEntry& entry);
         bool sameChords (const Entry&, const std::vector<Chord>&) const;
         static bool sameKeys (const Entry&, const SavedProgression&);
         /** Gives the entry these chords' names: in its place when as many, else at the end. */

@@ -58,6 +58,24 @@ juce::StringArray textsOf (const std::vector<Item>& items, juce::String Item::*f
     return texts;
 }
 
+/** One text field of every library entry, in order. */
+inline juce::StringArray textsOf (const std::vector<LibraryEntry>& entries, juce::String SavedProgression::*field)
+{
+    juce::StringArray texts;
+    for (const auto& entry : entries)
+        texts.add ((*entry).*field);
+    return texts;
+}
+
+/** The entry, made a copy of its own that the test may change in place
+    (every other holder keeps the entry as it was). */
+inline SavedProgression& editable (LibraryEntry& entry)
+{
+    auto copy = std::make_shared<SavedProgression> (*entry);
+    entry = LibraryEntry (std::shared_ptr<const SavedProgression> (copy));
+    return *copy;
+}
+
 inline juce::StringArray roots (const std::vector<Chord>& chords) { return textsOf (chords, &Chord::root); }
 
 /** A node's property names, in the order they were set. */

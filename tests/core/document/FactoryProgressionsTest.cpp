@@ -33,21 +33,21 @@ TEST (FactoryProgressions, EntriesHaveTheirIdsNamesKeysAndTempos)
         const auto& c = cases[i];
         const auto& entry = entries[i];
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (entry.id, c.id);
-        EXPECT_EQ (entry.name, c.name);
-        EXPECT_EQ (entry.bpm, c.bpm);
-        ASSERT_TRUE (entry.key.has_value());
-        EXPECT_EQ (entry.key->root, c.keyRoot);
-        EXPECT_EQ (entry.key->mode, "major");
-        EXPECT_EQ (entry.chords.size(), c.chordCount);
+        EXPECT_EQ (entry->id, c.id);
+        EXPECT_EQ (entry->name, c.name);
+        EXPECT_EQ (entry->bpm, c.bpm);
+        ASSERT_TRUE (entry->key.has_value());
+        EXPECT_EQ (entry->key->root, c.keyRoot);
+        EXPECT_EQ (entry->key->mode, "major");
+        EXPECT_EQ (entry->chords.size(), c.chordCount);
 
         // Nothing else is stored: the defaults of a new entry.
-        EXPECT_TRUE (entry.folder.isEmpty());
-        EXPECT_EQ (entry.meterNum, 0);
-        EXPECT_FALSE (entry.pattern.isPresent());
-        EXPECT_TRUE (entry.melody.empty());
-        EXPECT_TRUE (entry.keyChanges.empty());
-        EXPECT_FALSE (entry.equalVoices || entry.dupBass || entry.openVoicingEnabled || entry.voiceLeading);
+        EXPECT_TRUE (entry->folder.isEmpty());
+        EXPECT_EQ (entry->meterNum, 0);
+        EXPECT_FALSE (entry->pattern.isPresent());
+        EXPECT_TRUE (entry->melody.empty());
+        EXPECT_TRUE (entry->keyChanges.empty());
+        EXPECT_FALSE (entry->equalVoices || entry->dupBass || entry->openVoicingEnabled || entry->voiceLeading);
     }
 }
 
@@ -121,8 +121,8 @@ TEST (FactoryProgressions, ChordsReadExactly)
     {
         const auto index = next[c.entry]++;
         SCOPED_TRACE (juce::String (c.entry + 1) + "." + juce::String ((int) index + 1));
-        ASSERT_LT (index, entries[(size_t) c.entry].chords.size());
-        const auto& chord = entries[(size_t) c.entry].chords[index];
+        ASSERT_LT (index, entries[(size_t) c.entry]->chords.size());
+        const auto& chord = entries[(size_t) c.entry]->chords[index];
 
         EXPECT_EQ (chord.root, c.root);
         EXPECT_EQ (chord.quality, c.quality);
@@ -141,7 +141,7 @@ TEST (FactoryProgressions, ChordsReadExactly)
     }
 
     for (size_t e = 0; e < 3; ++e)
-        EXPECT_EQ (next[e], entries[e].chords.size()) << "every chord of entry " << e + 1 << " is listed";
+        EXPECT_EQ (next[e], entries[e]->chords.size()) << "every chord of entry " << e + 1 << " is listed";
 }
 
 TEST (FactoryProgressions, TextIsAsciiWithTheAttributesInTheirOrder)

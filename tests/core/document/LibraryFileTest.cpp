@@ -22,16 +22,16 @@ const juce::StringArray factoryNames { "Jazzy C Maj", "Polychord Fun", "Prelude 
 const juce::StringArray factoryIds { "d399bd593e794405a5ccba8d11782f03", "de85f79161c54def89aaba47de6789e2",
                                      "cf71ae3206d7496b9c6740851300e96b" };
 
-juce::StringArray entryIds (const std::vector<SavedProgression>& entries)
+juce::StringArray entryIds (const std::vector<LibraryEntry>& entries)
 {
     return textsOf (entries, &SavedProgression::id);
 }
 
-juce::StringArray chordIds (const std::vector<SavedProgression>& entries)
+juce::StringArray chordIds (const std::vector<LibraryEntry>& entries)
 {
     juce::StringArray ids;
     for (const auto& e : entries)
-        for (const auto& c : e.chords)
+        for (const auto& c : e->chords)
             ids.add (c.id.toString());
     return ids;
 }
@@ -97,7 +97,7 @@ TEST_F (LibraryStartUp, WithoutAFileSeedsTheFactoryLibraryAndWritesItAtOnce)
     EXPECT_EQ (state.savedFolders[0].color, 0);
     EXPECT_FALSE (state.savedFolders[0].collapsed);
     for (const auto& entry : state.savedProgressions)
-        EXPECT_EQ (entry.folder, "Default") << entry.name;
+        EXPECT_EQ (entry->folder, "Default") << entry->name;
 
     // Written at once, the chords' fresh ids included, so they stay from now on.
     const auto onDisk = readLibrary();
@@ -123,7 +123,7 @@ TEST_F (LibraryStartUp, TextBetweenElementsIsIgnored)
     ASSERT_EQ (read.state, LibraryFile::FileState::usable);
     EXPECT_EQ (entryNames (read.library.entries), juce::StringArray ("Kept"));
     EXPECT_EQ (folderNames (read.library.folders), juce::StringArray ("Mine"));
-    ASSERT_EQ (read.library.entries[0].chords.size(), 1u);
+    ASSERT_EQ (read.library.entries[0]->chords.size(), 1u);
 }
 
 TEST_F (LibraryStartUp, AFileWithFoldersButNoEntriesKeepsItsFoldersAndGainsTheFactoryEntries)
@@ -155,7 +155,7 @@ TEST_F (LibraryStartUp, AFileWithFoldersButNoEntriesKeepsItsFoldersAndGainsTheFa
         EXPECT_EQ (entryNames (state.savedProgressions), factoryNames);
         EXPECT_EQ (folderNames (state.savedFolders), c.expectedFolders);
         for (const auto& entry : state.savedProgressions)
-            EXPECT_EQ (entry.folder, c.entriesFolder);
+            EXPECT_EQ (entry->folder, c.entriesFolder);
 
         const auto onDisk = readLibrary();
         EXPECT_EQ (entryNames (onDisk.library.entries), factoryNames);
@@ -183,9 +183,9 @@ TEST_F (LibraryStartUp, EntriesTakeTheStoredSpellingOfTheirFolderOrAddIt)
 
     AppState state;
     EXPECT_EQ (entryNames (state.savedProgressions), juce::StringArray ("A", "B", "C")) << "no factory entries";
-    EXPECT_EQ (state.savedProgressions[0].folder, "Jazz");
-    EXPECT_EQ (state.savedProgressions[1].folder, "Blues");
-    EXPECT_EQ (state.savedProgressions[2].folder, "Default");
+    EXPECT_EQ (state.savedProgressions[0]->folder, "Jazz");
+    EXPECT_EQ (state.savedProgressions[1]->folder, "Blues");
+    EXPECT_EQ (state.savedProgressions[2]->folder, "Default");
     EXPECT_EQ (folderNames (state.savedFolders), juce::StringArray ("Jazz", "Blues", "Default"));
     EXPECT_EQ (state.savedFolders[1].color, 1);
     EXPECT_EQ (state.savedFolders[2].color, 2);
@@ -232,8 +232,8 @@ TEST_F (LibraryStartUp, ValuesTheProgramDoesNotKnowAreReadSafelyAndTheFileIsLeft
     AppState state;
     ASSERT_EQ (state.savedProgressions.size(), 1u);
     const auto& entry = state.savedProgressions[0];
-    EXPECT_FALSE (entry.key.has_value());
-    EXPECT_TRUE (entry.keyChanges.empty());
+    EXPECT_FALSE (entry->key.has_value());
+    EXPECT_TRUE (entry->keyChanges.empty());
 
     struct Expected
     {
@@ -252,11 +252,11 @@ TEST_F (LibraryStartUp, ValuesTheProgramDoesNotKnowAreReadSafelyAndTheFileIsLeft
         { "past the last inversion, below the lowest octave", "F", "maj7", {}, "Fmaj7", 3, -2, 4.0f },
         { "a stored rest stays a rest", "", "maj", {}, "", 0, 0, 2.0f },
     };
-    ASSERT_EQ (entry.chords.size(), std::size (expected)) << "no chord is dropped";
-    for (size_t i = 0; i < entry.chords.size(); ++i)
+    ASSERT_EQ (entry->chords.size(), std::size (expected)) << "no chord is dropped";
+    for (size_t i = 0; i < entry->chords.size(); ++i)
     {
         const auto& c = expected[i];
-        const auto& chord = entry.chords[i];
+        const auto& chord = entry->chords[i];
         SCOPED_TRACE (c.label);
         EXPECT_EQ (chord.root, c.root);
         EXPECT_EQ (chord.quality, c.quality);
@@ -445,7 +445,7 @@ SavedLibrary libraryToDamage (const juce::StringArray& names)
     library.folders.push_back ({ "Blues", 1, false });
     for (size_t i = 0; i < library.entries.size(); ++i)
     {
-        auto& entry = library.entries[i];
+        auto& entry = editable (library.entries[i]);
         entry.folder = i % 2 == 0 ? "Jazz" : "Blues";
         entry.chords[1].numeral = juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xadVII"));
         if (entry.name == "Empty")
@@ -604,7 +604,7 @@ TEST_F (LibraryStartUp, NoSingleByteChangeLosesAnythingUnlessTheFileIsKeptAndTol
     const auto text = LibraryFile::toText (library).toStdString();
     size_t chords = 0;
     for (const auto& entry : library.entries)
-        chords += entry.chords.size();
+        chords += entry->chords.size();
 
     const char replacements[] = { '<', '>', '"', '\'', '/', '=', '&', ';', '#', '!', '?', '-', ' ', 'x', '0' };
     int changes = 0;
@@ -626,7 +626,7 @@ TEST_F (LibraryStartUp, NoSingleByteChangeLosesAnythingUnlessTheFileIsKeptAndTol
 
             size_t chordsRead = 0;
             for (const auto& entry : read.library.entries)
-                chordsRead += entry.chords.size();
+                chordsRead += entry->chords.size();
 
             if (read.library.entries.size() < library.entries.size() || chordsRead < chords)
                 silentLosses.add ("byte " + juce::String ((int) at) + " to '" + juce::String::charToString (replacement)
@@ -775,7 +775,7 @@ TEST_F (LibraryStartUp, DeclarationsAndProcessingInstructionsAreFoundAnywhereInA
         {
             EXPECT_EQ (read.library.entries.size(), names.size());
             ASSERT_FALSE (read.library.entries.empty());
-            EXPECT_EQ (read.library.entries.front().name, c.firstName);
+            EXPECT_EQ (read.library.entries.front()->name, c.firstName);
         }
     }
 }
@@ -1076,7 +1076,7 @@ TEST_F (LibraryStartUp, TwoInstancesInterleavingChangesKeepEveryChangeEitherMade
     EXPECT_TRUE (onDisk.folders[0].collapsed);
     EXPECT_FALSE (onDisk.folders[1].collapsed);
     EXPECT_TRUE (onDisk.folders[2].collapsed);
-    EXPECT_EQ (onDisk.entries[3].folder, "Jazz");
+    EXPECT_EQ (onDisk.entries[3]->folder, "Jazz");
 
     // Both hold what the file holds: one process shares one library.
     EXPECT_EQ (entryNames (a.savedProgressions), expectedNames);

@@ -66,7 +66,7 @@ SavedProgression fullEntry()
 SavedProgression readBack (const SavedProgression& entry)
 {
     const auto entries = parseLibraryText (LibraryFile::toText ({ { entry }, {} })).entries;
-    return entries.empty() ? SavedProgression() : entries[0];
+    return entries.empty() ? SavedProgression() : *entries[0];
 }
 
 /** A "SavedProgression" element and what reading it must give. */
@@ -99,7 +99,7 @@ void checkEntries (const EntryCase (&cases)[N])
         for (const auto& entries : { parseLibraryText (text).entries, readStraight (text).entries })
         {
             EXPECT_EQ (entries.size(), 1u);
-            c.check (entries.empty() ? SavedProgression() : entries[0]);
+            c.check (entries.empty() ? SavedProgression() : *entries[0]);
         }
     }
 }
@@ -165,7 +165,7 @@ TEST (LibraryFormat, TheCachedTextIsTheTextOfTheWholeLibrary)
     const Case cases[] = {
         { "first write", [] (SavedLibrary&) {} },
         { "nothing changed", [] (SavedLibrary&) {} },
-        { "one entry changed", [] (SavedLibrary& l) { l.entries[1].chords.pop_back(); } },
+        { "one entry changed", [] (SavedLibrary& l) { editable (l.entries[1]).chords.pop_back(); } },
         { "a folder folded", [] (SavedLibrary& l) { l.folders[0].collapsed = true; } },
         { "an entry deleted", [] (SavedLibrary& l) { l.entries.erase (l.entries.begin()); } },
         { "no folders", [] (SavedLibrary& l) { l.folders.clear(); } },
@@ -471,7 +471,7 @@ TEST (LibraryFormat, TheFileIsReadAsTheTreeMadeOfItWouldBe)
     const auto withoutChordIds = [&text] (SavedLibrary library)
     {
         for (auto& entry : library.entries)
-            for (auto& chord : entry.chords)
+            for (auto& chord : editable (entry).chords)
                 if (! text.containsIgnoreCase (chord.id.toString()))
                     chord.id = juce::Uuid::null();
         return LibraryFile::toText (library);

@@ -67,7 +67,7 @@ TEST (LibraryInProject, theCompressedCopyHoldsExactlyTheTreesStream)
     struct Case
     {
         const char* label;
-        std::vector<SavedProgression> entries;
+        std::vector<LibraryEntry> entries;
     };
     const Case cases[] = {
         { "no entries", {} },
@@ -93,7 +93,7 @@ TEST (LibraryInProject, theCompressedCopyHoldsExactlyTheTreesStream)
 
     // Many entries: a stream of many pieces, compressed in parts side by side
     // and joined, for libraries of every size around the parts' bounds.
-    std::vector<SavedProgression> many;
+    std::vector<LibraryEntry> many;
     for (const int count : { 3999, 4000, 6001, 12345 })
     {
         SCOPED_TRACE (count);

@@ -10,9 +10,9 @@ namespace
 using namespace test;
 
 /** Entries written "id:name"; every entry sits in folder "F". */
-std::vector<SavedProgression> entries (const juce::StringArray& items)
+std::vector<LibraryEntry> entries (const juce::StringArray& items)
 {
-    std::vector<SavedProgression> result;
+    std::vector<LibraryEntry> result;
     for (const auto& item : items)
     {
         SavedProgression e;
@@ -24,11 +24,11 @@ std::vector<SavedProgression> entries (const juce::StringArray& items)
     return result;
 }
 
-juce::StringArray describe (const std::vector<SavedProgression>& list)
+juce::StringArray describe (const std::vector<LibraryEntry>& list)
 {
     juce::StringArray items;
     for (const auto& e : list)
-        items.add (e.id + ":" + e.name);
+        items.add (e->id + ":" + e->name);
     return items;
 }
 
@@ -106,13 +106,13 @@ TEST (LibraryMerge, FoldersMatchIgnoringCaseAndKeepTheFilesNameAndColour)
 TEST (LibraryMerge, EveryEntryEndsInAFolderOfTheMergedList)
 {
     auto mine = entries ({ "m:Mine", "n:Other" });
-    mine[0].folder = "jazz";
-    mine[1].folder = "";
+    editable (mine[0]).folder = "jazz";
+    editable (mine[1]).folder = "";
 
     const auto merged = LibraryFile::merge ({}, { mine, folders ({ "jazz" }) }, { {}, folders ({ "Jazz" }) });
 
-    EXPECT_EQ (merged.entries[0].folder, "Jazz");
-    EXPECT_EQ (merged.entries[1].folder, "Default");
+    EXPECT_EQ (merged.entries[0]->folder, "Jazz");
+    EXPECT_EQ (merged.entries[1]->folder, "Default");
     EXPECT_EQ (describe (merged.folders), juce::StringArray ("Jazz/0", "Default/1"));
 }
 

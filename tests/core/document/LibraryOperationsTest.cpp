@@ -24,8 +24,8 @@ protected:
     const SavedProgression* find (const juce::String& id) const
     {
         for (const auto& e : state.savedProgressions)
-            if (e.id == id)
-                return &e;
+            if (e->id == id)
+                return e.get().get();
         return nullptr;
     }
 
@@ -77,10 +77,10 @@ TEST_F (LibraryOperations, SaveCurrentAsAddsAnActiveEntryWritesItAndSaysSo)
         s.finishLibraryWork(); // the write runs in the background
 
         const auto& entry = s.savedProgressions.back();
-        EXPECT_EQ (entry.name, c.expectedName);
-        EXPECT_EQ (entry.folder, c.expectedFolder);
-        EXPECT_EQ (entry.id.length(), 32);
-        EXPECT_EQ (s.activeId, entry.id);
+        EXPECT_EQ (entry->name, c.expectedName);
+        EXPECT_EQ (entry->folder, c.expectedFolder);
+        EXPECT_EQ (entry->id.length(), 32);
+        EXPECT_EQ (s.activeId, entry->id);
         EXPECT_EQ (s.savedFolders.size(), c.folderCount);
         EXPECT_EQ (s.pendingToast, juce::String (c.expectedName) + " saved");
         EXPECT_EQ (counter.deliveredChanges(), 1);
@@ -101,10 +101,10 @@ TEST_F (LibraryOperations, SavingUnderAnExistingNameAddsASecondEntry)
     state.finishLibraryWork();
 
     EXPECT_EQ (entryNames (state.savedProgressions).size(), 5);
-    EXPECT_EQ (state.savedProgressions[3].name, "Twice");
-    EXPECT_EQ (state.savedProgressions[4].name, "Twice");
+    EXPECT_EQ (state.savedProgressions[3]->name, "Twice");
+    EXPECT_EQ (state.savedProgressions[4]->name, "Twice");
     EXPECT_NE (state.activeId, firstId);
-    EXPECT_EQ (state.activeId, state.savedProgressions[4].id);
+    EXPECT_EQ (state.activeId, state.savedProgressions[4]->id);
     EXPECT_EQ (entryNames (onDisk().entries), entryNames (state.savedProgressions));
 }
 
@@ -294,7 +294,7 @@ TEST_F (LibraryOperations, UpdateSavedOverwritesTheActiveEntryInPlace)
     EXPECT_EQ (state.pendingToast, "Final updated");
     EXPECT_EQ (changes.deliveredChanges(), 1);
     EXPECT_EQ (state.savedProgressions.size(), 4u);
-    EXPECT_TRUE (LibraryFile::sameWhenWritten (onDisk().entries.back(), *entry));
+    EXPECT_TRUE (LibraryFile::sameWhenWritten (*onDisk().entries.back(), *entry));
 }
 
 TEST_F (LibraryOperations, UpdateSavedWithoutTheActiveEntrySavesANewOneInDefault)
@@ -306,9 +306,9 @@ TEST_F (LibraryOperations, UpdateSavedWithoutTheActiveEntrySavesANewOneInDefault
     state.updateSaved ("Again");
     state.finishLibraryWork();
 
-    EXPECT_EQ (state.savedProgressions.back().name, "Again");
-    EXPECT_EQ (state.savedProgressions.back().folder, "Default");
-    EXPECT_EQ (state.activeId, state.savedProgressions.back().id);
+    EXPECT_EQ (state.savedProgressions.back()->name, "Again");
+    EXPECT_EQ (state.savedProgressions.back()->folder, "Default");
+    EXPECT_EQ (state.activeId, state.savedProgressions.back()->id);
     EXPECT_EQ (state.pendingToast, "Again saved");
 }
 
@@ -325,16 +325,16 @@ TEST_F (LibraryOperations, DeleteSavedRemovesTheEntryAndClearsItWhenActive)
     {
         SCOPED_TRACE (c.label);
         const auto victim = state.savedProgressions.front();
-        state.activeId = c.active ? victim.id : juce::String ("other");
+        state.activeId = c.active ? victim->id : juce::String ("other");
 
-        state.deleteSaved (victim.id);
+        state.deleteSaved (victim->id);
         state.finishLibraryWork();
 
-        EXPECT_EQ (find (victim.id), nullptr);
+        EXPECT_EQ (find (victim->id), nullptr);
         EXPECT_EQ (state.activeId, c.active ? juce::String() : juce::String ("other"));
-        EXPECT_EQ (state.pendingToast, victim.name + " deleted");
+        EXPECT_EQ (state.pendingToast, victim->name + " deleted");
         EXPECT_EQ (changes.deliveredChanges(), 1);
-        EXPECT_FALSE (entryNames (onDisk().entries).contains (victim.name));
+        EXPECT_FALSE (entryNames (onDisk().entries).contains (victim->name));
     }
 
     state.pendingToast.clear();
@@ -387,7 +387,7 @@ TEST_F (LibraryOperations, SavesAndDeletionsWaitForTheFileInTheBackgroundNotInTh
 
         state.saveCurrentAs ("First", "Ideas");
         state.saveCurrentAs ("Second", "");
-        state.deleteSaved (deleted.id);
+        state.deleteSaved (deleted->id);
 
         EXPECT_EQ (entryNames (state.savedProgressions),
                    juce::StringArray ("Polychord Fun", "Prelude in A", "First", "Second"));
@@ -399,7 +399,7 @@ TEST_F (LibraryOperations, SavesAndDeletionsWaitForTheFileInTheBackgroundNotInTh
     state.finishLibraryWork();
     EXPECT_EQ (entryNames (onDisk().entries), entryNames (state.savedProgressions));
     EXPECT_EQ (folderNames (onDisk().folders), juce::StringArray ("Default", "Ideas"));
-    EXPECT_EQ (state.pendingToast, deleted.name + " deleted");
+    EXPECT_EQ (state.pendingToast, deleted->name + " deleted");
     EXPECT_FALSE (state.hasUnsavedLibraryChanges());
 }
 
@@ -408,7 +408,7 @@ TEST_F (LibraryOperations, TheNextSaveCarriesAChangeAnEarlierOneFailedToWrite)
     {
         const ScopedFileSizeLimit diskFull (256);
         state.saveCurrentAs ("Lost for now", {});
-        state.deleteSaved (state.savedProgressions.front().id);
+        state.deleteSaved (state.savedProgressions.front()->id);
         state.finishLibraryWork();
     }
     EXPECT_EQ (state.pendingToast, "Couldn't save library");

@@ -26,11 +26,11 @@ protected:
     ScopedLibraryHome home;
     const juce::File file = ScopedLibraryHome::libraryFile();
 
-    static const SavedProgression* named (const std::vector<SavedProgression>& entries, const juce::String& name)
+    static const SavedProgression* named (const std::vector<LibraryEntry>& entries, const juce::String& name)
     {
         for (const auto& e : entries)
-            if (e.name == name)
-                return &e;
+            if (e->name == name)
+                return e.get().get();
         return nullptr;
     }
 
@@ -172,7 +172,7 @@ TEST_F (LibrarySharing, TwoWindowsSavingOverOneEntryKeepBothAndSaySo)
         {
             writeAsAnotherProcess ([&] (SavedLibrary& library)
             {
-                LibraryFile::findEntry (library.entries, id)->chords = { makeChord ("D", "min7") };
+                editable (*LibraryFile::findEntry (library.entries, id)).chords = { makeChord ("D", "min7") };
             });
         }
 
@@ -277,7 +277,7 @@ TEST_F (LibrarySharing, AProjectsCopyOfTheLibraryFollowsItsChangesAndNeverHoldsL
         if (i % 2 == 0)
             document.saveCurrentAs ("Mine " + juce::String (i), "Default");
         else
-            document.deleteSaved (document.savedProgressions[(size_t) i].id);
+            document.deleteSaved (document.savedProgressions[(size_t) i]->id);
         document.finishLibraryWork();
         const auto after = entryNames (document.savedProgressions);
         ASSERT_NE (before, after);

@@ -45,8 +45,8 @@ SavedLibrary fiveSongs()
 juce::String idNamed (const SavedLibrary& library, const juce::String& name)
 {
     for (const auto& entry : library.entries)
-        if (entry.name == name)
-            return entry.id;
+        if (entry->name == name)
+            return entry->id;
     return {};
 }
 
@@ -101,7 +101,7 @@ TEST_F (LibraryReadInBackground, ActionsTakenBeforeTheReadLandsAreAppliedInOrder
         { "Save New, into a folder of the file in another case",
           [] (AppState& s) { s.saveCurrentAs ("New idea", "jazz"); },
           { "Song 1", "Song 2", "Song 3", "Song 4", "Song 5", "New idea" },
-          [] (const SavedLibrary& l) { EXPECT_EQ (l.entries.back().folder, "Jazz"); EXPECT_EQ (l.folders.size(), 1u); } },
+          [] (const SavedLibrary& l) { EXPECT_EQ (l.entries.back()->folder, "Jazz"); EXPECT_EQ (l.folders.size(), 1u); } },
         { "a deletion of an entry of the file",
           [&] (AppState& s) { s.deleteSaved (song ("Song 2")); },
           { "Song 1", "Song 3", "Song 4", "Song 5" }, {} },
@@ -117,8 +117,8 @@ TEST_F (LibraryReadInBackground, ActionsTakenBeforeTheReadLandsAreAppliedInOrder
           {
               const auto renamed = LibraryFile::findEntry (l.entries, song ("Song 3"));
               ASSERT_NE (renamed, l.entries.end()) << "the same entry, not a copy";
-              EXPECT_EQ (renamed->chords.size(), 3u) << "with the chords of the window when it was saved";
-              EXPECT_EQ (renamed->folder, "Jazz");
+              EXPECT_EQ ((*renamed)->chords.size(), 3u) << "with the chords of the window when it was saved";
+              EXPECT_EQ ((*renamed)->folder, "Jazz");
           } },
         { "a fold of a folder of the file",
           [] (AppState& s) { s.setFolderCollapsed ("Jazz", false); },
@@ -139,7 +139,7 @@ TEST_F (LibraryReadInBackground, ActionsTakenBeforeTheReadLandsAreAppliedInOrder
               s.fromValueTree (restored);
           },
           allFive,
-          [&] (const SavedLibrary& l) { EXPECT_EQ (l.entries[3].id, song ("Song 4")); } },
+          [&] (const SavedLibrary& l) { EXPECT_EQ (l.entries[3]->id, song ("Song 4")); } },
         { "several, in order: a save, its rename, a deletion, a fold",
           [&] (AppState& s)
           {
@@ -202,7 +202,7 @@ TEST_F (LibraryReadInBackground, AStateRestoredBeforeTheReadLandsKeepsItsEntryFo
     // Another process saves the entry meanwhile: this window's save keeps both.
     {
         auto changed = library;
-        changed.entries[3].chords.push_back (makeChord ("C", "maj7"));
+        editable (changed.entries[3]).chords.push_back (makeChord ("C", "maj7"));
         const LibraryFile::Lock lock (file());
         ASSERT_TRUE (LibraryFile::writeAtomically (file(), LibraryFile::toText (changed)));
     }
@@ -211,9 +211,9 @@ TEST_F (LibraryReadInBackground, AStateRestoredBeforeTheReadLandsKeepsItsEntryFo
     const auto written = onDisk();
     const auto theirs = LibraryFile::findEntry (written.entries, idNamed (library, "Song 4"));
     ASSERT_NE (theirs, written.entries.end());
-    EXPECT_EQ (theirs->name, "Song 4");
-    EXPECT_EQ (theirs->chords.size(), 3u) << "the entry as the read found it is the one this window saw";
-    EXPECT_TRUE (written.entries.back().name.startsWith ("Song 4, mine")) << "and this save is kept beside theirs";
+    EXPECT_EQ ((*theirs)->name, "Song 4");
+    EXPECT_EQ ((*theirs)->chords.size(), 3u) << "the entry as the read found it is the one this window saw";
+    EXPECT_TRUE (written.entries.back()->name.startsWith ("Song 4, mine")) << "and this save is kept beside theirs";
 }
 
 TEST_F (LibraryReadInBackground, DocumentsAskingWhileItRunsShareOneReadAndADamagedFileIsSalvagedAndKept)
@@ -267,7 +267,7 @@ TEST_F (LibraryReadInBackground, AnEmptyFolderGetsTheExamplesOnceTheReadLandsAnd
     one.entries.resize (1);
     writeLibrary (one);
     AppState state (Load::inBackground);
-    state.deleteSaved (one.entries[0].id);
+    state.deleteSaved (one.entries[0]->id);
     releaseRead();
     state.finishLibraryWork();
     EXPECT_TRUE (state.savedProgressions.empty());

@@ -117,7 +117,7 @@ private:
     Sets saved {};
 };
 
-inline juce::StringArray entryNames (const std::vector<SavedProgression>& entries)
+inline juce::StringArray entryNames (const std::vector<LibraryEntry>& entries)
 {
     return textsOf (entries, &SavedProgression::name);
 }

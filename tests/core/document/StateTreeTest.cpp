@@ -137,7 +137,7 @@ TEST_F (StateTree, WritesPropertiesAndChildrenInTheirOrder)
 {
     source.savedProgressions.clear(); // in place of what the start-up load filled in
     source.savedProgressions.push_back ({});
-    auto& entry = source.savedProgressions.back();
+    auto& entry = editable (source.savedProgressions.back());
     entry.id = "e1";
     entry.name = "Blues";
     entry.chords = { source.progression[0], source.progression[1] };
@@ -597,7 +597,7 @@ TEST (StateTreeReading, TheLibraryCopyIsNeverReadBack)
 {
     AppState writer;
     writer.savedProgressions.push_back ({});
-    writer.savedProgressions.back().name = "Mine";
+    editable (writer.savedProgressions.back()).name = "Mine";
 
     AppState reader;
     const auto entriesBefore = reader.savedProgressions.size();

@@ -460,7 +460,7 @@ TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOf
 
     // A project given before the read lands: its document, and the library from the file.
     auto project = makeProcessor (Deliverable::plugin);
-    project->state.activeId = library.entries[7].id;
+    project->state.activeId = library.entries[7]->id;
     const auto block = stateOf (*project);
     readersDone();
     project.reset();
@@ -469,12 +469,12 @@ TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOf
     restore (*restored, block);
     restored->state.finishLibraryWork();
     EXPECT_EQ (restored->state.savedProgressions.size(), library.entries.size());
-    EXPECT_EQ (restored->state.activeId, library.entries[7].id);
+    EXPECT_EQ (restored->state.activeId, library.entries[7]->id);
     restored->state.updateSaved ("Renamed in the project");
     restored->state.finishLibraryWork();
     const auto onDisk = LibraryFile::read (test::ScopedLibraryHome::libraryFile()).library;
     ASSERT_EQ (onDisk.entries.size(), library.entries.size());
-    EXPECT_EQ (onDisk.entries[7].name, "Renamed in the project");
+    EXPECT_EQ (onDisk.entries[7]->name, "Renamed in the project");
 
     LibraryHub::runStartUpReadsWith ({});
     readersDone();

@@ -78,7 +78,7 @@ const Registration savedEntry { "progression", "saved-entry-active", []
     return std::make_unique<PanelPicture> ([] (AppState& s)
     {
         if (! s.savedProgressions.empty())
-            s.loadSaved (s.savedProgressions.front().id);
+            s.loadSaved (s.savedProgressions.front()->id);
     });
 } };
 
@@ -89,7 +89,7 @@ const Registration savedEntryEdited { "progression", "saved-entry-edited", []
     {
         if (s.savedProgressions.empty())
             return;
-        s.loadSaved (s.savedProgressions.front().id);
+        s.loadSaved (s.savedProgressions.front()->id);
         s.addChord (chordOf ("A", "min"));
     });
 } };

@@ -19,7 +19,7 @@ public:
     explicit SaveDialogPicture (bool loaded)
     {
         if (loaded && ! state.savedProgressions.empty())
-            state.loadSaved (state.savedProgressions.front().id);
+            state.loadSaved (state.savedProgressions.front()->id);
         // The window deletes the overlay with its other children.
         overlay = openSaveDialog (state, *this);
     }

@@ -330,7 +330,7 @@ TEST_F (EditorExportTest, aLoadedEntryIsEditedOnlyWhenTheMusicianChangesItAndSav
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        s.loadSaved (s.savedProgressions.front().id); // another entry first
+        s.loadSaved (s.savedProgressions.front()->id); // another entry first
         s.loadSaved (take);
         deliver();
         ASSERT_FALSE (s.isActiveEntryEdited());
@@ -345,10 +345,10 @@ TEST_F (EditorExportTest, aLoadedEntryIsEditedOnlyWhenTheMusicianChangesItAndSav
     }
 
     // Every example the program starts with loads unedited, tempo and key included.
-    for (const auto& entry : std::vector<SavedProgression> (s.savedProgressions))
+    for (const auto& entry : std::vector<LibraryEntry> (s.savedProgressions))
     {
-        SCOPED_TRACE (entry.name);
-        s.loadSaved (entry.id);
+        SCOPED_TRACE (entry->name);
+        s.loadSaved (entry->id);
         deliver();
         EXPECT_FALSE (s.isActiveEntryEdited());
     }

@@ -217,7 +217,7 @@ TEST_F (EditorWorkflowTest, aDroppedFileBecomesChordsThatTheStripsIconAnalysesAg
 
     // A saved progression loaded from the library lets the import go.
     ASSERT_FALSE (s.savedProgressions.empty());
-    s.loadSaved (s.savedProgressions.front().id);
+    s.loadSaved (s.savedProgressions.front()->id);
     deliver();
     EXPECT_FALSE (icon.isVisible());
     click (icon);

@@ -83,7 +83,7 @@ protected:
     SavedProgression loadFirstEntry()
     {
         const auto entry = state.savedProgressions.front();
-        state.loadSaved (entry.id);
+        state.loadSaved (entry->id);
         state.pendingToast.clear();
         return entry;
     }
@@ -91,7 +91,7 @@ protected:
     const SavedProgression* entryWithId (const juce::String& id) const
     {
         const auto found = LibraryFile::findEntry (state.savedProgressions, id);
-        return found != state.savedProgressions.end() ? &*found : nullptr;
+        return found != state.savedProgressions.end() ? found->get().get() : nullptr;
     }
 
     int entriesNamed (const juce::String& name) const
@@ -488,7 +488,7 @@ TEST_F (SaveDialogTest, NoFolderMenuWithoutSavedProgressions)
         { "progressions only in unknown folders", [] (AppState& s)
           {
               for (auto& e : s.savedProgressions)
-                  e.folder = "Elsewhere";
+                  test::editable (e).folder = "Elsewhere";
           } },
     };
     for (const auto& c : cases)

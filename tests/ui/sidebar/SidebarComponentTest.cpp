@@ -54,7 +54,7 @@ std::vector<SavedFolder> fixtureFolders()
     return { { "Default", 0, false }, { "Empty", 2, false }, { "Jazz", 1, true }, { "Rock", 3, false } };
 }
 
-std::vector<SavedProgression> fixtureEntries()
+std::vector<LibraryEntry> fixtureEntries()
 {
     return {
         entry ("pop", "Pop Loop", "Default", { makeChord ("C", "maj"), makeChord ("G", "maj"), makeChord ("A", "min"), makeChord ("F", "maj") }),
@@ -85,7 +85,7 @@ protected:
         juce::ModifierKeys::currentModifiers = {};
     }
 
-    void useLibrary (std::vector<SavedFolder> folders, std::vector<SavedProgression> entries)
+    void useLibrary (std::vector<SavedFolder> folders, std::vector<LibraryEntry> entries)
     {
         state.savedFolders = std::move (folders);
         state.savedProgressions = std::move (entries);
@@ -307,10 +307,10 @@ TEST_F (SidebarComponentTest, RebuildsRowsOnlyWhenTheLibraryOrTheActiveEntryChan
     struct Case { const char* label; std::function<void (AppState&)> change; };
     const Case cases[] = {
         { "active entry", [] (AppState& s) { s.activeId = "riff"; } },
-        { "entry renamed", [] (AppState& s) { s.savedProgressions[0].name = "Pop Loop 2"; } },
-        { "chord renamed", [] (AppState& s) { s.savedProgressions[1].chords[0].display = "Dm9"; } },
-        { "chord added", [] (AppState& s) { s.savedProgressions[2].chords.push_back (makeChord ("A", "5")); } },
-        { "entry moved", [] (AppState& s) { s.savedProgressions[3].folder = "Rock"; } },
+        { "entry renamed", [] (AppState& s) { test::editable (s.savedProgressions[0]).name = "Pop Loop 2"; } },
+        { "chord renamed", [] (AppState& s) { test::editable (s.savedProgressions[1]).chords[0].display = "Dm9"; } },
+        { "chord added", [] (AppState& s) { test::editable (s.savedProgressions[2]).chords.push_back (makeChord ("A", "5")); } },
+        { "entry moved", [] (AppState& s) { test::editable (s.savedProgressions[3]).folder = "Rock"; } },
         { "folder colour", [] (AppState& s) { s.savedFolders[0].color = 7; } },
         { "folder folded", [] (AppState& s) { s.savedFolders[3].collapsed = true; } },
         { "folder added", [] (AppState& s) { s.savedFolders.push_back ({ "New", 4, false }); } },
@@ -329,7 +329,7 @@ TEST_F (SidebarComponentTest, RebuildsRowsOnlyWhenTheLibraryOrTheActiveEntryChan
 
 TEST_F (SidebarComponentTest, ARebuildKeepsTheScrollPositionWithinTheNewList)
 {
-    std::vector<SavedProgression> many;
+    std::vector<LibraryEntry> many;
     for (int i = 0; i < 40; ++i)
         many.push_back (entry ("e" + juce::String (i), "Entry " + juce::String (i), i < 20 ? "Default" : "Rock", {}));
     useLibrary (fixtureFolders(), many);
@@ -423,8 +423,8 @@ protected:
         {
             std::vector<const SavedProgression*> listed;
             for (const auto& e : state.savedProgressions)
-                if (e.folder == folder.name)
-                    listed.push_back (&e);
+                if (e->folder == folder.name)
+                    listed.push_back (e.get().get());
             if (listed.empty())
                 continue;
 
@@ -554,8 +554,8 @@ TEST_F (SidebarLongListTest, RebuildsShowTheNewRowsInThePlaceScrolledTo)
         { "folder above folded", [] (AppState& s) { s.savedFolders[0].collapsed = true; } },
         { "folder above opened", [] (AppState& s) { s.savedFolders[0].collapsed = false; s.savedFolders[1].collapsed = false; } },
         { "entries above deleted", [] (AppState& s) { s.savedProgressions.erase (s.savedProgressions.begin() + 3, s.savedProgressions.begin() + 9); } },
-        { "entry in view renamed", [] (AppState& s) { s.savedProgressions[60].name = "Renamed"; } },
-        { "entry in view moved to another folder", [] (AppState& s) { s.savedProgressions[62].folder = "F5"; } },
+        { "entry in view renamed", [] (AppState& s) { test::editable (s.savedProgressions[60]).name = "Renamed"; } },
+        { "entry in view moved to another folder", [] (AppState& s) { test::editable (s.savedProgressions[62]).folder = "F5"; } },
         { "everything folded", [] (AppState& s) { for (auto& f : s.savedFolders) f.collapsed = true; } },
         { "everything opened", [] (AppState& s) { for (auto& f : s.savedFolders) f.collapsed = false; } },
     };
@@ -633,9 +633,9 @@ TEST_F (SidebarLongListTest, AChangedEntryJoinsItsSummaryAgainAndTheOthersKeepTh
 
     struct Case { const char* label; std::function<void (AppState&)> change; juce::String joinedAgain; };
     const Case cases[] = {
-        { "a chord renamed", [] (AppState& s) { s.savedProgressions[3].chords[1].display = "Dm9"; }, "F0 E3" },
-        { "a chord added", [] (AppState& s) { s.savedProgressions[4].chords.push_back (makeChord ("A", "7")); }, "F0 E4" },
-        { "a name changed", [] (AppState& s) { s.savedProgressions[5].name = "F0 E5 renamed"; }, {} },
+        { "a chord renamed", [] (AppState& s) { test::editable (s.savedProgressions[3]).chords[1].display = "Dm9"; }, "F0 E3" },
+        { "a chord added", [] (AppState& s) { test::editable (s.savedProgressions[4]).chords.push_back (makeChord ("A", "7")); }, "F0 E4" },
+        { "a name changed", [] (AppState& s) { test::editable (s.savedProgressions[5]).name = "F0 E5 renamed"; }, {} },
         { "an entry inserted first", [] (AppState& s) { s.savedProgressions.insert (s.savedProgressions.begin(), entry ("new", "New", "F0", { makeChord ("C", "maj"), makeChord ("G", "maj") })); }, "New" },
         { "the first entry deleted", [] (AppState& s) { s.savedProgressions.erase (s.savedProgressions.begin()); }, {} },
         { "an entry added in the middle", [] (AppState& s) { s.savedProgressions.insert (s.savedProgressions.begin() + 9, entry ("mid", "Mid", "F1", { makeChord ("E", "min7") })); }, "Mid" },
@@ -709,29 +709,29 @@ TEST_F (SidebarLongListTest, SummariesFollowChordsThatChangeInNumberAgainAndAgai
 
     struct Case { const char* label; std::function<void (AppState&)> change; };
     const Case cases[] = {
-        { "a chord added", [] (AppState& s) { s.savedProgressions[1].chords.push_back (makeChord ("A", "min7")); } },
-        { "a chord removed", [] (AppState& s) { s.savedProgressions[3].chords.pop_back(); } },
-        { "every chord removed", [] (AppState& s) { s.savedProgressions[7].chords.clear(); } },
-        { "chords given back", [] (AppState& s) { s.savedProgressions[7].chords = { makeChord ("E", "maj"), makeChord ("B", "maj") }; } },
+        { "a chord added", [] (AppState& s) { test::editable (s.savedProgressions[1]).chords.push_back (makeChord ("A", "min7")); } },
+        { "a chord removed", [] (AppState& s) { test::editable (s.savedProgressions[3]).chords.pop_back(); } },
+        { "every chord removed", [] (AppState& s) { test::editable (s.savedProgressions[7]).chords.clear(); } },
+        { "chords given back", [] (AppState& s) { test::editable (s.savedProgressions[7]).chords = { makeChord ("E", "maj"), makeChord ("B", "maj") }; } },
         { "every entry grows", [] (AppState& s)
           {
               for (auto& e : s.savedProgressions)
-                  e.chords.push_back (makeChord ("F", "maj"));
+                  test::editable (e).chords.push_back (makeChord ("F", "maj"));
           } },
         { "every entry grows again, leaving more names behind than in use", [] (AppState& s)
           {
               for (auto& e : s.savedProgressions)
-                  e.chords.push_back (makeChord ("G", "maj"));
+                  test::editable (e).chords.push_back (makeChord ("G", "maj"));
           } },
-        { "a chord renamed in place", [] (AppState& s) { s.savedProgressions[2].chords[0].display = "Dm9"; } },
+        { "a chord renamed in place", [] (AppState& s) { test::editable (s.savedProgressions[2]).chords[0].display = "Dm9"; } },
         { "an entry inserted first", [] (AppState& s) { s.savedProgressions.insert (s.savedProgressions.begin(), entry ("new", "New", "F1", { makeChord ("C", "maj") })); } },
         { "entries moved and changed at once", [] (AppState& s)
           {
               std::swap (s.savedProgressions[4], s.savedProgressions[20]);
-              s.savedProgressions[4].chords.pop_back();
+              test::editable (s.savedProgressions[4]).chords.pop_back();
               s.savedProgressions.erase (s.savedProgressions.begin() + 9);
           } },
-        { "an entry grows after the move", [] (AppState& s) { s.savedProgressions[4].chords.push_back (makeChord ("B", "min7")); } },
+        { "an entry grows after the move", [] (AppState& s) { test::editable (s.savedProgressions[4]).chords.push_back (makeChord ("B", "min7")); } },
     };
 
     for (const auto& c : cases)
@@ -876,8 +876,8 @@ TEST_F (SidebarComponentTest, TheLinkOfALibraryWithoutEntriesCollapsesAndNothing
 
 TEST_F (SidebarComponentTest, ClickingAnEntryWithAnEmptyDocumentLoadsItAtOnceThroughTheDocumentsHooks)
 {
-    state.savedProgressions[0].bpm = 120.0f;
-    state.savedProgressions[0].melody = { { 0.0, true, 72, 90 }, { 1.0, false, 72, 0 } };
+    test::editable (state.savedProgressions[0]).bpm = 120.0f;
+    test::editable (state.savedProgressions[0]).melody = { { 0.0, true, 72, 90 }, { 1.0, false, 72, 0 } };
 
     float tempo = 0.0f;
     std::vector<SavedMelodyEvent> melody;
