@@ -241,6 +241,9 @@ bool SidebarComponent::ShownLibrary::append (const AppState& state, size_t limit
         return false;
 
     documentEntries = &source;
+    // Room for the whole library at the first slice: later slices move nothing.
+    if (entries.capacity() < source.size())
+        entries.reserve (source.size());
     for (size_t i = entries.size(); i < end; ++i)
     {
         Entry e;

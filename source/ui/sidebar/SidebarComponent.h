@@ -375,7 +375,7 @@ private:
     /** Entries taken in per pass of the message loop when many arrive at
         once, and the pause between passes. */
     static constexpr size_t kEntriesPerSlice = 10000;
-    static constexpr int kSliceIntervalMs = 1;
+    static constexpr int kSliceIntervalMs = 10; // time for the display's events and a paint between slices
     /** How many of the document's entries the next update takes: all, or
         one slice more than shown, with the next slice then due. */
     size_t nextLimit();
