@@ -4,7 +4,8 @@ find_package(benchmark REQUIRED)
 file(GLOB_RECURSE sorvane_bench_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
 add_executable(SorvaneBenchmarks ${sorvane_bench_sources})
 target_include_directories(SorvaneBenchmarks PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-# The processor benchmarks share the tests' set-up helpers, which check as they go.
+# The processor benchmarks share the tests' set-up helpers, built with Google Test.
+find_package(GTest REQUIRED)
 target_link_libraries(SorvaneBenchmarks PRIVATE sorvane_ui benchmark::benchmark GTest::gtest)
 # Compiled together like the tests, at the build's own optimisation.
 sorvane_unity_by_folder(SorvaneBenchmarks)

@@ -4,6 +4,7 @@
 #include "engine/processor/DevicePlayer.h"
 #include "engine/processor/PluginProcessor.h"
 #include "engine/processor/Preferences.h"
+#include "core/files/SettingsInBackground.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/controls/DisplayLibraries.h"
 #include "ui/controls/QuitRequests.h"
@@ -473,6 +474,9 @@ public:
        #else
         options.folderName = "";
        #endif
+        // Never saved by the file itself, whose save syncs the disk on the
+        // message thread: settingsWriter writes it from a thread of its own.
+        options.millisecondsBeforeSaving = -1;
         appProperties.setStorageParameters (options);
     }
 
@@ -486,6 +490,9 @@ public:
         // The window's settings object reads the file first: bytes that are
         // not UTF-8 are mended, and a file that cannot be read is kept, before it does.
         sorvane::GlobalPreferences::keepUnreadableFile();
+
+        if (auto* settings = appProperties.getUserSettings())
+            settingsWriter = std::make_unique<sorvane::SettingsInBackground> (*settings);
 
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         mainWindow = std::make_unique<ProgramWindow> (getApplicationName(), background, appProperties.getUserSettings(), false);
@@ -502,6 +509,8 @@ public:
         quitSignals = nullptr;
         stopAudio();
         mainWindow = nullptr;
+        // The window's last settings written, and every write before them done.
+        settingsWriter = nullptr;
         appProperties.saveIfNeeded();
     }
 
@@ -556,6 +565,7 @@ private:
     }
 
     juce::ApplicationProperties appProperties;
+    std::unique_ptr<sorvane::SettingsInBackground> settingsWriter;
     std::unique_ptr<ProgramWindow> mainWindow;
     std::unique_ptr<ProgramAudio> audio;
     std::unique_ptr<JackMidiFollower> jackMidi;

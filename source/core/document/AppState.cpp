@@ -32,6 +32,8 @@ AppState::~AppState()
     libraryHub->detach (this);
 }
 
+bool AppState::isLibraryWorkRunning() const { return libraryHub != nullptr && libraryHub->isBusy(); }
+
 void AppState::sendChangeMessage()
 {
     ++revision;

@@ -258,6 +258,9 @@ public:
         are done, and adopts what they filed (the start-up read first, with
         the actions held for it). */
     void finishLibraryWork();
+    /** Whether finishLibraryWork() would wait for the library's thread:
+        writes or the start-up read still under way. Never waits. */
+    bool isLibraryWorkRunning() const;
 
     /** Whether the library is in the lists: read at once, or read in the
         background and landed. */

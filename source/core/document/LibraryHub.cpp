@@ -408,6 +408,12 @@ void LibraryHub::finishBackgroundWork()
     deliver();
 }
 
+bool LibraryHub::isBusy() const
+{
+    const std::lock_guard<std::mutex> hold (mutex);
+    return working || ! pendingFolders.empty() || ! pendingSaves.empty() || pendingReload || startUpReadDue || startUpReadUnderWay;
+}
+
 void LibraryHub::fileMayHaveChanged()
 {
     const auto now = FileStamp::of (file);

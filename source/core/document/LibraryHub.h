@@ -195,6 +195,9 @@ public:
     /** Waits for the writer thread to finish what it has, then hands its
         results to the documents. Message thread. */
     void finishBackgroundWork();
+    /** Whether finishBackgroundWork() would wait: writes, a read or a reload
+        still under way. Any thread; never waits itself. */
+    bool isBusy() const;
 
     /** Whether the kernel tells of changes to the file made elsewhere (else
         it is looked at now and then). Message thread. */

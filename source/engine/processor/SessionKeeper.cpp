@@ -48,10 +48,6 @@ void SessionKeeper::timerCallback()
 bool SessionKeeper::storeInSettings (juce::PropertySet& settings, const juce::MemoryBlock& state)
 {
     settings.setValue ("filterState", state.toBase64Encoding());
-
-    if (auto* file = dynamic_cast<juce::PropertiesFile*> (&settings))
-        return file->save();
-
     return true;
 }
 

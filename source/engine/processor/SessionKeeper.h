@@ -45,9 +45,10 @@ public:
     void sessionChanged();
 
     /** The program's writer: the state in the settings under the key the
-        standalone wrapper restores from at start-up ("filterState", base 64),
-        and a settings file saved at once (written beside it and renamed over
-        it, so a kill never leaves half a file). */
+        standalone wrapper restores from at start-up ("filterState", base 64).
+        The file is written by whoever keeps it: the program's
+        SettingsInBackground, from a thread of its own (beside it and renamed
+        over it, so a kill never leaves half a file). */
     static bool storeInSettings (juce::PropertySet& settings, const juce::MemoryBlock& state);
 
 private:

@@ -87,10 +87,10 @@ void showNotices (juce::Component& anyInWindow, std::vector<StartUpNotice> notic
                                 });
 }
 
-void quitAfterAskingAboutUnsavedWork (juce::Component& anyInWindow, AppState& state, std::function<void()> quit,
-                                      std::function<void()> stay)
+namespace
 {
-    state.finishLibraryWork();
+void askOrQuit (juce::Component& anyInWindow, AppState& state, std::function<void()> quit, std::function<void()> stay)
+{
     if (! state.hasUnsavedLibraryChanges())
     {
         quit();
@@ -106,6 +106,70 @@ void quitAfterAskingAboutUnsavedWork (juce::Component& anyInWindow, AppState& st
                                     else if (stay)
                                         stay();
                                 });
+}
+
+/** Follows the library's thread from the message loop while the window is
+    hidden, and asks or quits once it has finished. Deletes itself. */
+class QuitWhenWritten : private juce::Timer
+{
+public:
+    static constexpr int kLookEveryMs = 20;
+
+    QuitWhenWritten (juce::Component& anyInWindow, AppState& s, std::function<void()> q, std::function<void()> st)
+        : component (&anyInWindow), window (anyInWindow.getTopLevelComponent()), state (s), quit (std::move (q)), stay (std::move (st))
+    {
+        window->setVisible (false);
+        startTimer (kLookEveryMs);
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (component == nullptr)
+        {
+            delete this;
+            return;
+        }
+        if (state.isLibraryWorkRunning())
+            return;
+
+        // Hands over what was filed (and a start-up read that landed, whose
+        // held actions then go to the writer): waits only when that started more.
+        state.finishLibraryWork();
+        if (state.isLibraryWorkRunning())
+            return;
+
+        stopTimer();
+        // A write that failed is unsaved work: the window comes back to ask.
+        if (state.hasUnsavedLibraryChanges() && window != nullptr)
+            window->setVisible (true);
+        auto* in = component.getComponent();
+        auto q = std::move (quit);
+        auto st = std::move (stay);
+        auto& s = state;
+        delete this;
+        askOrQuit (*in, s, std::move (q), std::move (st));
+    }
+
+    juce::Component::SafePointer<juce::Component> component, window;
+    AppState& state;
+    std::function<void()> quit, stay;
+};
+} // namespace
+
+void quitAfterAskingAboutUnsavedWork (juce::Component& anyInWindow, AppState& state, std::function<void()> quit,
+                                      std::function<void()> stay)
+{
+    // The library's thread may take seconds over a large library: the window
+    // goes at once rather than freezing while it finishes.
+    if (state.isLibraryWorkRunning() && anyInWindow.getTopLevelComponent() != nullptr)
+    {
+        new QuitWhenWritten (anyInWindow, state, std::move (quit), std::move (stay));
+        return;
+    }
+
+    state.finishLibraryWork();
+    askOrQuit (anyInWindow, state, std::move (quit), std::move (stay));
 }
 
 } // namespace sorvane

@@ -47,7 +47,9 @@ extern const char* const kQuitWithUnsavedMessage;
 /** Runs `quit` at once when every library change reached the file; otherwise
     asks first in the window that holds `anyInWindow`, and quits only when
     the user agrees (`stay`, when given, runs when the user cancels). A save
-    still being written is waited for first: one that fails is unsaved work. */
+    still being written is waited for first, with the window hidden and the
+    message loop running (the window comes back to ask when it failed: that
+    is unsaved work); `quit` then runs from the message loop. */
 void quitAfterAskingAboutUnsavedWork (juce::Component& anyInWindow, AppState& state, std::function<void()> quit,
                                       std::function<void()> stay = {});
 

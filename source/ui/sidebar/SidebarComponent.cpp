@@ -6,6 +6,7 @@
 #include "ui/look/Theme.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -178,7 +179,81 @@ void SidebarComponent::ShownLibrary::compactChordNames()
     chordNamesUnused = 0;
 }
 
-bool SidebarComponent::ShownLibrary::update (const AppState& state)
+bool SidebarComponent::ShownLibrary::sameEntry (const Entry& e, const LibraryEntry& entry)
+{
+    // The same shared entry has the same id: its text is not looked at.
+    return e.source == entry.get() || e.id == entry->id;
+}
+
+bool SidebarComponent::ShownLibrary::adoptEntry (Entry& e, const LibraryEntry& entry, bool fresh, bool regroup)
+{
+    // The document's entries are immutable: the one shown last time is as it was.
+    if (! fresh && entry.get() == e.source)
+    {
+        if (regroup)
+        {
+            const auto found = groupByName.find (e.folder);
+            e.group = found != groupByName.end() ? found->second : -1;
+        }
+        return false;
+    }
+    e.source = entry.get();
+
+    const SavedProgression& from = *entry;
+    bool differs = fresh;
+    if (fresh)
+        e.id = from.id;
+    if (e.name != from.name)
+    {
+        e.name = from.name;
+        differs = true;
+    }
+    if (fresh || e.folder != from.folder)
+    {
+        e.folder = from.folder;
+        differs = true;
+    }
+    if (differs || regroup)
+    {
+        const auto found = groupByName.find (e.folder);
+        e.group = found != groupByName.end() ? found->second : -1;
+    }
+    if (fresh || ! sameChords (e, from.chords))
+    {
+        takeChords (e, from.chords, fresh);
+        differs = true;
+    }
+    if (fresh || ! sameKeys (e, from))
+    {
+        e.key = from.key;
+        e.keyChanges = from.keyChanges;
+        e.summaryJoined = false;
+        differs = true;
+    }
+    return differs;
+}
+
+bool SidebarComponent::ShownLibrary::append (const AppState& state, size_t limit)
+{
+    const auto& source = state.savedProgressions;
+    const auto end = std::min (source.size(), limit);
+    if (end <= entries.size())
+        return false;
+
+    documentEntries = &source;
+    // Room for the whole library at the first slice: later slices move nothing.
+    if (entries.capacity() < source.size())
+        entries.reserve (source.size());
+    for (size_t i = entries.size(); i < end; ++i)
+    {
+        Entry e;
+        adoptEntry (e, source[i], true, false);
+        entries.push_back (std::move (e));
+    }
+    return true;
+}
+
+bool SidebarComponent::ShownLibrary::update (const AppState& state, size_t limit)
 {
     // Compared before anything is copied: this runs on every change message.
     // The texts kept share the document's storage, which juce::String
@@ -211,52 +286,23 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state)
             groups[i] = groupByName.emplace (folders[i].name, static_cast<int> (i)).first->second;
     }
 
-    const auto adopt = [this, foldersRenamed] (Entry& e, const SavedProgression& from, bool fresh)
+    const auto adopt = [this, foldersRenamed] (Entry& e, const LibraryEntry& from, bool fresh)
     {
-        bool differs = fresh;
-        if (fresh)
-            e.id = from.id;
-        if (e.name != from.name)
-        {
-            e.name = from.name;
-            differs = true;
-        }
-        if (fresh || e.folder != from.folder)
-        {
-            e.folder = from.folder;
-            differs = true;
-        }
-        if (differs || foldersRenamed)
-        {
-            const auto found = groupByName.find (e.folder);
-            e.group = found != groupByName.end() ? found->second : -1;
-        }
-        if (fresh || ! sameChords (e, from.chords))
-        {
-            takeChords (e, from.chords, fresh);
-            differs = true;
-        }
-        if (fresh || ! sameKeys (e, from))
-        {
-            e.key = from.key;
-            e.keyChanges = from.keyChanges;
-            e.summaryJoined = false;
-            differs = true;
-        }
-        return differs;
+        return adoptEntry (e, from, fresh, foldersRenamed);
     };
 
     // Usually the same entries in the same order, one of them changed:
     // updated in place.
     documentEntries = &state.savedProgressions;
     const auto& source = state.savedProgressions;
-    bool sameIds = entries.size() == source.size();
-    for (size_t i = 0; sameIds && i < source.size(); ++i)
-        sameIds = entries[i].id == source[i]->id;
+    const auto newSize = std::min (source.size(), limit);
+    bool sameIds = entries.size() == newSize;
+    for (size_t i = 0; sameIds && i < newSize; ++i)
+        sameIds = sameEntry (entries[i], source[i]);
 
     if (sameIds)
     {
-        for (size_t i = 0; i < source.size(); ++i)
+        for (size_t i = 0; i < newSize; ++i)
             changed = adopt (entries[i], source[i], false) || changed;
 
         // Chords that changed in number leave their old names behind: once
@@ -266,42 +312,93 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state)
         return changed;
     }
 
-    // Entries added, deleted or moved: each keeps what it had by its id.
-    std::vector<Entry> previous;
-    previous.swap (entries);
-    std::vector<juce::String> previousNames;
-    previousNames.swap (chordNames);
-    chordNamesUnused = 0;
+    // Entries added, deleted or moved: those before and after the change keep
+    // their places and what they had; only those between are matched by id,
+    // so one entry saved or deleted in a large library costs a pass of
+    // comparisons, not a lookup of every id.
+    const auto oldSize = entries.size();
+    const auto shorter = std::min (oldSize, newSize);
+    size_t head = 0;
+    while (head < shorter && sameEntry (entries[head], source[head]))
+        ++head;
+    size_t tail = 0;
+    while (tail < shorter - head && sameEntry (entries[oldSize - 1 - tail], source[newSize - 1 - tail]))
+        ++tail;
+
+    for (size_t i = 0; i < head; ++i)
+        adopt (entries[i], source[i], false);
+    for (size_t t = 0; t < tail; ++t)
+        adopt (entries[oldSize - 1 - t], source[newSize - 1 - t], false);
+
+    const auto oldFirst = entries.begin() + static_cast<std::ptrdiff_t> (head);
+    const auto oldLast = entries.begin() + static_cast<std::ptrdiff_t> (oldSize - tail);
+
+    // One entry moved (a copy kept beside another window's save goes last):
+    // the span between turns by one place, its entries kept as they are.
+    const auto span = oldSize - tail - head;
+    if (span > 1 && span == newSize - tail - head)
+    {
+        const auto movedBy = [&] (size_t from, size_t to)
+        {
+            for (size_t i = 0; i < span; ++i)
+                if (! sameEntry (entries[head + (i + from) % span], source[head + (i + to) % span]))
+                    return false;
+            return true;
+        };
+        const bool forward = movedBy (1, 0); // the first of the span went last
+        if (forward || movedBy (0, 1))
+        {
+            if (forward)
+                std::rotate (oldFirst, oldFirst + 1, oldLast);
+            else
+                std::rotate (oldFirst, oldLast - 1, oldLast);
+            for (size_t i = head; i < head + span; ++i)
+                adopt (entries[i], source[i], false);
+            return true;
+        }
+    }
+
+    std::vector<Entry> previous (std::make_move_iterator (oldFirst), std::make_move_iterator (oldLast));
     std::unordered_map<juce::String, size_t> previousById;
+    previousById.reserve (previous.size());
     for (size_t i = previous.size(); i-- > 0;)
         previousById[previous[i].id] = i; // the first of equal ids wins
     std::vector<bool> taken (previous.size(), false);
 
-    size_t numChords = 0;
-    for (const auto& from : source)
-        numChords += from->chords.size();
-    entries.reserve (source.size());
-    chordNames.reserve (numChords);
-
-    for (const SavedProgression& from : source)
+    std::vector<Entry> between;
+    between.reserve (newSize - tail - head);
+    for (size_t i = head; i < newSize - tail; ++i)
     {
+        const auto& from = source[i];
         Entry e;
-        const auto found = previousById.find (from.id);
+        const auto found = previousById.find (from->id);
         const bool kept = found != previousById.end() && ! taken[found->second];
         if (kept)
         {
+            // Its names stay where they are in the shared array.
             taken[found->second] = true;
             e = std::move (previous[found->second]);
-
-            // Its names move along, side by side with the others in the new order.
-            const auto first = chordNames.size();
-            for (int c = 0; c < e.numChords; ++c)
-                chordNames.push_back (std::move (previousNames[e.firstChord + static_cast<size_t> (c)]));
-            e.firstChord = first;
         }
         adopt (e, from, ! kept);
-        entries.push_back (std::move (e));
+        between.push_back (std::move (e));
     }
+    for (size_t i = 0; i < previous.size(); ++i)
+        if (! taken[i])
+            chordNamesUnused += static_cast<size_t> (previous[i].numChords);
+
+    // The changed span replaced in place: the others move along, uncopied.
+    if (between.size() == previous.size())
+    {
+        std::move (between.begin(), between.end(), oldFirst);
+    }
+    else
+    {
+        const auto at = entries.erase (oldFirst, oldLast);
+        entries.insert (at, std::make_move_iterator (between.begin()), std::make_move_iterator (between.end()));
+    }
+
+    if (chordNamesUnused > chordNames.size() / 2)
+        compactChordNames();
     return true;
 }
 
@@ -440,7 +537,8 @@ void SidebarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     const bool marksChanged = unsaved != showedUnsaved;
     showedUnsaved = unsaved;
 
-    if (! shown.update (state))
+    takenAtRevision = state.getRevision();
+    if (! shown.update (state, nextLimit()))
     {
         refreshStatistics();
         // A save that went through after one that failed changes only the rows' marks.
@@ -455,8 +553,40 @@ void SidebarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void SidebarComponent::rebuildList()
 {
-    shown.update (state);
+    takenAtRevision = state.getRevision();
+    shown.update (state, nextLimit());
     showLibrary();
+}
+
+size_t SidebarComponent::nextLimit()
+{
+    // Many entries arriving at once (the start-up read landing, a library
+    // merged in from elsewhere) are taken in a slice per pass of the message
+    // loop, the rows showing as they come, so the window answers meanwhile.
+    const auto total = state.savedProgressions.size();
+    const auto limit = shown.entries.size() + kEntriesPerSlice;
+    if (total <= limit)
+    {
+        stopTimer();
+        return total;
+    }
+    startTimer (kSliceIntervalMs);
+    return limit;
+}
+
+void SidebarComponent::timerCallback()
+{
+    stopTimer();
+    // With no change message since the last slice, the entries shown are as
+    // the document has them: the next slice is only added after them.
+    const bool unchanged = takenAtRevision == state.getRevision();
+    const auto limit = nextLimit();
+    takenAtRevision = state.getRevision();
+    if (unchanged ? shown.append (state, limit) : shown.update (state, limit))
+    {
+        showLibrary();
+        repaint();
+    }
 }
 
 void SidebarComponent::showLibrary()
@@ -468,18 +598,18 @@ void SidebarComponent::showLibrary()
     // The entries grouped by folder, in library order: `grouped` from
     // groupStart[g] to groupStart[g + 1] are those of folder group g.
     const auto numGroups = shown.folders.size();
-    std::vector<size_t> groupStart (numGroups + 1, 0);
+    groupStart.assign (numGroups + 1, 0);
     for (const auto& entry : shown.entries)
         if (entry.group >= 0)
             ++groupStart[static_cast<size_t> (entry.group) + 1];
     for (size_t g = 0; g < numGroups; ++g)
         groupStart[g + 1] += groupStart[g];
 
-    std::vector<ShownLibrary::Entry*> grouped (groupStart.back());
-    auto next = groupStart;
+    grouped.resize (groupStart.back());
+    groupNext = groupStart;
     for (auto& entry : shown.entries)
         if (entry.group >= 0)
-            grouped[next[static_cast<size_t> (entry.group)]++] = &entry;
+            grouped[groupNext[static_cast<size_t> (entry.group)]++] = &entry;
 
     const auto entriesOf = [&] (size_t folderIndex)
     {
@@ -490,7 +620,7 @@ void SidebarComponent::showLibrary()
 
     // Entries whose folder is no folder's name are not listed, and a folder
     // without entries gets no row.
-    std::vector<ItemList::Row> rows;
+    rows.clear();
     rows.reserve (grouped.size() + numGroups);
     for (size_t f = 0; f < numGroups; ++f)
     {
@@ -507,7 +637,7 @@ void SidebarComponent::showLibrary()
             rows.push_back ({ nullptr, 0, *e });
     }
 
-    itemList.setRows (std::move (rows));
+    itemList.setRows (rows);
     itemList.setSize (listWidth, itemList.getHeight());
     itemList.resized();
 
@@ -610,9 +740,9 @@ SidebarComponent::ItemList::~ItemList()
     removeAllChildren();
 }
 
-void SidebarComponent::ItemList::setRows (std::vector<Row> newRows)
+void SidebarComponent::ItemList::setRows (std::vector<Row>& newRows)
 {
-    rows = std::move (newRows);
+    rows.swap (newRows);
     rowsReplaced = true;
     ++rowsVersion;
 

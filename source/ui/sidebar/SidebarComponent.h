@@ -34,7 +34,8 @@ namespace sorvane
     The editor places the panel: `expandedWidth` wide, or kCollapsedWidth
     while `collapsed`. Message thread only. */
 class SidebarComponent : public juce::Component,
-                         public juce::ChangeListener
+                         public juce::ChangeListener,
+                         private juce::Timer
 {
 public:
     static constexpr int kDefaultWidth = 208;
@@ -58,6 +59,9 @@ public:
 
     /** Rebuilds the rows, the link text and the counters from the document. */
     void rebuildList();
+    /** Whether entries are still being taken in, a slice per pass of the
+        message loop (many arrived at once). */
+    bool isTakingInEntries() const noexcept { return isTimerRunning(); }
     /** Shows the children for the current `collapsed` flag (only the strip
         when folded; the header link only when the library has entries). */
     void applyCollapsedVisibility();
@@ -223,6 +227,9 @@ private:
 
             juce::String summary;
             bool summaryJoined = false;
+            // The document's entry it was last taken from: immutable, so the
+            // same one again has nothing new to take.
+            std::shared_ptr<const SavedProgression> source;
         };
 
         std::vector<SavedFolder> folders;
@@ -238,15 +245,25 @@ private:
         // The document's entries, entries[i] showing (*documentEntries)[i] once updated.
         const std::vector<LibraryEntry>* documentEntries = nullptr;
 
-        /** Takes what changed of the document's library, keeping the rest
-            (summaries joined, folders found); false when nothing changed. */
-        bool update (const AppState&);
+        /** Takes what changed of the document's first `limit` entries,
+            keeping the rest (summaries joined, folders found); false when
+            nothing changed. */
+        bool update (const AppState&, size_t limit);
+        /** Adds the document's entries after those shown, up to `limit`,
+            for a document known unchanged since the last update; false
+            when there were none. */
+        bool append (const AppState&, size_t limit);
 
         /** The entry's chords joined for its row, on first use (most entries
             are never scrolled into view) and again after they changed. */
         const juce::String& summaryOf (Entry&) const;
 
     private:
+        /** Takes `from` into `e` (all of it when `fresh`), finding its folder
+            again when it changed or `regroup`; true when anything differed. */
+        bool adoptEntry (Entry& e, const LibraryEntry& entry, bool fresh, bool regroup);
+        /** Whether the entry shows the document's entry of the same id. */
+        static bool sameEntry (const Entry& e, const LibraryEntry& entry);
         bool sameChords (const Entry&, const std::vector<Chord>&) const;
         static bool sameKeys (const Entry&, const SavedProgression&);
         /** Gives the entry these chords' names: in its place when as many, else at the end. */
@@ -280,8 +297,10 @@ public:
         ItemList (AppState& state, const ShownLibrary& shown);
         ~ItemList() override;
 
-        /** Replaces the rows and lays them out. */
-        void setRows (std::vector<Row> newRows);
+        /** Replaces the rows and lays them out. `newRows` gets the old ones,
+            whose storage the next rows reuse: a large library's rows are
+            not allocated anew at every change. */
+        void setRows (std::vector<Row>& newRows);
 
         int getNumRows() const noexcept { return static_cast<int> (rows.size()); }
         /** The component showing row `index`: a FolderItem or a SavedItem, or
@@ -346,7 +365,21 @@ public:
 
 private:
     bool showedUnsaved = false; // whether the rows were last painted with library changes unsaved
+    // showLibrary()'s working lists, kept for their storage.
+    std::vector<size_t> groupStart, groupNext;
+    std::vector<ShownLibrary::Entry*> grouped;
+    std::vector<ItemList::Row> rows;
     std::optional<juce::uint64> shownRevision; // the document's revision at the last change message
+    juce::uint64 takenAtRevision = 0;           // the document's revision at the last update of `shown`
+
+    /** Entries taken in per pass of the message loop when many arrive at
+        once, and the pause between passes. */
+    static constexpr size_t kEntriesPerSlice = 10000;
+    static constexpr int kSliceIntervalMs = 10; // time for the display's events and a paint between slices
+    /** How many of the document's entries the next update takes: all, or
+        one slice more than shown, with the next slice then due. */
+    size_t nextLimit();
+    void timerCallback() override;
 
     /** Lays the rows, the link text and the counters out from `shown`. */
     void showLibrary();

@@ -2,6 +2,7 @@
 // burst of changes, never for change messages that leave the state as it was,
 // and still there after the program is killed.
 
+#include "core/files/SettingsInBackground.h"
 #include "engine/support/ProcessorTestSupport.h"
 #include "ui/support/MessageLoop.h"
 
@@ -107,14 +108,25 @@ TEST (SessionKeeper, AFailedWriteIsTriedAgainAtTheNextChange)
     EXPECT_EQ (attempts, 2);
 }
 
-TEST (SessionKeeper, StoresTheStateWhereTheWrapperRestoresItFromAndSavesTheFileAtOnce)
+/** The settings file as the program keeps it: never saved by itself, written
+    from a thread of its own. */
+juce::PropertiesFile::Options programSettingsOptions()
+{
+    auto options = sorvanePrefsOptions();
+    options.millisecondsBeforeSaving = -1;
+    return options;
+}
+
+TEST (SessionKeeper, StoresTheStateWhereTheWrapperRestoresItFromAndItsWriterWritesTheFile)
 {
     const ScopedPreferences prefs;
-    juce::PropertiesFile settings (sorvanePrefsOptions());
+    juce::PropertiesFile settings (programSettingsOptions());
+    SettingsInBackground writer (settings);
     settings.setValue ("audioSetup", "kept");
 
     const juce::MemoryBlock state ("state", 5);
     ASSERT_TRUE (SessionKeeper::storeInSettings (settings, state));
+    writer.finishWrites();
 
     juce::PropertiesFile reread (sorvanePrefsOptions());
     juce::MemoryBlock restored;
@@ -135,7 +147,8 @@ TEST (DISABLED_SessionChild, EditsAndRunsUntilKilled)
     ASSERT_NE (home, nullptr);
     setenv ("HOME", home, 1);
 
-    juce::PropertiesFile settings (sorvanePrefsOptions());
+    juce::PropertiesFile settings (programSettingsOptions());
+    SettingsInBackground writer (settings);
     auto p = makeProcessor (Deliverable::program, juce::AudioProcessor::wrapperType_Standalone);
     juce::MemoryBlock restored;
     if (restored.fromBase64Encoding (settings.getValue ("filterState")) && ! restored.isEmpty())

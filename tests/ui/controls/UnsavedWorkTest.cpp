@@ -197,17 +197,25 @@ TEST_F (UnsavedWorkTest, QuitAsksFirstWhileALibraryChangeDidNotReachTheFile)
     EXPECT_EQ (newestDialog(), nullptr);
     EXPECT_EQ (calls, juce::StringArray ("save"));
 }
-TEST_F (UnsavedWorkTest, QuitWaitsForASaveStillOnItsWayAndAsksWhenItFailed)
+TEST_F (UnsavedWorkTest, QuitHidesTheWindowAtOnceThenAsksWhenASaveStillOnItsWayFailed)
 {
     juce::StringArray calls;
     StandaloneServices::install ({ [] {}, [&] { calls.add ("save"); }, nullptr });
     auto& window = openEditor (Product::program);
+    auto* top = window.getTopLevelComponent();
     {
         const ScopedFileSizeLimit diskFull (256);
         processor->state.saveCurrentAs ("Sketch", {});
         window.toolbar.mainMenuChosen (502); // Quit, before the write is done
+        if (processor->state.isLibraryWorkRunning())
+        {
+            EXPECT_FALSE (top->isVisible()) << "the window goes at once";
+            EXPECT_EQ (newestDialog(), nullptr);
+        }
+        // The write fails on its thread; the window comes back to ask.
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return newestDialog() != nullptr; }));
     }
-    ASSERT_NE (newestDialog(), nullptr);
+    EXPECT_TRUE (top->isVisible());
     EXPECT_EQ (newestDialog()->getTitle(), juce::String (kQuitWithUnsavedTitle));
     EXPECT_TRUE (calls.isEmpty()) << "nothing ends before the user answers";
 
@@ -218,6 +226,31 @@ TEST_F (UnsavedWorkTest, QuitWaitsForASaveStillOnItsWayAndAsksWhenItFailed)
     clickNewestDialogButton (mouse, 0);
     EXPECT_EQ (stayed, 1);
     EXPECT_TRUE (calls.isEmpty());
+}
+
+TEST_F (UnsavedWorkTest, QuitWhileSavesAreWrittenEndsOnceTheyAreInTheFileAndAsksNothing)
+{
+    auto& window = openEditor (Product::program);
+    auto* top = window.getTopLevelComponent();
+    for (int i = 0; i < 5; ++i)
+        processor->state.saveCurrentAs ("Sketch " + juce::String (i), "Drafts");
+
+    int quits = 0;
+    juce::String fileAtQuit;
+    quitAfterAskingAboutUnsavedWork (window, processor->state, [&]
+    {
+        ++quits;
+        fileAtQuit = AppState::savedProgressionsFile().loadFileAsString();
+    });
+    if (quits == 0)
+    {
+        EXPECT_FALSE (top->isVisible()) << "the window goes at once";
+    }
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return quits > 0; }));
+    EXPECT_EQ (quits, 1);
+    EXPECT_EQ (newestDialog(), nullptr);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE (fileAtQuit.contains ("name=\"Sketch " + juce::String (i) + "\"")) << "a quit never loses a write";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -441,6 +442,22 @@ protected:
         return expected;
     }
 
+    /** While entries are taken in, the rows are those of the entries taken
+        so far: each row shown matches the full list's row at its index. */
+    void expectRowsMatchTheViewOf (int numRows)
+    {
+        const auto expected = expectedRows();
+        ASSERT_LE (numRows, static_cast<int> (expected.size()));
+        for (int i = 0; i < numRows; ++i)
+        {
+            auto* row = sidebar.itemList.getRow (i);
+            if (row != nullptr && ! sidebar.itemList.isFolderRow (i))
+            {
+                EXPECT_EQ (textOf (*row), expected[static_cast<size_t> (i)].first);
+            }
+        }
+    }
+
     /** The rows that lie in the view or within the margin about it have a
         component, at their place and showing their folder or entry; the
         others have none. */
@@ -621,6 +638,13 @@ TEST_F (SidebarLongListTest, AChangedEntryJoinsItsSummaryAgainAndTheOthersKeepTh
         { "a name changed", [] (AppState& s) { test::editable (s.savedProgressions[5]).name = "F0 E5 renamed"; }, {} },
         { "an entry inserted first", [] (AppState& s) { s.savedProgressions.insert (s.savedProgressions.begin(), entry ("new", "New", "F0", { makeChord ("C", "maj"), makeChord ("G", "maj") })); }, "New" },
         { "the first entry deleted", [] (AppState& s) { s.savedProgressions.erase (s.savedProgressions.begin()); }, {} },
+        { "an entry added in the middle", [] (AppState& s) { s.savedProgressions.insert (s.savedProgressions.begin() + 9, entry ("mid", "Mid", "F1", { makeChord ("E", "min7") })); }, "Mid" },
+        { "an entry added last", [] (AppState& s) { s.savedProgressions.push_back (entry ("last", "Last", "F0", { makeChord ("F", "maj") })); }, "Last" },
+        { "an entry deleted in the middle", [] (AppState& s) { s.savedProgressions.erase (s.savedProgressions.begin() + 6); }, {} },
+        { "an entry moved to the end", [] (AppState& s) { std::rotate (s.savedProgressions.begin() + 2, s.savedProgressions.begin() + 3, s.savedProgressions.end()); }, {} },
+        { "two entries swapped", [] (AppState& s) { std::swap (s.savedProgressions[1], s.savedProgressions[4]); }, {} },
+        { "an entry replaced by another id", [] (AppState& s) { s.savedProgressions[2] = entry ("other", "Other", "F0", { makeChord ("B", "min7") }); }, "Other" },
+        { "an entry deleted and another added", [] (AppState& s) { s.savedProgressions.erase (s.savedProgressions.begin() + 1); s.savedProgressions.push_back (entry ("end", "End", "F1", { makeChord ("G", "7") })); }, "End" },
         { "the folders swapped", [] (AppState& s) { std::swap (s.savedFolders[0], s.savedFolders[1]); }, {} },
     };
     for (const auto& c : cases)
@@ -642,6 +666,22 @@ TEST_F (SidebarLongListTest, AChangedEntryJoinsItsSummaryAgainAndTheOthersKeepTh
             EXPECT_EQ (text, before.at (name));
         }
     }
+}
+
+TEST_F (SidebarLongListTest, ALargeLibraryArrivingAtOnceIsTakenInSliceBySliceAndEndsWhole)
+{
+    // More entries than one pass takes: the rows grow pass by pass, and an
+    // entry deleted meanwhile is gone from them in the end.
+    fillLongLibrary (state, 3, 5000);
+    deliver();
+    EXPECT_TRUE (sidebar.isTakingInEntries());
+    EXPECT_LT (sidebar.itemList.getNumRows(), 3 * 5000) << "not all in one pass";
+    expectRowsMatchTheViewOf (sidebar.itemList.getNumRows());
+
+    state.savedProgressions.erase (state.savedProgressions.begin() + 5);
+    state.sendChangeMessage();
+    ASSERT_TRUE (test::runMessageLoopUntil ([this] { return ! sidebar.isTakingInEntries(); }));
+    expectRowsMatchTheView();
 }
 
 TEST_F (SidebarLongListTest, SummariesFollowChordsThatChangeInNumberAgainAndAgain)
