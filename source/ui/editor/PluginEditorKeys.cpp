@@ -257,6 +257,11 @@ void SorvaneAudioProcessorEditor::moveSelection (int step)
 
 bool SorvaneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    // A pop-up open on the window (a chooser, a menu) passes up the keys it
+    // did not use: none of them acts behind it.
+    if (isCurrentlyBlockedByAnotherModalComponent())
+        return true;
+
     // While an overlay is up, what it left (Ctrl and Alt keys) is no one's;
     // Escape still closes the dialog on top.
     if (OverlayKeys::isCovered (*this) && ! key.isKeyCode (juce::KeyPress::escapeKey))
