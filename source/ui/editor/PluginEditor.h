@@ -122,6 +122,10 @@ public:
     void applyThemeToPanels();
     void chooseMidiFileToImport();
     void exportMidiFile();
+    /** Paints the whole window again now and shortly after, once a file
+        dialog of JUCE's own closed over it. */
+    void repaintWhereAChooserWas();
+    static constexpr int kRepaintAfterChooserMs = 150;
     /** The file chosen in the save dialog: given the extension .mid and,
         when that names another file that exists, written only once the user
         agrees to overwrite it. */

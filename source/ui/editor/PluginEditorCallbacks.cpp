@@ -131,6 +131,8 @@ void SorvaneAudioProcessorEditor::chooseMidiFileToImport()
                                 [safe = juce::Component::SafePointer<SorvaneAudioProcessorEditor> (this)] (const juce::FileChooser& chooser)
                                 {
                                     const auto file = chooser.getResult();
+                                    if (safe != nullptr)
+                                        safe->repaintWhereAChooserWas();
                                     if (safe != nullptr && file != juce::File())
                                         safe->importMidiFile (file);
                                 });
@@ -146,9 +148,30 @@ void SorvaneAudioProcessorEditor::exportMidiFile()
                                 [safe = juce::Component::SafePointer<SorvaneAudioProcessorEditor> (this)] (const juce::FileChooser& chooser)
                                 {
                                     const auto file = chooser.getResult();
+                                    if (safe != nullptr)
+                                        safe->repaintWhereAChooserWas();
                                     if (safe != nullptr && file != juce::File())
                                         safe->exportProgressionTo (file);
                                 });
+}
+
+void SorvaneAudioProcessorEditor::repaintWhereAChooserWas()
+{
+    // JUCE's own file dialog is a window of its own. Where no compositor
+    // keeps what lies under a window, the program's window must paint the
+    // area again once the dialog is gone; JUCE hears of that from the
+    // display only with its next event (one a round trip of its own may
+    // already have read and left queued), so the picture of the dialog
+    // stayed until the mouse moved. The whole window is painted now, and
+    // once more shortly after, when the display has surely taken the
+    // dialog's window away.
+    auto* window = getTopLevelComponent();
+    window->repaint();
+    juce::Timer::callAfterDelay (kRepaintAfterChooserMs, [safe = juce::Component::SafePointer<juce::Component> (window)]
+    {
+        if (safe != nullptr)
+            safe->repaint();
+    });
 }
 
 void SorvaneAudioProcessorEditor::exportProgressionTo (const juce::File& chosen)
