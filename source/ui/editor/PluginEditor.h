@@ -238,7 +238,7 @@ public:
     juce::Rectangle<int> displayFittedBeforeShown;
     const juce::ComponentPeer* peerToldLimitsAtPaint = nullptr; // a host's window given the limits again at its first paint
     std::unique_ptr<juce::FileChooser> exportChooser, importChooser;
-    ChooserFieldFocus importChooserFocus;
+    ChooserFieldFocus importChooserFocus, exportChooserFocus;
     std::unique_ptr<TooltipKeeper> tooltips;
     bool dragActive = false;   // a MIDI file is dragged over the window
     PatternWorkflow patternWorkflow; // the held pattern, its dialogs and its recording

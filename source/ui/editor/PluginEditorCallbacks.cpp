@@ -153,6 +153,7 @@ void SorvaneAudioProcessorEditor::exportMidiFile()
                                     if (safe != nullptr && file != juce::File())
                                         safe->exportProgressionTo (file);
                                 });
+    exportChooserFocus.start();
 }
 
 void SorvaneAudioProcessorEditor::repaintWhereAChooserWas()

@@ -36,6 +36,20 @@ void ChordSymbolField::textWasEdited()
         onSymbolTyped (getText());
 }
 
+void ChordSymbolField::editorAboutToBeHidden (juce::TextEditor*)
+{
+    // The text field goes with the focus; the keys fall to the window
+    // unless the field takes them back once it is gone.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ChordSymbolField> (this)]
+    {
+        if (safe == nullptr || ! safe->isShowing() || safe->isBeingEdited())
+            return;
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr || focused->isParentOf (safe))
+            safe->grabKeyboardFocus();
+    });
+}
+
 juce::TextEditor* ChordSymbolField::createEditorComponent()
 {
     auto* editor = juce::Label::createEditorComponent();

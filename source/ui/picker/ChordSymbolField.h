@@ -13,7 +13,8 @@ namespace sorvane
     focus (the character starts the new symbol). Return hands the typed
     text to `onSymbolTyped`; Escape or a click elsewhere drops it. Return on
     the field while it is not being edited is left to the window (which
-    adds the chord). Message thread only. */
+    adds the chord). The field keeps the keys once the editing ends, so the
+    next symbol can be typed at once. Message thread only. */
 class ChordSymbolField : public juce::Label
 {
 public:
@@ -26,6 +27,7 @@ public:
 
 protected:
     void textWasEdited() override;
+    void editorAboutToBeHidden (juce::TextEditor*) override;
     juce::TextEditor* createEditorComponent() override;
 
 private:
