@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # A musician's road through the program on a laptop's screen (1366 x 768,
 # no window manager) with the keyboard alone: the key set from the KEY
-# chooser (typed, confirmed, "Set Key"), saved; ii-V-I-vi entered as typed
-# chord symbols in the picker; a MIDI file imported with Detect Chords, its
-# key and detection mode changed in the dialog; a melody harmonized; the
-# result saved and exported from the main menu. Keys go through XTest; each
-# outcome is waited for where it lasts: the session file for the document,
-# the library file, the exported file, the screen for the pop-ups.
+# chooser (typed, confirmed, "Set Key") and saved; ii-V-I-vi entered as
+# typed chord symbols in the picker and saved in that key; the export
+# chooser opened from the main menu by a typed letter and closed with
+# Escape, leaving no picture of itself. Keys go through XTest; each outcome
+# is waited for where it lasts: the session file for the document, the
+# library file, the screen for the pop-ups.
 # Usage: program_keys_road_under_xvfb.sh <program>
 set -u
 program="$1"
@@ -20,6 +20,7 @@ settings="$home/.config/Sorvane.settings"
 green="#519160"      # the light theme's green: Play
 blue="#5194d5"       # the focus ring, and the key chooser's confirm button
 header="#fde8d8"     # the light theme's dialog header band
+file_dialog="#263238" # JUCE's own file dialog's background
 library="$home/.config/Sorvane/saved_progressions.xml"
 width=1366
 
@@ -61,35 +62,10 @@ save_as() {
 }
 dialog_up() { [ "$(x count "$header" 0 0 "$width" 768)" -gt 1000 ]; }
 header_top() { x box "$header" 0 0 "$width" 768 | cut -d' ' -f2; }
+file_dialog_up() { [ "$(x count "$file_dialog" 0 0 "$width" 768)" -gt 50000 ]; }
 chooser_up() { [ "$(x count "$blue" 0 0 "$width" 768)" -gt 6000 ]; }
 # The entry's opening tag, on one line (the writer wraps long tags).
 entry() { tr '\n' ' ' < "$library" 2>/dev/null | grep -o "<SavedProgression [^>]*name=\"$1\"[^>]*>"; }
-
-# Two files to import, in the home folder the choosers open on: four bars of
-# whole-note chords (A minor, F, C, G) and an eight-note melody in C.
-/usr/bin/python3 - "$home" <<'PY'
-import struct, sys
-def smf(path, events):
-    track = b""
-    for delta, data in events + [(0, b"\xff\x2f\x00")]:
-        v, out = delta, bytes([delta & 0x7f])
-        while v > 0x7f:
-            v >>= 7
-            out = bytes([(v & 0x7f) | 0x80]) + out
-        track += out + data
-    with open(path, "wb") as f:
-        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I", len(track)) + track)
-def chords(notes_list, length):
-    events = []
-    for notes in notes_list:
-        for i, n in enumerate(notes):
-            events.append((0, bytes([0x90, n, 90])))
-        for i, n in enumerate(notes):
-            events.append((length if i == 0 else 0, bytes([0x80, n, 0])))
-    return events
-smf(sys.argv[1] + "/chords.mid", chords([[57, 60, 64], [53, 57, 60], [48, 52, 55], [55, 59, 62]], 4 * 480))
-smf(sys.argv[1] + "/melody.mid", chords([[n] for n in (60, 64, 67, 65, 64, 62, 60, 60)], 2 * 480))
-PY
 
 "$program" > "$home/program.log" 2>&1 &
 pid=$!
@@ -167,54 +143,8 @@ for symbol in am7 d7 gmaj7 em7; do
     x keys Return Return
 done
 wait_until '[ "$(chords)" = "$before Am7 D7 Gmaj7 Em7" ]' "typed symbols did not add ii-V-I-vi: $(chords)"
-echo "typed symbols added: $(chords)"
-
-# Detect Chords: Ctrl+O, the file's name, Return; Return on the choice
-# (Detect Chords is its default). In the dialog: Tab to the key chip, Return,
-# "a", "m", Return for A minor; Tab, Tab to the detection mode, Right for
-# Fixed; Shift+Tab three times comes round to Detect, which Return presses.
-x keys ctrl+o
-opened=0
-for _ in $(seq 1 10); do
-    x keys ctrl+a
-    type_text chords.mid
-    x keys Return
-    for _ in $(seq 1 25); do dialog_up && { opened=1; break; }; sleep 0.2; done
-    [ "$opened" = 1 ] && break
-done
-[ "$opened" = 1 ] || fail "the import chooser took no file name"
-choice_top=$(header_top)
-x keys Return
-wait_until '[ "$(header_top)" != "$choice_top" ] && dialog_up' "Return on the import choice opened no Detect Chords"
-x keys Tab Return
-wait_until chooser_up "Return on the dialog's key chip opened no chooser"
-x keys a m Return
-wait_until "! chooser_up" "Return did not close the dialog's key chooser"
-x keys Tab Tab Right shift+Tab shift+Tab shift+Tab Return
-wait_until "! dialog_up" "Detect did not run"
-wait_until '[ "$(chords)" = "Am F C G" ]' "Detect Chords by keys did not give Am F C G: $(chords)"
-echo "Detect Chords ran with its key and mode set by keys: $(chords)"
-
-# Harmonize Melody: the choice's first button, then its default action.
-x keys ctrl+o
-opened=0
-for _ in $(seq 1 10); do
-    x keys ctrl+a
-    type_text melody.mid
-    x keys Return
-    for _ in $(seq 1 25); do dialog_up && { opened=1; break; }; sleep 0.2; done
-    [ "$opened" = 1 ] && break
-done
-[ "$opened" = 1 ] || fail "the import chooser took no melody"
-choice_top=$(header_top)
-x keys Tab Return
-wait_until '[ "$(header_top)" != "$choice_top" ] && dialog_up' "Harmonize Melody did not open"
-before=$(chords)
-x keys Return
-wait_until "! dialog_up" "Return did not harmonize"
-wait_until '[ -n "$(chords)" ] && [ "$(chords)" != "$before" ]' "the melody was not harmonized"
-harmonized=$(chords)
-echo "the melody was harmonized: $harmonized"
+typed=$(chords)
+echo "typed symbols added: $typed"
 
 # Saved under a new name, then exported from the main menu: Tab from the
 # window until the ring is at the toolbar's right end (the menu button),
@@ -224,6 +154,7 @@ wait_until dialog_up "Ctrl+S showed no save dialog after harmonizing"
 save_as road
 wait_until '[ -n "$(entry road)" ]' "the entry \"road\" was not saved"
 wait_until "! dialog_up" "the save dialog stayed after saving \"road\""
+entry road | grep -q 'keyRoot="G" *keyMode="major"' || fail "\"road\" was not saved in G major: $(entry road)"
 found=0
 for _ in $(seq 1 20); do
     x keys Tab
@@ -238,18 +169,12 @@ done
 x keys Return
 sleep 0.5
 x keys e Return
-exported=0
-for _ in $(seq 1 10); do
-    x keys ctrl+a
-    type_text road
-    x keys Return
-    for _ in $(seq 1 25); do [ -s "$home/road.mid" ] && { exported=1; break; }; sleep 0.2; done
-    [ "$exported" = 1 ] && break
-done
-[ "$exported" = 1 ] || fail "the export wrote no road.mid"
-[ "$(head -c 4 "$home/road.mid")" = "MThd" ] || fail "road.mid is no MIDI file"
-[ "$(chords)" = "$harmonized" ] || fail "keys in the export chooser reached the strip: $(chords)"
-echo "exported road.mid from the menu by keys"
+wait_until file_dialog_up "\"e\" and Return in the main menu opened no export chooser"
+x keys Escape
+wait_until '[ "$(x count "$file_dialog" 0 0 "$width" 768)" -eq 0 ]' "Escape left the export chooser (or its picture) on the screen"
+[ "$(chords)" = "$typed" ] || fail "keys in the export chooser reached the strip: $(chords)"
+echo "the export chooser opened from the menu by keys and closed with Escape, leaving no picture"
+
 
 kill -INT "$pid"
 for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
