@@ -4,9 +4,10 @@
 # chooser (typed, confirmed, "Set Key") and saved; ii-V-I-vi entered as
 # typed chord symbols in the picker and saved in that key; the export
 # chooser opened from the main menu by a typed letter and closed with
-# Escape, leaving no picture of itself. Keys go through XTest; each outcome
-# is waited for where it lasts: the session file for the document, the
-# library file, the screen for the pop-ups.
+# Escape, leaving no picture of itself, then opened again and a typed name
+# exported. Keys go through XTest; each outcome is waited for where it
+# lasts: the session file for the document, the library file, the exported
+# file, the screen for the pop-ups.
 # Usage: program_keys_road_under_xvfb.sh <program>
 set -u
 program="$1"
@@ -99,6 +100,23 @@ band_y=$((by - 12)); band_h=$((bh + 24))
 # The focused control's box: the ring's, in the toolbar's band.
 ring_box() { x box "$blue" 0 "$band_y" "$width" "$band_h"; }
 
+# Tab until the ring is at the toolbar's right end (the menu button), then Return.
+open_menu() {
+    local found=0 r rx rw
+    for _ in $(seq 1 40); do
+        x keys Tab
+        sleep 0.3
+        r=$(ring_box)
+        if [ -n "$r" ]; then
+            read -r rx _ rw _ <<< "$r"
+            if [ $((rx + rw)) -gt $((width - 60)) ]; then found=1; break; fi
+        fi
+    done
+    [ "$found" = 1 ] || fail "Tab did not reach the main menu"
+    x keys Return
+    sleep 0.5
+}
+
 # Tab from the window walks the toolbar; the KEY chip is the first control
 # there wider than three times its height (the arrows and buttons before it
 # are square). Return opens its chooser; "g" and Return choose G major; the
@@ -155,25 +173,23 @@ save_as road
 wait_until '[ -n "$(entry road)" ]' "the entry \"road\" was not saved"
 wait_until "! dialog_up" "the save dialog stayed after saving \"road\""
 entry road | grep -q 'keyRoot="G" *keyMode="major"' || fail "\"road\" was not saved in G major: $(entry road)"
-found=0
-for _ in $(seq 1 20); do
-    x keys Tab
-    sleep 0.3
-    r=$(ring_box)
-    if [ -n "$r" ]; then
-        read -r rx _ rw _ <<< "$r"
-        if [ $((rx + rw)) -gt $((width - 60)) ]; then found=1; break; fi
-    fi
-done
-[ "$found" = 1 ] || fail "Tab did not reach the main menu"
-x keys Return
-sleep 0.5
+open_menu
 x keys e Return
 wait_until file_dialog_up "\"e\" and Return in the main menu opened no export chooser"
 x keys Escape
 wait_until '[ "$(x count "$file_dialog" 0 0 "$width" 768)" -eq 0 ]' "Escape left the export chooser (or its picture) on the screen"
 [ "$(chords)" = "$typed" ] || fail "keys in the export chooser reached the strip: $(chords)"
 echo "the export chooser opened from the menu by keys and closed with Escape, leaving no picture"
+
+# Again, and this time a name and Return export the progression.
+open_menu
+x keys e Return
+wait_until file_dialog_up "the main menu opened no export chooser the second time"
+type_text road
+x keys Return
+wait_until '[ -s "$home/road.mid" ]' "the export wrote no road.mid: $(ls "$home")"
+[ "$(head -c 4 "$home/road.mid")" = "MThd" ] || fail "road.mid is no MIDI file"
+echo "a typed name and Return exported road.mid"
 
 
 kill -INT "$pid"

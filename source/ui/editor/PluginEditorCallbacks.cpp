@@ -126,6 +126,7 @@ juce::File SorvaneAudioProcessorEditor::desktopOrHome()
 // browser where there is none (a Linux desktop without zenity or kdialog).
 void SorvaneAudioProcessorEditor::chooseMidiFileToImport()
 {
+    focusBeforeChooser = juce::Component::getCurrentlyFocusedComponent();
     importChooser = std::make_unique<juce::FileChooser> ("Import MIDI file", desktopOrHome(), "*.mid;*.midi", true);
     importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                 [safe = juce::Component::SafePointer<SorvaneAudioProcessorEditor> (this)] (const juce::FileChooser& chooser)
@@ -141,6 +142,7 @@ void SorvaneAudioProcessorEditor::chooseMidiFileToImport()
 
 void SorvaneAudioProcessorEditor::exportMidiFile()
 {
+    focusBeforeChooser = juce::Component::getCurrentlyFocusedComponent();
     exportChooser = std::make_unique<juce::FileChooser> ("Save MIDI File", desktopOrHome().getChildFile (kExportFileName),
                                                          "*.mid", true);
     exportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -168,6 +170,16 @@ void SorvaneAudioProcessorEditor::repaintWhereAChooserWas()
     // dialog's window away.
     auto* window = getTopLevelComponent();
     window->repaint();
+
+    // Without a window manager nothing gives the window the display's focus
+    // back when the dialog's window goes: it takes it, and the control that
+    // opened the dialog has the keys again.
+    if (auto* peer = isShowing() ? getPeer() : nullptr)
+        peer->grabFocus();
+    if (focusBeforeChooser != nullptr && focusBeforeChooser->isShowing())
+        focusBeforeChooser->grabKeyboardFocus();
+    else if (isShowing())
+        grabKeyboardFocus();
     juce::Timer::callAfterDelay (kRepaintAfterChooserMs, [safe = juce::Component::SafePointer<juce::Component> (window)]
     {
         if (safe != nullptr)
