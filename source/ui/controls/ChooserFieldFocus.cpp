@@ -36,6 +36,18 @@ juce::TextEditor* ChooserFieldFocus::fileFieldIn (juce::Component& root)
     return nullptr;
 }
 
+void ChooserFieldFocus::closeDialogOnEscape (juce::TextEditor& field)
+{
+    field.onEscapeKey = [safe = juce::Component::SafePointer<juce::TextEditor> (&field)]
+    {
+        if (safe == nullptr)
+            return;
+        // Hidden, the dialog leaves its modal state with "cancelled".
+        if (auto* dialog = safe->findParentComponentOfClass<juce::FileChooserDialogBox>())
+            dialog->setVisible (false);
+    };
+}
+
 void ChooserFieldFocus::timerCallback()
 {
     if (++tries > kTries)
@@ -50,6 +62,7 @@ void ChooserFieldFocus::timerCallback()
     if (peer == nullptr || ! peer->isFocused())
         return;
 
+    closeDialogOnEscape (*field);
     if (! field->hasKeyboardFocus (false))
         field->grabKeyboardFocus();
     if (field->hasKeyboardFocus (false))

@@ -11,7 +11,8 @@ namespace sorvane
     chooser's window must first map and take the display's focus, so a timer
     looks for it for a few seconds after the launch and stops once the field
     has the focus, or when no chooser of JUCE's shows (the desktop's own
-    dialog runs apart and focuses itself). Message thread only. */
+    dialog runs apart and focuses itself). Escape in the field closes the
+    chooser. Message thread only. */
 class ChooserFieldFocus : private juce::Timer
 {
 public:
@@ -22,6 +23,11 @@ public:
 
     /** The file name field of the file browser inside `root`, or null. */
     static juce::TextEditor* fileFieldIn (juce::Component& root);
+
+    /** Makes Escape in `field` close the file dialog it lies in, as its
+        Cancel does: the field takes the key for itself otherwise, and the
+        dialog's own Escape never hears it. */
+    static void closeDialogOnEscape (juce::TextEditor& field);
 
 private:
     void timerCallback() override;

@@ -7,6 +7,7 @@
 #include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -154,15 +155,18 @@ void paintDrumsRow (juce::Graphics& g, int noteY, int noteHeight, int bandY, int
 
 //== Key picker =================================================================
 
-void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, KeyInfo& key, const KeyInfo& initialKey)
+void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, KeyInfo& key, const KeyInfo& initialKey,
+                    std::function<void()> afterChange)
 {
     auto popup = std::make_unique<KeyChangePopup> (key, true);
     const juce::Component::SafePointer<juce::Component> owner (&content);
-    const auto set = [owner, &key] (const KeyInfo& chosen)
+    const auto set = [owner, &key, afterChange] (const KeyInfo& chosen)
     {
         if (owner == nullptr)
             return;
         key = chosen;
+        if (afterChange)
+            afterChange();
         owner->repaint();
     };
     popup->onKeySelected = set;
@@ -171,6 +175,13 @@ void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, KeyInfo
 }
 
 //== Fields =====================================================================
+
+float steppedNoteValue (float value, int step) noexcept
+{
+    const auto at = std::find (kNoteValues.begin(), kNoteValues.end(), value);
+    const int index = at == kNoteValues.end() ? 0 : (int) (at - kNoteValues.begin());
+    return kNoteValues[(size_t) juce::jlimit (0, (int) kNoteValues.size() - 1, index + step)];
+}
 
 int leadingInteger (const juce::String& text)
 {

@@ -27,6 +27,11 @@ constexpr std::array<float, 6> kNoteValues { 4.0f, 3.0f, 2.0f, 1.5f, 1.0f, 0.5f 
 constexpr int kCellHeight = 36;
 constexpr int kCellGap = 6;
 
+/** The note value of the cell `step` cells right of the one holding `value`
+    (left for a negative step), kept within the row; a value of no cell
+    moves from the first. */
+float steppedNoteValue (float value, int step) noexcept;
+
 /** Width of one cell in a row `rowWidth` wide (whole pixels). */
 int noteCellWidth (int rowWidth) noexcept;
 /** The cell under x, or -1 in a gap or outside the row. */
@@ -64,9 +69,10 @@ void paintOffsetRow (juce::Graphics& g, int fieldX, int top, int rowWidth);
 /** Opens the key picker in detect mode for `key` under `chip` (in
     `content`'s coordinates) once the mouse is released. A choice sets `key`,
     "Reset to auto-detect" sets it back to `initialKey`, and `content`
-    repaints; nothing happens once `content` is gone. Both keys are members
-    of `content`. */
-void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, KeyInfo& key, const KeyInfo& initialKey);
+    repaints, after `afterChange` (which may be empty); nothing happens once
+    `content` is gone. Both keys are members of `content`. */
+void showKeyPicker (juce::Component& content, juce::Rectangle<int> chip, KeyInfo& key, const KeyInfo& initialKey,
+                    std::function<void()> afterChange = {});
 
 /** The leading digits of `text` as a number; 0 when there are none. */
 int leadingInteger (const juce::String& text);

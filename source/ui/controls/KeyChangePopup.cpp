@@ -153,6 +153,8 @@ KeyChangePopup::KeyChangePopup (const KeyInfo& current, bool isDetectMode) : det
     }
 
     setSize (kWidth, detectMode ? kDetectHeight : kModulationHeight);
+    // Focused as the call-out box opens, so the keys come here.
+    setWantsKeyboardFocus (true);
 }
 
 //== Labels ===================================================================
@@ -212,33 +214,27 @@ int KeyChangePopup::positionAt (juce::Point<float> point) const
 
 //== Input ====================================================================
 
-void KeyChangePopup::mouseUp (const juce::MouseEvent& e)
+void KeyChangePopup::confirm()
 {
-    const auto at = e.getEventRelativeTo (this).position;
-    const auto inside = [at] (juce::Rectangle<int> r) { return r.toFloat().contains (at); };
+    juce::Component::SafePointer<KeyChangePopup> self (this);
+    if (onKeySelected)
+        onKeySelected (selectedKey());
+    if (self != nullptr)
+        closeCallOut();
+}
 
-    if (inside (kConfirmButton))
-    {
-        juce::Component::SafePointer<KeyChangePopup> self (this);
-        if (onKeySelected)
-            onKeySelected (selectedKey());
-        if (self != nullptr)
-            closeCallOut();
-        return;
-    }
+void KeyChangePopup::reset()
+{
+    juce::Component::SafePointer<KeyChangePopup> self (this);
+    if (onReset)
+        onReset();
+    if (self != nullptr)
+        closeCallOut();
+}
 
-    if (detectMode && inside (kResetButton))
-    {
-        juce::Component::SafePointer<KeyChangePopup> self (this);
-        if (onReset)
-            onReset();
-        if (self != nullptr)
-            closeCallOut();
-        return;
-    }
-
-    const int hit = positionAt (at);
-    if (hit < 0)
+void KeyChangePopup::choose (int hit)
+{
+    if (! isValidPosition (hit) || hit == currentIndex)
         return;
 
     if (hit == selectedIndex && alternateSpelling (hit) != nullptr)
@@ -251,6 +247,122 @@ void KeyChangePopup::mouseUp (const juce::MouseEvent& e)
         enharmonicAlt = false;
     }
     repaint();
+}
+
+void KeyChangePopup::chooseTyped()
+{
+    const bool minor = typed.endsWithChar ('m');
+    const auto label = typed;
+    const auto root = minor ? typed.dropLastCharacters (1) : typed;
+
+    int position = exactPosition (label, minor);
+    bool alternate = false;
+    if (position < 0)
+    {
+        const int other = enharmonicPosition (label);
+        if (other >= 0 && isMinorPosition (other) == minor)
+        {
+            position = other;
+            alternate = true;
+        }
+        else
+        {
+            position = pitchClassPosition (root, minor);
+        }
+    }
+    if (position == currentIndex)
+        return;
+
+    selectedIndex = position;
+    enharmonicAlt = alternate;
+    repaint();
+}
+
+bool KeyChangePopup::keyPressed (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::escapeKey || code == juce::KeyPress::tabKey)
+        return false;
+
+    const auto walk = [this] (int step)
+    {
+        const int first = isMinorPosition (selectedIndex) ? 0 + kRingSize : 0;
+        int next = selectedIndex;
+        for (int i = 0; i < kRingSize; ++i)
+        {
+            next = first + (next - first + step + kRingSize) % kRingSize;
+            if (next != currentIndex)
+                break;
+        }
+        selectedIndex = next;
+        enharmonicAlt = false;
+        repaint();
+    };
+    const auto cross = [this] (bool toMinor)
+    {
+        if (isMinorPosition (selectedIndex) == toMinor)
+            return;
+        const int other = toMinor ? selectedIndex + kRingSize : selectedIndex - kRingSize;
+        if (other != currentIndex)
+        {
+            selectedIndex = other;
+            enharmonicAlt = false;
+            repaint();
+        }
+    };
+
+    if (code == juce::KeyPress::rightKey)
+        walk (1);
+    else if (code == juce::KeyPress::leftKey)
+        walk (-1);
+    else if (code == juce::KeyPress::downKey)
+        cross (true);
+    else if (code == juce::KeyPress::upKey)
+        cross (false);
+    else if (code == juce::KeyPress::spaceKey)
+        choose (selectedIndex);
+    else if (code == juce::KeyPress::returnKey)
+        confirm();
+    else if (detectMode && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey))
+        reset();
+    else if (! key.getModifiers().isCommandDown() && ! key.getModifiers().isAltDown())
+    {
+        // A note letter starts a name; after it "#" or "b" spells the root
+        // (a "b" that follows a letter is a flat) and "m" makes it minor.
+        const auto c = key.getTextCharacter();
+        const auto upper = juce::CharacterFunctions::toUpperCase (c);
+        const bool afterRoot = typed.length() == 1;
+        if ((c == 'b' || c == '#') && afterRoot)
+            typed << (c == 'b' ? "b" : "#");
+        else if (upper >= 'A' && upper <= 'G')
+            typed = juce::String::charToString (upper);
+        else if (c == 'm' && typed.isNotEmpty() && ! typed.endsWithChar ('m'))
+            typed << "m";
+        else
+            return true;
+        chooseTyped();
+    }
+    return true;
+}
+
+void KeyChangePopup::mouseUp (const juce::MouseEvent& e)
+{
+    const auto at = e.getEventRelativeTo (this).position;
+    const auto inside = [at] (juce::Rectangle<int> r) { return r.toFloat().contains (at); };
+
+    if (inside (kConfirmButton))
+    {
+        confirm();
+        return;
+    }
+
+    if (detectMode && inside (kResetButton))
+    {
+        reset();
+        return;
+    }
+
+    choose (positionAt (at));
 }
 
 void KeyChangePopup::closeCallOut()

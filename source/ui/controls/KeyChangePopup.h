@@ -69,18 +69,36 @@ public:
     /** The centre of the disc of wheel position `position` (0 to 23). */
     static juce::Point<float> discCentre (int position);
 
+    /** Keys: Left and Right walk the chosen disc round its ring (the key in
+        force is passed over), Up and Down cross to the other ring (a major
+        key and its relative minor), Space is a click on the chosen disc (a
+        second spelling where it has one), Return confirms, Delete or
+        Backspace resets (detect mode). Letters choose by name as typed: a
+        note letter, then "#" or "b", then "m" for minor ("F", "F#", "F#m").
+        Escape is left to the call-out box, which closes; every other key is
+        taken here, so nothing acts behind the open picker. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** The typed name so far ("F#m"); empty before any letter. */
+    const juce::String& typedName() const noexcept { return typed; }
+
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
 private:
     int positionAt (juce::Point<float> point) const;
     void closeCallOut();
+    void confirm();
+    void reset();
+    void choose (int position);
+    void chooseTyped();
 
     bool detectMode;
     juce::String headerKey;
     int currentIndex = -1;
     int selectedIndex = 0;
     bool enharmonicAlt = false;
+    juce::String typed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyChangePopup)
 };

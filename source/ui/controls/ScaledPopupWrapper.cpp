@@ -73,7 +73,19 @@ ScaledPopupWrapper::ScaledPopupWrapper (std::unique_ptr<juce::Component> content
              juce::roundToInt (static_cast<float> (content->getHeight()) * scale));
 }
 
-ScaledPopupWrapper::~ScaledPopupWrapper() = default;
+ScaledPopupWrapper::~ScaledPopupWrapper()
+{
+    if (focusToRestore == nullptr)
+        return;
+    juce::MessageManager::callAsync ([target = focusToRestore]
+    {
+        if (target == nullptr || ! target->isShowing())
+            return;
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr || focused->isParentOf (target) || ! focused->isShowing())
+            target->grabKeyboardFocus();
+    });
+}
 
 //== Editor and scale =========================================================
 
@@ -120,6 +132,8 @@ void showScaledCallOut (std::unique_ptr<juce::Component> content, juce::Componen
         auto area = host.getLocalArea (nullptr, anchorOnScreen);
         if (pointAt == CallOutAnchor::bottomEdge)
             area = { area.getX(), area.getBottom() - 1, area.getWidth(), 1 };
+        if (auto* scaled = dynamic_cast<ScaledPopupWrapper*> (wrapper->get()))
+            scaled->focusToRestore = juce::Component::getCurrentlyFocusedComponent();
         juce::CallOutBox::launchAsynchronously (std::move (*wrapper), area, &host);
     });
 }

@@ -23,6 +23,11 @@ public:
 
     juce::Component* getContent() const noexcept { return content.get(); }
 
+    /** The control the keys go back to once the pop-up is gone (the one that
+        opened it), where they would otherwise fall to its window: given back
+        shortly after, only while nothing else took the focus meanwhile. */
+    juce::Component::SafePointer<juce::Component> focusToRestore;
+
 private:
     std::unique_ptr<juce::Component> content;
 

@@ -122,6 +122,11 @@ public:
     void applyThemeToPanels();
     void chooseMidiFileToImport();
     void exportMidiFile();
+    /** Paints the whole window again now and shortly after, once a file
+        dialog of JUCE's own closed over it, and takes the display's focus
+        back for the control that opened it. */
+    void repaintWhereAChooserWas();
+    static constexpr int kRepaintAfterChooserMs = 150;
     /** The file chosen in the save dialog: given the extension .mid and,
         when that names another file that exists, written only once the user
         agrees to overwrite it. */
@@ -234,7 +239,8 @@ public:
     juce::Rectangle<int> displayFittedBeforeShown;
     const juce::ComponentPeer* peerToldLimitsAtPaint = nullptr; // a host's window given the limits again at its first paint
     std::unique_ptr<juce::FileChooser> exportChooser, importChooser;
-    ChooserFieldFocus importChooserFocus;
+    ChooserFieldFocus importChooserFocus, exportChooserFocus;
+    juce::Component::SafePointer<juce::Component> focusBeforeChooser; // has the keys again once a chooser closes
     std::unique_ptr<TooltipKeeper> tooltips;
     bool dragActive = false;   // a MIDI file is dragged over the window
     PatternWorkflow patternWorkflow; // the held pattern, its dialogs and its recording

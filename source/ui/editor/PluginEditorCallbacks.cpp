@@ -126,11 +126,14 @@ juce::File SorvaneAudioProcessorEditor::desktopOrHome()
 // browser where there is none (a Linux desktop without zenity or kdialog).
 void SorvaneAudioProcessorEditor::chooseMidiFileToImport()
 {
+    focusBeforeChooser = juce::Component::getCurrentlyFocusedComponent();
     importChooser = std::make_unique<juce::FileChooser> ("Import MIDI file", desktopOrHome(), "*.mid;*.midi", true);
     importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                 [safe = juce::Component::SafePointer<SorvaneAudioProcessorEditor> (this)] (const juce::FileChooser& chooser)
                                 {
                                     const auto file = chooser.getResult();
+                                    if (safe != nullptr)
+                                        safe->repaintWhereAChooserWas();
                                     if (safe != nullptr && file != juce::File())
                                         safe->importMidiFile (file);
                                 });
@@ -139,6 +142,7 @@ void SorvaneAudioProcessorEditor::chooseMidiFileToImport()
 
 void SorvaneAudioProcessorEditor::exportMidiFile()
 {
+    focusBeforeChooser = juce::Component::getCurrentlyFocusedComponent();
     exportChooser = std::make_unique<juce::FileChooser> ("Save MIDI File", desktopOrHome().getChildFile (kExportFileName),
                                                          "*.mid", true);
     exportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -146,9 +150,41 @@ void SorvaneAudioProcessorEditor::exportMidiFile()
                                 [safe = juce::Component::SafePointer<SorvaneAudioProcessorEditor> (this)] (const juce::FileChooser& chooser)
                                 {
                                     const auto file = chooser.getResult();
+                                    if (safe != nullptr)
+                                        safe->repaintWhereAChooserWas();
                                     if (safe != nullptr && file != juce::File())
                                         safe->exportProgressionTo (file);
                                 });
+    exportChooserFocus.start();
+}
+
+void SorvaneAudioProcessorEditor::repaintWhereAChooserWas()
+{
+    // JUCE's own file dialog is a window of its own. Where no compositor
+    // keeps what lies under a window, the program's window must paint the
+    // area again once the dialog is gone; JUCE hears of that from the
+    // display only with its next event (one a round trip of its own may
+    // already have read and left queued), so the picture of the dialog
+    // stayed until the mouse moved. The whole window is painted now, and
+    // once more shortly after, when the display has surely taken the
+    // dialog's window away.
+    auto* window = getTopLevelComponent();
+    window->repaint();
+
+    // Without a window manager nothing gives the window the display's focus
+    // back when the dialog's window goes: it takes it, and the control that
+    // opened the dialog has the keys again.
+    if (auto* peer = isShowing() ? getPeer() : nullptr)
+        peer->grabFocus();
+    if (focusBeforeChooser != nullptr && focusBeforeChooser->isShowing())
+        focusBeforeChooser->grabKeyboardFocus();
+    else if (isShowing())
+        grabKeyboardFocus();
+    juce::Timer::callAfterDelay (kRepaintAfterChooserMs, [safe = juce::Component::SafePointer<juce::Component> (window)]
+    {
+        if (safe != nullptr)
+            safe->repaint();
+    });
 }
 
 void SorvaneAudioProcessorEditor::exportProgressionTo (const juce::File& chosen)

@@ -3,6 +3,7 @@
 
 #include "ui/editor/PluginEditor.h"
 
+#include "ui/controls/MenuTypeAhead.h"
 #include "ui/controls/CommandKeys.h"
 #include "ui/controls/OverlayKeys.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
@@ -257,6 +258,16 @@ void SorvaneAudioProcessorEditor::moveSelection (int step)
 
 bool SorvaneAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    // A pop-up open on the window (a chooser, a menu) passes up the keys it
+    // did not use: none of them acts behind it.
+    if (isCurrentlyBlockedByAnotherModalComponent())
+    {
+        // A menu's letters choose its items.
+        if (auto* modal = juce::Component::getCurrentlyModalComponent(); modal != nullptr && isParentOf (modal))
+            highlightMenuItemByTyping (*modal, key);
+        return true;
+    }
+
     // While an overlay is up, what it left (Ctrl and Alt keys) is no one's;
     // Escape still closes the dialog on top.
     if (OverlayKeys::isCovered (*this) && ! key.isKeyCode (juce::KeyPress::escapeKey))

@@ -89,7 +89,64 @@ void paintChip (juce::Graphics& g, juce::Rectangle<int> chip, const juce::String
 
 DetectChordsContent::DetectChordsContent()
 {
+    setUpStops();
     setSize (kWidth, kHeight);
+}
+
+void DetectChordsContent::setUpStops()
+{
+    keyStop.onPress = [this] { showKeyPicker(); };
+    modeStop.onPress = [this] { setAutoMode (! autoMode); };
+    modeStop.onStep = [this] (int step) { setAutoMode (step < 0); };
+    meterStop.onPress = [this] { showTimeSigPicker(); };
+    groupingStop.onPress = [this] { showGroupingPicker(); };
+    noteStop.onStep = [this] (int step)
+    {
+        auto& value = autoMode ? minNoteBeats : harmonicRhythmBeats;
+        value = dialog::steppedNoteValue (value, step);
+        updateChordCount();
+    };
+    precisionStop.onStep = [this] (int step)
+    {
+        precision = juce::jlimit (0, kPrecisionCount - 1, precision + step);
+        repaint();
+    };
+    setBackStop.onPress = [this]
+    {
+        offsetEditor.setText (dialog::offsetText (0.0f), false);
+        updateChordCount();
+    };
+    extensionsStop.onPress = [this]
+    {
+        ignoreExtensions = ! ignoreExtensions;
+        repaint();
+    };
+    drumsStop.onPress = [this] { toggleDrums(); };
+    for (auto* stop : { &keyStop, &modeStop, &meterStop, &groupingStop, &noteStop, &precisionStop, &setBackStop,
+                        &extensionsStop, &drumsStop })
+        addChildComponent (stop);
+}
+
+void DetectChordsContent::placeStops()
+{
+    const int w = getWidth();
+    keyStop.place (keyChipBounds(), true);
+    modeStop.place ({ 0, kModeY, modeWidth (w), kModeHeight }, true);
+    meterStop.place (kMeterChip, autoMode);
+    groupingStop.place (kGroupingChip, autoMode && hasGroupingChip (tsNum, tsDen));
+    noteStop.place ({ 0, kCellsY, w, dialog::kCellHeight }, true);
+    precisionStop.place ({ 0, kPrecisionY, w, kRowHeight }, autoMode);
+    setBackStop.place (setBackBounds(), offsetProposalText().isNotEmpty());
+    extensionsStop.place ({ 0, kCheckBandY, w / 2, kCheckBandHeight }, true);
+    drumsStop.place ({ 0, kDrumsBandY, w / 2, kCheckBandHeight }, drumNotes > 0);
+}
+
+void DetectChordsContent::setAutoMode (bool automatic)
+{
+    if (autoMode == automatic)
+        return;
+    autoMode = automatic;
+    updateChordCount();
 }
 
 DetectChordsContent::~DetectChordsContent() = default;
@@ -243,6 +300,7 @@ void DetectChordsContent::updateChordCount()
     chordCount = computeChordCount();
     if (onChordCountChanged)
         onChordCountChanged (chordCount);
+    placeStops();
     repaint();
 }
 
@@ -336,6 +394,7 @@ void DetectChordsContent::resized()
 {
     bpmChip.setBounds (kControlX, kBpmY, kBpmWidth, kRowHeight);
     offsetEditor.setBounds (kControlX, kOffsetY, dialog::kOffsetFieldWidth, kRowHeight);
+    placeStops();
 }
 
 juce::Rectangle<int> DetectChordsContent::keyChipBounds() const
@@ -521,10 +580,7 @@ void DetectChordsContent::mouseUp (const juce::MouseEvent& e)
 
     if (inRows (y, kModeY, kModeHeight) && x >= 0 && x < m)
     {
-        const bool wasAuto = autoMode;
-        autoMode = x < m / 2;
-        if (autoMode != wasAuto)
-            updateChordCount();
+        setAutoMode (x < m / 2);
         return;
     }
 
@@ -585,7 +641,7 @@ void DetectChordsContent::mouseUp (const juce::MouseEvent& e)
 
 void DetectChordsContent::showKeyPicker()
 {
-    dialog::showKeyPicker (*this, keyChipBounds(), key, initialKey);
+    dialog::showKeyPicker (*this, keyChipBounds(), key, initialKey, [this] { placeStops(); });
 }
 
 void DetectChordsContent::showTimeSigPicker()
@@ -595,6 +651,7 @@ void DetectChordsContent::showTimeSigPicker()
         tsNum = num;
         tsDen = den;
         grouping = TimeSigGrouping::unset();
+        placeStops();
         repaint();
     });
 }

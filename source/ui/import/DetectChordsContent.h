@@ -2,6 +2,7 @@
 
 #include "core/midi/ImportComputations.h"
 #include "ui/controls/BpmChip.h"
+#include "ui/controls/PaintedControlStop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -61,6 +62,10 @@ public:
     bool groupingChipHovered = false;
     BpmChip bpmChip;
     juce::TextEditor offsetEditor;      // in quarter-note beats
+    // The Tab stops over the painted controls, in reading order with the fields.
+    PaintedControlStop keyStop { "Key" }, modeStop { "Detection Mode" }, meterStop { "Meter" },
+        groupingStop { "Beat Grouping" }, noteStop { "Note Value" }, precisionStop { "Precision" },
+        setBackStop { "Set back to 0" }, extensionsStop { "Ignore extensions" }, drumsStop { "Include drums" };
     int ticksPerQuarter = 0;
     double endTick = 0.0;
     double firstNoteOn = -1.0;
@@ -135,6 +140,10 @@ public:
     static bool hasGroupingChip (int num, int den);
 
 private:
+    void setUpStops();
+    /** Places the stops over their controls; those not offered now are no stops. */
+    void placeStops();
+    void setAutoMode (bool automatic);
     void showKeyPicker();
     void showTimeSigPicker();
     void showGroupingPicker();

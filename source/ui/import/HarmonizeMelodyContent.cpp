@@ -60,7 +60,32 @@ HarmonizeMelodyContent::HarmonizeMelodyContent (const juce::File& fileToRead, co
     });
     addAndMakeVisible (bpmChip);
     addAndMakeVisible (offsetEditor);
+
+    keyStop.onPress = [this] { showKeyPicker(); };
+    rhythmStop.onStep = [this] (int step)
+    {
+        harmonicRhythmBeats = dialog::steppedNoteValue (harmonicRhythmBeats, step);
+        updateChordCount();
+    };
+    drumsStop.onPress = [this] { toggleDrums(); };
+    for (auto* stop : { &keyStop, &rhythmStop, &drumsStop })
+        addChildComponent (stop);
+
     setSize (kWidth, kHeight + (drumNotes > 0 ? kDrumsRowHeight : 0));
+    updateChordCount();
+}
+
+void HarmonizeMelodyContent::placeStops()
+{
+    keyStop.place (keyChipBounds(), true);
+    rhythmStop.place ({ 0, kCellsY, getWidth(), dialog::kCellHeight }, true);
+    drumsStop.place ({ 0, kDrumsBandY, getWidth() / 2, kDrumsBandHeight }, drumNotes > 0);
+}
+
+void HarmonizeMelodyContent::toggleDrums()
+{
+    includeDrums = ! includeDrums;
+    useNotes();
     updateChordCount();
 }
 
@@ -160,6 +185,7 @@ void HarmonizeMelodyContent::resized()
 {
     bpmChip.setBounds (kControlX, kBpmY, kBpmWidth, kRowHeight);
     offsetEditor.setBounds (kControlX, kOffsetY, dialog::kOffsetFieldWidth, kRowHeight);
+    placeStops();
 }
 
 void HarmonizeMelodyContent::paint (juce::Graphics& g)
@@ -242,16 +268,12 @@ void HarmonizeMelodyContent::mouseUp (const juce::MouseEvent& e)
     }
 
     if (drumNotes > 0 && e.y >= kDrumsBandY && e.y < kDrumsBandY + kDrumsBandHeight)
-    {
-        includeDrums = ! includeDrums;
-        useNotes();
-        updateChordCount();
-    }
+        toggleDrums();
 }
 
 void HarmonizeMelodyContent::showKeyPicker()
 {
-    dialog::showKeyPicker (*this, keyChipBounds(), key, initialKey);
+    dialog::showKeyPicker (*this, keyChipBounds(), key, initialKey, [this] { placeStops(); });
 }
 
 } // namespace sorvane

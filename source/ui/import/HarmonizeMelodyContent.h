@@ -2,6 +2,7 @@
 
 #include "core/midi/ImportComputations.h"
 #include "ui/controls/BpmChip.h"
+#include "ui/controls/PaintedControlStop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -54,6 +55,8 @@ public:
     bool polyphonic = false;            // notes of the file sound together
     BpmChip bpmChip;
     juce::TextEditor offsetEditor;      // in quarter-note beats
+    // The Tab stops over the painted controls, in reading order with the fields.
+    PaintedControlStop keyStop { "Key" }, rhythmStop { "Harmonic Rhythm" }, drumsStop { "Include drums" };
     std::vector<NoteInterval> notes;    // those in use: drum notes only when included
     int ticksPerQuarter = 0;
     double endTick = 0.0;
@@ -91,6 +94,8 @@ public:
     void showKeyPicker();
 
 private:
+    void placeStops();
+    void toggleDrums();
     double exactChordCount() const;
     void useNotes();
 

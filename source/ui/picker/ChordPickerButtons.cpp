@@ -91,7 +91,9 @@ void ChordPickerComponent::buildChildren()
 
     previewLabel.setJustificationType (juce::Justification::centred);
     previewLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    previewLabel.onSymbolTyped = [this] (const juce::String& typed) { applyChordSymbol (typed); };
     addAndMakeVisible (previewLabel);
+    addChildComponent (symbolMessage);
 
     enharmonicButton.setButtonText (juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xad/#"))); // ♭/#
     enharmonicButton.setTooltip ("Change Enharmonic Spelling");
@@ -130,6 +132,22 @@ void ChordPickerComponent::buildChildren()
     lowerStructureButton.onClick = [this] { showLowerStructurePopup(); };
     addAndMakeVisible (lowerStructureButton);
 
+    // Tab goes in reading order whichever tile of a row holds its stop: the
+    // rows sit side by side and one above another, so their positions
+    // alone would order a tension before a quality of the grid's lower rows.
+    int order = 0;
+    for (auto* stop : std::initializer_list<juce::Component*> { &playButton, &previewLabel, &enharmonicButton, &inversionButton,
+                                                               &octaveDownButton, &octaveUpButton, &addButton })
+        stop->setExplicitFocusOrder (++order);
+    for (const auto& row : { RovingFocus::tilesOf (rootButtons), RovingFocus::tilesOf (qualityButtons),
+                             RovingFocus::tilesOf (extensionButtons) })
+    {
+        ++order;
+        for (auto* tile : row)
+            tile->setExplicitFocusOrder (order);
+    }
+    lowerStructureButton.setExplicitFocusOrder (++order);
+
     applyTheme();
 }
 
@@ -137,12 +155,18 @@ void ChordPickerComponent::applyTheme()
 {
     titleLabel.setFont (Theme::serif (26.0f)); // repaints only on a change
     titleLabel.setColour (juce::Label::textColourId, Theme::textPrimary);
+    symbolMessage.setFont (Theme::sans (13.0f));
+    symbolMessage.setColour (juce::Label::textColourId, Theme::accentRed);
+    symbolMessage.setMinimumHorizontalScale (0.7f);
 
     playButton.setColour (juce::TextButton::buttonColourId, Theme::buttonFill);
     playButton.setColour (juce::TextButton::textColourOffId, Theme::textPrimary);
 
     previewLabel.setFont (Theme::mono (17.0f, juce::Font::bold));
     previewLabel.setColour (juce::Label::textColourId, Theme::textPrimary);
+    previewLabel.setColour (juce::Label::textWhenEditingColourId, Theme::textPrimary);
+    previewLabel.setColour (juce::Label::backgroundWhenEditingColourId, Theme::raisedFill);
+    previewLabel.setColour (juce::Label::outlineWhenEditingColourId, Theme::accentBlue);
 
     addButton.setColour (juce::TextButton::buttonColourId, Theme::accentGreen);
     addButton.setColour (juce::TextButton::textColourOffId, Theme::textOnAccent);
@@ -440,6 +464,7 @@ void ChordPickerComponent::resized()
     const int headerHeight = take (heightLeft, 40);
     const int titleWidth = juce::jmin (contentWidth, 160);
     titleLabel.setBounds (margin, top, titleWidth, headerHeight);
+    symbolMessage.setBounds (titleLabel.getBounds());
 
     const int controlY = top + (headerHeight - controlHeight) / 2;
     int widthLeft = contentWidth - titleWidth;

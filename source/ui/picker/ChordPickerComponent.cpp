@@ -85,6 +85,8 @@ void ChordPickerComponent::updatePreview()
     if (modeLabel.isNotEmpty())
         text << " (" << modeLabel << ")";
     previewLabel.setText (text, juce::dontSendNotification);
+    symbolMessage.setVisible (false);
+    titleLabel.setVisible (true);
 
     const auto notes = MusicTheory::chordNoteNames (currentChord());
     previewLabel.setTooltip (notes.joinIntoString ("\n"));

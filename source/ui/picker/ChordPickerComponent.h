@@ -3,6 +3,7 @@
 #include "core/document/AppState.h"
 #include "core/suggest/Suggestions.h"
 #include "core/theory/MusicTheory.h"
+#include "ui/picker/ChordSymbolField.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -83,7 +84,8 @@ public:
     // The root, quality and tension rows are one Tab stop each (RovingFocus).
     juce::Label titleLabel;
     PlayIconButton playButton;
-    juce::Label previewLabel;           // the chord's name; its tooltip lists the notes
+    ChordSymbolField previewLabel;      // the chord's name, where a symbol is typed; its tooltip lists the notes
+    juce::Label symbolMessage;          // over the title while a typed symbol could not be read
     juce::TextButton enharmonicButton;
     juce::TextButton inversionButton;
     juce::TextButton octaveDownButton;
@@ -131,6 +133,16 @@ public:
     void selectRoot (const juce::String& noteName);
     void selectQuality (const juce::String& qualityId);
     void toggleExtension (const juce::String& extensionId);
+
+    /** A typed chord symbol ("Dm7", "F#m7b5", "Bb/D", "C7(b9)"): sets the
+        root, quality, tensions and slash bass as the grids would (dropping
+        the lower structure, the inversion and where the chord came from)
+        and plays the chord. A symbol that cannot be read changes nothing
+        and says so over the title until the next change. Returns whether
+        it was read. */
+    bool applyChordSymbol (const juce::String& symbol);
+    /** The message shown for the last symbol not read; empty when none shows. */
+    juce::String symbolMessageText() const { return symbolMessage.isVisible() ? symbolMessage.getText() : juce::String(); }
 
     //== Lower structure =======================================================
     /** Opens the lower-structure pop-up below its button, at the editor's

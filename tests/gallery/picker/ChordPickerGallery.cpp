@@ -57,6 +57,26 @@ const Registration seventh { "chordpicker", "seventh-tensions", []
     });
 } };
 
+// A typed symbol read (F#m7b5 over C), then one that could not be: the
+// message stands over the title, the chord as it was.
+const Registration symbolUnread { "chordpicker", "symbol-unread", []
+{
+    return std::make_unique<PickerPicture> ([] (AppState&, ChordPickerComponent& picker)
+    {
+        picker.applyChordSymbol ("F#m7b5/C");
+        picker.applyChordSymbol ("Hm7");
+    });
+} };
+
+// A slash chord typed with the music signs.
+const Registration symbolSigns { "chordpicker", "symbol-typed", []
+{
+    return std::make_unique<PickerPicture> ([] (AppState&, ChordPickerComponent& picker)
+    {
+        picker.applyChordSymbol (juce::String (juce::CharPointer_UTF8 ("B\xe2\x99\xad" "7(\xe2\x99\xad" "9)/D")));
+    });
+} };
+
 // A slash chord from the progression, in edit mode.
 const Registration hybrid { "chordpicker", "hybrid", []
 {

@@ -1,5 +1,9 @@
 #include "ui/controls/ChooserFieldFocus.h"
 
+#include "ui/support/FileDialogs.h"
+#include "ui/support/MessageLoop.h"
+#include "ui/support/OnDesktop.h"
+
 #include <gtest/gtest.h>
 
 namespace sorvane
@@ -23,6 +27,35 @@ TEST (ChooserFieldFocus, findsTheNameFieldOfJucesFileBrowserAndNothingElse)
     juce::TextEditor unrelated;
     elsewhere.addAndMakeVisible (unrelated);
     EXPECT_EQ (ChooserFieldFocus::fileFieldIn (elsewhere), nullptr);
+}
+
+TEST (ChooserFieldFocus, escapeInTheNameFieldClosesTheChooserAsCancelled)
+{
+    test::OnDesktop::ignoreXErrors();
+    juce::FileChooser chooser ("Import MIDI file", juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.mid", false);
+    int results = 0;
+    juce::File chosen ("/not/chosen");
+    chooser.launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                         [&] (const juce::FileChooser& c)
+                         {
+                             ++results;
+                             chosen = c.getResult();
+                         });
+    auto* dialog = test::openFileDialog ("Import MIDI file");
+    ASSERT_NE (dialog, nullptr);
+    auto* field = ChooserFieldFocus::fileFieldIn (*dialog);
+    ASSERT_NE (field, nullptr);
+
+    // Without it the field keeps Escape to itself and the dialog stays.
+    field->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    test::runMessageLoopFor (30);
+    EXPECT_EQ (results, 0);
+
+    ChooserFieldFocus::closeDialogOnEscape (*field);
+    field->setText ("take.mid", false);
+    field->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return results == 1; }));
+    EXPECT_EQ (chosen, juce::File()) << "nothing chosen";
 }
 
 } // namespace

@@ -256,6 +256,74 @@ TEST_F (KeyChangePopupTest, ConfirmAndResetCloseTheCallOutBoxTheyAreIn)
     }
 }
 
+//== Keys ======================================================================
+
+TEST_F (KeyChangePopupTest, TypedNamesAndArrowsChooseAKey)
+{
+    struct Case { const char* start; bool detect; const char* keys; const char* chosen; };
+    // Keys as typed: letters, "#", "m"; "<" ">" "^" "v" stand for the arrows, "_" for Space.
+    const Case cases[] = {
+        { "C", true, "f", "F major" },
+        { "C", true, "f#", "F# major" },
+        { "C", true, "f#m", "F# minor" },
+        { "C", true, "bbm", "Bb minor" },
+        { "C", true, "b", "B major" },
+        { "C", true, "ebm", "Eb minor" },
+        { "C", true, "d#m", "D# minor" },   // the wheel's other spelling
+        { "C", true, "a#", "Bb major" },    // not on the wheel: its pitch class
+        { "C", true, "fg", "G major" },     // a new letter starts again
+        { "C", true, "x", "C major" },      // not a name: nothing changes
+        { "C", true, ">", "G major" },
+        { "C", true, "<", "F major" },
+        { "C", true, "v", "A minor" },
+        { "C", true, "v^", "C major" },
+        { "C", true, "<<<<<<<<<<<<", "C major" }, // round the ring
+        { "Gb", true, "_", "F# major" },    // Space spells the chosen disc the other way
+        { "C", false, "<", "F major" },     // from G, preselected: the key in force is passed over
+        { "G", false, "<<", "F major" },
+        { "C", false, "c", "G major" },     // ... and cannot be typed
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.start) + " " + c.keys);
+        KeyChangePopup popup (keyOf (c.start, "major"), c.detect);
+        for (const auto ch : juce::String (c.keys))
+        {
+            const auto key = ch == '<'   ? juce::KeyPress (juce::KeyPress::leftKey)
+                             : ch == '>' ? juce::KeyPress (juce::KeyPress::rightKey)
+                             : ch == '^' ? juce::KeyPress (juce::KeyPress::upKey)
+                             : ch == 'v' ? juce::KeyPress (juce::KeyPress::downKey)
+                             : ch == '_' ? juce::KeyPress (juce::KeyPress::spaceKey)
+                                         : juce::KeyPress ((int) ch, juce::ModifierKeys(), ch);
+            EXPECT_TRUE (popup.keyPressed (key));
+        }
+        EXPECT_EQ (popup.selectedKeyLongName(), c.chosen);
+    }
+}
+
+TEST_F (KeyChangePopupTest, ReturnConfirmsDeleteResetsAndEscapeAndTabAreLeftToTheBox)
+{
+    KeyChangePopup popup (keyOf ("A", "minor"), true);
+    EXPECT_TRUE (popup.getWantsKeyboardFocus());
+    juce::String chosen;
+    int resets = 0;
+    popup.onKeySelected = [&] (const KeyInfo& key) { chosen = key.root + " " + key.mode; };
+    popup.onReset = [&] { ++resets; };
+
+    EXPECT_FALSE (popup.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (popup.keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
+    EXPECT_TRUE (popup.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (chosen, "A minor");
+    EXPECT_TRUE (popup.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)));
+    EXPECT_EQ (resets, 1);
+
+    KeyChangePopup modulation (keyOf ("C", "major"), false);
+    modulation.onReset = [&] { ++resets; };
+    EXPECT_TRUE (modulation.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_EQ (resets, 1) << "no reset in modulation mode";
+}
+
 //== Painting ==================================================================
 
 TEST_F (KeyChangePopupTest, PaintsTheKeyInForceTheChosenKeyAndTheConfirmButton)

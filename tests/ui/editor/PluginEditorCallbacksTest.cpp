@@ -1,5 +1,7 @@
 #include "ui/editor/PluginEditor.h"
 
+#include "ui/controls/ChooserFieldFocus.h"
+
 #include "engine/midifile/MidiExport.h"
 #include "ui/editor/EditorTestSupport.h"
 #include "ui/support/FileDialogs.h"
@@ -503,6 +505,23 @@ TEST (EditorFolders, theChoosersStartOnTheDesktopOrElseTheHomeFolder)
     ASSERT_TRUE (desktop.createDirectory());
     EXPECT_EQ (SorvaneAudioProcessorEditor::desktopOrHome(), desktop);
     desktop.deleteRecursively();
+}
+
+TEST_F (EditorExportTest, aNameTypedInTheSaveDialogAndReturnExport)
+{
+    test::OnDesktop::ignoreXErrors();
+    editor->toolbar.onExport ("MIDI file");
+    auto* dialog = openFileDialog ("Save MIDI File");
+    ASSERT_NE (dialog, nullptr);
+    auto* browser = browserIn (*dialog);
+    ASSERT_NE (browser, nullptr);
+    browser->setRoot (folder);
+    auto* field = ChooserFieldFocus::fileFieldIn (*dialog);
+    ASSERT_NE (field, nullptr);
+    field->setText ("typed", false);
+    field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (test::runMessageLoopUntil ([this] { return folder.getChildFile ("typed.mid").existsAsFile(); }))
+        << test::lastToast (editor->toastOverlay);
 }
 
 } // namespace

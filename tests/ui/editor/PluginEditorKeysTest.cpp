@@ -2,7 +2,9 @@
 
 #include "ui/controls/CommandKeys.h"
 #include "ui/controls/SorvaneDialogOverlay.h"
+#include "ui/controls/KeyChangePopup.h"
 #include "ui/editor/EditorTestSupport.h"
+#include "ui/support/FindChild.h"
 #include "ui/progression/ProgressionHeaderButtons.h"
 #include "ui/support/MessageLoop.h"
 #include "ui/support/OnDesktop.h"
@@ -308,6 +310,77 @@ TEST_F (EditorFocusTest, tabMovesTheFocusWithItsRingAndSpacePressesTheFocusedBut
     e.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                    &e, &e, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false));
     EXPECT_FALSE (e.lookAndFeel.focusRingsShown);
+}
+
+TEST_F (EditorFocusTest, theKeyChooserTakesTheKeysAndNothingActsBehindIt)
+{
+    auto& e = editorOverThreeChords (Product::program, 1, false);
+    const test::OnDesktop onDesktop (e);
+    auto* peer = e.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto press = [&] (const juce::KeyPress& key)
+    {
+        ASSERT_TRUE (test::runMessageLoopUntil ([peer]
+        {
+            if (! peer->isFocused())
+                peer->grabFocus();
+            return peer->isFocused();
+        }));
+        peer->handleKeyPress (key);
+        deliver();
+    };
+    const auto popupShown = [&e] { return test::callOutContentIn<KeyChangePopup> (e) != nullptr; };
+
+    for (const bool confirm : { false, true })
+    {
+        SCOPED_TRACE (confirm ? "confirmed" : "closed");
+        // Return on the focused KEY chip opens its chooser, which takes the focus.
+        ASSERT_TRUE (focusOn (e.toolbar.keyChip));
+        press (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (test::runMessageLoopUntil (popupShown));
+        auto* popup = test::callOutContentIn<KeyChangePopup> (e);
+        ASSERT_TRUE (test::runMessageLoopUntil ([popup] { return popup->hasKeyboardFocus (false); }));
+
+        // The keys of the window do nothing behind it.
+        for (const auto& key : { juce::KeyPress ('z', ctrl, 0), juce::KeyPress ('s', ctrl, 0), juce::KeyPress ('q', none, 'q'),
+                                 juce::KeyPress (juce::KeyPress::tabKey) })
+        {
+            SCOPED_TRACE (key.getTextDescription());
+            press (key);
+            EXPECT_EQ (chords(), "C Am F");
+            EXPECT_EQ (processor->state.replaceIndex, 1);
+            EXPECT_TRUE (liveOverlays().isEmpty());
+        }
+
+        // Typed: "F", "#", "m"; then the arrows walk the rings.
+        for (const auto c : { 'f', '#', 'm' })
+            press (juce::KeyPress (c, c == '#' ? shift : none, c));
+        EXPECT_EQ (popup->selectedKeyLongName(), "F# minor");
+        press (juce::KeyPress (juce::KeyPress::upKey));
+        EXPECT_EQ (popup->selectedKeyLongName(), "A major");
+        press (juce::KeyPress (juce::KeyPress::rightKey));
+        EXPECT_EQ (popup->selectedKeyLongName(), "E major");
+        press (juce::KeyPress (juce::KeyPress::leftKey));
+        press (juce::KeyPress (juce::KeyPress::leftKey));
+        EXPECT_EQ (popup->selectedKeyLongName(), "D major");
+
+        if (! confirm)
+        {
+            press (juce::KeyPress (juce::KeyPress::escapeKey));
+            EXPECT_TRUE (test::runMessageLoopUntil ([&] { return ! popupShown(); }));
+            EXPECT_FALSE (processor->state.keyOverride.has_value());
+            continue;
+        }
+
+        // Return confirms: with chords, the question whether to transpose
+        // comes; nothing was added to the strip.
+        press (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_TRUE (test::runMessageLoopUntil ([&] { return ! popupShown(); }));
+        EXPECT_EQ (chords(), "C Am F");
+        ASSERT_EQ (liveOverlays().size(), 1);
+        press (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (test::runMessageLoopUntil ([] { return liveOverlays().isEmpty(); }));
+    }
 }
 
 } // namespace

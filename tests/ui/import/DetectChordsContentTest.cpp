@@ -552,5 +552,104 @@ TEST_F (DetectChordsContentTest, AProposedOffsetIsSaidAndSetBackWithOneClick)
     EXPECT_EQ (content.statusText(), utf8 (kAuto));
 }
 
+//== Keys ========================================================================
+
+// The names of the Tab stops of `content` in the order Tab visits them.
+juce::StringArray tabOrder (juce::Component& content)
+{
+    content.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    juce::StringArray names;
+    const auto traverser = content.createKeyboardFocusTraverser();
+    for (auto* c : traverser->getAllComponents (&content))
+        names.add (c->getName());
+    return names;
+}
+
+TEST_F (DetectChordsContentTest, TabReachesEveryControlInReadingOrder)
+{
+    // The field inside the BPM chip is its stop; the offset field its own.
+    content.bpmChip.editor.setName ("BPM");
+    content.offsetEditor.setName ("Offset");
+    material (0.0, 4.0 * 480);
+
+    content.autoMode = true;
+    content.tsNum = 7;
+    content.tsDen = 8;
+    content.updateChordCount();
+    EXPECT_EQ (tabOrder (content).joinIntoString (", "),
+               "Key, BPM, Detection Mode, Meter, Beat Grouping, Note Value, Precision, Offset, Ignore extensions");
+
+    // Fixed mode: the meter and precision are not offered, so they are no stops.
+    content.modeStop.keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+    EXPECT_FALSE (content.autoMode);
+    EXPECT_EQ (tabOrder (content).joinIntoString (", "), "Key, BPM, Detection Mode, Note Value, Offset, Ignore extensions");
+}
+
+TEST_F (DetectChordsContentTest, ThePaintedControlsAreUsedByKeys)
+{
+    material (0.0, 16.0 * 480);
+    const auto press = [] (juce::Component& stop, int code) { return stop.keyPressed (juce::KeyPress (code)); };
+
+    content.autoMode = true;
+    EXPECT_TRUE (press (content.modeStop, juce::KeyPress::returnKey));
+    EXPECT_FALSE (content.autoMode);
+    EXPECT_TRUE (press (content.modeStop, juce::KeyPress::leftKey));
+    EXPECT_TRUE (content.autoMode);
+    EXPECT_TRUE (press (content.modeStop, juce::KeyPress::spaceKey));
+    EXPECT_FALSE (content.autoMode);
+
+    // Fixed: the note values set the chords' length, a cell at a time, kept in the row.
+    content.harmonicRhythmBeats = 4.0f;
+    EXPECT_TRUE (press (content.noteStop, juce::KeyPress::rightKey));
+    EXPECT_EQ (content.harmonicRhythmBeats, 3.0f);
+    EXPECT_TRUE (press (content.noteStop, juce::KeyPress::leftKey));
+    EXPECT_TRUE (press (content.noteStop, juce::KeyPress::leftKey));
+    EXPECT_EQ (content.harmonicRhythmBeats, 4.0f);
+    for (int i = 0; i < 8; ++i)
+        press (content.noteStop, juce::KeyPress::downKey);
+    EXPECT_EQ (content.harmonicRhythmBeats, 0.5f);
+
+    content.precision = 1;
+    EXPECT_TRUE (press (content.precisionStop, juce::KeyPress::rightKey));
+    EXPECT_TRUE (press (content.precisionStop, juce::KeyPress::rightKey));
+    EXPECT_EQ (content.precision, 2);
+    EXPECT_TRUE (press (content.precisionStop, juce::KeyPress::upKey));
+    EXPECT_EQ (content.precision, 1);
+
+    EXPECT_FALSE (content.ignoreExtensions);
+    EXPECT_TRUE (press (content.extensionsStop, juce::KeyPress::spaceKey));
+    EXPECT_TRUE (content.ignoreExtensions);
+
+    // Keys a stop does not use stay with the dialog (Escape, Tab, letters).
+    for (auto* stop : { &content.modeStop, &content.noteStop, &content.extensionsStop, &content.keyStop })
+    {
+        EXPECT_FALSE (press (*stop, juce::KeyPress::escapeKey));
+        EXPECT_FALSE (press (*stop, juce::KeyPress::tabKey));
+        EXPECT_FALSE (stop->keyPressed (juce::KeyPress ('a', {}, 'a')));
+    }
+    EXPECT_FALSE (press (content.extensionsStop, juce::KeyPress::rightKey)) << "a check box has no steps";
+}
+
+TEST_F (DetectChordsContentTest, ReturnOnTheKeyStopOpensTheKeyPickerWhichTheKeysWork)
+{
+    test::TestWindow window (1280, 860);
+    window.addAndMakeVisible (content);
+    const test::OnDesktop onDesktop (window);
+    content.key = content.initialKey = KeyInfo { "C", "major", 1.0 };
+    content.resized();
+
+    EXPECT_TRUE (content.keyStop.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return test::callOutContentIn<KeyChangePopup> (window) != nullptr; }));
+    auto* popup = test::callOutContentIn<KeyChangePopup> (window);
+    for (const auto c : { 'd', 'm' })
+        popup->keyPressed (juce::KeyPress (c, {}, c));
+    popup->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (content.key.root, "D");
+    EXPECT_EQ (content.key.mode, "minor");
+    EXPECT_EQ (content.keyStop.getBounds(), content.keyChipBounds()) << "the ring follows the chip's new width";
+    EXPECT_TRUE (test::runMessageLoopUntil ([&] { return test::callOutContentIn<KeyChangePopup> (window) == nullptr; }));
+    window.removeChildComponent (&content);
+}
+
 } // namespace
 } // namespace sorvane

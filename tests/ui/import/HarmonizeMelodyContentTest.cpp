@@ -335,5 +335,26 @@ TEST_F (HarmonizeMelodyContentTest, TheRunSettingsAreCopiedFromTheControls)
     EXPECT_EQ (content->bpmChip.editor.getText(), "20");
 }
 
+TEST_F (HarmonizeMelodyContentTest, TabReachesEveryControlInReadingOrderAndTheRhythmStepsByKeys)
+{
+    const auto content = open (melody (1, 9));
+    content->bpmChip.editor.setName ("BPM");
+    content->offsetEditor.setName ("Offset");
+    content->setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    juce::StringArray names;
+    const auto traverser = content->createKeyboardFocusTraverser();
+    for (auto* c : traverser->getAllComponents (content.get()))
+        names.add (c->getName());
+    EXPECT_EQ (names.joinIntoString (", "), "Key, BPM, Harmonic Rhythm, Offset");
+
+    content->harmonicRhythmBeats = 2.0f;
+    EXPECT_TRUE (content->rhythmStop.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+    EXPECT_EQ (content->harmonicRhythmBeats, 3.0f);
+    EXPECT_TRUE (content->rhythmStop.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_TRUE (content->rhythmStop.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_EQ (content->harmonicRhythmBeats, 1.5f);
+    EXPECT_FALSE (content->rhythmStop.keyPressed (juce::KeyPress (juce::KeyPress::returnKey))) << "Return is the dialog's action";
+}
+
 } // namespace
 } // namespace sorvane

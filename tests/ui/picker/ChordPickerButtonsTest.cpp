@@ -101,6 +101,48 @@ TEST_F (ChordPickerButtonsTest, EachGridIsOneTabStopWalkedByArrowsAndPressedByRe
     EXPECT_FALSE (picker.rootButtons[2]->keyPressed (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::commandModifier, 0)));
 }
 
+TEST_F (ChordPickerButtonsTest, TheTabOrderStaysInReadingOrderWhicheverTilesHoldTheStops)
+{
+    test::TestWindow window (1280, 860);
+    window.addAndMakeVisible (picker);
+    picker.setBounds (0, 0, 1280, 300);
+    window.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+
+    // The stops by name, in the order Tab visits them.
+    const auto order = [&]
+    {
+        juce::StringArray names;
+        const auto traverser = window.createKeyboardFocusTraverser();
+        for (auto* c : traverser->getAllComponents (&window))
+        {
+            if (picker.rootButtons.contains (dynamic_cast<ChordPickerComponent::RootButton*> (c)))
+                names.add ("root");
+            else if (picker.qualityButtons.contains (dynamic_cast<ChordPickerComponent::QualityButton*> (c)))
+                names.add ("quality");
+            else if (picker.extensionButtons.contains (dynamic_cast<ChordPickerComponent::ExtensionButton*> (c)))
+                names.add ("tension");
+            else if (c == &picker.addButton)
+                names.add ("add");
+            else if (c == &picker.lowerStructureButton)
+                names.add ("lower");
+        }
+        return names.joinIntoString (" ");
+    };
+    const juce::String expected = "add root quality tension lower";
+    EXPECT_EQ (order(), expected);
+
+    // The stops moved to the last quality (the grid's lowest row) and the last
+    // tension: the order is the same.
+    const auto left = juce::KeyPress (juce::KeyPress::leftKey);
+    picker.qualityButtons[0]->keyPressed (left);
+    EXPECT_TRUE (picker.qualityButtons.getLast()->getWantsKeyboardFocus());
+    EXPECT_EQ (order(), expected);
+    picker.extensionButtons[0]->keyPressed (left);
+    picker.rootButtons[0]->keyPressed (left);
+    EXPECT_EQ (order(), expected);
+    window.removeChildComponent (&picker);
+}
+
 TEST_F (ChordPickerButtonsTest, QualitiesCombineAndComeApartByTheTable)
 {
     struct Case

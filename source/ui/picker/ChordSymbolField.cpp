@@ -1,0 +1,60 @@
+#include "ui/picker/ChordSymbolField.h"
+
+namespace sorvane
+{
+
+ChordSymbolField::ChordSymbolField()
+{
+    setEditable (true, false, true);
+    setHasFocusOutline (true);
+}
+
+bool ChordSymbolField::keyPressed (const juce::KeyPress& key)
+{
+    if (isBeingEdited())
+        return false;
+
+    // A printable character starts a new symbol with itself; Space stays
+    // the window's (it plays in the program).
+    const auto c = key.getTextCharacter();
+    if (c <= ' ' || key.getModifiers().isCommandDown() || key.getModifiers().isCtrlDown() || key.getModifiers().isAltDown())
+        return false;
+
+    showEditor();
+    if (auto* editor = getCurrentTextEditor())
+    {
+        editor->setText (juce::String::charToString (c), false);
+        editor->moveCaretToEnd();
+        return true;
+    }
+    return false;
+}
+
+void ChordSymbolField::textWasEdited()
+{
+    if (onSymbolTyped)
+        onSymbolTyped (getText());
+}
+
+void ChordSymbolField::editorAboutToBeHidden (juce::TextEditor*)
+{
+    // The text field goes with the focus; the keys fall to the window
+    // unless the field takes them back once it is gone.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ChordSymbolField> (this)]
+    {
+        if (safe == nullptr || ! safe->isShowing() || safe->isBeingEdited())
+            return;
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr || focused->isParentOf (safe))
+            safe->grabKeyboardFocus();
+    });
+}
+
+juce::TextEditor* ChordSymbolField::createEditorComponent()
+{
+    auto* editor = juce::Label::createEditorComponent();
+    editor->setTextToShowWhenEmpty ("Type a chord: Dm7, Bb/D", findColour (juce::Label::textColourId).withAlpha (0.5f));
+    return editor;
+}
+
+} // namespace sorvane

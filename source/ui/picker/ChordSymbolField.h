@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace sorvane
+{
+
+/** The chord picker's preview, which is also where a chord symbol is typed:
+    it shows the picker's chord and turns into a text field when clicked,
+    when Tab reaches it, or when a character is typed while it has the
+    focus (the character starts the new symbol). Return hands the typed
+    text to `onSymbolTyped`; Escape or a click elsewhere drops it. Return on
+    the field while it is not being edited is left to the window (which
+    adds the chord). The field keeps the keys once the editing ends, so the
+    next symbol can be typed at once. Message thread only. */
+class ChordSymbolField : public juce::Label
+{
+public:
+    ChordSymbolField();
+
+    /** The text typed, once Return ends the editing with a new text. */
+    std::function<void (const juce::String&)> onSymbolTyped;
+
+    bool keyPressed (const juce::KeyPress&) override;
+
+protected:
+    void textWasEdited() override;
+    void editorAboutToBeHidden (juce::TextEditor*) override;
+    juce::TextEditor* createEditorComponent() override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordSymbolField)
+};
+
+} // namespace sorvane
