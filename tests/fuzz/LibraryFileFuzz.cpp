@@ -7,6 +7,7 @@
 #include "core/document/LibraryMarkup.h"
 #include "core/document/TextRepair.h"
 #include "fuzz/FuzzSupport.h"
+#include "support/WrittenTags.h"
 
 #include <string>
 #include <string_view>
@@ -49,31 +50,6 @@ namespace
             __builtin_trap();
     }
 
-    /** The library as written, in its elements' tags with white space runs made one space. */
-    std::vector<std::string> writtenTags (sorvane::SavedLibrary library)
-    {
-        sorvane::LibraryFile::resolveFolders (library);
-        std::vector<std::string> tags;
-        bool space = false;
-        for (const char c : sorvane::LibraryFile::toText (library).toStdString())
-        {
-            if (c == '<')
-                tags.emplace_back();
-            else if (c == ' ' || c == '\r' || c == '\n' || c == '\t')
-            {
-                space = true;
-                continue;
-            }
-            if (tags.empty())
-                continue;
-            if (space && c != '<')
-                tags.back() += ' ';
-            space = false;
-            tags.back() += c;
-        }
-        return tags;
-    }
-
     // One byte of a sound library's text deleted or changed, chosen by the
     // input: what reads as sound lost nothing beyond the value the byte was in.
     void oneByteChangeIsToldOf (sorvane::SavedLibrary library, const uint8_t* data, size_t size)
@@ -110,8 +86,8 @@ namespace
         if (read.mustBeKeptBeforeWriting())
             return;
 
-        const auto sound = writtenTags (library);
-        const auto tags = writtenTags (read.library);
+        const auto sound = sorvane::test::writtenTags (library);
+        const auto tags = sorvane::test::writtenTags (read.library);
         size_t differing = tags.size() == sound.size() ? 0 : sound.size();
         for (size_t i = 0; i < tags.size() && tags.size() == sound.size(); ++i)
             differing += tags[i] != sound[i] ? 1 : 0;

@@ -25,32 +25,7 @@ file_dialog="#263238" # JUCE's own file dialog's background
 library="$home/.config/Sorvane/saved_progressions.xml"
 width=1366
 
-x() { /usr/bin/python3 "$here/xinput.py" "$@"; }
-chords() { /usr/bin/python3 "$here/session_chords.py" "$settings"; }
-
-fail() {
-    echo "$1"
-    if [ -n "${SORVANE_ROAD_SHOT:-}" ]; then xwd -root -silent | convert xwd:- "$SORVANE_ROAD_SHOT" || true; fi
-    echo "--- the program's output:"; cat "$home/program.log"
-    kill -9 "$pid" 2>/dev/null
-    exit 1
-}
-
-# Waits until the shell test $1 holds; fails with $2 after a limit only a
-# hang reaches. The pointer is nudged every two seconds: keys a round trip
-# of the program's own pulled into Xlib's queue wait there for the next event.
-wait_until() {
-    local deadline=$((SECONDS + 60)) next_nudge=$((SECONDS + 2))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        eval "$1" && return 0
-        if [ "$SECONDS" -ge "$next_nudge" ]; then
-            x nudge
-            next_nudge=$((SECONDS + 2))
-        fi
-        sleep 0.2
-    done
-    fail "$2"
-}
+. "$here/keyboard_steps.sh"
 type_text() { x keys $(echo "$1" | sed 's/./& /g; s/\./period/g'); }
 # In the open save dialog (the name field has the keys): the folder "keys"
 # (Shift+Tab to its field), then the name $1, and Return.

@@ -32,33 +32,11 @@ header="#fde8d8"     # the light theme's dialog header band
 capture="#5b3b99"    # the light theme's recording panel text and frame
 library="$home/.config/Sorvane/saved_progressions.xml"
 
-# Debian's python3, as the C++ tests use: a version manager's shim first on
-# the PATH costs about a second a call, and the loops below call it often.
-x() { /usr/bin/python3 "$here/xinput.py" "$@"; }
-chords() { /usr/bin/python3 "$here/session_chords.py" "$settings"; }
+. "$here/keyboard_steps.sh"
 
-fail() {
-    echo "$1"
-    echo "--- the program's output:"; cat "$home/program.log"
-    kill -9 "$pid" 2>/dev/null
-    exit 1
-}
-
-# Waits until the session file holds exactly the chords $1; fails after a
-# limit only a hang reaches. Every two seconds the pointer is nudged: keys
-# that a round trip of the program's own pulled into Xlib's queue wait there
-# for the display's next event (as a user's next key or move would give it).
+# Waits until the session file holds exactly the chords $1.
 expect_chords() {
-    local deadline=$((SECONDS + 60)) next_nudge=$((SECONDS + 2))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        [ "$(chords)" = "$1" ] && return 0
-        if [ "$SECONDS" -ge "$next_nudge" ]; then
-            x nudge
-            next_nudge=$((SECONDS + 2))
-        fi
-        sleep 0.2
-    done
-    fail "$2: the session holds \"$(chords)\", not \"$1\""
+    wait_until "[ \"\$(chords)\" = \"$1\" ]" "the session does not hold \"$1\"" 'echo "it holds \"$(chords)\""' 
 }
 
 # The share of the screen in the panels' background: a dimmed window (the
@@ -161,20 +139,6 @@ done
 if [ -n "$shot" ]; then xwd -root -silent | convert xwd:- "$shot" || true; fi
 echo "Tab showed the focus ring in the toolbar ($now pixels)"
 
-# Waits until the shell test $1 holds; fails with $2 after a limit only a
-# hang reaches, nudging the pointer as expect_chords does.
-wait_until() {
-    local deadline=$((SECONDS + 60)) next_nudge=$((SECONDS + 2))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        eval "$1" && return 0
-        if [ "$SECONDS" -ge "$next_nudge" ]; then
-            x nudge
-            next_nudge=$((SECONDS + 2))
-        fi
-        sleep 0.2
-    done
-    fail "$2"
-}
 dialog_up() { [ "$(x count "$header" 0 0 1600 1000)" -gt 1000 ]; }
 recording_up() { [ "$(x count "$capture" 0 0 1600 1000)" -gt 200 ]; }
 entries_named() { grep -o "name=\"$1\"" "$library" 2>/dev/null | wc -l; }

@@ -17,6 +17,7 @@ void ChooserFieldFocus::start()
 {
     tries = 0;
     startTimer (kTryEveryMs);
+    timerCallback();
 }
 
 juce::TextEditor* ChooserFieldFocus::fileFieldIn (juce::Component& root)
@@ -58,11 +59,20 @@ void ChooserFieldFocus::timerCallback()
 
     auto* modal = juce::Component::getCurrentlyModalComponent();
     auto* field = modal != nullptr ? fileFieldIn (*modal) : nullptr;
-    auto* peer = field != nullptr && field->isShowing() ? field->getPeer() : nullptr;
-    if (peer == nullptr || ! peer->isFocused())
+    if (field == nullptr || ! field->isShowing())
         return;
 
+    // Made the dialog's first control before its window takes the display's
+    // focus: JUCE then hands that focus straight to the field, so keys typed
+    // as soon as the dialog shows land in the name, not in the window.
     closeDialogOnEscape (*field);
+    field->setExplicitFocusOrder (1);
+    if (auto* window = field->getTopLevelComponent(); window != field)
+        window->setWantsKeyboardFocus (false);
+
+    auto* peer = field->getPeer();
+    if (peer == nullptr || ! peer->isFocused())
+        return;
     if (! field->hasKeyboardFocus (false))
         field->grabKeyboardFocus();
     if (field->hasKeyboardFocus (false))

@@ -7,10 +7,10 @@ namespace sorvane
 
 /** Puts the keyboard focus in the file name field of JUCE's own file
     chooser (shown where the desktop has no dialog of its own), so a name
-    can be typed at once. JUCE gives it to the window's first control: the
-    chooser's window must first map and take the display's focus, so a timer
-    looks for it for a few seconds after the launch and stops once the field
-    has the focus, or when no chooser of JUCE's shows (the desktop's own
+    can be typed at once. The field is made the dialog's first control as
+    soon as it shows, so JUCE gives it the focus the moment the chooser's
+    window takes the display's; a timer looks for it for a few seconds after
+    the launch and stops once the field has the focus, or when no chooser of JUCE's shows (the desktop's own
     dialog runs apart and focuses itself). Escape in the field closes the
     chooser. Message thread only. */
 class ChooserFieldFocus : private juce::Timer

@@ -4,6 +4,7 @@
 
 #include "core/document/LibraryFile.h"
 #include "core/document/LibraryTestSupport.h"
+#include "support/WrittenTags.h"
 
 #include <atomic>
 #include <thread>
@@ -680,32 +681,6 @@ TEST_F (LibraryStartUp, ADamagedFileIsRepairedKeptAndToldOfWhateverByteChanged)
     }
 }
 
-/** The library as written, in its elements' tags with white space runs
-    made one space: two readings compare tag by tag. */
-std::vector<std::string> writtenTags (SavedLibrary library)
-{
-    LibraryFile::resolveFolders (library);
-    std::vector<std::string> tags;
-    bool space = false;
-    for (const char c : LibraryFile::toText (library).toStdString())
-    {
-        if (c == '<')
-            tags.emplace_back();
-        else if (c == ' ' || c == '\r' || c == '\n' || c == '\t')
-        {
-            space = true;
-            continue;
-        }
-        if (tags.empty())
-            continue;
-        if (space && c != '<')
-            tags.back() += ' ';
-        space = false;
-        tags.back() += c;
-    }
-    return tags;
-}
-
 TEST_F (LibraryStartUp, NoSingleByteChangeLosesAnythingUnlessTheFileIsKeptAndToldOf)
 {
     // Every byte of a small library deleted, and changed to each character
@@ -729,7 +704,7 @@ TEST_F (LibraryStartUp, NoSingleByteChangeLosesAnythingUnlessTheFileIsKeptAndTol
         e.pattern.totalBeats = 4.0;
     });
     const auto text = LibraryFile::toText (library).toStdString();
-    const auto sound = writtenTags (library);
+    const auto sound = test::writtenTags (library);
 
     // Inside a value: between the quotes around it (the writer writes every quote in a value as a reference).
     std::vector<bool> insideValue (text.size());
@@ -762,7 +737,7 @@ TEST_F (LibraryStartUp, NoSingleByteChangeLosesAnythingUnlessTheFileIsKeptAndTol
             if (read.mustBeKeptBeforeWriting())
                 continue;
 
-            const auto tags = writtenTags (read.library);
+            const auto tags = test::writtenTags (read.library);
             size_t differing = tags.size() == sound.size() ? 0 : sound.size();
             for (size_t i = 0; i < tags.size() && tags.size() == sound.size(); ++i)
                 differing += tags[i] != sound[i] ? 1 : 0;

@@ -4,6 +4,7 @@
 // no lock on the audio thread.
 
 #include "engine/processor/DevicePlayer.h"
+#include "engine/support/PlainProcessor.h"
 #include "engine/support/RealTimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -53,10 +54,10 @@ private:
 
 // Stereo or mono out and no input, as the program; each block writes its
 // number of MIDI events into every output sample and notes what it saw.
-class StubProcessor : public juce::AudioProcessor
+class StubProcessor : public test::PlainProcessor
 {
 public:
-    StubProcessor() : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
+    StubProcessor() : PlainProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
 
     struct Block
     {
@@ -80,18 +81,8 @@ public:
         const auto out = layouts.getMainOutputChannelSet();
         return layouts.getMainInputChannels() == 0 && (out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono());
     }
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     std::vector<std::pair<double, int>> prepared;
     int releases = 0;

@@ -2,6 +2,7 @@
 // thread, and no timer runs for them at rest.
 
 #include "engine/processor/ParameterTreeFlush.h"
+#include "engine/support/PlainProcessor.h"
 #include "engine/support/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using test::ScopedPreferences;
 
 /** The smallest processor with a parameter state: one parameter, no flush
     of its own, so only the flush under test writes the tree. */
-struct OneParameterProcessor : juce::AudioProcessor
+struct OneParameterProcessor : test::PlainProcessor
 {
     OneParameterProcessor() : parameters (*this, nullptr, "Params", layout()) {}
 
@@ -42,18 +43,8 @@ struct OneParameterProcessor : juce::AudioProcessor
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState parameters;
 };
