@@ -75,7 +75,8 @@ bool FileWriterThread::replaceAtomically (const juce::File& file, const juce::Me
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
+        // An empty block has no data to point at: an empty file is written by writing nothing.
+        if (! out.openedOk() || (bytes.getSize() > 0 && ! out.write (bytes.getData(), bytes.getSize())))
             return false;
         // Synced before the rename, here rather than on the caller's thread.
         out.flush();

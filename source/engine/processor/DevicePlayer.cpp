@@ -13,17 +13,23 @@ struct Channels
     int ins = 0, outs = 0;
 };
 
-juce::AudioProcessor::BusesLayout layoutFor (Channels c)
+juce::AudioProcessor::BusesLayout layoutFor (const juce::AudioProcessor& processor, Channels c)
 {
+    // Main buses only where the processor has them: a layout with a bus it
+    // lacks is never supported.
     juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (c.ins));
-    layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (c.outs));
+    if (processor.getBusCount (true) > 0)
+        layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (c.ins));
+    if (processor.getBusCount (false) > 0)
+        layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (c.outs));
     return layout;
 }
 
 // The layouts JUCE's player tries, in its order: the device's own, then
 // (for a device with at most one input) the processor's inputs or as many
-// as the device has outputs.
+// as the device has outputs; channels the processor has no bus for left out.
+// Where none fits, the processor keeps its own (JUCE's player would ask for
+// the device's, fail and keep it too).
 Channels bestLayout (const juce::AudioProcessor& processor, Channels device)
 {
     if (processor.isMidiEffect())
@@ -35,10 +41,16 @@ Channels bestLayout (const juce::AudioProcessor& processor, Channels device)
         candidates.push_back ({ processor.getBusesLayout().getMainInputChannels(), device.outs });
         candidates.push_back ({ device.outs, device.outs });
     }
-    for (const auto& c : candidates)
-        if (processor.checkBusesLayoutSupported (layoutFor (c)))
+    for (auto c : candidates)
+    {
+        if (processor.getBusCount (true) == 0)
+            c.ins = 0;
+        if (processor.getBusCount (false) == 0)
+            c.outs = 0;
+        if (processor.checkBusesLayoutSupported (layoutFor (processor, c)))
             return c;
-    return candidates.front();
+    }
+    return { processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels() };
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "ui/sidebar/SidebarComponent.h"
 #include "ui/look/SorvaneLookAndFeel.h"
 #include "ui/controls/ChooserFieldFocus.h"
+#include "ui/controls/DelayedCall.h"
 #include "ui/controls/Splitter.h"
 #include "ui/suggestions/SuggestionsComponent.h"
 #include "ui/controls/ToastOverlay.h"
@@ -240,6 +241,7 @@ public:
     const juce::ComponentPeer* peerToldLimitsAtPaint = nullptr; // a host's window given the limits again at its first paint
     std::unique_ptr<juce::FileChooser> exportChooser, importChooser;
     ChooserFieldFocus importChooserFocus, exportChooserFocus;
+    DelayedCall repaintAfterChooser { [this] { getTopLevelComponent()->repaint(); } };
     juce::Component::SafePointer<juce::Component> focusBeforeChooser; // has the keys again once a chooser closes
     std::unique_ptr<TooltipKeeper> tooltips;
     bool dragActive = false;   // a MIDI file is dragged over the window

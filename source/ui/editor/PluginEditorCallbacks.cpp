@@ -180,11 +180,7 @@ void SorvaneAudioProcessorEditor::repaintWhereAChooserWas()
         focusBeforeChooser->grabKeyboardFocus();
     else if (isShowing())
         grabKeyboardFocus();
-    juce::Timer::callAfterDelay (kRepaintAfterChooserMs, [safe = juce::Component::SafePointer<juce::Component> (window)]
-    {
-        if (safe != nullptr)
-            safe->repaint();
-    });
+    repaintAfterChooser.callAfter (kRepaintAfterChooserMs);
 }
 
 void SorvaneAudioProcessorEditor::exportProgressionTo (const juce::File& chosen)

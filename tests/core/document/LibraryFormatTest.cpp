@@ -153,8 +153,7 @@ TEST (LibraryFormat, TheStreamedTextIsTheTextOfTheWholeLibrary)
 {
     auto second = fullEntry();
     second.id = "second";
-    second.name = "A name with \"quotes\" & a line\nbreak, <tags>, caf\xc3\xa9 and \xf0\x9d\x84\x9e";
-    second.name = juce::String::fromUTF8 (second.name.toRawUTF8()); // the escapes above are UTF-8
+    second.name = juce::String::fromUTF8 ("A name with \"quotes\" & a line\nbreak, <tags>, caf\xc3\xa9 and \xf0\x9d\x84\x9e");
     auto wrapped = fullEntry();
     wrapped.id = "wrapped";
     wrapped.name = juce::String::repeatedString ("long name ", 20); // past the line's wrap on its own
