@@ -157,6 +157,32 @@ bool rootsDiffer (const std::vector<SpanChoice>& a, const std::vector<SpanChoice
     return false;
 }
 
+/** How many times a path names another chord than the span before. */
+int changesOf (const std::vector<SpanChoice>& path)
+{
+    int changes = 0;
+    for (size_t k = 0; k < path.size(); ++k)
+        changes += path[k].label != kNoChord && (k == 0 || path[k - 1].label != path[k].label);
+    return changes;
+}
+
+/** Truth chords inside the readings of a piece. */
+int truthChordsOf (const Piece& piece)
+{
+    int all = 0;
+    for (const auto& chord : piece.truth)
+        for (const auto& reading : piece.readings)
+        {
+            const double slice = (chord.onset - reading->input.originQuarters) * 2.0;
+            if (slice >= -1e-6 && slice < reading->input.layout.sliceCount)
+            {
+                ++all;
+                break;
+            }
+        }
+    return all;
+}
+
 Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float rate)
 {
     // From a plain start, not the shipped table: that was fitted on every
@@ -192,7 +218,9 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float ra
                         if (span.start >= from && span.end <= to)
                             gold.push_back (span);
                     const auto predicted = search.best (w, from, to);
-                    if (! gold.empty() && rootsDiffer (predicted, gold, from, to))
+                    // Another root, or more or fewer changes than the
+                    // analysis: chords that split are corrected too.
+                    if (! gold.empty() && (rootsDiffer (predicted, gold, from, to) || changesOf (predicted) != changesOf (gold)))
                     {
                         const auto good = search.rowOf (gold);
                         const auto bad = search.rowOf (predicted);
@@ -217,32 +245,45 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float ra
             x /= scale;
     }
 
-    // The perceptron corrects roots, which leaves changes dear: settle the
-    // cost of a change by the roots it names on the pieces fitted on.
-    float bestShare = -1.0f, bestOffset = 0.0f;
-    // At most 1.5: beyond, chords split more often than analyses change.
-    for (const float offset : { 0.0f, 0.5f, 1.0f, 1.5f })
+    // Settle the cost of a change by the roots it names on the pieces
+    // fitted on, among the costs that keep chords near one per analysed
+    // chord (beyond, chords split more often than analyses change).
+    constexpr float kMostPerChord = 1.15f;
+    float bestShare = -1.0f, bestOffset = 0.0f, fewest = 1.0e9f, fewestOffset = 0.0f;
+    for (const float offset : { -1.5f, -1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 1.5f })
     {
         auto trial = w;
         for (const auto f : { fChangeOnDownbeat, fChangeOnStrongBeat, fChangeOnBeat, fChangeOffBeat })
             trial[(size_t) f] += offset;
-        int right = 0, all = 0;
+        int right = 0, all = 0, changes = 0, chords = 0;
         for (const size_t p : order)
         {
             std::vector<std::vector<SpanChoice>> paths;
             for (const auto& reading : pieces[p].readings)
+            {
                 paths.push_back (reading->search.best (trial));
+                changes += changesOf (paths.back());
+            }
             const auto [r, a] = rootsNamed (pieces[p], paths);
             right += r;
             all += a;
+            chords += truthChordsOf (pieces[p]);
         }
         const float share = all > 0 ? (float) right / (float) all : 0.0f;
-        if (share > bestShare + 1e-4f)
+        const float perChord = chords > 0 ? (float) changes / (float) chords : 0.0f;
+        if (perChord < fewest)
+        {
+            fewest = perChord;
+            fewestOffset = offset;
+        }
+        if (perChord <= kMostPerChord && share > bestShare + 1e-4f)
         {
             bestShare = share;
             bestOffset = offset;
         }
     }
+    if (bestShare < 0.0f)
+        bestOffset = fewestOffset;
     for (const auto f : { fChangeOnDownbeat, fChangeOnStrongBeat, fChangeOnBeat, fChangeOffBeat })
         w[(size_t) f] += bestOffset;
     return w;

@@ -33,6 +33,9 @@ namespace
         { "seventh_sounding", -0.2473f },
         { "bass_on_root", 0.1033f },
         { "bass_on_chord_tone", -0.0612f },
+        { "bass_root_on_beats", 0.0f },
+        { "bass_tone_on_beats", 0.0f },
+        { "bass_foreign_on_beats", 0.0f },
         { "root_missing", -0.7346f },
         { "third_missing", -0.5169f },
         { "fifth_missing", -0.4064f },
@@ -56,6 +59,8 @@ namespace
         { "quality_m7b5", -0.4324f },
         { "quality_dim7", 0.1998f },
         { "quality_sus4", -1.7009f },
+        { "quality_6", -2.0f },
+        { "quality_7sus4", -2.0f },
         { "degree_major_0_maj", 0.2592f },
         { "degree_major_0_min", 0.2344f },
         { "degree_major_0_dim", -0.4370f },
@@ -182,6 +187,7 @@ namespace
         { "cadence", -0.3458f },
         { "into_no_chord", -0.7357f },
         { "out_of_no_chord", 0.1992f },
+        { "same_root_change", 0.0f },
     };
     static_assert (std::size (kTable) == kFeatures, "one weight per row of evidence");
 
