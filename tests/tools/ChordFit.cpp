@@ -4,7 +4,7 @@
 //
 // Usage: SorvaneChordFit <pieces.txt> <out folder> [--epochs N] [--folds K] [--rate R]
 //   pieces.txt, per piece:
-//     piece <fold> <file.mid>
+//     piece <fold> <file.mid> [<visits per epoch> [exact]]
 //     chord <onset in quarter notes of the file> <root pc> <pitch classes as bits>
 //     ...
 //     done
@@ -50,6 +50,8 @@ struct Piece
 {
     int fold = 0;
     std::string path;
+    int visits = 1;        // per epoch: a small collection weighs as much as a large one
+    bool exact = false;    // the truth's qualities are the chords played, not an analysis's reading
     std::vector<TruthChord> truth;
     std::vector<std::unique_ptr<Reading>> readings;   // one per meter of the file
     std::vector<std::vector<SpanChoice>> gold;
@@ -69,6 +71,10 @@ std::vector<Piece> readPieces (const std::string& listPath)
         {
             pieces.emplace_back();
             words >> pieces.back().fold >> pieces.back().path;
+            std::string exact;
+            if (words >> pieces.back().visits)
+                pieces.back().exact = (words >> exact) && exact == "exact";
+            pieces.back().visits = std::max (1, pieces.back().visits);
         }
         else if (word == "chord" && ! pieces.empty())
         {
@@ -195,10 +201,14 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float ra
     for (size_t i = 0; i < pieces.size(); ++i)
         if (pieces[i].fold != heldOut)
             order.push_back (i);
+    std::vector<size_t> visits;
+    for (const size_t i : order)
+        for (int v = 0; v < pieces[i].visits; ++v)
+            visits.push_back (i);
     for (int epoch = 0; epoch < epochs; ++epoch)
     {
         // A fixed shuffle per epoch, so fits repeat exactly.
-        std::vector<size_t> shuffled = order;
+        std::vector<size_t> shuffled = visits;
         for (size_t i = shuffled.size(); i > 1; --i)
             std::swap (shuffled[i - 1], shuffled[(size_t) ((i * 2654435761u + (size_t) epoch * 40503u) % i)]);
         for (const size_t p : shuffled)
@@ -220,7 +230,9 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float ra
                     const auto predicted = search.best (w, from, to);
                     // Another root, or more or fewer changes than the
                     // analysis: chords that split are corrected too.
-                    if (! gold.empty() && (rootsDiffer (predicted, gold, from, to) || changesOf (predicted) != changesOf (gold)))
+                    const bool wrong = piece.exact ? predicted != gold
+                                                   : rootsDiffer (predicted, gold, from, to) || changesOf (predicted) != changesOf (gold);
+                    if (! gold.empty() && wrong)
                     {
                         const auto good = search.rowOf (gold);
                         const auto bad = search.rowOf (predicted);
