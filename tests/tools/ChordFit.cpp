@@ -4,7 +4,7 @@
 //
 // Usage: SorvaneChordFit <pieces.txt> <out folder> [--epochs N] [--folds K] [--rate R]
 //   pieces.txt, per piece:
-//     piece <fold> <file.mid>
+//     piece <fold> <file.mid> [<visits per epoch> [exact]]
 //     chord <onset in quarter notes of the file> <root pc> <pitch classes as bits>
 //     ...
 //     done
@@ -50,6 +50,8 @@ struct Piece
 {
     int fold = 0;
     std::string path;
+    int visits = 1;        // per epoch: a small collection weighs as much as a large one
+    bool exact = false;    // the truth's qualities are the chords played, not an analysis's reading
     std::vector<TruthChord> truth;
     std::vector<std::unique_ptr<Reading>> readings;   // one per meter of the file
     std::vector<std::vector<SpanChoice>> gold;
@@ -69,6 +71,10 @@ std::vector<Piece> readPieces (const std::string& listPath)
         {
             pieces.emplace_back();
             words >> pieces.back().fold >> pieces.back().path;
+            std::string exact;
+            if (words >> pieces.back().visits)
+                pieces.back().exact = (words >> exact) && exact == "exact";
+            pieces.back().visits = std::max (1, pieces.back().visits);
         }
         else if (word == "chord" && ! pieces.empty())
         {
@@ -157,6 +163,32 @@ bool rootsDiffer (const std::vector<SpanChoice>& a, const std::vector<SpanChoice
     return false;
 }
 
+/** How many times a path names another chord than the span before. */
+int changesOf (const std::vector<SpanChoice>& path)
+{
+    int changes = 0;
+    for (size_t k = 0; k < path.size(); ++k)
+        changes += path[k].label != kNoChord && (k == 0 || path[k - 1].label != path[k].label);
+    return changes;
+}
+
+/** Truth chords inside the readings of a piece. */
+int truthChordsOf (const Piece& piece)
+{
+    int all = 0;
+    for (const auto& chord : piece.truth)
+        for (const auto& reading : piece.readings)
+        {
+            const double slice = (chord.onset - reading->input.originQuarters) * 2.0;
+            if (slice >= -1e-6 && slice < reading->input.layout.sliceCount)
+            {
+                ++all;
+                break;
+            }
+        }
+    return all;
+}
+
 Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float rate)
 {
     // From a plain start, not the shipped table: that was fitted on every
@@ -169,10 +201,14 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float ra
     for (size_t i = 0; i < pieces.size(); ++i)
         if (pieces[i].fold != heldOut)
             order.push_back (i);
+    std::vector<size_t> visits;
+    for (const size_t i : order)
+        for (int v = 0; v < pieces[i].visits; ++v)
+            visits.push_back (i);
     for (int epoch = 0; epoch < epochs; ++epoch)
     {
         // A fixed shuffle per epoch, so fits repeat exactly.
-        std::vector<size_t> shuffled = order;
+        std::vector<size_t> shuffled = visits;
         for (size_t i = shuffled.size(); i > 1; --i)
             std::swap (shuffled[i - 1], shuffled[(size_t) ((i * 2654435761u + (size_t) epoch * 40503u) % i)]);
         for (const size_t p : shuffled)
@@ -192,7 +228,11 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float ra
                         if (span.start >= from && span.end <= to)
                             gold.push_back (span);
                     const auto predicted = search.best (w, from, to);
-                    if (! gold.empty() && rootsDiffer (predicted, gold, from, to))
+                    // Another root, or more or fewer changes than the
+                    // analysis: chords that split are corrected too.
+                    const bool wrong = piece.exact ? predicted != gold
+                                                   : rootsDiffer (predicted, gold, from, to) || changesOf (predicted) != changesOf (gold);
+                    if (! gold.empty() && wrong)
                     {
                         const auto good = search.rowOf (gold);
                         const auto bad = search.rowOf (predicted);
@@ -217,32 +257,45 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float ra
             x /= scale;
     }
 
-    // The perceptron corrects roots, which leaves changes dear: settle the
-    // cost of a change by the roots it names on the pieces fitted on.
-    float bestShare = -1.0f, bestOffset = 0.0f;
-    // At most 1.5: beyond, chords split more often than analyses change.
-    for (const float offset : { 0.0f, 0.5f, 1.0f, 1.5f })
+    // Settle the cost of a change by the roots it names on the pieces
+    // fitted on, among the costs that keep chords near one per analysed
+    // chord (beyond, chords split more often than analyses change).
+    constexpr float kMostPerChord = 1.15f;
+    float bestShare = -1.0f, bestOffset = 0.0f, fewest = 1.0e9f, fewestOffset = 0.0f;
+    for (const float offset : { -1.5f, -1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 1.5f })
     {
         auto trial = w;
         for (const auto f : { fChangeOnDownbeat, fChangeOnStrongBeat, fChangeOnBeat, fChangeOffBeat })
             trial[(size_t) f] += offset;
-        int right = 0, all = 0;
+        int right = 0, all = 0, changes = 0, chords = 0;
         for (const size_t p : order)
         {
             std::vector<std::vector<SpanChoice>> paths;
             for (const auto& reading : pieces[p].readings)
+            {
                 paths.push_back (reading->search.best (trial));
+                changes += changesOf (paths.back());
+            }
             const auto [r, a] = rootsNamed (pieces[p], paths);
             right += r;
             all += a;
+            chords += truthChordsOf (pieces[p]);
         }
         const float share = all > 0 ? (float) right / (float) all : 0.0f;
-        if (share > bestShare + 1e-4f)
+        const float perChord = chords > 0 ? (float) changes / (float) chords : 0.0f;
+        if (perChord < fewest)
+        {
+            fewest = perChord;
+            fewestOffset = offset;
+        }
+        if (perChord <= kMostPerChord && share > bestShare + 1e-4f)
         {
             bestShare = share;
             bestOffset = offset;
         }
     }
+    if (bestShare < 0.0f)
+        bestOffset = fewestOffset;
     for (const auto f : { fChangeOnDownbeat, fChangeOnStrongBeat, fChangeOnBeat, fChangeOffBeat })
         w[(size_t) f] += bestOffset;
     return w;

@@ -345,7 +345,9 @@ Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int l
     // that sixth, whichever of its tones is in the bass (F A C D over F is
     // the supertonic seventh Dm7 over its third, over C over its seventh;
     // not F with an added sixth).
-    if (bass >= 0 && detected.extensions.isEmpty() && (chordQualityOf (detected) == ChordQuality::majorSixth || chordQualityOf (detected) == ChordQuality::minorSixth))
+    // (A reading that heard a sixth chord by its root keeps it.)
+    const bool heardSixth = heardAs.has_value() && juce::String (heardAs->second) == "6";
+    if (bass >= 0 && ! heardSixth && detected.extensions.isEmpty() && (chordQualityOf (detected) == ChordQuality::majorSixth || chordQualityOf (detected) == ChordQuality::minorSixth))
     {
         const auto root = MusicTheory::notes()[wrapPc (MusicTheory::noteIndex (detected.root) + 9)];
         const juce::String quality (chordQualityName (chordQualityOf (detected) == ChordQuality::majorSixth ? ChordQuality::minorSeventh

@@ -23,9 +23,11 @@ enum class Quality : std::uint8_t
     halfDiminished7,
     diminished7,
     suspended4,
+    major6,        // the jazz tonic's sixth chord
+    suspended7,    // a dominant with its fourth for its third
 };
 
-inline constexpr int kQualities = 10;
+inline constexpr int kQualities = 12;
 
 /** A quality's tones above its root and the roles the evidence asks about. */
 struct QualityShape
@@ -33,7 +35,7 @@ struct QualityShape
     int tones;        // bits: semitones above the root
     int third;        // semitones, -1 when the quality has none (suspended)
     int fifth;
-    int seventh;      // -1 for triads
+    int seventh;      // -1 for triads; the sixth of a sixth chord
     const char* id;   // the program's quality name for the chord it becomes
 };
 
@@ -48,6 +50,8 @@ inline constexpr std::array<QualityShape, kQualities> kShapes {{
     { 0b010001001001, 3, 6, 10, "m7b5" },
     { 0b001001001001, 3, 6, 9, "dim7" },
     { 0b000010100001, -1, 7, -1, "sus4" },
+    { 0b001010010001, 4, 7, 9, "6" },
+    { 0b010010100001, -1, 7, 10, "sus4" },
 }};
 
 constexpr const QualityShape& shapeOf (Quality q) noexcept { return kShapes[(std::size_t) q]; }

@@ -25,7 +25,12 @@ SpanTable::SpanTable (const std::vector<Slice>& slices, const ModelInput& input)
                 row[12 * (k + 1) + pc] += weight * slices[s].ornament[k][pc];
         }
         if (slices[s].bass >= 0)
+        {
             row[12 * (1 + kOrnaments) + (size_t) (slices[s].bass % 12)] += weight;
+            const float strength = metricStrength ((double) s, input.layout);
+            if (strength >= 0.75f)
+                row[12 * (2 + kOrnaments) + (size_t) (slices[s].bass % 12)] += strength;
+        }
         bassAt[s] = slices[s].bass;
     }
     for (size_t s = n; s-- > 0;)
@@ -43,6 +48,7 @@ SpanSummary SpanTable::summary (int start, int end) const
         for (size_t k = 0; k < (size_t) kOrnaments; ++k)
             span.ornament[k][pc] = b[12 * (k + 1) + pc] - a[12 * (k + 1) + pc];
         span.bassTime[pc] = b[12 * (1 + kOrnaments) + pc] - a[12 * (1 + kOrnaments) + pc];
+        span.bassOnBeats[pc] = b[12 * (2 + kOrnaments) + pc] - a[12 * (2 + kOrnaments) + pc];
         if (heardSums[(size_t) end][pc] - heardSums[(size_t) start][pc] >= 0.25f)
             span.heard |= 1 << pc;
     }

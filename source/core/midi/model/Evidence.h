@@ -31,6 +31,9 @@ enum Feature : int
     fSeventhSounding,
     fBassOnRoot,        // how long the bass sounds the root
     fBassOnChordTone,   // ... another chord tone
+    fBassRootOnBeats,   // the bass on the root at strong beats, weighted by their strength
+    fBassToneOnBeats,   // ... on another chord tone
+    fBassForeignOnBeats,// ... on a tone outside the chord
     // The chord's own tones.
     fRootMissing,
     fThirdMissing,
@@ -77,6 +80,7 @@ enum Feature : int
     fCadence,           // the key's dominant to its tonic
     fIntoNoChord,
     fOutOfNoChord,
+    fSameRootChange,    // a new quality over the same root, as a chord that splits
     kFeatures
 };
 
@@ -88,6 +92,7 @@ struct SpanSummary
     std::array<float, 12> sound {};                             // weighted by metric strength
     std::array<std::array<float, 12>, kOrnaments> ornament {};  // weighted likewise
     std::array<float, 12> bassTime {};                          // how long each pitch class is the bass, weighted
+    std::array<float, 12> bassOnBeats {};                       // the bass at strong beats, by their strength
     int heard = 0;       // bits: pitch classes sounding a quarter of a slice or more
     int bass = -1;       // pitch class of the bass where it first sounds in the span
     int length = 0;      // slices
@@ -129,7 +134,7 @@ public:
 
 private:
     const ModelInput& in;
-    std::vector<std::array<float, 12 * (2 + kOrnaments)>> sums;   // running, weighted: sound, ornaments, bass
+    std::vector<std::array<float, 12 * (3 + kOrnaments)>> sums;   // running, weighted: sound, ornaments, bass, bass on beats
     std::vector<std::array<float, 12>> heardSums;                 // running, unweighted
     std::vector<int> nextBass;                                    // per slice: the first bass at or after it, -1
     std::vector<int> bassAt;

@@ -31,11 +31,13 @@ namespace evidence
             case Quality::diminished:
             case Quality::halfDiminished7:
             case Quality::diminished7: return 2;
-            case Quality::dominant7: return 3;
+            case Quality::dominant7:
+            case Quality::suspended7: return 3;
             case Quality::major:
             case Quality::augmented:
             case Quality::major7:
-            case Quality::suspended4: break;
+            case Quality::suspended4:
+            case Quality::major6: break;
         }
         return 0;
     }
@@ -46,6 +48,10 @@ namespace evidence
     constexpr bool isTension (Quality q, int interval) noexcept
     {
         interval = ((interval % 12) + 12) % 12;
+        if (q == Quality::suspended7)
+            return interval == 2 || interval == 9;
+        if (q == Quality::major6)
+            return interval == 2;
         if (q == Quality::dominant7)
             return interval == 1 || interval == 2 || interval == 3 || interval == 8 || interval == 9;
         if (q == Quality::major7 || q == Quality::minor7)
@@ -129,6 +135,15 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
             bassOnTones += span.bassTime[(size_t) pc];
     sink.add (fBassOnRoot, span.bassTime[(size_t) root]);
     sink.add (fBassOnChordTone, bassOnTones);
+    // The bass on the strong beats names the root under a voicing that
+    // leaves it out; a walking bass's passing notes fall between them.
+    float beatsOnTones = 0.0f, beatsOff = 0.0f;
+    for (int pc = 0; pc < 12; ++pc)
+        if (pc != root)
+            (has (tones, pc) ? beatsOnTones : beatsOff) += span.bassOnBeats[(size_t) pc];
+    sink.add (fBassRootOnBeats, span.bassOnBeats[(size_t) root]);
+    sink.add (fBassToneOnBeats, beatsOnTones);
+    sink.add (fBassForeignOnBeats, beatsOff);
 
     if (! has (span.heard, root))
         sink.add (fRootMissing, 1.0f);
@@ -159,7 +174,7 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
         sink.add (fRootInKey, 1.0f);
     if ((tones & ~scale) == 0)
         sink.add (fChordInKey, 1.0f);
-    if (root == span.key.tonic && (span.key.major ? quality == Quality::major || quality == Quality::major7
+    if (root == span.key.tonic && (span.key.major ? quality == Quality::major || quality == Quality::major7 || quality == Quality::major6
                                                   : quality == Quality::minor || quality == Quality::minor7))
         sink.add (fTonicChord, 1.0f);
     if (root == (span.key.tonic + 7) % 12 && isMajorLike (quality))
@@ -199,6 +214,8 @@ void stepEvidence (int from, int to, int at, KeyAt key, const BarLayout& layout,
         return;
     }
     const int a = rootOf (from), b = rootOf (to);
+    if (a == b)
+        sink.add (fSameRootChange, 1.0f);
     sink.add ((Feature) (fMotionFirst + ((b - a) % 12 + 12) % 12), 1.0f);
     if (evidence::isMajorLike (qualityOf (from)) && (b - a + 12) % 12 == 5)
     {

@@ -135,6 +135,39 @@ TEST (ChordModelEvidence, ASeventhChordWithoutItsSeventhIsMarked)
     EXPECT_FLOAT_EQ (row[fRootMissing], 0.0f);
 }
 
+TEST (ChordModelEvidence, TheBassOnTheStrongBeatsNamesTheRootUnderARootlessVoicing)
+{
+    // F7 as A Eb G D over a walking bass F G A C: the voicing spells Am7b5,
+    // the bass on the downbeat and the third beat names F.
+    Score score;
+    score.chord ({ C - 3, C + 3, C + 7, C + 14 }, 0, 4);
+    score.note (C - 31, 0, 1).note (C - 29, 1, 1).note (C - 27, 2, 1).note (C - 24, 3, 1);
+    const auto input = score.input();
+    const Reading reading (input);
+    const auto span = reading.table.summary (0, 8);
+    Weights dominant {}, halfDiminished {};
+    RowSink a { dominant }, b { halfDiminished };
+    spanEvidence (span, labelOf (5, Quality::dominant7), input.layout, a);
+    spanEvidence (span, labelOf (9, Quality::halfDiminished7), input.layout, b);
+    EXPECT_FLOAT_EQ (dominant[fBassRootOnBeats], 1.0f);            // F on the downbeat
+    EXPECT_FLOAT_EQ (dominant[fBassForeignOnBeats], 0.0f);
+    EXPECT_GT (dominant[fTensionTones], 0.0f);                      // D, the thirteenth
+    EXPECT_FLOAT_EQ (halfDiminished[fBassRootOnBeats], 0.75f);      // A on the strong third beat only
+    EXPECT_FLOAT_EQ (halfDiminished[fBassForeignOnBeats], 1.0f);    // F is no tone of Am7b5
+}
+
+TEST (ChordModelEvidence, ANewQualityOverTheSameRootIsAChangeOfItsOwn)
+{
+    const auto input = Score().input();
+    Weights split {}, moved {};
+    RowSink a { split }, b { moved };
+    stepEvidence (labelOf (0, Quality::major), labelOf (0, Quality::dominant7), 4, input.barKeys[0], input.layout, a);
+    stepEvidence (labelOf (0, Quality::major), labelOf (5, Quality::major), 4, input.barKeys[0], input.layout, b);
+    EXPECT_FLOAT_EQ (split[fSameRootChange], 1.0f);
+    EXPECT_FLOAT_EQ (moved[fSameRootChange], 0.0f);
+    EXPECT_FLOAT_EQ (split[fChangeOnStrongBeat], 1.0f);
+}
+
 //== The search ================================================================
 
 /** Every path over a tiny layout, scored as the search scores it, for comparison. */
@@ -305,6 +338,11 @@ TEST (ChordModelLabels, TheNearestLabelOfAnAnalysedChord)
     EXPECT_EQ (nearestLabel (11, (1 << 11) | (1 << 2) | (1 << 5) | (1 << 8)), labelOf (11, Quality::diminished7));
     EXPECT_EQ (toneMask (labelOf (2, Quality::minor7)), (1 << 2) | (1 << 5) | (1 << 9) | (1 << 0));
     EXPECT_EQ (toneMask (kNoChord), 0);
+    // A chart's sixth chords and suspended dominants have labels of their own.
+    EXPECT_EQ (nearestLabel (0, (1 << 0) | (1 << 4) | (1 << 7) | (1 << 9)), labelOf (0, Quality::major6));
+    EXPECT_EQ (nearestLabel (9, (1 << 0) | (1 << 4) | (1 << 7) | (1 << 9)), labelOf (9, Quality::minor7));
+    EXPECT_EQ (nearestLabel (10, (1 << 10) | (1 << 3) | (1 << 5) | (1 << 8) | (1 << 0)), labelOf (10, Quality::suspended7));
+    EXPECT_EQ (nearestLabel (0, (1 << 0) | (1 << 4) | (1 << 7)), labelOf (0, Quality::major));
 }
 
 } // namespace
