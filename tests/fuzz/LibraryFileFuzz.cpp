@@ -109,9 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     readersAgree (data, size);
 
-    const auto result = LibraryFile::read (file);
+    auto result = LibraryFile::read (file);
     if (result.state == LibraryFile::FileState::usable)
     {
+        // As the program takes every read: each folder an entry names is
+        // listed (a salvaged entry may name one whose listing was lost).
+        LibraryFile::resolveFolders (result.library);
+
         // What a save streams is, byte for byte, what JUCE's writer makes of the library.
         juce::MemoryOutputStream streamed;
         if (! LibraryFile::writeText (streamed, result.library) || streamed.toString() != LibraryFile::toText (result.library))
