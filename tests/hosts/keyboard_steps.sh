@@ -31,3 +31,16 @@ wait_until() {
     done
     fail "$2${3:+: $(eval "$3")}"
 }
+
+# Starts $program (its pid in $pid) and waits until its tour is on: the
+# tour's marker is written right after it started.
+start_with_tour() {
+    "$program" > "$home/program.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 600); do
+        [ -f "$home/.config/Sorvane/.tour" ] && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the program exited"
+        sleep 0.1
+    done
+    fail "the tour never started"
+}

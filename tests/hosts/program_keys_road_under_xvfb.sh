@@ -43,15 +43,7 @@ chooser_up() { [ "$(x count "$blue" 0 0 "$width" 768)" -gt 6000 ]; }
 # The entry's opening tag, on one line (the writer wraps long tags).
 entry() { tr '\n' ' ' < "$library" 2>/dev/null | grep -o "<SavedProgression [^>]*name=\"$1\"[^>]*>"; }
 
-"$program" > "$home/program.log" 2>&1 &
-pid=$!
-
-for _ in $(seq 1 600); do
-    [ -f "$home/.config/Sorvane/.tour" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program exited"
-    sleep 0.1
-done
-[ -f "$home/.config/Sorvane/.tour" ] || fail "the tour never started"
+start_with_tour
 # Escape ends it once the window has the keys: the Play button's green,
 # dimmed under the tour, shows as it is.
 play_shown() { [ -n "$(x box "$green" 0 0 "$width" 200)" ]; }

@@ -43,16 +43,7 @@ expect_chords() {
 # tour) shows almost none of it.
 undimmed() { /usr/bin/python3 "$here/first_paint.py" "$(date +%s%N)" "$background" 0.05 "$1" > /dev/null; }
 
-"$program" > "$home/program.log" 2>&1 &
-pid=$!
-
-# The tour is on when its marker is written (right after it started).
-for _ in $(seq 1 600); do
-    [ -f "$home/.config/Sorvane/.tour" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program exited"
-    sleep 0.1
-done
-[ -f "$home/.config/Sorvane/.tour" ] || fail "the tour never started"
+start_with_tour
 
 # Escape ends it, once the window has taken the keyboard focus, which it
 # does by itself when it opens: a key sent before the window was mapped
