@@ -4,9 +4,7 @@ find_package(benchmark REQUIRED)
 file(GLOB_RECURSE sorvane_bench_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
 add_executable(SorvaneBenchmarks ${sorvane_bench_sources})
 target_include_directories(SorvaneBenchmarks PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-# The processor benchmarks share the tests' set-up helpers, built with Google Test.
-find_package(GTest REQUIRED)
-target_link_libraries(SorvaneBenchmarks PRIVATE sorvane_ui benchmark::benchmark GTest::gtest)
+target_link_libraries(SorvaneBenchmarks PRIVATE sorvane_ui benchmark::benchmark)
 # Compiled together like the tests, at the build's own optimisation.
 sorvane_unity_by_folder(SorvaneBenchmarks)
 sorvane_warnings(SorvaneBenchmarks)
