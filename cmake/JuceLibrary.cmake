@@ -47,9 +47,9 @@ target_compile_definitions(sorvane_juce
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_ALSA=1
-        # JACK audio for the program; JUCE opens libjack when the program
-        # starts, so it still runs where JACK is not installed.
-        JUCE_JACK=1
+        # JUCE's JACK device takes a lock in every block: the program brings
+        # its own (engine/jack), which opens libjack at run time.
+        JUCE_JACK=0
         JUCE_LOG_ASSERTIONS=${SORVANE_LOG_ASSERTIONS}
     INTERFACE
         $<TARGET_PROPERTY:sorvane_juce,COMPILE_DEFINITIONS>)
@@ -75,10 +75,3 @@ if(SORVANE_FUZZ)
             PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
     endforeach()
 endif()
-
-# The module code is built once for every product, where JUCE's JACK device
-# would name its client "JUCEJack": in a JACK graph the program is "Sorvane".
-get_target_property(SORVANE_JUCE_DEVICES_PATH juce::juce_audio_devices INTERFACE_JUCE_MODULE_PATH)
-set_source_files_properties("${SORVANE_JUCE_DEVICES_PATH}/juce_audio_devices/juce_audio_devices.cpp"
-    TARGET_DIRECTORY sorvane_juce
-    PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Sorvane\"")

@@ -1,3 +1,4 @@
+#include "engine/jack/JackAudioDevice.h"
 #include "engine/jack/JackMidiPorts.h"
 #include "engine/jack/JackServerWatch.h"
 #include "engine/jack/JackStallWatch.h"
@@ -17,6 +18,13 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <cstdio>
+
+namespace
+{
+// The toolbar's "Audio / MIDI": the wrapper's settings dialog, opened
+// through the program's audio (ProgramAudio) once it exists.
+void showAudioSettings (juce::StandalonePluginHolder&);
+} // namespace
 
 // The standalone program: stereo output and the built-in synthesizer.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
@@ -40,7 +48,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     services.showAudioSettings = []
     {
         if (auto* holder = juce::StandalonePluginHolder::getInstance())
-            holder->showAudioSettingsDialog();
+            showAudioSettings (*holder);
     };
     services.savePluginState = []
     {
@@ -90,6 +98,9 @@ struct WrapperCallbackAccess
 };
 template struct WrapperCallbackAccess<&juce::StandalonePluginHolder::maxSizeEnforcer>;
 
+// The JACK client of the program's audio.
+const char* const kJackAudioClient = "Sorvane";
+
 // The program's audio: the device's callback reaches the processor through
 // the project's DevicePlayer, which takes no lock on the audio thread, in
 // place of the wrapper's AudioProcessorPlayer, which takes two in every
@@ -97,7 +108,16 @@ template struct WrapperCallbackAccess<&juce::StandalonePluginHolder::maxSizeEnfo
 // without a processor, so its start and stop calls reach nothing. (The
 // wrapper's options menu, whose reset would make a new processor under it,
 // cannot be reached: the editor removes the window's title bar.)
-class ProgramAudio : private juce::Value::Listener
+//
+// JACK is the program's own kind of device (JUCE's is left out of the build:
+// it locks in every block), registered here under JUCE's name for it, so
+// saved settings keep choosing it. Its device calls the DevicePlayer's
+// blocks itself, past the device manager, which takes its own lock around
+// every block; only while the settings dialog is up do the blocks go
+// through the manager, which mixes the dialog's test sound into them and
+// measures their level.
+class ProgramAudio : private juce::Value::Listener,
+                     private juce::ComponentListener
 {
 public:
     explicit ProgramAudio (juce::StandalonePluginHolder& h) : holder (h)
@@ -106,35 +126,105 @@ public:
         devices.removeMidiInputDeviceCallback ({}, &holder.player);
         devices.removeAudioCallback (&wrapperCallback (holder, {}));
         holder.player.setProcessor (nullptr);
+        addJack();
 
-        if (holder.processor == nullptr)
-            return;
-        player = std::make_unique<sorvane::DevicePlayer> (*holder.processor, [&devices] { return devices.getDefaultMidiOutput(); });
-        player->setInputMuted (holder.muteInput.load());
-        holder.getMuteInputValue().addListener (this);
-        devices.addAudioCallback (player.get());
-        devices.addMidiInputDeviceCallback ({}, player.get());
+        if (holder.processor != nullptr)
+        {
+            player = std::make_unique<sorvane::DevicePlayer> (*holder.processor, [&devices] { return devices.getDefaultMidiOutput(); });
+            player->setInputMuted (holder.muteInput.load());
+            holder.getMuteInputValue().addListener (this);
+            devices.addAudioCallback (player.get());
+            devices.addMidiInputDeviceCallback ({}, player.get());
+            playDirectly();
+        }
+        current = this;
     }
 
     ~ProgramAudio() override
     {
+        current = nullptr;
+        for (auto* dialog : settingsDialogs)
+            dialog->removeComponentListener (this);
         holder.getMuteInputValue().removeListener (this);
         if (player == nullptr)
             return;
+        if (jack != nullptr)
+            jack->playDirectly (nullptr);
         holder.deviceManager.removeMidiInputDeviceCallback ({}, player.get());
         holder.deviceManager.removeAudioCallback (player.get());
     }
 
+    static ProgramAudio* instance() { return current; }
+
+    void showSettings()
+    {
+        if (jack != nullptr)
+            jack->playDirectly (nullptr);
+        holder.showAudioSettingsDialog();
+
+        // The dialog is the newest window on the desktop, and goes when closed.
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+        {
+            if (auto* dialog = dynamic_cast<juce::DialogWindow*> (desktop.getComponent (i)))
+            {
+                if (settingsDialogs.addIfNotAlreadyThere (dialog))
+                    dialog->addComponentListener (this);
+                break;
+            }
+        }
+        playDirectly(); // none found: nothing to wait for
+    }
+
 private:
+    void addJack()
+    {
+        auto& devices = holder.deviceManager;
+        auto type = std::make_unique<sorvane::JackAudioDeviceType> (kJackAudioClient);
+        jack = type.get();
+        devices.addAudioDeviceType (std::move (type));
+        jack->scanForDevices();
+
+        // With nothing chosen yet and no other kind of device to play on,
+        // a running server is taken, as JUCE took its own JACK device.
+        const bool nothingSaved = holder.settings == nullptr || holder.settings->getXmlValue ("audioSetup") == nullptr;
+        if (nothingSaved && devices.getCurrentAudioDevice() == nullptr && ! jack->getDeviceNames (false).isEmpty())
+            devices.setCurrentAudioDeviceType ("JACK", false);
+    }
+
+    void playDirectly()
+    {
+        if (jack != nullptr && player != nullptr && settingsDialogs.isEmpty())
+            jack->playDirectly (player.get());
+    }
+
+    void componentBeingDeleted (juce::Component& component) override
+    {
+        settingsDialogs.removeFirstMatchingValue (&component);
+        playDirectly();
+    }
+
     void valueChanged (juce::Value& value) override
     {
         if (player != nullptr)
             player->setInputMuted ((bool) value.getValue());
     }
 
+    static inline ProgramAudio* current = nullptr; // message thread
+
     juce::StandalonePluginHolder& holder;
+    sorvane::JackAudioDeviceType* jack = nullptr; // the device manager's
     std::unique_ptr<sorvane::DevicePlayer> player;
+    juce::Array<juce::Component*> settingsDialogs;
 };
+
+void showAudioSettings (juce::StandalonePluginHolder& holder)
+{
+    if (auto* audio = ProgramAudio::instance())
+        audio->showSettings();
+    else
+        holder.showAudioSettingsDialog();
+}
 
 // The wrapper's window, whose close button asks first while library changes
 // have not reached the file, as the menu's Quit does.
@@ -168,7 +258,10 @@ public:
 // the server itself stops, the musician is told, and the program joins it
 // again when it returns (see JackServerWatch), its connections with it.
 // Started while no server runs, with JACK chosen, the program joins the
-// server as soon as it appears (JUCE looks for JACK's devices only when asked).
+// server as soon as it appears (JUCE's device manager looks for devices only
+// when asked); the saved setup's JACK device is opened that way at start too,
+// since the program's kind of device joins the manager after it opened the
+// saved setup.
 class JackMidiFollower : private juce::ChangeListener,
                          private juce::Timer
 {
@@ -180,11 +273,13 @@ public:
             processor->midiOutputTap = &ports;
             processor->midiInputFeed = &ports;
         }
-        // JUCE's JACK client, the program's audio (its name is set where the JUCE modules are built).
-        ports.keepConnectionsOf ("Sorvane");
+        ports.keepConnectionsOf (kJackAudioClient);
         waitForServerIfJackWanted();
         holder.deviceManager.addChangeListener (this);
         follow();
+        // JACK's kind of device came after the device manager opened the saved setup.
+        if (waitingForServer)
+            joinServerIfThere();
     }
 
     ~JackMidiFollower() override
@@ -233,8 +328,9 @@ private:
     }
 
     // With JACK chosen (in the saved settings or now) and no JACK device
-    // running, the server is not there yet: JUCE then took another kind of
-    // device, or none, and never looks again. The program waits for it.
+    // running, the server is not there yet (or the program's JACK was not yet
+    // known to the device manager): JUCE then took another kind of device, or
+    // none, and never looks again. The program waits for it.
     void waitForServerIfJackWanted()
     {
         if (jackChosen() && audioRuns())
@@ -427,7 +523,7 @@ private:
 
     void rejoin()
     {
-        // JUCE's device keeps a client the server shut down, closed, and a
+        // The device keeps a client the server shut down, closed, and a
         // device that fails to open takes the setup's device names with it:
         // a new one is made each time from the setup kept when audio stopped.
         // Without a server it fails at once.

@@ -40,7 +40,13 @@ std::unique_ptr<JackLibrary> JackLibrary::load()
                     && find (l.handle, l.getPorts, "jack_get_ports")
                     && find (l.handle, l.portByName, "jack_port_by_name")
                     && find (l.handle, l.portFlags, "jack_port_flags")
-                    && find (l.handle, l.portGetAllConnections, "jack_port_get_all_connections");
+                    && find (l.handle, l.portGetAllConnections, "jack_port_get_all_connections")
+                    && find (l.handle, l.getBufferSize, "jack_get_buffer_size")
+                    && find (l.handle, l.getSampleRate, "jack_get_sample_rate")
+                    && find (l.handle, l.setPortConnectCallback, "jack_set_port_connect_callback")
+                    && find (l.handle, l.setXRunCallback, "jack_set_xrun_callback")
+                    && find (l.handle, l.portConnected, "jack_port_connected")
+                    && find (l.handle, l.portGetLatencyRange, "jack_port_get_latency_range");
     return found ? std::move (library) : nullptr;
 }
 

@@ -8,9 +8,9 @@
 namespace sorvane
 {
 
-/** The libjack functions the program's MIDI ports use. libjack is opened at
-    run time, as JUCE opens it for audio, so the program runs without it;
-    tests fill the table with stand-ins instead. */
+/** The libjack functions the program's JACK clients (its audio device and
+    its MIDI ports) use. libjack is opened at run time, so the program runs
+    without it; tests fill the table with stand-ins instead. */
 struct JackLibrary
 {
     using ClientOpen = jack_client_t* (*) (const char*, jack_options_t, jack_status_t*, ...);
@@ -30,14 +30,18 @@ struct JackLibrary
     using PortByName = jack_port_t* (*) (jack_client_t*, const char*);
     using PortFlags = int (*) (const jack_port_t*);
     using PortGetAllConnections = const char** (*) (const jack_client_t*, const jack_port_t*);
+    using ClientFrames = jack_nframes_t (*) (jack_client_t*);
+    using SetPortConnectCallback = int (*) (jack_client_t*, JackPortConnectCallback, void*);
+    using SetXRunCallback = int (*) (jack_client_t*, JackXRunCallback, void*);
+    using PortConnected = int (*) (const jack_port_t*);
+    using PortGetLatencyRange = void (*) (jack_port_t*, jack_latency_callback_mode_t, jack_latency_range_t*);
 
     /** libjack.so.0 with every function found, or nullptr. */
     static std::unique_ptr<JackLibrary> load();
 
     /** Keeps libjack's error and information messages, which it prints for
         every failed try to reach a server, off the standard error stream:
-        the program tries twice a second while it waits for a server. Once
-        JUCE's JACK device opens it sets a quiet handler of its own. False
+        the program tries twice a second while it waits for a server. False
         when libjack is not installed. */
     static bool quietenMessages();
 
@@ -64,6 +68,12 @@ struct JackLibrary
     PortByName portByName = nullptr;
     PortFlags portFlags = nullptr;
     PortGetAllConnections portGetAllConnections = nullptr;
+    ClientFrames getBufferSize = nullptr;
+    ClientFrames getSampleRate = nullptr;
+    SetPortConnectCallback setPortConnectCallback = nullptr;
+    SetXRunCallback setXRunCallback = nullptr;
+    PortConnected portConnected = nullptr;
+    PortGetLatencyRange portGetLatencyRange = nullptr;
 
     JackLibrary (const JackLibrary&) = delete;
     JackLibrary& operator= (const JackLibrary&) = delete;

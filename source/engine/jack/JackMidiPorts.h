@@ -17,11 +17,11 @@ namespace sorvane
 {
 
 /** The program's MIDI in a JACK graph: a JACK client with a MIDI input port
-    "in" and a MIDI output port "out". JUCE's JACK device carries audio only,
-    and its MIDI devices are ALSA's, which a JACK graph (PipeWire's included)
-    may not see.
+    "in" and a MIDI output port "out". The program's JACK audio device
+    carries audio only, and JUCE's MIDI devices are ALSA's, which a JACK
+    graph (PipeWire's included) may not see.
 
-    This client and JUCE's audio client each run on a real-time thread of
+    This client and the audio device's client each run on a real-time thread of
     their own; they meet only in two lock-free queues, sized when the ports
     are made. The output port sends what the processor's blocks send (through
     the MidiOutputTap), one JACK cycle later at the same sample offsets; what
@@ -58,8 +58,7 @@ public:
     bool reopen();
 
     /** Also keeps the connections of every port of this other client of
-        the program (its audio, which JUCE's device opens again without
-        them). */
+        the program (its audio, whose device opens again without them). */
     void keepConnectionsOf (const juce::String& otherClientName) { companion = otherClientName; }
 
     /** Keeps the connections the ports (and the other client's) have now, for rejoin. */

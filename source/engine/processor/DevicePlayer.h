@@ -18,12 +18,14 @@ namespace sorvane
     processor's callback lock in every block, and its MIDI collector a third.
     Here the audio thread takes none and allocates nothing. Everything the
     callback uses is made in audioDeviceAboutToStart, on the thread that
-    starts the device, while the device manager does not call the callback
-    (it holds its own lock around both); MIDI from devices arrives through a
-    lock-free queue, placed at the start of the next block.
+    starts the device, while nothing calls the callback: the device manager
+    holds its own lock around both, and the program's JACK device, which may
+    call the blocks directly, calls them only between start and stop. MIDI
+    from devices arrives through a lock-free queue, placed at the start of
+    the next block.
 
     The device may hand longer blocks than it announced (JACK changes its
-    buffer size without telling JUCE's device): they are played in pieces of
+    buffer size without telling the device): they are played in pieces of
     the announced size. */
 class DevicePlayer : public juce::AudioIODeviceCallback,
                      public juce::MidiInputCallback
