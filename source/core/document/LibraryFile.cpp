@@ -422,7 +422,10 @@ namespace LibraryFile
             if (shape.rootName != IDs::Saved.toString().toRawUTF8())
                 return result;
 
-            auto library = readWellFormed (text);
+            // A small library is read in one part: threads would cost more than they save.
+            constexpr size_t kBytesWorthParts = 1 << 20;
+            const auto parts = text.size() >= kBytesWorthParts ? shape.numPartStarts : 0;
+            auto library = readWellFormed (text, { shape.partStarts.begin(), shape.partStarts.begin() + (std::ptrdiff_t) parts });
             if (! library.has_value())
                 if (const auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (text.data(), (int) text.size())))
                     library = takeSavedXml (*xml);

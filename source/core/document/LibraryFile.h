@@ -15,6 +15,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace sorvane::LibraryFile
 {
@@ -79,8 +80,9 @@ SavedLibrary takeSavedXml (juce::XmlElement& saved);
     element for every attribute of every chord. Folders, patterns, melodies
     and key changes, few and small, go through the parser one element at a
     time. Nothing for text it leaves to the parser: an attribute JUCE reads
-    in base64 form. */
-std::optional<SavedLibrary> readWellFormed (std::string_view text);
+    in base64 form. `partStarts` (LibraryMarkup's, in order) are where the
+    root's children may be read apart: the parts are read side by side. */
+std::optional<SavedLibrary> readWellFormed (std::string_view text, const std::vector<size_t>& partStarts = {});
 
 /** Text JUCE's XML parser may be given: no document type or entity
     declarations, no processing instruction but the leading declaration,
