@@ -147,7 +147,7 @@ namespace
     class TextReader
     {
     public:
-        explicit TextReader (std::string_view textToRead) : text (textToRead) {}
+        explicit TextReader (std::string_view textToRead, PassedBytes toTell = {}) : text (textToRead), passed (std::move (toTell)) {}
 
         /** What one reader took of the root's children. */
         struct Part
@@ -162,6 +162,7 @@ namespace
         bool readChildren (size_t from, size_t to, bool withRoot, Part& part)
         {
             p = from;
+            toldUpTo = from;
             std::string_view name;
             if (withRoot)
             {
@@ -190,7 +191,16 @@ namespace
                     return false;
 
                 if (name == nameOf (IDs::ProgNode))
+                {
                     part.entries.push_back (readEntry (closed));
+
+                    // Nothing before this point is looked at again.
+                    if (passed && p - toldUpTo >= kPassedBytesTold)
+                    {
+                        passed (toldUpTo, p);
+                        toldUpTo = p;
+                    }
+                }
                 else if (name == nameOf (IDs::FoldersNode) && ! part.folders.isValid())
                 {
                     if (! closed)
@@ -477,6 +487,11 @@ namespace
         size_t p = 0;
         bool failed = false;
 
+        /** Told of the text read past every megabyte. */
+        static constexpr size_t kPassedBytesTold = size_t (1) << 20;
+        PassedBytes passed;
+        size_t toldUpTo = 0;
+
         std::vector<Properties::Named> attributes; // of the element last read
         std::vector<Chord> chords;                 // of the entry being read
         std::unordered_map<std::string_view, juce::Identifier> identifiers;
@@ -485,7 +500,7 @@ namespace
     };
 } // namespace
 
-std::optional<SavedLibrary> readWellFormed (std::string_view text, const std::vector<size_t>& partStarts)
+std::optional<SavedLibrary> readWellFormed (std::string_view text, const std::vector<size_t>& partStarts, const PassedBytes& passed)
 {
     // A large library's parts are read side by side, each by a reader of its
     // own, and joined in order: the start-up read is most of the time before
@@ -499,7 +514,7 @@ std::optional<SavedLibrary> readWellFormed (std::string_view text, const std::ve
     std::unique_ptr<bool[]> read (new bool[numParts]());
     const auto readPart = [&] (size_t i)
     {
-        TextReader reader (text);
+        TextReader reader (text, passed);
         read[i] = reader.readChildren (bounds[i], bounds[i + 1], i == 0, parts[i]);
     };
 
