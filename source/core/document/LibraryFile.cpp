@@ -15,6 +15,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <unordered_set>
 #include <vector>
@@ -505,15 +507,51 @@ namespace LibraryFile
         bool repaired = false;
         juce::String repairedText;
         std::string_view text (static_cast<const char*> (data), numBytes);
-        if (! TextRepair::isValidUtf8 (data, numBytes))
-        {
-            repairedText = TextRepair::decode (data, numBytes, &repaired);
-            text = bytesOf (repairedText);
-        }
 
         // The parser is given the whole text only when it is sure to read all
         // of it: it takes damaged text leniently, and short of what it holds.
-        if (const auto shape = LibraryMarkup::check (text); shape.wellFormed && isSafeToParse (text))
+        LibraryMarkup::Shape shape;
+        bool safe = false;
+        const auto lookAtMarkup = [&]
+        {
+            shape = LibraryMarkup::check (text);
+            safe = shape.wellFormed && isSafeToParse (text);
+        };
+
+        // A large text's markup is looked at beside the check of its bytes,
+        // and again in the rare case that the bytes are repaired.
+        constexpr size_t kBytesWorthAThread = 1 << 20;
+        bool markupSeen = false;
+        bool validUtf8 = true;
+        if (numBytes >= kBytesWorthAThread)
+        {
+            try
+            {
+                std::thread bytesChecked ([&validUtf8, data, numBytes] { validUtf8 = TextRepair::isValidUtf8 (data, numBytes); });
+                lookAtMarkup();
+                bytesChecked.join();
+                markupSeen = true;
+            }
+            catch (const std::system_error&)
+            {
+                validUtf8 = TextRepair::isValidUtf8 (data, numBytes); // no thread to be had
+            }
+        }
+        else
+        {
+            validUtf8 = TextRepair::isValidUtf8 (data, numBytes);
+        }
+
+        if (! validUtf8)
+        {
+            repairedText = TextRepair::decode (data, numBytes, &repaired);
+            text = bytesOf (repairedText);
+            markupSeen = false;
+        }
+        if (! markupSeen)
+            lookAtMarkup();
+
+        if (safe)
         {
             // Well-formed but not a library: another program's file, not a damaged one.
             if (shape.rootName != IDs::Saved.toString().toRawUTF8())
