@@ -162,7 +162,7 @@ namespace
         bool readChildren (size_t from, size_t to, bool withRoot, Part& part)
         {
             p = from;
-            toldUpTo = from;
+            toldUpTo = from + 1; // the part before looks at this part's first '<' as its end
             std::string_view name;
             if (withRoot)
             {
