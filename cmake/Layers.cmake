@@ -33,6 +33,7 @@ set(SORVANE_COMPILE_ALONE
     source/ui/controls/LabeledFieldChip.cpp
     source/ui/import/HarmonizeMelodyContent.cpp
     source/ui/look/EmbeddedWindowLimits.cpp
+    source/ui/look/QueuedDisplayEvents.cpp
     source/ui/pattern/CreatePatternContent.cpp
     source/ui/progression/ProgressionConnectors.cpp
     source/ui/progression/ProgressionHeaderButtons.cpp

@@ -9,11 +9,15 @@
 #include "core/document/TextRepair.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -22,6 +26,7 @@
  #include <csignal>
  #include <fcntl.h>
  #include <sys/file.h>
+ #include <sys/mman.h>
  #include <unistd.h>
 #endif
 
@@ -351,6 +356,82 @@ namespace LibraryFile
             result.library.folders = readFolders (saved);
             return result;
         }
+
+        /** A file's bytes in memory of their own, whose whole pages can be
+            given back to the system while the rest is still read. */
+        class FileBytes
+        {
+        public:
+            explicit FileBytes (size_t capacity)
+            {
+               #if JUCE_LINUX || JUCE_BSD
+                if (void* mapped = ::mmap (nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                    mapped != MAP_FAILED)
+                {
+                    start = static_cast<char*> (mapped);
+                    length = capacity;
+                    return;
+                }
+               #endif
+                fallback.setSize (capacity);
+                start = static_cast<char*> (fallback.getData());
+                length = capacity;
+            }
+
+            ~FileBytes() { unmap(); }
+
+            FileBytes (FileBytes&& other) noexcept { *this = std::move (other); }
+            FileBytes& operator= (FileBytes&& other) noexcept
+            {
+                unmap();
+                fallback = std::move (other.fallback);
+                start = std::exchange (other.start, nullptr);
+                length = std::exchange (other.length, 0);
+                return *this;
+            }
+
+            char* data() const noexcept { return start; }
+            size_t size() const noexcept { return length; }
+
+            /** Room for `capacity` bytes, the first `keep` kept. */
+            void grow (size_t capacity, size_t keep)
+            {
+                FileBytes larger (capacity);
+                std::memcpy (larger.data(), start, keep);
+                *this = std::move (larger);
+            }
+
+            /** The whole pages within [from, to) given back: read again, they hold zeros. */
+            void giveBack (size_t from, size_t to) const
+            {
+               #if JUCE_LINUX || JUCE_BSD
+                if (fallback.getSize() > 0)
+                    return;
+                const auto page = (size_t) ::sysconf (_SC_PAGESIZE);
+                const auto first = (from + page - 1) / page * page;
+                const auto last = std::min (to, length) / page * page;
+                if (last > first)
+                    ::madvise (start + first, last - first, MADV_DONTNEED);
+               #else
+                juce::ignoreUnused (from, to);
+               #endif
+            }
+
+        private:
+            void unmap() noexcept
+            {
+               #if JUCE_LINUX || JUCE_BSD
+                if (start != nullptr && fallback.getSize() == 0)
+                    ::munmap (start, length);
+               #endif
+                start = nullptr;
+                length = 0;
+            }
+
+            juce::MemoryBlock fallback; // where memory cannot be mapped
+            char* start = nullptr;
+            size_t length = 0;
+        };
     } // namespace
 
     ReadResult read (const juce::File& file)
@@ -374,26 +455,44 @@ namespace LibraryFile
         // large library was copied over and over. Read up to one byte past the
         // limit, so a file that grew after any size check still counts as too large.
         const auto limit = (size_t) kMaxFileBytes + 1;
-        juce::MemoryBlock bytes (std::min ((size_t) file.getSize() + 1, limit));
+        FileBytes bytes (std::min ((size_t) file.getSize() + 1, limit));
         size_t filled = 0;
         for (;;)
         {
-            if (filled == bytes.getSize())
+            if (filled == bytes.size())
             {
                 if (filled >= limit)
                     break;
-                bytes.setSize (std::min (filled * 2, limit));
+                bytes.grow (std::min (filled * 2, limit), filled);
             }
 
-            const auto got = in.read (static_cast<char*> (bytes.getData()) + filled, (int) (bytes.getSize() - filled));
+            const auto got = in.read (bytes.data() + filled, (int) (bytes.size() - filled));
             if (got <= 0)
                 break;
             filled += (size_t) got;
         }
-        return fromBytes (bytes.getData(), filled);
+
+        // The bytes read past are given back as the entries are made of
+        // them: the file's text and its entries are not held whole at once.
+        if (auto read = fromBytes (bytes.data(), filled, [&bytes] (size_t from, size_t to) { bytes.giveBack (from, to); }))
+            return std::move (*read);
+
+        // Read past, and then not readable whole (rare): read again, from the file.
+        in.setPosition (0);
+        filled = 0;
+        bytes = FileBytes (bytes.size());
+        for (int got = 0; filled < bytes.size() && (got = in.read (bytes.data() + filled, (int) (bytes.size() - filled))) > 0;)
+            filled += (size_t) got;
+        return fromBytes (bytes.data(), filled);
     }
 
     ReadResult fromBytes (const void* data, size_t numBytes)
+    {
+        auto read = fromBytes (data, numBytes, {});
+        return read.has_value() ? std::move (*read) : ReadResult();
+    }
+
+    std::optional<ReadResult> fromBytes (const void* data, size_t numBytes, const PassedBytes& passed)
     {
         ReadResult result;
         result.state = FileState::unusable;
@@ -408,21 +507,70 @@ namespace LibraryFile
         bool repaired = false;
         juce::String repairedText;
         std::string_view text (static_cast<const char*> (data), numBytes);
-        if (! TextRepair::isValidUtf8 (data, numBytes))
-        {
-            repairedText = TextRepair::decode (data, numBytes, &repaired);
-            text = bytesOf (repairedText);
-        }
 
         // The parser is given the whole text only when it is sure to read all
         // of it: it takes damaged text leniently, and short of what it holds.
-        if (const auto shape = LibraryMarkup::check (text); shape.wellFormed && isSafeToParse (text))
+        LibraryMarkup::Shape shape;
+        bool safe = false;
+        const auto lookAtMarkup = [&]
+        {
+            shape = LibraryMarkup::check (text);
+            safe = shape.wellFormed && isSafeToParse (text);
+        };
+
+        // A large text's markup is looked at beside the check of its bytes,
+        // and again in the rare case that the bytes are repaired.
+        constexpr size_t kBytesWorthAThread = 1 << 20;
+        bool markupSeen = false;
+        bool validUtf8 = true;
+        if (numBytes >= kBytesWorthAThread)
+        {
+            try
+            {
+                std::thread bytesChecked ([&validUtf8, data, numBytes] { validUtf8 = TextRepair::isValidUtf8 (data, numBytes); });
+                lookAtMarkup();
+                bytesChecked.join();
+                markupSeen = true;
+            }
+            catch (const std::system_error&)
+            {
+                validUtf8 = TextRepair::isValidUtf8 (data, numBytes); // no thread to be had
+            }
+        }
+        else
+        {
+            validUtf8 = TextRepair::isValidUtf8 (data, numBytes);
+        }
+
+        if (! validUtf8)
+        {
+            repairedText = TextRepair::decode (data, numBytes, &repaired);
+            text = bytesOf (repairedText);
+            markupSeen = false;
+        }
+        if (! markupSeen)
+            lookAtMarkup();
+
+        if (safe)
         {
             // Well-formed but not a library: another program's file, not a damaged one.
             if (shape.rootName != IDs::Saved.toString().toRawUTF8())
                 return result;
 
-            auto library = readWellFormed (text);
+            // A small library is read in one part: threads would cost more than they save.
+            constexpr size_t kBytesWorthParts = 1 << 20;
+            const auto parts = text.size() >= kBytesWorthParts ? shape.numPartStarts : 0;
+            // Spans read past are told of only when they are the bytes given.
+            std::atomic<bool> told { false };
+            const auto tellPassed = passed && ! repaired ? PassedBytes ([&] (size_t from, size_t to)
+                                                                        {
+                                                                            told = true;
+                                                                            passed (from, to);
+                                                                        })
+                                                         : PassedBytes();
+            auto library = readWellFormed (text, { shape.partStarts.begin(), shape.partStarts.begin() + (std::ptrdiff_t) parts }, tellPassed);
+            if (! library.has_value() && told)
+                return std::nullopt;
             if (! library.has_value())
                 if (const auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (text.data(), (int) text.size())))
                     library = takeSavedXml (*xml);

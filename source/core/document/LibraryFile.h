@@ -11,10 +11,12 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace sorvane::LibraryFile
 {
@@ -59,7 +61,15 @@ constexpr juce::int64 kMaxFileBytes = juce::int64 (1) << 30;
     read whole, and is damaged too: whatever is short of the file is. */
 ReadResult read (const juce::File& file);
 
-/** What read makes of a file holding these bytes (which exist as a file). */
+/** Told, maybe from several threads at once, of spans [from, to) of the
+    text that a read has gone past and never looks at again once it reads
+    the text whole: their memory may be given back. */
+using PassedBytes = std::function<void (size_t from, size_t to)>;
+
+/** What read makes of a file holding these bytes (which exist as a file).
+    With `passed`, a read that told of spans it went past and then could not
+    read the text whole gives nullopt: the bytes are to be read again. */
+std::optional<ReadResult> fromBytes (const void* data, size_t numBytes, const PassedBytes& passed);
 ReadResult fromBytes (const void* data, size_t numBytes);
 
 /** The folders of a "Saved" tree: from its first "Folders" child, every
@@ -79,8 +89,10 @@ SavedLibrary takeSavedXml (juce::XmlElement& saved);
     element for every attribute of every chord. Folders, patterns, melodies
     and key changes, few and small, go through the parser one element at a
     time. Nothing for text it leaves to the parser: an attribute JUCE reads
-    in base64 form. */
-std::optional<SavedLibrary> readWellFormed (std::string_view text);
+    in base64 form. `partStarts` (LibraryMarkup's, in order) are where the
+    root's children may be read apart: the parts are read side by side. */
+std::optional<SavedLibrary> readWellFormed (std::string_view text, const std::vector<size_t>& partStarts = {},
+                                           const PassedBytes& passed = {});
 
 /** Text JUCE's XML parser may be given: no document type or entity
     declarations, no processing instruction but the leading declaration,

@@ -425,6 +425,11 @@ namespace
         /** A start tag at '<'; opens its element unless it closes itself. */
         bool startTag()
         {
+            // An element directly under the root, past the next part's share of the text.
+            if (depth == 1 && shape.numPartStarts < shape.partStarts.size()
+                && s.p >= s.text.size() / Shape::kMaxParts * (shape.numPartStarts + 1))
+                shape.partStarts[shape.numPartStarts++] = s.p;
+
             ++s.p;
             const auto name = s.name();
             if (name.empty())

@@ -9,6 +9,8 @@
 // of two hundred entries into one of thirty that parses "successfully".
 // Text this check finds well-formed is read by that parser whole.
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace sorvane::LibraryMarkup
@@ -39,6 +41,13 @@ struct Shape
     /** Elements directly under a "Saved" root other than the folder list
         and entries: each is most likely an entry whose name was damaged. */
     int strayTopElements = 0;
+
+    /** Where the root's children may be read apart, side by side: the offset
+        of the '<' of up to kMaxParts - 1 elements directly under the root,
+        the first of them at or past each kMaxParts-th of the text, in order. */
+    static constexpr size_t kMaxParts = 4;
+    std::array<size_t, kMaxParts - 1> partStarts {};
+    size_t numPartStarts = 0;
 };
 
 /** Deeper than any library nests (Saved, SavedProgression, Pattern, Notes,

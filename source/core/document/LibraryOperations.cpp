@@ -113,7 +113,17 @@ void AppState::saveCurrentAs (const juce::String& name, const juce::String& fold
     {
         heldLibraryActions.push_back ({ HeldLibraryAction::Kind::saveNew, *shared, folder, false, false, false });
     }
-    noteActiveEntryAsSeen();
+
+    // The new entry is the last one: found without a pass over a large library.
+    if (savedProgressions.back()->id == activeId)
+    {
+        activeEntryAsSeen = *savedProgressions.back();
+        documentAsSaved = activeEntryAsSeen;
+    }
+    else
+    {
+        noteActiveEntryAsSeen();
+    }
     sendChangeMessage();
 }
 

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -144,57 +147,72 @@ namespace
     class TextReader
     {
     public:
-        explicit TextReader (std::string_view textToRead) : text (textToRead) {}
+        explicit TextReader (std::string_view textToRead, PassedBytes toTell = {}) : text (textToRead), passed (std::move (toTell)) {}
 
-        std::optional<SavedLibrary> read()
+        /** What one reader took of the root's children. */
+        struct Part
         {
-            SavedLibrary library;
-            juce::ValueTree folders;
+            std::vector<LibraryEntry> entries;
+            juce::ValueTree folders; // the first folder list, or invalid
+        };
 
-            skipAroundRoot();
+        /** The root's children from `from` (the root's start tag first when
+            `withRoot`) up to the first that starts at or past `to`, or the
+            root's end; false when the text is not a library read whole. */
+        bool readChildren (size_t from, size_t to, bool withRoot, Part& part)
+        {
+            p = from;
+            toldUpTo = from + 1; // the part before looks at this part's first '<' as its end
             std::string_view name;
-            bool rootClosed = false;
-            if (! startTag (name, rootClosed, false) || name != nameOf (IDs::Saved))
-                return {};
+            if (withRoot)
+            {
+                skipAroundRoot();
+                bool rootClosed = false;
+                if (! startTag (name, rootClosed, false) || name != nameOf (IDs::Saved))
+                    return false;
+                if (rootClosed)
+                    return true;
+            }
 
-            while (! rootClosed && ! failed)
+            while (! failed)
             {
                 const auto at = nextMarkup();
                 if (at == npos)
-                    return {};
+                    return false;
 
-                if (startsWith ("</"))
-                    break; // the root's end: the checker matched it
+                if (at >= to || startsWith ("</"))
+                    return true; // the next part's first child, or the root's end: the checker matched it
 
                 if (skipNonElement())
                     continue;
 
                 bool closed = false;
                 if (! startTag (name, closed, true))
-                    return {};
+                    return false;
 
                 if (name == nameOf (IDs::ProgNode))
-                    library.entries.push_back (readEntry (closed));
-                else if (name == nameOf (IDs::FoldersNode) && ! folders.isValid())
+                {
+                    part.entries.push_back (readEntry (closed));
+
+                    // Nothing before this point is looked at again.
+                    if (passed && p - toldUpTo >= kPassedBytesTold)
+                    {
+                        passed (toldUpTo, p);
+                        toldUpTo = p;
+                    }
+                }
+                else if (name == nameOf (IDs::FoldersNode) && ! part.folders.isValid())
                 {
                     if (! closed)
                         skipContent();
-                    folders = parsedTree (text.substr (at, p - at));
-                    if (! folders.isValid())
-                        return {};
+                    part.folders = parsedTree (text.substr (at, p - at));
+                    if (! part.folders.isValid())
+                        return false;
                 }
                 else if (! closed)
                     skipContent();
             }
-
-            if (failed)
-                return {};
-
-            juce::ValueTree savedTree (IDs::Saved);
-            if (folders.isValid())
-                savedTree.appendChild (folders, nullptr);
-            library.folders = readFolders (savedTree);
-            return library;
+            return false;
         }
 
     private:
@@ -469,6 +487,11 @@ namespace
         size_t p = 0;
         bool failed = false;
 
+        /** Told of the text read past every megabyte. */
+        static constexpr size_t kPassedBytesTold = size_t (1) << 20;
+        PassedBytes passed;
+        size_t toldUpTo = 0;
+
         std::vector<Properties::Named> attributes; // of the element last read
         std::vector<Chord> chords;                 // of the entry being read
         std::unordered_map<std::string_view, juce::Identifier> identifiers;
@@ -477,10 +500,59 @@ namespace
     };
 } // namespace
 
-std::optional<SavedLibrary> readWellFormed (std::string_view text)
+std::optional<SavedLibrary> readWellFormed (std::string_view text, const std::vector<size_t>& partStarts, const PassedBytes& passed)
 {
-    TextReader reader (text);
-    return reader.read();
+    // A large library's parts are read side by side, each by a reader of its
+    // own, and joined in order: the start-up read is most of the time before
+    // the sidebar shows the library.
+    std::vector<size_t> bounds { 0 };
+    bounds.insert (bounds.end(), partStarts.begin(), partStarts.end());
+    bounds.push_back (npos);
+    const auto numParts = bounds.size() - 1;
+
+    std::vector<TextReader::Part> parts (numParts);
+    std::unique_ptr<bool[]> read (new bool[numParts]());
+    const auto readPart = [&] (size_t i)
+    {
+        TextReader reader (text, passed);
+        read[i] = reader.readChildren (bounds[i], bounds[i + 1], i == 0, parts[i]);
+    };
+
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < numParts; ++i)
+    {
+        try
+        {
+            helpers.emplace_back (readPart, i);
+        }
+        catch (const std::system_error&)
+        {
+            readPart (i); // no thread to be had: read here
+        }
+    }
+    readPart (0);
+    for (auto& helper : helpers)
+        helper.join();
+
+    SavedLibrary library;
+    size_t total = 0;
+    for (size_t i = 0; i < numParts; ++i)
+    {
+        if (! read[i])
+            return {};
+        total += parts[i].entries.size();
+    }
+
+    library.entries.reserve (total);
+    juce::ValueTree savedTree (IDs::Saved);
+    for (auto& part : parts)
+    {
+        std::move (part.entries.begin(), part.entries.end(), std::back_inserter (library.entries));
+        if (part.folders.isValid() && savedTree.getNumChildren() == 0)
+            savedTree.appendChild (part.folders, nullptr);
+    }
+    library.folders = readFolders (savedTree);
+    return library;
 }
 
 } // namespace sorvane::LibraryFile

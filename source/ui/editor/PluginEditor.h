@@ -3,6 +3,7 @@
 #include "engine/processor/PluginProcessor.h"
 #include "ui/picker/ChordPickerComponent.h"
 #include "ui/look/EditorLayout.h"
+#include "ui/look/QueuedDisplayEvents.h"
 #include "ui/pattern/HostMidiCapture.h"
 #include "ui/import/ImportWorkflow.h"
 #include "ui/pattern/PatternWorkflow.h"
@@ -306,6 +307,7 @@ private:
         bool listening = false;
     };
     FocusKeeper focusKeeper { *this };
+    QueuedDisplayEvents queuedDisplayEvents { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneAudioProcessorEditor)
 };

@@ -94,6 +94,12 @@ juce::Component::SafePointer<juce::Component> guardFor (juce::Component& row)
         return sidebar;
     return &row;
 }
+/** A list's size with room to grow: an eighth more, and a few for a small
+    list, as the document keeps its own. */
+size_t withRoom (size_t size)
+{
+    return size + size / 8 + 16;
+}
 } // namespace
 
 //== What the rows show =======================================================
@@ -241,15 +247,23 @@ bool SidebarComponent::ShownLibrary::append (const AppState& state, size_t limit
         return false;
 
     documentEntries = &source;
-    // Room for the whole library at the first slice: later slices move nothing.
+    // Room for the whole library at the first step, and for entries saved
+    // after it: later steps and the next Save New move nothing.
     if (entries.capacity() < source.size())
-        entries.reserve (source.size());
+        entries.reserve (withRoom (source.size()));
     for (size_t i = entries.size(); i < end; ++i)
     {
         Entry e;
         adoptEntry (e, source[i], true, false);
         entries.push_back (std::move (e));
     }
+
+    // Room for as many chords' names as those taken so far promise: grown
+    // name by name, the array was copied again and again.
+    const auto promised = static_cast<size_t> (static_cast<double> (chordNames.size()) / static_cast<double> (end)
+                                               * static_cast<double> (source.size()));
+    if (chordNames.capacity() < promised)
+        chordNames.reserve (withRoom (promised));
     return true;
 }
 
@@ -329,6 +343,11 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state, size_t limit
         adopt (entries[i], source[i], false);
     for (size_t t = 0; t < tail; ++t)
         adopt (entries[oldSize - 1 - t], source[newSize - 1 - t], false);
+
+    // An entry added past the room left moves every entry: room is made
+    // for more than this one.
+    if (newSize > entries.capacity())
+        entries.reserve (withRoom (newSize));
 
     const auto oldFirst = entries.begin() + static_cast<std::ptrdiff_t> (head);
     const auto oldLast = entries.begin() + static_cast<std::ptrdiff_t> (oldSize - tail);
@@ -538,7 +557,10 @@ void SidebarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     showedUnsaved = unsaved;
 
     takenAtRevision = state.getRevision();
-    if (! shown.update (state, nextLimit()))
+    const bool changed = shown.update (state, nextLimit());
+    scheduleNextSlice();
+    rowsLaidOutAt = juce::Time::getMillisecondCounterHiRes();
+    if (! changed)
     {
         refreshStatistics();
         // A save that went through after one that failed changes only the rows' marks.
@@ -555,37 +577,53 @@ void SidebarComponent::rebuildList()
 {
     takenAtRevision = state.getRevision();
     shown.update (state, nextLimit());
+    scheduleNextSlice();
     showLibrary();
 }
 
-size_t SidebarComponent::nextLimit()
+size_t SidebarComponent::nextLimit() const
 {
     // Many entries arriving at once (the start-up read landing, a library
     // merged in from elsewhere) are taken in a slice per pass of the message
     // loop, the rows showing as they come, so the window answers meanwhile.
-    const auto total = state.savedProgressions.size();
-    const auto limit = shown.entries.size() + kEntriesPerSlice;
-    if (total <= limit)
-    {
-        stopTimer();
-        return total;
-    }
-    startTimer (kSliceIntervalMs);
-    return limit;
+    return std::min (state.savedProgressions.size(), shown.entries.size() + kEntriesPerStep);
 }
 
-void SidebarComponent::timerCallback()
+void SidebarComponent::scheduleNextSlice()
 {
-    stopTimer();
-    // With no change message since the last slice, the entries shown are as
-    // the document has them: the next slice is only added after them.
-    const bool unchanged = takenAtRevision == state.getRevision();
-    const auto limit = nextLimit();
-    takenAtRevision = state.getRevision();
-    if (unchanged ? shown.append (state, limit) : shown.update (state, limit))
+    if (shown.entries.size() < state.savedProgressions.size())
+        nextSlice.request();
+    else
+        nextSlice.cancel();
+}
+
+void SidebarComponent::takeNextSlice()
+{
+    const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    const auto deadline = now() + kSliceBudgetMs;
+    const auto* entriesBefore = shown.entries.data();
+    bool changed = false;
+    bool onlyAppended = true;
+    do
+    {
+        // With no change message since the last step, the entries shown are
+        // as the document has them: the next step is only added after them.
+        const bool unchanged = takenAtRevision == state.getRevision();
+        takenAtRevision = state.getRevision();
+        onlyAppended = onlyAppended && unchanged;
+        const auto limit = nextLimit();
+        changed = (unchanged ? shown.append (state, limit) : shown.update (state, limit)) || changed;
+    } while (shown.entries.size() < state.savedProgressions.size() && now() < deadline);
+
+    // The rows point into the entries and folders shown: they are laid out
+    // again at once when those moved, and otherwise may wait.
+    const bool rowsStillValid = onlyAppended && shown.entries.data() == entriesBefore;
+    scheduleNextSlice();
+    if (changed && (! rowsStillValid || ! nextSlice.isPending() || now() >= rowsLaidOutAt + kRowsIntervalMs))
     {
         showLibrary();
         repaint();
+        rowsLaidOutAt = now();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/document/AppState.h"
+#include "ui/controls/NextLoopPass.h"
 #include "ui/controls/Splitter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -34,8 +35,7 @@ namespace sorvane
     The editor places the panel: `expandedWidth` wide, or kCollapsedWidth
     while `collapsed`. Message thread only. */
 class SidebarComponent : public juce::Component,
-                         public juce::ChangeListener,
-                         private juce::Timer
+                         public juce::ChangeListener
 {
 public:
     static constexpr int kDefaultWidth = 208;
@@ -61,7 +61,7 @@ public:
     void rebuildList();
     /** Whether entries are still being taken in, a slice per pass of the
         message loop (many arrived at once). */
-    bool isTakingInEntries() const noexcept { return isTimerRunning(); }
+    bool isTakingInEntries() const noexcept { return nextSlice.isPending(); }
     /** Shows the children for the current `collapsed` flag (only the strip
         when folded; the header link only when the library has entries). */
     void applyCollapsedVisibility();
@@ -372,14 +372,23 @@ private:
     std::optional<juce::uint64> shownRevision; // the document's revision at the last change message
     juce::uint64 takenAtRevision = 0;           // the document's revision at the last update of `shown`
 
-    /** Entries taken in per pass of the message loop when many arrive at
-        once, and the pause between passes. */
-    static constexpr size_t kEntriesPerSlice = 10000;
-    static constexpr int kSliceIntervalMs = 10; // time for the display's events and a paint between slices
-    /** How many of the document's entries the next update takes: all, or
-        one slice more than shown, with the next slice then due. */
-    size_t nextLimit();
-    void timerCallback() override;
+    /** When many entries arrive at once they are taken in slices, one per
+        pass of the message loop (the window's input and paints are handled
+        between): steps of kEntriesPerStep, until the slice has taken
+        kSliceBudgetMs. The rows are laid out again after the first slice,
+        then at most every kRowsIntervalMs, and after the last: laying out a
+        large list costs more than a slice. */
+    static constexpr size_t kEntriesPerStep = 1000;
+    static constexpr double kSliceBudgetMs = 6.0;
+    static constexpr double kRowsIntervalMs = 250.0;
+    /** How many of the document's entries the next step takes: all, or
+        one step more than shown. */
+    size_t nextLimit() const;
+    /** Asks for the next slice while entries are left to take. */
+    void scheduleNextSlice();
+    void takeNextSlice();
+    NextLoopPass nextSlice { [this] { takeNextSlice(); } };
+    double rowsLaidOutAt = 0.0; // when the rows were last laid out while slices were due
 
     /** Lays the rows, the link text and the counters out from `shown`. */
     void showLibrary();

@@ -792,6 +792,18 @@ TEST_F (LibraryStartUp, AFileOfMegabytesIsReadWholeAndWritesBackTheSame)
     EXPECT_EQ (read.state, LibraryFile::FileState::usable);
     EXPECT_FALSE (read.damaged);
     EXPECT_EQ (LibraryFile::toText (read.library), text);
+
+    // The bytes read past are given back as the entries are made; an entry
+    // at the end that only JUCE's parser reads (a value in base64 form)
+    // has the file read again, every entry kept.
+    auto withEncodedEntry = text;
+    withEncodedEntry = withEncodedEntry.replace ("</Saved>", "<SavedProgression id=\"b64\" base64:name=\"QUJD\" folder=\"Default\"/></Saved>");
+    writeBytes (file, textBytes (withEncodedEntry));
+    auto readAgain = readLibrary();
+    EXPECT_EQ (readAgain.state, LibraryFile::FileState::usable);
+    ASSERT_EQ (readAgain.library.entries.size(), library.entries.size() + 1);
+    readAgain.library.entries.pop_back();
+    EXPECT_EQ (LibraryFile::toText (readAgain.library), text);
 }
 
 TEST_F (LibraryStartUp, ASaveWritesThroughALinkedLibraryToItsTargetAndKeepsTheLink)

@@ -501,6 +501,18 @@ TEST (LibraryFormat, TheFileIsReadAsTheTreeMadeOfItWouldBe)
 
     std::vector<juce::String> cases (std::begin (texts), std::end (texts));
     cases.push_back (full);
+
+    // Long enough to be read in parts, its folder list in one of the later ones.
+    juce::String many ("<Saved>");
+    for (int i = 0; i < 40; ++i)
+    {
+        many << "<SavedProgression id=\"e" << i << "\" name=\"N" << i << "\" folder=\"Mid\"><Chord root=\"C\" quality=\"maj\"/>"
+             << "</SavedProgression><!-- c -->";
+        if (i == 27)
+            many << "<Folders><Folder name=\"Mid\"/></Folders><Folders><Folder name=\"Second list\"/></Folders>";
+    }
+    cases.push_back (many + "</Saved>");
+    EXPECT_EQ (LibraryMarkup::check (cases.back().toRawUTF8()).numPartStarts, LibraryMarkup::Shape::kMaxParts - 1);
     for (const auto& each : cases)
     {
         text = each;
@@ -519,10 +531,17 @@ TEST (LibraryFormat, TheFileIsReadAsTheTreeMadeOfItWouldBe)
 
         // Straight from the text, or (attributes in base64 form) left to the parser.
         const std::string_view bytes = text.toRawUTF8();
-        ASSERT_TRUE (LibraryMarkup::check (bytes).wellFormed);
+        const auto shape = LibraryMarkup::check (bytes);
+        ASSERT_TRUE (shape.wellFormed);
         if (const auto straight = LibraryFile::readWellFormed (bytes))
         {
             EXPECT_EQ (withoutChordIds (*straight), withoutChordIds (fromTree));
+
+            // Read in parts side by side, as a large file is: the same library.
+            const std::vector<size_t> starts (shape.partStarts.begin(), shape.partStarts.begin() + (std::ptrdiff_t) shape.numPartStarts);
+            const auto inParts = LibraryFile::readWellFormed (bytes, starts);
+            ASSERT_TRUE (inParts.has_value());
+            EXPECT_EQ (withoutChordIds (*inParts), withoutChordIds (fromTree));
         }
         EXPECT_EQ (LibraryFile::readWellFormed (bytes).has_value(), ! text.contains ("base64:"));
 

@@ -750,6 +750,7 @@ TEST_F (SidebarLongListTest, TenThousandEntriesMakeNoMoreRowComponentsThanTheVie
     for (auto& folder : state.savedFolders)
         folder.collapsed = false;
     deliver();
+    ASSERT_TRUE (test::runMessageLoopUntil ([this] { return ! sidebar.isTakingInEntries(); }));
     ASSERT_EQ (sidebar.itemList.getNumRows(), 10050);
 
     // Of each kind no more than fit in the view and its margins.
