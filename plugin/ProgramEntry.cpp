@@ -465,6 +465,7 @@ private:
         else
         {
             serverWatch.next (false, false, now());
+            toldStopped = false; // another kind of device: no return of this one to tell
             stopTimer();
         }
     }
@@ -491,6 +492,7 @@ private:
                 tellStopped();
                 break;
             case sorvane::JackServerWatch::Step::rejoin: rejoin(); break;
+            case sorvane::JackServerWatch::Step::tellBack: tellBack(); break;
             case sorvane::JackServerWatch::Step::none: break;
         }
 
@@ -541,17 +543,19 @@ private:
         if ((ports.serverStopped() || ! ports.isOpen()) && ports.rejoin())
             opened();
         std::fprintf (stderr, "Sorvane: joined the JACK server again\n");
+    }
 
+    void tellBack()
+    {
         // The stop's error waits for a click: while it stays up, it would say
         // the device is stopped over a program that plays again.
-        if (std::exchange (toldStopped, false))
+        if (! std::exchange (toldStopped, false))
+            return;
+        if (auto* processor = program())
         {
-            if (auto* processor = program())
-            {
-                processor->state.pendingToast = "Audio device back";
-                processor->state.pendingToastIsError = false;
-                processor->state.sendChangeMessage();
-            }
+            processor->state.pendingToast = "Audio device back";
+            processor->state.pendingToastIsError = false;
+            processor->state.sendChangeMessage();
         }
     }
 
