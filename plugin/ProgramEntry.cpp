@@ -18,6 +18,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -464,6 +465,7 @@ private:
         else
         {
             serverWatch.next (false, false, now());
+            toldStopped = false; // another kind of device: no return of this one to tell
             stopTimer();
         }
     }
@@ -490,6 +492,7 @@ private:
                 tellStopped();
                 break;
             case sorvane::JackServerWatch::Step::rejoin: rejoin(); break;
+            case sorvane::JackServerWatch::Step::tellBack: tellBack(); break;
             case sorvane::JackServerWatch::Step::none: break;
         }
 
@@ -519,6 +522,7 @@ private:
             processor->state.pendingToastIsError = true;
             processor->state.sendChangeMessage();
         }
+        toldStopped = true;
     }
 
     void rejoin()
@@ -541,6 +545,20 @@ private:
         std::fprintf (stderr, "Sorvane: joined the JACK server again\n");
     }
 
+    void tellBack()
+    {
+        // The stop's error waits for a click: while it stays up, it would say
+        // the device is stopped over a program that plays again.
+        if (! std::exchange (toldStopped, false))
+            return;
+        if (auto* processor = program())
+        {
+            processor->state.pendingToast = "Audio device back";
+            processor->state.pendingToastIsError = false;
+            processor->state.sendChangeMessage();
+        }
+    }
+
     static double now() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 
     juce::StandalonePluginHolder& holder;
@@ -550,6 +568,7 @@ private:
     juce::AudioDeviceManager::AudioDeviceSetup lostSetup; // the JACK setup that ran until the server went
     juce::AudioDeviceManager::AudioDeviceSetup wantedSetup; // the JACK setup awaiting its server
     bool waitingForServer = false;
+    bool toldStopped = false; // the window says the device stopped
     int failedJoins = 0; // tries with the server there that failed
     juce::String deviceWhileWaiting; // the kind and device JUCE took meanwhile
     double reconnectUntil = 0.0;

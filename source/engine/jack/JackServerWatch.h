@@ -6,7 +6,7 @@ namespace sorvane
 /** Follows whether the program's JACK audio runs, from the message thread:
     says once when it stops (the server stopped or threw the program out),
     then asks for a try to join again every kRetrySeconds until it runs
-    again. Audio that never ran is left alone, and choosing another kind of
+    again, and says once that it runs again. Audio that never ran is left alone, and choosing another kind of
     device ends the watch. */
 class JackServerWatch
 {
@@ -17,7 +17,8 @@ public:
     {
         none,
         tellStopped, // say the audio device stopped
-        rejoin       // try to join the server again
+        rejoin,      // try to join the server again
+        tellBack     // say the audio device runs again
     };
 
     /** Called now and then: whether JACK is the chosen kind of device, and
@@ -31,8 +32,9 @@ public:
         }
         if (running)
         {
+            const bool back = state == State::lost;
             state = State::joined;
-            return Step::none;
+            return back ? Step::tellBack : Step::none;
         }
         if (state == State::joined)
         {

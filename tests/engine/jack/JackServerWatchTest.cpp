@@ -24,20 +24,23 @@ struct Case
     std::vector<ServerLook> looks;
 };
 
-TEST (JackServerWatch, tellsOnceThenTriesToJoinEverySecondUntilItRuns)
+TEST (JackServerWatch, tellsOnceThenTriesToJoinEverySecondUntilItRunsAndTellsThat)
 {
     const Case cases[] = {
         { "running audio asks for nothing",
           { { 0.0, true, true, Step::none }, { 0.5, true, true, Step::none } } },
-        { "a stop is told once, then a try each second until audio runs again",
+        { "a stop is told once, then a try each second until audio runs again, which is told once",
           { { 0.0, true, true, Step::none }, { 0.5, true, false, Step::tellStopped }, { 1.0, true, false, Step::none },
             { 1.5, true, false, Step::rejoin }, { 2.0, true, false, Step::none }, { 2.5, true, false, Step::rejoin },
-            { 3.0, true, true, Step::none }, { 3.5, true, false, Step::tellStopped } } },
+            { 3.0, true, true, Step::tellBack }, { 3.2, true, true, Step::none }, { 3.5, true, false, Step::tellStopped } } },
         { "audio that never ran is not a stop",
           { { 0.0, true, false, Step::none }, { 5.0, true, false, Step::none } } },
         { "choosing another kind of device ends the watch",
           { { 0.0, true, true, Step::none }, { 0.5, true, false, Step::tellStopped }, { 1.0, false, false, Step::none },
             { 3.0, false, false, Step::none }, { 4.0, true, false, Step::none } } },
+        { "audio that runs after the watch ended is no return",
+          { { 0.0, true, true, Step::none }, { 0.5, true, false, Step::tellStopped }, { 1.0, false, false, Step::none },
+            { 2.0, true, true, Step::none } } },
         { "a machine too busy to look for a while tries at once",
           { { 0.0, true, true, Step::none }, { 0.5, true, false, Step::tellStopped }, { 30.0, true, false, Step::rejoin } } },
     };
