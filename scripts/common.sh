@@ -30,7 +30,11 @@ configure_and_build() {
     command -v ninja >/dev/null && generator=(-G Ninja)
     # ccache's base folder and sloppiness are set by the build itself (cmake/Ccache.cmake).
     if [[ ! -f "$dir/CMakeCache.txt" ]]; then
-        cmake -S "$SORVANE_ROOT" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "$@"
+        # clang unless the caller names a compiler: it builds JUCE at -O3 and
+        # the unoptimised tests in two thirds of gcc's time. A folder keeps
+        # the compiler it was first configured with.
+        cmake -S "$SORVANE_ROOT" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_C_COMPILER="${CC:-clang}" -DCMAKE_CXX_COMPILER="${CXX:-clang++}" "$@"
     else
         cmake -S "$SORVANE_ROOT" -B "$dir" "$@" >/dev/null
     fi
