@@ -30,6 +30,8 @@ SpanTable::SpanTable (const std::vector<Slice>& slices, const ModelInput& input)
             const float strength = metricStrength ((double) s, input.layout);
             if (strength >= 0.75f)
                 row[12 * (2 + kOrnaments) + (size_t) (slices[s].bass % 12)] += strength;
+            else if (strength >= 0.5f)
+                row[12 * (3 + kOrnaments) + (size_t) (slices[s].bass % 12)] += 1.0f;
         }
         bassAt[s] = slices[s].bass;
     }
@@ -49,6 +51,7 @@ SpanSummary SpanTable::summary (int start, int end) const
             span.ornament[k][pc] = b[12 * (k + 1) + pc] - a[12 * (k + 1) + pc];
         span.bassTime[pc] = b[12 * (1 + kOrnaments) + pc] - a[12 * (1 + kOrnaments) + pc];
         span.bassOnBeats[pc] = b[12 * (2 + kOrnaments) + pc] - a[12 * (2 + kOrnaments) + pc];
+        span.bassOnWeakBeats[pc] = b[12 * (3 + kOrnaments) + pc] - a[12 * (3 + kOrnaments) + pc];
         if (heardSums[(size_t) end][pc] - heardSums[(size_t) start][pc] >= 0.25f)
             span.heard |= 1 << pc;
     }

@@ -25,7 +25,8 @@ enum Feature : int
     fLeaningTones,      // ... as suspensions or appoggiaturas
     fEarlyTones,        // ... as anticipations
     fPedalTones,        // ... as a pedal
-    fTensionTones,      // other tones a seventh chord takes as its ninth, thirteenth or altered tensions
+    fTensionTones,      // other tones a seventh or sixth chord takes as its ninth or thirteenth
+    fAlteredTones,      // ... a dominant takes as its altered ninths or thirteenth
     fRootSounding,      // the root's own share of the chord tones
     fThirdSounding,
     fSeventhSounding,
@@ -34,6 +35,9 @@ enum Feature : int
     fBassRootOnBeats,   // the bass on the root at strong beats, weighted by their strength
     fBassToneOnBeats,   // ... on another chord tone
     fBassForeignOnBeats,// ... on a tone outside the chord
+    fBassRootOnWeakBeats,   // the bass on the root at the other beats
+    fBassToneOnWeakBeats,   // ... on another chord tone
+    fBassForeignOnWeakBeats,// ... on a tone outside the chord
     // The chord's own tones.
     fRootMissing,
     fThirdMissing,
@@ -93,6 +97,7 @@ struct SpanSummary
     std::array<std::array<float, 12>, kOrnaments> ornament {};  // weighted likewise
     std::array<float, 12> bassTime {};                          // how long each pitch class is the bass, weighted
     std::array<float, 12> bassOnBeats {};                       // the bass at strong beats, by their strength
+    std::array<float, 12> bassOnWeakBeats {};                   // the bass at the other beats, one each
     int heard = 0;       // bits: pitch classes sounding a quarter of a slice or more
     int bass = -1;       // pitch class of the bass where it first sounds in the span
     int length = 0;      // slices
@@ -134,7 +139,7 @@ public:
 
 private:
     const ModelInput& in;
-    std::vector<std::array<float, 12 * (3 + kOrnaments)>> sums;   // running, weighted: sound, ornaments, bass, bass on beats
+    std::vector<std::array<float, 12 * (4 + kOrnaments)>> sums;   // running, weighted: sound, ornaments, bass, bass on strong and weak beats
     std::vector<std::array<float, 12>> heardSums;                 // running, unweighted
     std::vector<int> nextBass;                                    // per slice: the first bass at or after it, -1
     std::vector<int> bassAt;

@@ -154,6 +154,29 @@ TEST (ChordModelEvidence, TheBassOnTheStrongBeatsNamesTheRootUnderARootlessVoici
     EXPECT_GT (dominant[fTensionTones], 0.0f);                      // D, the thirteenth
     EXPECT_FLOAT_EQ (halfDiminished[fBassRootOnBeats], 0.75f);      // A on the strong third beat only
     EXPECT_FLOAT_EQ (halfDiminished[fBassForeignOnBeats], 1.0f);    // F is no tone of Am7b5
+    // The other beats apart: G leads on the second, C the fifth on the fourth.
+    EXPECT_FLOAT_EQ (dominant[fBassRootOnWeakBeats], 0.0f);
+    EXPECT_FLOAT_EQ (dominant[fBassForeignOnWeakBeats], 1.0f);
+    EXPECT_FLOAT_EQ (dominant[fBassToneOnWeakBeats], 1.0f);
+}
+
+TEST (ChordModelEvidence, AlteredTensionsAreWeighedApartFromNaturalOnes)
+{
+    // C13(9) as E A Bb D over C: read as C7 the D and A are its ninth and
+    // thirteenth; read as D7 the E is a ninth but the Bb a flat thirteenth.
+    Score score;
+    score.chord ({ C + 4, C + 9, C + 10, C + 14 }, 0, 4).note (C - 24, 0, 4);
+    const auto input = score.input();
+    const Reading reading (input);
+    const auto span = reading.table.summary (0, 8);
+    Weights onC {}, onD {};
+    RowSink a { onC }, b { onD };
+    spanEvidence (span, labelOf (0, Quality::dominant7), input.layout, a);
+    spanEvidence (span, labelOf (2, Quality::dominant7), input.layout, b);
+    EXPECT_GT (onC[fTensionTones], 0.0f);
+    EXPECT_FLOAT_EQ (onC[fAlteredTones], 0.0f);
+    EXPECT_FLOAT_EQ (onD[fTensionTones], onC[fTensionTones] / 2.0f);
+    EXPECT_FLOAT_EQ (onD[fAlteredTones], onC[fTensionTones] / 2.0f);
 }
 
 TEST (ChordModelEvidence, ANewQualityOverTheSameRootIsAChangeOfItsOwn)
