@@ -35,6 +35,7 @@ enum Feature : int
     fBassRootOnBeats,   // the bass on the root at strong beats, weighted by their strength
     fBassToneOnBeats,   // ... on another chord tone
     fBassForeignOnBeats,// ... on a tone outside the chord
+    fBassAloofOnBeats,  // ... on a tone outside the chord that no context marks as decoration
     fBassRootOnWeakBeats,   // the bass on the root at the other beats
     fBassToneOnWeakBeats,   // ... on another chord tone
     fBassForeignOnWeakBeats,// ... on a tone outside the chord
@@ -85,6 +86,8 @@ enum Feature : int
     fIntoNoChord,
     fOutOfNoChord,
     fSameRootChange,    // a new quality over the same root, as a chord that splits
+    fChangeWithBass,    // a change where the bass moves to another pitch class
+    fChangeWithStrike,  // a change where several notes are struck together
     kFeatures
 };
 
@@ -98,11 +101,19 @@ struct SpanSummary
     std::array<float, 12> bassTime {};                          // how long each pitch class is the bass, weighted
     std::array<float, 12> bassOnBeats {};                       // the bass at strong beats, by their strength
     std::array<float, 12> bassOnWeakBeats {};                   // the bass at the other beats, one each
+    std::array<float, 12> plainBassOnBeats {};                  // the bass at strong beats where it is no decoration
     int heard = 0;       // bits: pitch classes sounding a quarter of a slice or more
     int bass = -1;       // pitch class of the bass where it first sounds in the span
     int length = 0;      // slices
     bool wholeBar = false;
     KeyAt key;
+};
+
+/** What the music does at a place where a chord may change. */
+struct PlaceCue
+{
+    bool bassMoves = false;   // the bass takes another pitch class there
+    bool struck = false;      // three notes or more begin there together
 };
 
 /** Adds value times the weight of a feature to a score. */
@@ -126,7 +137,7 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
 
 /** The evidence of a step from `from` to `to` at slice `at`. */
 template <typename Sink>
-void stepEvidence (int from, int to, int at, KeyAt key, const BarLayout& layout, Sink& sink);
+void stepEvidence (int from, int to, int at, KeyAt key, PlaceCue cue, const BarLayout& layout, Sink& sink);
 
 /** The slices of a run with what spans over them need, summed once. */
 class SpanTable
@@ -135,14 +146,16 @@ public:
     SpanTable (const std::vector<Slice>& slices, const ModelInput& input);
 
     SpanSummary summary (int start, int end) const;
+    PlaceCue cueAt (int place) const noexcept;
     const ModelInput& input() const noexcept { return in; }
 
 private:
     const ModelInput& in;
-    std::vector<std::array<float, 12 * (4 + kOrnaments)>> sums;   // running, weighted: sound, ornaments, bass, bass on strong and weak beats
+    std::vector<std::array<float, 12 * (5 + kOrnaments)>> sums;   // running, weighted: sound, ornaments, bass, bass on strong, weak, plain beats
     std::vector<std::array<float, 12>> heardSums;                 // running, unweighted
     std::vector<int> nextBass;                                    // per slice: the first bass at or after it, -1
     std::vector<int> bassAt;
+    std::vector<int> onsets;                                      // per slice: notes beginning there
 };
 
 } // namespace sorvane::chordmodel

@@ -145,13 +145,18 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
     sink.add (fBassOnChordTone, bassOnTones);
     // The bass on the strong beats names the root under a voicing that
     // leaves it out; a walking bass's passing notes fall between them.
-    float beatsOnTones = 0.0f, beatsOff = 0.0f;
+    float beatsOnTones = 0.0f, beatsOff = 0.0f, beatsAloof = 0.0f;
     for (int pc = 0; pc < 12; ++pc)
         if (pc != root)
+        {
             (has (tones, pc) ? beatsOnTones : beatsOff) += span.bassOnBeats[(size_t) pc];
+            if (! has (tones, pc))
+                beatsAloof += span.plainBassOnBeats[(size_t) pc];
+        }
     sink.add (fBassRootOnBeats, span.bassOnBeats[(size_t) root]);
     sink.add (fBassToneOnBeats, beatsOnTones);
     sink.add (fBassForeignOnBeats, beatsOff);
+    sink.add (fBassAloofOnBeats, beatsAloof);
     // The other beats apart: a walking bass's approach notes fall there.
     float weakOnTones = 0.0f, weakOff = 0.0f;
     for (int pc = 0; pc < 12; ++pc)
@@ -206,8 +211,19 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
         sink.add (fChordOnOneTone, 1.0f);
 }
 
+/** What the music does where a chord changes: harmony changes where the
+    bass moves and the accompaniment strikes. Any change, whatever its labels. */
 template <typename Sink>
-void stepEvidence (int from, int to, int at, KeyAt key, const BarLayout& layout, Sink& sink)
+void cueEvidence (PlaceCue cue, Sink& sink)
+{
+    if (cue.bassMoves)
+        sink.add (fChangeWithBass, 1.0f);
+    if (cue.struck)
+        sink.add (fChangeWithStrike, 1.0f);
+}
+
+template <typename Sink>
+void stepEvidence (int from, int to, int at, KeyAt key, PlaceCue cue, const BarLayout& layout, Sink& sink)
 {
     const float strength = metricStrength (at, layout);
     if (from == to)
@@ -223,6 +239,7 @@ void stepEvidence (int from, int to, int at, KeyAt key, const BarLayout& layout,
         sink.add (fChangeOnBeat, 1.0f);
     else
         sink.add (fChangeOffBeat, 1.0f);
+    cueEvidence (cue, sink);
 
     if (from == kNoChord || to == kNoChord)
     {

@@ -54,7 +54,12 @@ std::vector<Slice> slicesOf (const std::vector<ModelNote>& notes, const std::vec
                 }
             }
             if (overlap >= 0.25 && (slice.bass < 0 || note.pitch < slice.bass))
+            {
                 slice.bass = note.pitch;
+                // A bass passes, neighbours or holds as a pedal; one that
+                // merely leans onto its next note still names the harmony.
+                slice.bassDecorates = (kind == (int) Ornament::stepwise || kind == (int) Ornament::pedal) && decoratedFrom < s + 1.0;
+            }
         }
     }
     return slices;

@@ -154,6 +154,7 @@ TEST (ChordModelEvidence, TheBassOnTheStrongBeatsNamesTheRootUnderARootlessVoici
     EXPECT_GT (dominant[fTensionTones], 0.0f);                      // D, the thirteenth
     EXPECT_FLOAT_EQ (halfDiminished[fBassRootOnBeats], 0.75f);      // A on the strong third beat only
     EXPECT_FLOAT_EQ (halfDiminished[fBassForeignOnBeats], 1.0f);    // F is no tone of Am7b5
+    EXPECT_FLOAT_EQ (halfDiminished[fBassAloofOnBeats], 1.0f);      // nor does it pass or lean
     // The other beats apart: G leads on the second, C the fifth on the fourth.
     EXPECT_FLOAT_EQ (dominant[fBassRootOnWeakBeats], 0.0f);
     EXPECT_FLOAT_EQ (dominant[fBassForeignOnWeakBeats], 1.0f);
@@ -184,8 +185,8 @@ TEST (ChordModelEvidence, ANewQualityOverTheSameRootIsAChangeOfItsOwn)
     const auto input = Score().input();
     Weights split {}, moved {};
     RowSink a { split }, b { moved };
-    stepEvidence (labelOf (0, Quality::major), labelOf (0, Quality::dominant7), 4, input.barKeys[0], input.layout, a);
-    stepEvidence (labelOf (0, Quality::major), labelOf (5, Quality::major), 4, input.barKeys[0], input.layout, b);
+    stepEvidence (labelOf (0, Quality::major), labelOf (0, Quality::dominant7), 4, input.barKeys[0], {}, input.layout, a);
+    stepEvidence (labelOf (0, Quality::major), labelOf (5, Quality::major), 4, input.barKeys[0], {}, input.layout, b);
     EXPECT_FLOAT_EQ (split[fSameRootChange], 1.0f);
     EXPECT_FLOAT_EQ (moved[fSameRootChange], 0.0f);
     EXPECT_FLOAT_EQ (split[fChangeOnStrongBeat], 1.0f);
