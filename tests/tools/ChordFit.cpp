@@ -265,7 +265,7 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float ra
     // fitted on, among the costs that keep chords near one per analysed
     // chord (beyond, chords split more often than analyses change).
     float bestShare = -1.0f, bestOffset = 0.0f, fewest = 1.0e9f, fewestOffset = 0.0f;
-    for (const float offset : { -1.5f, -1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 1.5f })
+    for (const float offset : { -1.5f, -1.0f, -0.75f, -0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.5f })
     {
         auto trial = w;
         for (const auto f : { fChangeOnDownbeat, fChangeOnStrongBeat, fChangeOnBeat, fChangeOffBeat })

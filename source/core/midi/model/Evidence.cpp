@@ -25,6 +25,7 @@ SpanTable::SpanTable (const std::vector<Slice>& slices, const ModelInput& input)
             heardSums[s + 1][pc] += slices[s].sound[pc];
             for (size_t k = 0; k < (size_t) kOrnaments; ++k)
                 row[12 * (k + 1) + pc] += weight * slices[s].ornament[k][pc];
+            row[12 * (5 + kOrnaments) + pc] += weight * slices[s].voiced[pc];
         }
         if (slices[s].bass >= 0)
         {
@@ -77,6 +78,7 @@ SpanSummary SpanTable::summary (int start, int end) const
         span.bassOnBeats[pc] = b[12 * (2 + kOrnaments) + pc] - a[12 * (2 + kOrnaments) + pc];
         span.bassOnWeakBeats[pc] = b[12 * (3 + kOrnaments) + pc] - a[12 * (3 + kOrnaments) + pc];
         span.plainBassOnBeats[pc] = b[12 * (4 + kOrnaments) + pc] - a[12 * (4 + kOrnaments) + pc];
+        span.voiced[pc] = b[12 * (5 + kOrnaments) + pc] - a[12 * (5 + kOrnaments) + pc];
         if (heardSums[(size_t) end][pc] - heardSums[(size_t) start][pc] >= 0.25f)
             span.heard |= 1 << pc;
     }

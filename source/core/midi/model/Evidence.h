@@ -21,6 +21,7 @@ enum Feature : int
     // What sounds in the span, weighted by duration and metric strength.
     fChordTones,        // chord tones sounding
     fForeignTones,      // other tones no context explains
+    fForeignVoiced,     // ... of which struck together with two other notes or more, as in a voicing
     fStepwiseTones,     // other tones explained as passing or neighbour notes
     fLeaningTones,      // ... as suspensions or appoggiaturas
     fEarlyTones,        // ... as anticipations
@@ -98,6 +99,7 @@ struct SpanSummary
 {
     std::array<float, 12> sound {};                             // weighted by metric strength
     std::array<std::array<float, 12>, kOrnaments> ornament {};  // weighted likewise
+    std::array<float, 12> voiced {};                            // weighted likewise
     std::array<float, 12> bassTime {};                          // how long each pitch class is the bass, weighted
     std::array<float, 12> bassOnBeats {};                       // the bass at strong beats, by their strength
     std::array<float, 12> bassOnWeakBeats {};                   // the bass at the other beats, one each
@@ -151,7 +153,7 @@ public:
 
 private:
     const ModelInput& in;
-    std::vector<std::array<float, 12 * (5 + kOrnaments)>> sums;   // running, weighted: sound, ornaments, bass, bass on strong, weak, plain beats
+    std::vector<std::array<float, 12 * (6 + kOrnaments)>> sums;   // running, weighted: sound, ornaments, bass, bass on strong, weak, plain beats, voiced
     std::vector<std::array<float, 12>> heardSums;                 // running, unweighted
     std::vector<int> nextBass;                                    // per slice: the first bass at or after it, -1
     std::vector<int> bassAt;

@@ -99,7 +99,7 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
     const auto quality = qualityOf (label);
     const auto& shape = shapeOf (quality);
 
-    float chordTones = 0.0f, foreign = 0.0f, tension = 0.0f, altered = 0.0f;
+    float chordTones = 0.0f, foreign = 0.0f, voiced = 0.0f, tension = 0.0f, altered = 0.0f;
     std::array<float, kOrnaments> ornaments {};
     for (int pc = 0; pc < 12; ++pc)
     {
@@ -121,10 +121,14 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
         else if (isAltered (quality, pc - root))
             altered += s - explained;
         else
+        {
             foreign += s - explained;
+            voiced += std::min (span.voiced[(size_t) pc], s - explained);
+        }
     }
     sink.add (fChordTones, chordTones);
     sink.add (fForeignTones, foreign);
+    sink.add (fForeignVoiced, voiced);
     sink.add (fStepwiseTones, ornaments[(size_t) Ornament::stepwise]);
     sink.add (fLeaningTones, ornaments[(size_t) Ornament::leaning]);
     sink.add (fEarlyTones, ornaments[(size_t) Ornament::early]);
