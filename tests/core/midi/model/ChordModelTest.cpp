@@ -161,6 +161,37 @@ TEST (ChordModelEvidence, TheBassOnTheStrongBeatsNamesTheRootUnderARootlessVoici
     EXPECT_FLOAT_EQ (dominant[fBassToneOnWeakBeats], 1.0f);
 }
 
+TEST (ChordModelEvidence, AToneStruckWithTheChordIsToldFromALinesTone)
+{
+    // A seventh struck in the voicing belongs to the chord as a line's note does not.
+    Score voicing, line;
+    voicing.chord ({ C, C + 4, C + 7, C + 11 }, 0, 4);
+    line.chord ({ C, C + 4, C + 7 }, 0, 4).note (C + 23, 1, 2);
+    for (const auto* score : { &voicing, &line })
+    {
+        const auto input = score->input();
+        const Reading reading (input);
+        Weights row {};
+        RowSink sink { row };
+        spanEvidence (reading.table.summary (0, 8), labelOf (0, Quality::major), input.layout, sink);
+        EXPECT_GT (row[fForeignTones], 0.0f);
+        EXPECT_FLOAT_EQ (row[fForeignVoiced], score == &voicing ? row[fForeignTones] : 0.0f);
+    }
+}
+
+TEST (ChordModelEvidence, APlaceTellsWhereTheBassMovesAndAChordIsStruck)
+{
+    Score score;
+    score.chord ({ C - 24, C, C + 4, C + 7 }, 0, 2).note (C + 12, 1, 1).chord ({ C - 19, C + 5, C + 9, C + 12 }, 2, 2);
+    const auto input = score.input();
+    const Reading reading (input);
+    const auto middle = reading.table.cueAt (4), inside = reading.table.cueAt (2);
+    EXPECT_TRUE (middle.bassMoves);
+    EXPECT_TRUE (middle.struck);
+    EXPECT_FALSE (inside.bassMoves);   // a melody note alone on the second beat
+    EXPECT_FALSE (inside.struck);
+}
+
 TEST (ChordModelEvidence, AlteredTensionsAreWeighedApartFromNaturalOnes)
 {
     // C13(9) as E A Bb D over C: read as C7 the D and A are its ninth and
