@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -124,8 +125,8 @@ std::vector<SpanChoice> goldPath (const Piece& piece, const Reading& reading)
     return path;
 }
 
-/** Truth chords whose root the path names at their onsets, of how many. */
-std::pair<int, int> rootsNamed (const Piece& piece, const std::vector<std::vector<SpanChoice>>& paths)
+/** Truth chords whose root (or whole label) the path names at their onsets, of how many. */
+std::pair<int, int> rootsNamed (const Piece& piece, const std::vector<std::vector<SpanChoice>>& paths, bool labels = false)
 {
     int right = 0, all = 0;
     for (const auto& chord : piece.truth)
@@ -139,7 +140,7 @@ std::pair<int, int> rootsNamed (const Piece& piece, const std::vector<std::vecto
             ++all;
             for (const auto& span : paths[r])
                 if (span.start <= slice + 1e-6 && slice < span.end - 1e-6)
-                    right += span.label != kNoChord && rootOf (span.label) == chord.root;
+                    right += span.label != kNoChord && (labels ? span.label == chord.label : rootOf (span.label) == chord.root);
             break;
         }
     }
@@ -189,7 +190,7 @@ int truthChordsOf (const Piece& piece)
     return all;
 }
 
-Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float rate)
+Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float rate, float lesser, float most)
 {
     // From a plain start, not the shipped table: that was fitted on every
     // piece, the held-out ones too.
@@ -230,14 +231,17 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float ra
                     const auto predicted = search.best (w, from, to);
                     // Another root, or more or fewer changes than the
                     // analysis: chords that split are corrected too.
+                    // A wrong root costs more than a split or a quality.
+                    const bool rootWrong = rootsDiffer (predicted, gold, from, to);
                     const bool wrong = piece.exact ? predicted != gold
-                                                   : rootsDiffer (predicted, gold, from, to) || changesOf (predicted) != changesOf (gold);
+                                                   : rootWrong || changesOf (predicted) != changesOf (gold);
                     if (! gold.empty() && wrong)
                     {
                         const auto good = search.rowOf (gold);
                         const auto bad = search.rowOf (predicted);
+                        const float step = rate * (rootWrong ? 1.0f : lesser);
                         for (size_t f = 0; f < w.size(); ++f)
-                            w[f] += rate * (good[f] - bad[f]);
+                            w[f] += step * (good[f] - bad[f]);
                     }
                     for (size_t f = 0; f < w.size(); ++f)
                         sum[f] += w[f];
@@ -260,9 +264,8 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float ra
     // Settle the cost of a change by the roots it names on the pieces
     // fitted on, among the costs that keep chords near one per analysed
     // chord (beyond, chords split more often than analyses change).
-    constexpr float kMostPerChord = 1.15f;
     float bestShare = -1.0f, bestOffset = 0.0f, fewest = 1.0e9f, fewestOffset = 0.0f;
-    for (const float offset : { -1.5f, -1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 1.5f })
+    for (const float offset : { -1.5f, -1.0f, -0.75f, -0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.5f })
     {
         auto trial = w;
         for (const auto f : { fChangeOnDownbeat, fChangeOnStrongBeat, fChangeOnBeat, fChangeOffBeat })
@@ -288,7 +291,7 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float ra
             fewest = perChord;
             fewestOffset = offset;
         }
-        if (perChord <= kMostPerChord && share > bestShare + 1e-4f)
+        if (perChord <= most && share > bestShare + 1e-4f)
         {
             bestShare = share;
             bestOffset = offset;
@@ -330,7 +333,8 @@ int main (int argc, char** argv)
         return 2;
     }
     int epochs = 8, folds = 0;
-    float rate = 1.0f;
+    float rate = 1.0f, lesser = 1.0f, most = 1.15f;
+    juce::String measured;   // a folder of weights to measure instead of fitting
     for (int i = 3; i + 1 < argc; i += 2)
     {
         const juce::String option (argv[i]);
@@ -338,6 +342,12 @@ int main (int argc, char** argv)
             epochs = std::max (1, atoi (argv[i + 1]));
         else if (option == "--folds")
             folds = std::max (0, atoi (argv[i + 1]));
+        else if (option == "--measure")
+            measured = argv[i + 1];
+        else if (option == "--lesser")
+            lesser = (float) atof (argv[i + 1]);
+        else if (option == "--most")
+            most = (float) atof (argv[i + 1]);
         else if (option == "--rate")
             rate = (float) std::max (1e-4, atof (argv[i + 1]));
     }
@@ -382,7 +392,13 @@ int main (int argc, char** argv)
 
     std::vector<Weights> fitted ((size_t) folds + 1);
     std::vector<std::thread> threads;
-    const auto work = [&] (int k) { fitted[(size_t) k] = fit (pieces, k < folds ? k : -1, epochs, rate); };
+    const auto work = [&] (int k)
+    {
+        if (measured.isEmpty())
+            fitted[(size_t) k] = fit (pieces, k < folds ? k : -1, epochs, rate, lesser, most);
+        else
+            fitted[(size_t) k] = parseWeights (juce::File (measured).getChildFile (k < folds ? "fold-" + juce::String (k) + ".weights" : "all.weights").loadFileAsString());
+    };
     const int parallel = 3;
     for (int k = 0; k <= folds; ++k)
     {
@@ -396,6 +412,37 @@ int main (int argc, char** argv)
     }
     for (auto& t : threads)
         t.join();
+
+    // Every piece read with the fit that left its fold out, per collection
+    // (by the file's name): the figure that says how the fit carries.
+    if (folds > 0)
+    {
+        std::map<std::string, std::array<int, 4>> groups;   // roots right, truth chords, chords named, labels right
+        for (const auto& piece : pieces)
+        {
+            if (piece.fold < 0 || piece.fold >= folds)
+                continue;
+            const auto name = juce::File (piece.path).getFileName();
+            const std::string group = name.startsWith ("bps-") ? "sonatas" : name.startsWith ("jazz-") ? "jazz" : "rome";
+            std::vector<std::vector<SpanChoice>> paths;
+            int changes = 0;
+            for (const auto& reading : piece.readings)
+            {
+                paths.push_back (reading->search.best (fitted[(size_t) piece.fold]));
+                changes += changesOf (paths.back());
+            }
+            const auto [r, a] = rootsNamed (piece, paths);
+            auto& g = groups[group];
+            g[0] += r;
+            g[1] += a;
+            g[2] += changes;
+            g[3] += rootsNamed (piece, paths, true).first;
+        }
+        for (const auto& [group, g] : groups)
+            std::cout << "cross-validated " << group << ": roots " << (g[1] ? 100.0 * g[0] / g[1] : 0.0)
+                      << "%, labels " << (g[1] ? 100.0 * g[3] / g[1] : 0.0) << "% of " << g[1] << ", "
+                      << (g[1] ? (double) g[2] / g[1] : 0.0) << " chords per chord" << std::endl;
+    }
 
     for (int k = 0; k <= folds; ++k)
     {

@@ -1,5 +1,7 @@
 #include "core/midi/model/Evidence.h"
 
+#include <cmath>
+
 namespace sorvane::chordmodel
 {
 
@@ -23,18 +25,43 @@ SpanTable::SpanTable (const std::vector<Slice>& slices, const ModelInput& input)
             heardSums[s + 1][pc] += slices[s].sound[pc];
             for (size_t k = 0; k < (size_t) kOrnaments; ++k)
                 row[12 * (k + 1) + pc] += weight * slices[s].ornament[k][pc];
+            row[12 * (5 + kOrnaments) + pc] += weight * slices[s].voiced[pc];
         }
         if (slices[s].bass >= 0)
         {
             row[12 * (1 + kOrnaments) + (size_t) (slices[s].bass % 12)] += weight;
             const float strength = metricStrength ((double) s, input.layout);
             if (strength >= 0.75f)
+            {
                 row[12 * (2 + kOrnaments) + (size_t) (slices[s].bass % 12)] += strength;
+                if (! slices[s].bassDecorates)
+                    row[12 * (4 + kOrnaments) + (size_t) (slices[s].bass % 12)] += strength;
+            }
+            else if (strength >= 0.5f)
+                row[12 * (3 + kOrnaments) + (size_t) (slices[s].bass % 12)] += 1.0f;
         }
         bassAt[s] = slices[s].bass;
     }
     for (size_t s = n; s-- > 0;)
         nextBass[s] = bassAt[s] >= 0 ? bassAt[s] : nextBass[s + 1];
+    onsets.assign (n + 1, 0);
+    for (const auto& note : input.notes)
+    {
+        const double at = std::floor (note.start + 0.25);
+        if (at >= 0.0 && at <= (double) n && std::abs (note.start - at) <= 0.25)
+            ++onsets[(size_t) at];
+    }
+}
+
+PlaceCue SpanTable::cueAt (int place) const noexcept
+{
+    PlaceCue cue;
+    if (place <= 0 || (size_t) place >= bassAt.size())
+        return cue;
+    const int before = bassAt[(size_t) place - 1], now = bassAt[(size_t) place];
+    cue.bassMoves = before >= 0 && now >= 0 && before % 12 != now % 12;
+    cue.struck = onsets[(size_t) place] >= 3;
+    return cue;
 }
 
 SpanSummary SpanTable::summary (int start, int end) const
@@ -49,6 +76,9 @@ SpanSummary SpanTable::summary (int start, int end) const
             span.ornament[k][pc] = b[12 * (k + 1) + pc] - a[12 * (k + 1) + pc];
         span.bassTime[pc] = b[12 * (1 + kOrnaments) + pc] - a[12 * (1 + kOrnaments) + pc];
         span.bassOnBeats[pc] = b[12 * (2 + kOrnaments) + pc] - a[12 * (2 + kOrnaments) + pc];
+        span.bassOnWeakBeats[pc] = b[12 * (3 + kOrnaments) + pc] - a[12 * (3 + kOrnaments) + pc];
+        span.plainBassOnBeats[pc] = b[12 * (4 + kOrnaments) + pc] - a[12 * (4 + kOrnaments) + pc];
+        span.voiced[pc] = b[12 * (5 + kOrnaments) + pc] - a[12 * (5 + kOrnaments) + pc];
         if (heardSums[(size_t) end][pc] - heardSums[(size_t) start][pc] >= 0.25f)
             span.heard |= 1 << pc;
     }

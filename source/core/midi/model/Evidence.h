@@ -21,11 +21,13 @@ enum Feature : int
     // What sounds in the span, weighted by duration and metric strength.
     fChordTones,        // chord tones sounding
     fForeignTones,      // other tones no context explains
+    fForeignVoiced,     // ... of which struck together with two other notes or more, as in a voicing
     fStepwiseTones,     // other tones explained as passing or neighbour notes
     fLeaningTones,      // ... as suspensions or appoggiaturas
     fEarlyTones,        // ... as anticipations
     fPedalTones,        // ... as a pedal
-    fTensionTones,      // other tones a seventh chord takes as its ninth, thirteenth or altered tensions
+    fTensionTones,      // other tones a seventh or sixth chord takes as its ninth or thirteenth
+    fAlteredTones,      // ... a dominant takes as its altered ninths or thirteenth
     fRootSounding,      // the root's own share of the chord tones
     fThirdSounding,
     fSeventhSounding,
@@ -34,6 +36,10 @@ enum Feature : int
     fBassRootOnBeats,   // the bass on the root at strong beats, weighted by their strength
     fBassToneOnBeats,   // ... on another chord tone
     fBassForeignOnBeats,// ... on a tone outside the chord
+    fBassAloofOnBeats,  // ... on a tone outside the chord that no context marks as decoration
+    fBassRootOnWeakBeats,   // the bass on the root at the other beats
+    fBassToneOnWeakBeats,   // ... on another chord tone
+    fBassForeignOnWeakBeats,// ... on a tone outside the chord
     // The chord's own tones.
     fRootMissing,
     fThirdMissing,
@@ -81,6 +87,8 @@ enum Feature : int
     fIntoNoChord,
     fOutOfNoChord,
     fSameRootChange,    // a new quality over the same root, as a chord that splits
+    fChangeWithBass,    // a change where the bass moves to another pitch class
+    fChangeWithStrike,  // a change where several notes are struck together
     kFeatures
 };
 
@@ -91,13 +99,23 @@ struct SpanSummary
 {
     std::array<float, 12> sound {};                             // weighted by metric strength
     std::array<std::array<float, 12>, kOrnaments> ornament {};  // weighted likewise
+    std::array<float, 12> voiced {};                            // weighted likewise
     std::array<float, 12> bassTime {};                          // how long each pitch class is the bass, weighted
     std::array<float, 12> bassOnBeats {};                       // the bass at strong beats, by their strength
+    std::array<float, 12> bassOnWeakBeats {};                   // the bass at the other beats, one each
+    std::array<float, 12> plainBassOnBeats {};                  // the bass at strong beats where it is no decoration
     int heard = 0;       // bits: pitch classes sounding a quarter of a slice or more
     int bass = -1;       // pitch class of the bass where it first sounds in the span
     int length = 0;      // slices
     bool wholeBar = false;
     KeyAt key;
+};
+
+/** What the music does at a place where a chord may change. */
+struct PlaceCue
+{
+    bool bassMoves = false;   // the bass takes another pitch class there
+    bool struck = false;      // three notes or more begin there together
 };
 
 /** Adds value times the weight of a feature to a score. */
@@ -121,7 +139,7 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
 
 /** The evidence of a step from `from` to `to` at slice `at`. */
 template <typename Sink>
-void stepEvidence (int from, int to, int at, KeyAt key, const BarLayout& layout, Sink& sink);
+void stepEvidence (int from, int to, int at, KeyAt key, PlaceCue cue, const BarLayout& layout, Sink& sink);
 
 /** The slices of a run with what spans over them need, summed once. */
 class SpanTable
@@ -130,14 +148,16 @@ public:
     SpanTable (const std::vector<Slice>& slices, const ModelInput& input);
 
     SpanSummary summary (int start, int end) const;
+    PlaceCue cueAt (int place) const noexcept;
     const ModelInput& input() const noexcept { return in; }
 
 private:
     const ModelInput& in;
-    std::vector<std::array<float, 12 * (3 + kOrnaments)>> sums;   // running, weighted: sound, ornaments, bass, bass on beats
+    std::vector<std::array<float, 12 * (6 + kOrnaments)>> sums;   // running, weighted: sound, ornaments, bass, bass on strong, weak, plain beats, voiced
     std::vector<std::array<float, 12>> heardSums;                 // running, unweighted
     std::vector<int> nextBass;                                    // per slice: the first bass at or after it, -1
     std::vector<int> bassAt;
+    std::vector<int> onsets;                                      // per slice: notes beginning there
 };
 
 } // namespace sorvane::chordmodel

@@ -43,20 +43,25 @@ namespace evidence
     }
 
     /** Whether a tone `interval` semitones above the root is a tension the
-        quality takes: the ninth and thirteenth of a seventh chord, and the
-        altered ninths and thirteenth of a dominant. */
+        quality takes: the ninth and thirteenth of a seventh chord, the
+        ninth of a sixth chord. */
     constexpr bool isTension (Quality q, int interval) noexcept
     {
         interval = ((interval % 12) + 12) % 12;
-        if (q == Quality::suspended7)
-            return interval == 2 || interval == 9;
         if (q == Quality::major6)
             return interval == 2;
-        if (q == Quality::dominant7)
-            return interval == 1 || interval == 2 || interval == 3 || interval == 8 || interval == 9;
-        if (q == Quality::major7 || q == Quality::minor7)
+        if (q == Quality::dominant7 || q == Quality::suspended7 || q == Quality::major7 || q == Quality::minor7)
             return interval == 2 || interval == 9;
         return false;
+    }
+
+    /** Whether it is an altered tension of a dominant: its flat or sharp
+        ninth, its flat thirteenth. Apart from the natural ones, so that a
+        dominant a tone off does not explain the real one's tensions. */
+    constexpr bool isAltered (Quality q, int interval) noexcept
+    {
+        interval = ((interval % 12) + 12) % 12;
+        return q == Quality::dominant7 && (interval == 1 || interval == 3 || interval == 8);
     }
 
     constexpr bool isMajorLike (Quality q) noexcept
@@ -94,7 +99,7 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
     const auto quality = qualityOf (label);
     const auto& shape = shapeOf (quality);
 
-    float chordTones = 0.0f, foreign = 0.0f, tension = 0.0f;
+    float chordTones = 0.0f, foreign = 0.0f, voiced = 0.0f, tension = 0.0f, altered = 0.0f;
     std::array<float, kOrnaments> ornaments {};
     for (int pc = 0; pc < 12; ++pc)
     {
@@ -113,16 +118,23 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
         }
         if (isTension (quality, pc - root))
             tension += s - explained;
+        else if (isAltered (quality, pc - root))
+            altered += s - explained;
         else
+        {
             foreign += s - explained;
+            voiced += std::min (span.voiced[(size_t) pc], s - explained);
+        }
     }
     sink.add (fChordTones, chordTones);
     sink.add (fForeignTones, foreign);
+    sink.add (fForeignVoiced, voiced);
     sink.add (fStepwiseTones, ornaments[(size_t) Ornament::stepwise]);
     sink.add (fLeaningTones, ornaments[(size_t) Ornament::leaning]);
     sink.add (fEarlyTones, ornaments[(size_t) Ornament::early]);
     sink.add (fPedalTones, ornaments[(size_t) Ornament::pedal]);
     sink.add (fTensionTones, tension);
+    sink.add (fAlteredTones, altered);
 
     sink.add (fRootSounding, span.sound[(size_t) root]);
     if (shape.third >= 0)
@@ -137,13 +149,26 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
     sink.add (fBassOnChordTone, bassOnTones);
     // The bass on the strong beats names the root under a voicing that
     // leaves it out; a walking bass's passing notes fall between them.
-    float beatsOnTones = 0.0f, beatsOff = 0.0f;
+    float beatsOnTones = 0.0f, beatsOff = 0.0f, beatsAloof = 0.0f;
     for (int pc = 0; pc < 12; ++pc)
         if (pc != root)
+        {
             (has (tones, pc) ? beatsOnTones : beatsOff) += span.bassOnBeats[(size_t) pc];
+            if (! has (tones, pc))
+                beatsAloof += span.plainBassOnBeats[(size_t) pc];
+        }
     sink.add (fBassRootOnBeats, span.bassOnBeats[(size_t) root]);
     sink.add (fBassToneOnBeats, beatsOnTones);
     sink.add (fBassForeignOnBeats, beatsOff);
+    sink.add (fBassAloofOnBeats, beatsAloof);
+    // The other beats apart: a walking bass's approach notes fall there.
+    float weakOnTones = 0.0f, weakOff = 0.0f;
+    for (int pc = 0; pc < 12; ++pc)
+        if (pc != root)
+            (has (tones, pc) ? weakOnTones : weakOff) += span.bassOnWeakBeats[(size_t) pc];
+    sink.add (fBassRootOnWeakBeats, span.bassOnWeakBeats[(size_t) root]);
+    sink.add (fBassToneOnWeakBeats, weakOnTones);
+    sink.add (fBassForeignOnWeakBeats, weakOff);
 
     if (! has (span.heard, root))
         sink.add (fRootMissing, 1.0f);
@@ -190,8 +215,19 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
         sink.add (fChordOnOneTone, 1.0f);
 }
 
+/** What the music does where a chord changes: harmony changes where the
+    bass moves and the accompaniment strikes. Any change, whatever its labels. */
 template <typename Sink>
-void stepEvidence (int from, int to, int at, KeyAt key, const BarLayout& layout, Sink& sink)
+void cueEvidence (PlaceCue cue, Sink& sink)
+{
+    if (cue.bassMoves)
+        sink.add (fChangeWithBass, 1.0f);
+    if (cue.struck)
+        sink.add (fChangeWithStrike, 1.0f);
+}
+
+template <typename Sink>
+void stepEvidence (int from, int to, int at, KeyAt key, PlaceCue cue, const BarLayout& layout, Sink& sink)
 {
     const float strength = metricStrength (at, layout);
     if (from == to)
@@ -207,6 +243,7 @@ void stepEvidence (int from, int to, int at, KeyAt key, const BarLayout& layout,
         sink.add (fChangeOnBeat, 1.0f);
     else
         sink.add (fChangeOffBeat, 1.0f);
+    cueEvidence (cue, sink);
 
     if (from == kNoChord || to == kNoChord)
     {

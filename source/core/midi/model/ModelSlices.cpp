@@ -29,9 +29,19 @@ std::vector<Slice> slicesOf (const std::vector<ModelNote>& notes, const std::vec
 {
     std::vector<Slice> slices ((size_t) std::max (0, layout.sliceCount));
     const int count = (int) slices.size();
+    // Notes struck together with two others or more: a voicing, not a line.
+    std::vector<double> starts;
+    for (const auto& note : notes)
+        starts.push_back (note.start);
+    std::sort (starts.begin(), starts.end());
+    const auto strikesWith = [&starts] (double at)
+    {
+        return std::upper_bound (starts.begin(), starts.end(), at + 0.25) - std::lower_bound (starts.begin(), starts.end(), at - 0.25) - 1;
+    };
     for (size_t i = 0; i < notes.size(); ++i)
     {
         const auto& note = notes[i];
+        const bool voiced = strikesWith (note.start) >= 2;
         const int pc = ((note.pitch % 12) + 12) % 12;
         const int kind = i < marks.size() ? ornamentOf (marks[i].role) : -1;
         const double decoratedFrom = i < marks.size() ? marks[i].from : note.end;
@@ -44,6 +54,8 @@ std::vector<Slice> slicesOf (const std::vector<ModelNote>& notes, const std::vec
                 continue;
             auto& slice = slices[(size_t) s];
             slice.sound[(size_t) pc] = std::min (1.0f, slice.sound[(size_t) pc] + (float) overlap);
+            if (voiced)
+                slice.voiced[(size_t) pc] = std::min (1.0f, slice.voiced[(size_t) pc] + (float) overlap);
             if (kind >= 0)
             {
                 const double decorated = std::min (note.end, s + 1.0) - std::max (decoratedFrom, (double) s);
@@ -54,7 +66,12 @@ std::vector<Slice> slicesOf (const std::vector<ModelNote>& notes, const std::vec
                 }
             }
             if (overlap >= 0.25 && (slice.bass < 0 || note.pitch < slice.bass))
+            {
                 slice.bass = note.pitch;
+                // A bass passes, neighbours or holds as a pedal; one that
+                // merely leans onto its next note still names the harmony.
+                slice.bassDecorates = (kind == (int) Ornament::stepwise || kind == (int) Ornament::pedal) && decoratedFrom < s + 1.0;
+            }
         }
     }
     return slices;

@@ -25,7 +25,9 @@ struct Slice
 {
     std::array<float, 12> sound {};                               // share of the slice each pitch class sounds, 0..1
     std::array<std::array<float, 12>, kOrnaments> ornament {};    // of which decoration, per kind
+    std::array<float, 12> voiced {};                              // of which notes struck with two others or more
     int bass = -1;                                                // lowest pitch sounding a quarter of the slice or more
+    bool bassDecorates = false;                                   // the bass passes, neighbours or is a pedal there
 };
 
 /** The slices of the layout, from the notes and their marks. */

@@ -78,7 +78,7 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights, int from, int 
                 for (int to = 0; to < kLabels; ++to)
                 {
                     ScoreSink sink { weights };
-                    stepEvidence (from, to, place, key, input.layout, sink);
+                    stepEvidence (from, to, place, key, {}, input.layout, sink);
                     steps[(size_t) (from * kLabels + to)] = sink.total + (from != to ? bias : 0.0f);
                 }
         }
@@ -132,6 +132,9 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights, int from, int 
         if (! reached)
             continue;
         const auto& steps = stepsAt (end);
+        // What the music does at the place weighs on every change alike.
+        ScoreSink cue { weights };
+        cueEvidence (table.cueAt (end), cue);
         for (int to = 0; to < kLabels; ++to)
         {
             float top = kNone;
@@ -141,7 +144,7 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights, int from, int 
                 const float before = ending[j * kLabels + (size_t) from];
                 if (before == kNone)
                     continue;
-                const float total = before + steps[(size_t) (from * kLabels + to)];
+                const float total = before + steps[(size_t) (from * kLabels + to)] + (from != to ? cue.total : 0.0f);
                 if (total > top)
                 {
                     top = total;
@@ -190,7 +193,8 @@ Weights PathSearch::rowOf (const std::vector<SpanChoice>& path) const
     {
         spanEvidence (table.summary (path[k].start, path[k].end), path[k].label, input.layout, sink);
         if (k > 0)
-            stepEvidence (path[k - 1].label, path[k].label, path[k].start, keyAt (input, path[k].start), input.layout, sink);
+            stepEvidence (path[k - 1].label, path[k].label, path[k].start, keyAt (input, path[k].start), table.cueAt (path[k].start),
+                          input.layout, sink);
     }
     return row;
 }

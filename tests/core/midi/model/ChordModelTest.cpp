@@ -154,6 +154,61 @@ TEST (ChordModelEvidence, TheBassOnTheStrongBeatsNamesTheRootUnderARootlessVoici
     EXPECT_GT (dominant[fTensionTones], 0.0f);                      // D, the thirteenth
     EXPECT_FLOAT_EQ (halfDiminished[fBassRootOnBeats], 0.75f);      // A on the strong third beat only
     EXPECT_FLOAT_EQ (halfDiminished[fBassForeignOnBeats], 1.0f);    // F is no tone of Am7b5
+    EXPECT_FLOAT_EQ (halfDiminished[fBassAloofOnBeats], 1.0f);      // nor does it pass or lean
+    // The other beats apart: G leads on the second, C the fifth on the fourth.
+    EXPECT_FLOAT_EQ (dominant[fBassRootOnWeakBeats], 0.0f);
+    EXPECT_FLOAT_EQ (dominant[fBassForeignOnWeakBeats], 1.0f);
+    EXPECT_FLOAT_EQ (dominant[fBassToneOnWeakBeats], 1.0f);
+}
+
+TEST (ChordModelEvidence, AToneStruckWithTheChordIsToldFromALinesTone)
+{
+    // A seventh struck in the voicing belongs to the chord as a line's note does not.
+    Score voicing, line;
+    voicing.chord ({ C, C + 4, C + 7, C + 11 }, 0, 4);
+    line.chord ({ C, C + 4, C + 7 }, 0, 4).note (C + 23, 1, 2);
+    for (const auto* score : { &voicing, &line })
+    {
+        const auto input = score->input();
+        const Reading reading (input);
+        Weights row {};
+        RowSink sink { row };
+        spanEvidence (reading.table.summary (0, 8), labelOf (0, Quality::major), input.layout, sink);
+        EXPECT_GT (row[fForeignTones], 0.0f);
+        EXPECT_FLOAT_EQ (row[fForeignVoiced], score == &voicing ? row[fForeignTones] : 0.0f);
+    }
+}
+
+TEST (ChordModelEvidence, APlaceTellsWhereTheBassMovesAndAChordIsStruck)
+{
+    Score score;
+    score.chord ({ C - 24, C, C + 4, C + 7 }, 0, 2).note (C + 12, 1, 1).chord ({ C - 19, C + 5, C + 9, C + 12 }, 2, 2);
+    const auto input = score.input();
+    const Reading reading (input);
+    const auto middle = reading.table.cueAt (4), inside = reading.table.cueAt (2);
+    EXPECT_TRUE (middle.bassMoves);
+    EXPECT_TRUE (middle.struck);
+    EXPECT_FALSE (inside.bassMoves);   // a melody note alone on the second beat
+    EXPECT_FALSE (inside.struck);
+}
+
+TEST (ChordModelEvidence, AlteredTensionsAreWeighedApartFromNaturalOnes)
+{
+    // C13(9) as E A Bb D over C: read as C7 the D and A are its ninth and
+    // thirteenth; read as D7 the E is a ninth but the Bb a flat thirteenth.
+    Score score;
+    score.chord ({ C + 4, C + 9, C + 10, C + 14 }, 0, 4).note (C - 24, 0, 4);
+    const auto input = score.input();
+    const Reading reading (input);
+    const auto span = reading.table.summary (0, 8);
+    Weights onC {}, onD {};
+    RowSink a { onC }, b { onD };
+    spanEvidence (span, labelOf (0, Quality::dominant7), input.layout, a);
+    spanEvidence (span, labelOf (2, Quality::dominant7), input.layout, b);
+    EXPECT_GT (onC[fTensionTones], 0.0f);
+    EXPECT_FLOAT_EQ (onC[fAlteredTones], 0.0f);
+    EXPECT_FLOAT_EQ (onD[fTensionTones], onC[fTensionTones] / 2.0f);
+    EXPECT_FLOAT_EQ (onD[fAlteredTones], onC[fTensionTones] / 2.0f);
 }
 
 TEST (ChordModelEvidence, ANewQualityOverTheSameRootIsAChangeOfItsOwn)
@@ -161,8 +216,8 @@ TEST (ChordModelEvidence, ANewQualityOverTheSameRootIsAChangeOfItsOwn)
     const auto input = Score().input();
     Weights split {}, moved {};
     RowSink a { split }, b { moved };
-    stepEvidence (labelOf (0, Quality::major), labelOf (0, Quality::dominant7), 4, input.barKeys[0], input.layout, a);
-    stepEvidence (labelOf (0, Quality::major), labelOf (5, Quality::major), 4, input.barKeys[0], input.layout, b);
+    stepEvidence (labelOf (0, Quality::major), labelOf (0, Quality::dominant7), 4, input.barKeys[0], {}, input.layout, a);
+    stepEvidence (labelOf (0, Quality::major), labelOf (5, Quality::major), 4, input.barKeys[0], {}, input.layout, b);
     EXPECT_FLOAT_EQ (split[fSameRootChange], 1.0f);
     EXPECT_FLOAT_EQ (moved[fSameRootChange], 0.0f);
     EXPECT_FLOAT_EQ (split[fChangeOnStrongBeat], 1.0f);
