@@ -5,9 +5,14 @@
 # typed chord symbols in the picker and saved in that key; the export
 # chooser opened from the main menu by a typed letter and closed with
 # Escape, leaving no picture of itself, then opened again and a typed name
-# exported. Keys go through XTest; each outcome is waited for where it
-# lasts: the session file for the document, the library file, the exported
-# file, the screen for the pop-ups.
+# exported. Then a MIDI file imported twice, its path typed in the import
+# chooser: from the main menu into Detect Chords, whose every stop shows the
+# focus ring, with its key and detection mode changed before it runs; and
+# with Ctrl+O into Harmonize Melody, run as it opens. Keys go through XTest;
+# each outcome is waited for where it lasts: the session file for the
+# document, the library file, the exported file, the screen for the pop-ups
+# and the rings. With SORVANE_ROAD_SHOTS set to a folder, the dialogs
+# reached are kept there as pictures.
 # Usage: program_keys_road_under_xvfb.sh <program>
 set -u
 program="$1"
@@ -26,7 +31,24 @@ library="$home/.config/Sorvane/saved_progressions.xml"
 width=1366
 
 . "$here/keyboard_steps.sh"
-type_text() { x keys $(echo "$1" | sed 's/./& /g; s/\./period/g'); }
+# Each character as the key that types it on a US layout.
+type_text() {
+    local keys=() c i
+    for ((i = 0; i < ${#1}; i++)); do
+        c=${1:i:1}
+        case "$c" in
+            .) keys+=(period) ;;
+            /) keys+=(slash) ;;
+            -) keys+=(minus) ;;
+            _) keys+=(shift+minus) ;;
+            [A-Z]) keys+=("shift+${c,,}") ;;
+            [a-z0-9]) keys+=("$c") ;;
+            *) fail "no key types \"$c\" (in $1)" ;;
+        esac
+    done
+    x keys "${keys[@]}"
+}
+shot() { [ -n "${SORVANE_ROAD_SHOTS:-}" ] && xwd -root -silent | convert xwd:- "$SORVANE_ROAD_SHOTS/$1.png"; return 0; }
 # In the open save dialog (the name field has the keys): the folder "keys"
 # (Shift+Tab to its field), then the name $1, and Return.
 save_as() {
@@ -157,6 +179,131 @@ x keys Return
 wait_until '[ -s "$home/road.mid" ]' "the export wrote no road.mid: $(ls "$home")"
 [ "$(head -c 4 "$home/road.mid")" = "MThd" ] || fail "road.mid is no MIDI file"
 echo "a typed name and Return exported road.mid"
+
+# The import road. The fixtures are copied into the home folder, whose path
+# the chooser's name field takes typed.
+mkdir -p "$home/tunes"
+cp "$here/data/chords.mid" "$here/data/melody.mid" "$home/tunes/"
+# The open dialog's panel: the header band's box, and the panel below it.
+panel_box() { x box "$header" 0 0 "$width" 768; }
+# The ring in the panel: its box, or nothing.
+dialog_ring() {
+    local hx hy hw
+    read -r hx hy hw _ <<< "$(panel_box)"
+    [ -n "$hx" ] && x box "$blue" "$hx" "$hy" "$hw" $((768 - hy))
+}
+# The import chooser is up: the path typed and Return choose the file; the
+# import choice comes (the header's top: it is the shortest of the dialogs).
+choose_file() {
+    wait_until file_dialog_up "$2 opened no import chooser"
+    shot "import-chooser"
+    type_text "$1"
+    x keys Return
+    wait_until dialog_up "a typed path and one Return in the import chooser asked nothing: $1"
+    choice_top=$(header_top)
+    shot "import-choice"
+}
+# From the dialog's first stop, Tab through every stop until the ring is
+# back on it: each stop shows the ring. Counts them in $stops.
+walk_stops() {
+    local first previous now
+    stops=0
+    x keys Tab
+    wait_until '[ -n "$(dialog_ring)" ]' "Tab showed no ring in the $1 dialog"
+    first=$(dialog_ring)
+    previous=$first
+    for _ in $(seq 1 20); do
+        x keys Tab
+        wait_until '[ -n "$(dialog_ring)" ] && [ "$(dialog_ring)" != "$previous" ]' \
+            "a stop of the $1 dialog showed no ring (after $((stops + 1)) Tabs; the last ring: $previous)"
+        now=$(dialog_ring)
+        stops=$((stops + 1))
+        [ "$now" = "$first" ] && return 0
+        previous=$now
+    done
+    fail "Tab never came back to the first stop of the $1 dialog"
+}
+# Tab until the ring is on the dialog's action, the rightmost button.
+tab_to_action() {
+    local hx hw rx rw
+    read -r hx _ hw _ <<< "$(panel_box)"
+    for _ in $(seq 1 20); do
+        x keys Tab
+        sleep 0.3
+        read -r rx _ rw _ <<< "$(dialog_ring)"
+        [ -n "$rx" ] && [ $((rx + rw)) -gt $((hx + hw - 40)) ] && return 0
+    done
+    fail "Tab did not reach the action of the $1 dialog"
+}
+# The Replace Progression question: Return overwrites.
+overwrite() {
+    wait_until '[ "$(header_top)" = "$choice_top" ]' "running $1 asked nothing about the progression"
+    x keys Return
+    wait_until "! dialog_up" "Return did not overwrite the progression"
+}
+
+# From the main menu: "i" is Import MIDI.
+open_menu
+x keys i Return
+choose_file "$home/tunes/chords.mid" "\"i\" and Return in the main menu"
+# The choice's default (Return) is Cancel; Left goes to Detect Chords,
+# the middle of the three, and the ring shows it there.
+x keys Left
+wait_until '[ -n "$(dialog_ring)" ]' "Left showed no ring in the import choice"
+read -r hx _ hw _ <<< "$(panel_box)"
+read -r rx _ rw _ <<< "$(dialog_ring)"
+centre=$((rx + rw / 2 - hx))
+[ "$centre" -gt $((hw * 35 / 100)) ] && [ "$centre" -lt $((hw * 75 / 100)) ] \
+    || fail "Left in the import choice did not reach Detect Chords (the ring at $rx, $rw wide, in a panel from $hx, $hw wide)"
+shot "import-choice-detect"
+x keys Return
+wait_until '[ -n "$(header_top)" ] && [ "$(header_top)" -lt $((choice_top - 150)) ]' "Return on Detect Chords opened no Detect Chords dialog"
+shot "detect-chords"
+walk_stops "Detect Chords"
+echo "Tab walks the $stops stops of Detect Chords, each with its ring"
+# The ring is back on the key: Return opens its chooser, "a" "m" choose A
+# minor and Return sets it; two Tabs on (past BPM) the detection mode,
+# where Right makes it Fixed; Tab to the harmonic rhythm its note values
+# now set, and Right twice from the whole note is a half: a chord every
+# half bar, where detection would find one a bar. Then Tab to Detect and
+# Return.
+before=$(chords)
+x keys Return
+wait_until chooser_up "Return on the Detect Chords key opened no key chooser"
+shot "detect-chords-key"
+x keys a m Return
+wait_until "! chooser_up" "Return did not close the key chooser of Detect Chords"
+x keys Tab Tab Right Tab Right Right
+shot "detect-chords-fixed"
+tab_to_action "Detect Chords"
+x keys Return
+overwrite "Detect Chords"
+wait_until '[ "$(chords)" = "C C F F G7 G7 C C" ]' "Detect Chords did not put the file's chords, a half bar each, in the strip" 'echo "it holds $(chords)"'
+[ "$before" != "$(chords)" ] || fail "the strip did not change"
+x keys ctrl+s
+wait_until dialog_up "Ctrl+S showed no save dialog after detecting"
+save_as detected
+wait_until '[ -n "$(entry detected)" ]' "the entry \"detected\" was not saved"
+wait_until "! dialog_up" "the save dialog stayed after saving \"detected\""
+entry detected | grep -q 'keyRoot="A" *keyMode="minor"' || fail "the key chosen in Detect Chords was not A minor: $(entry detected)"
+echo "Detect Chords, opened from the menu by keys, ran in A minor with a fixed half-bar rhythm: $(chords)"
+
+# With Ctrl+O, the import command's key: Left twice reaches Harmonize
+# Melody; its dialog runs as it opens (Tab to Harmonize, Return).
+x keys ctrl+o
+choose_file "$home/tunes/melody.mid" "Ctrl+O"
+x keys Left Left
+wait_until '[ -n "$(dialog_ring)" ]' "Left showed no ring in the import choice"
+x keys Return
+wait_until '[ -n "$(header_top)" ] && [ "$(header_top)" -lt $((choice_top - 50)) ]' "Return on Harmonize Melody opened no Harmonize Melody dialog"
+shot "harmonize-melody"
+walk_stops "Harmonize Melody"
+echo "Tab walks the $stops stops of Harmonize Melody, each with its ring"
+tab_to_action "Harmonize Melody"
+x keys Return
+overwrite "Harmonize Melody"
+wait_until '[ "$(chords)" = "- - - -" ]' "Harmonize Melody did not lay a placeholder a bar" 'echo "it holds $(chords)"'
+echo "Harmonize Melody, opened with Ctrl+O, laid a placeholder a bar under the melody"
 
 
 kill -INT "$pid"
