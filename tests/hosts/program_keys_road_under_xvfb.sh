@@ -305,6 +305,25 @@ overwrite "Harmonize Melody"
 wait_until '[ "$(chords)" = "- - - -" ]' "Harmonize Melody did not lay a placeholder a bar" 'echo "it holds $(chords)"'
 echo "Harmonize Melody, opened with Ctrl+O, laid a placeholder a bar under the melody"
 
+# "Fill placeholders", shown in the strip's header while placeholders are
+# there, is a Tab stop of the window: Tab until the ring is round it,
+# Return, and each placeholder takes the chord that fits its melody.
+fill="#263238" # the light theme's dark pill
+read -r fx fy fw fh <<< "$(x box "$fill" 0 "$((band_y + band_h))" "$width" 100)"
+[ -n "$fx" ] || fail "no \"Fill placeholders\" after harmonizing"
+found=0
+for _ in $(seq 1 60); do
+    x keys Tab
+    sleep 0.3
+    read -r rx ry rw rh <<< "$(x box "$blue" "$((fx - 8))" "$((fy - 8))" "$((fw + 16))" "$((fh + 16))")"
+    if [ -n "$rx" ] && [ "$rx" -lt "$fx" ] && [ $((rx + rw)) -gt $((fx + fw)) ] && [ "$ry" -lt "$fy" ]; then found=1; break; fi
+done
+[ "$found" = 1 ] || fail "Tab did not reach \"Fill placeholders\""
+shot "fill-placeholders"
+x keys Return
+wait_until '[ "$(chords | wc -w)" = 4 ] && ! chords | grep -qw -- -' "Return on \"Fill placeholders\" did not fill them" 'echo "the session holds $(chords)"'
+echo "\"Fill placeholders\", reached by Tab, harmonized the melody: $(chords)"
+
 
 kill -INT "$pid"
 for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
