@@ -12,7 +12,18 @@ ChordSymbolField::ChordSymbolField()
 bool ChordSymbolField::keyPressed (const juce::KeyPress& key)
 {
     if (isBeingEdited())
-        return false;
+    {
+        // The editing holds the window's modal state, where nothing else
+        // takes Tab: it would never leave the field. It leaves as a click
+        // elsewhere does, dropping the text, and the focus moves on.
+        const auto modifiers = key.getModifiers();
+        if (! key.isKeyCode (juce::KeyPress::tabKey) || modifiers.isCommandDown() || modifiers.isCtrlDown()
+            || modifiers.isAltDown())
+            return false;
+        hideEditor (true);
+        moveKeyboardFocusToSibling (! modifiers.isShiftDown());
+        return true;
+    }
 
     // A printable character starts a new symbol with itself; Space stays
     // the window's (it plays in the program).
