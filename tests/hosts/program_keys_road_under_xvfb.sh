@@ -184,13 +184,31 @@ echo "a typed name and Return exported road.mid"
 # the chooser's name field takes typed.
 mkdir -p "$home/tunes"
 cp "$here/data/chords.mid" "$here/data/melody.mid" "$home/tunes/"
-# The open dialog's panel: the header band's box, and the panel below it.
+# The open dialog's panel: the header band's box ("x y w h"), read into
+# $panel once the dialog is up.
 panel_box() { x box "$header" 0 0 "$width" 768; }
-# The ring in the panel: its box, or nothing.
+# The ring in the panel below $panel's header: its box, or nothing.
 dialog_ring() {
     local hx hy hw
-    read -r hx hy hw _ <<< "$(panel_box)"
-    [ -n "$hx" ] && x box "$blue" "$hx" "$hy" "$hw" $((768 - hy))
+    read -r hx hy hw _ <<< "$panel"
+    x box "$blue" "$hx" "$hy" "$hw" $((768 - hy))
+}
+# Whether two rings' boxes ("x y w h") overlap once each is taken in by the
+# ring's gap: rings of controls side by side may touch, never more.
+rings_meet() {
+    local ax ay aw ah bx by bw bh g=3
+    read -r ax ay aw ah <<< "$1"
+    read -r bx by bw bh <<< "$2"
+    [ $((ax + g)) -lt $((bx + bw - g)) ] && [ $((bx + g)) -lt $((ax + aw - g)) ] \
+        && [ $((ay + g)) -lt $((by + bh - g)) ] && [ $((by + g)) -lt $((ay + ah - g)) ]
+}
+# Tab in the open dialog, then wait until its ring stands on another stop
+# than $ring (none before the first): a repaint caught half way, which
+# shows both rings or neither, is waited past. The new ring's box in $ring.
+tab_in_dialog() {
+    local was="$ring"
+    x keys Tab
+    wait_until 'ring=$(dialog_ring); [ -n "$ring" ] && { [ -z "$was" ] || ! rings_meet "$ring" "$was"; }' "$1"
 }
 # The import chooser is up: the path typed and Return choose the file; the
 # import choice comes (the header's top: it is the shortest of the dialogs).
@@ -201,37 +219,36 @@ choose_file() {
     x keys Return
     wait_until dialog_up "a typed path and one Return in the import chooser asked nothing: $1"
     choice_top=$(header_top)
+    panel=$(panel_box)
     shot "import-choice"
 }
+# A dialog that has just opened: its panel, and no ring yet.
+dialog_opened() {
+    panel=$(panel_box)
+    ring=""
+}
 # From the dialog's first stop, Tab through every stop until the ring is
-# back on it: each stop shows the ring. Counts them in $stops.
+# back on it: each stop shows the ring. Counts them in $stops; the first
+# stop's ring in $first_ring.
 walk_stops() {
-    local first previous now
     stops=0
-    x keys Tab
-    wait_until '[ -n "$(dialog_ring)" ]' "Tab showed no ring in the $1 dialog"
-    first=$(dialog_ring)
-    previous=$first
+    tab_in_dialog "Tab showed no ring in the $1 dialog"
+    first_ring=$ring
     for _ in $(seq 1 20); do
-        x keys Tab
-        wait_until '[ -n "$(dialog_ring)" ] && [ "$(dialog_ring)" != "$previous" ]' \
-            "a stop of the $1 dialog showed no ring (after $((stops + 1)) Tabs; the last ring: $previous)"
-        now=$(dialog_ring)
+        tab_in_dialog "a stop of the $1 dialog showed no ring (after $((stops + 1)) Tabs; the last ring: $ring)"
         stops=$((stops + 1))
-        [ "$now" = "$first" ] && return 0
-        previous=$now
+        rings_meet "$ring" "$first_ring" && return 0
     done
     fail "Tab never came back to the first stop of the $1 dialog"
 }
 # Tab until the ring is on the dialog's action, the rightmost button.
 tab_to_action() {
     local hx hw rx rw
-    read -r hx _ hw _ <<< "$(panel_box)"
+    read -r hx _ hw _ <<< "$panel"
     for _ in $(seq 1 20); do
-        x keys Tab
-        sleep 0.3
-        read -r rx _ rw _ <<< "$(dialog_ring)"
-        [ -n "$rx" ] && [ $((rx + rw)) -gt $((hx + hw - 40)) ] && return 0
+        tab_in_dialog "a stop of the $1 dialog showed no ring"
+        read -r rx _ rw _ <<< "$ring"
+        [ $((rx + rw)) -gt $((hx + hw - 40)) ] && return 0
     done
     fail "Tab did not reach the action of the $1 dialog"
 }
@@ -249,15 +266,16 @@ choose_file "$home/tunes/chords.mid" "\"i\" and Return in the main menu"
 # The choice's default (Return) is Cancel; Left goes to Detect Chords,
 # the middle of the three, and the ring shows it there.
 x keys Left
-wait_until '[ -n "$(dialog_ring)" ]' "Left showed no ring in the import choice"
-read -r hx _ hw _ <<< "$(panel_box)"
-read -r rx _ rw _ <<< "$(dialog_ring)"
+wait_until 'ring=$(dialog_ring); [ -n "$ring" ]' "Left showed no ring in the import choice"
+read -r hx _ hw _ <<< "$panel"
+read -r rx _ rw _ <<< "$ring"
 centre=$((rx + rw / 2 - hx))
 [ "$centre" -gt $((hw * 35 / 100)) ] && [ "$centre" -lt $((hw * 75 / 100)) ] \
     || fail "Left in the import choice did not reach Detect Chords (the ring at $rx, $rw wide, in a panel from $hx, $hw wide)"
 shot "import-choice-detect"
 x keys Return
 wait_until '[ -n "$(header_top)" ] && [ "$(header_top)" -lt $((choice_top - 150)) ]' "Return on Detect Chords opened no Detect Chords dialog"
+dialog_opened
 shot "detect-chords"
 walk_stops "Detect Chords"
 echo "Tab walks the $stops stops of Detect Chords, each with its ring"
@@ -273,7 +291,12 @@ wait_until chooser_up "Return on the Detect Chords key opened no key chooser"
 shot "detect-chords-key"
 x keys a m Return
 wait_until "! chooser_up" "Return did not close the key chooser of Detect Chords"
-x keys Tab Tab Right Tab Right Right
+wait_until 'ring=$(dialog_ring); [ -n "$ring" ] && rings_meet "$ring" "$first_ring"' "the focus did not come back to the key of Detect Chords"
+tab_in_dialog "Tab from the key showed no ring"
+tab_in_dialog "Tab from BPM showed no ring"
+x keys Right
+tab_in_dialog "Tab from the detection mode showed no ring"
+x keys Right Right
 shot "detect-chords-fixed"
 tab_to_action "Detect Chords"
 x keys Return
@@ -293,9 +316,10 @@ echo "Detect Chords, opened from the menu by keys, ran in A minor with a fixed h
 x keys ctrl+o
 choose_file "$home/tunes/melody.mid" "Ctrl+O"
 x keys Left Left
-wait_until '[ -n "$(dialog_ring)" ]' "Left showed no ring in the import choice"
+wait_until 'ring=$(dialog_ring); [ -n "$ring" ] && [ "${ring%% *}" -lt $((${panel%% *} + 100)) ]' "Left twice did not reach Harmonize Melody"
 x keys Return
 wait_until '[ -n "$(header_top)" ] && [ "$(header_top)" -lt $((choice_top - 50)) ]' "Return on Harmonize Melody opened no Harmonize Melody dialog"
+dialog_opened
 shot "harmonize-melody"
 walk_stops "Harmonize Melody"
 echo "Tab walks the $stops stops of Harmonize Melody, each with its ring"
@@ -311,12 +335,27 @@ echo "Harmonize Melody, opened with Ctrl+O, laid a placeholder a bar under the m
 fill="#263238" # the light theme's dark pill
 read -r fx fy fw fh <<< "$(x box "$fill" 0 "$((band_y + band_h))" "$width" 100)"
 [ -n "$fx" ] || fail "no \"Fill placeholders\" after harmonizing"
+# The ring anywhere in the window, read until two looks agree: a repaint
+# caught half way is not taken for where the focus is.
+window_ring() {
+    local a b
+    b=$(x box "$blue" 0 0 "$width" 768)
+    for _ in $(seq 1 50); do
+        a=$b
+        sleep 0.1
+        b=$(x box "$blue" 0 0 "$width" 768)
+        [ "$a" = "$b" ] && break
+    done
+    echo "$b"
+}
 found=0
+ring=$(window_ring)
 for _ in $(seq 1 60); do
+    was=$ring
     x keys Tab
-    sleep 0.3
-    read -r rx ry rw rh <<< "$(x box "$blue" "$((fx - 8))" "$((fy - 8))" "$((fw + 16))" "$((fh + 16))")"
-    if [ -n "$rx" ] && [ "$rx" -lt "$fx" ] && [ $((rx + rw)) -gt $((fx + fw)) ] && [ "$ry" -lt "$fy" ]; then found=1; break; fi
+    wait_until 'ring=$(window_ring); [ -n "$ring" ] && [ "$ring" != "$was" ]' "Tab showed the ring nowhere new (it was at $was)"
+    read -r rx ry rw _ <<< "$ring"
+    if [ "$rx" -lt "$fx" ] && [ $((rx + rw)) -gt $((fx + fw)) ] && [ "$ry" -lt "$fy" ] && [ $((ry + 12)) -gt "$fy" ]; then found=1; break; fi
 done
 [ "$found" = 1 ] || fail "Tab did not reach \"Fill placeholders\""
 shot "fill-placeholders"
