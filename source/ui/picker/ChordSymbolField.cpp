@@ -61,9 +61,22 @@ void ChordSymbolField::editorAboutToBeHidden (juce::TextEditor*)
     });
 }
 
+bool ChordSymbolField::EndKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const bool returnKey = key.isKeyCode (juce::KeyPress::returnKey), escapeKey = key.isKeyCode (juce::KeyPress::escapeKey);
+    if ((! returnKey && ! escapeKey) || key.getModifiers().isAnyModifierKeyDown() || ! field.isBeingEdited())
+        return false;
+    // Ends the editing now (Return applies the text); the text field goes,
+    // and the field holds the keys again.
+    field.hideEditor (escapeKey);
+    field.grabKeyboardFocus();
+    return true;
+}
+
 juce::TextEditor* ChordSymbolField::createEditorComponent()
 {
     auto* editor = juce::Label::createEditorComponent();
+    editor->addKeyListener (&endKeys);
     editor->setTextToShowWhenEmpty ("Type a chord: Dm7, Bb/D", findColour (juce::Label::textColourId).withAlpha (0.5f));
     return editor;
 }

@@ -33,6 +33,17 @@ protected:
     juce::TextEditor* createEditorComponent() override;
 
 private:
+    /** Return and Escape in the text field, taken before the field posts
+        them to itself: keys typed right after them (a quick typist, a busy
+        machine) then start the next symbol rather than landing in this one. */
+    struct EndKeys : juce::KeyListener
+    {
+        explicit EndKeys (ChordSymbolField& f) : field (f) {}
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+        ChordSymbolField& field;
+    };
+    EndKeys endKeys { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordSymbolField)
 };
 
