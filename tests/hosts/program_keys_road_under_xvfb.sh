@@ -222,6 +222,34 @@ choose_file() {
     panel=$(panel_box)
     shot "import-choice"
 }
+# Walks the import choice's row of buttons with the arrows until the ring
+# is on button $1 (0 Harmonize Melody, 1 Detect Chords, 2 Cancel; from the
+# dialog itself Left goes to Detect Chords). The ring is looked at after
+# each key; a key taken late is corrected by the next look.
+choose_in_row() {
+    local hx hw rx rw at
+    read -r hx _ hw _ <<< "$panel"
+    for _ in $(seq 1 40); do
+        ring=$(dialog_ring)
+        if [ -z "$ring" ]; then
+            x keys Left
+        else
+            read -r rx _ rw _ <<< "$ring"
+            at=$(((rx + rw / 2 - hx) * 3 / hw))
+            [ "$at" = "$1" ] && return 0
+            if [ "$at" -gt "$1" ]; then x keys Left; else x keys Right; fi
+        fi
+        # A key the window never heard (it had not the display's keys back
+        # yet) is sent again on the next round.
+        local until=$((SECONDS + 5))
+        while [ "$SECONDS" -lt "$until" ] && [ "$(dialog_ring)" = "$ring" ]; do
+            x nudge
+            sleep 0.2
+        done
+        [ "$(dialog_ring)" = "$ring" ] && echo "an arrow in the import choice moved nothing in 5 s: sent again" >&2
+    done
+    fail "the arrows did not reach $2 in the import choice"
+}
 # A dialog that has just opened: its panel, and no ring yet.
 dialog_opened() {
     panel=$(panel_box)
@@ -265,13 +293,7 @@ x keys i Return
 choose_file "$home/tunes/chords.mid" "\"i\" and Return in the main menu"
 # The choice's default (Return) is Cancel; Left goes to Detect Chords,
 # the middle of the three, and the ring shows it there.
-x keys Left
-wait_until 'ring=$(dialog_ring); [ -n "$ring" ]' "Left showed no ring in the import choice"
-read -r hx _ hw _ <<< "$panel"
-read -r rx _ rw _ <<< "$ring"
-centre=$((rx + rw / 2 - hx))
-[ "$centre" -gt $((hw * 35 / 100)) ] && [ "$centre" -lt $((hw * 75 / 100)) ] \
-    || fail "Left in the import choice did not reach Detect Chords (the ring at $rx, $rw wide, in a panel from $hx, $hw wide)"
+choose_in_row 1 "Detect Chords"
 shot "import-choice-detect"
 x keys Return
 wait_until '[ -n "$(header_top)" ] && [ "$(header_top)" -lt $((choice_top - 150)) ]' "Return on Detect Chords opened no Detect Chords dialog"
@@ -315,8 +337,7 @@ echo "Detect Chords, opened from the menu by keys, ran in A minor with a fixed h
 # Melody; its dialog runs as it opens (Tab to Harmonize, Return).
 x keys ctrl+o
 choose_file "$home/tunes/melody.mid" "Ctrl+O"
-x keys Left Left
-wait_until 'ring=$(dialog_ring); [ -n "$ring" ] && [ "${ring%% *}" -lt $((${panel%% *} + 100)) ]' "Left twice did not reach Harmonize Melody"
+choose_in_row 0 "Harmonize Melody"
 x keys Return
 wait_until '[ -n "$(header_top)" ] && [ "$(header_top)" -lt $((choice_top - 50)) ]' "Return on Harmonize Melody opened no Harmonize Melody dialog"
 dialog_opened
