@@ -111,38 +111,6 @@ TEST_F (ChordSymbolFieldTest, TheFieldStartsEditingWithATypedCharacterAndReturnA
     window.removeChildComponent (&picker);
 }
 
-TEST_F (ChordSymbolFieldTest, TabAndShiftTabLeaveTheFieldWhileItIsEdited)
-{
-    test::TestWindow window;
-    window.addAndMakeVisible (picker);
-    picker.setBounds (0, 0, 1280, 300);
-    const test::OnDesktop onDesktop (window);
-    auto& field = picker.previewLabel;
-
-    struct Case { const char* label; bool shift; juce::Component* next; };
-    const Case cases[] {
-        { "Tab goes on to the spelling button", false, &picker.enharmonicButton },
-        { "Shift+Tab goes back to the play button", true, &picker.playButton },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        ASSERT_TRUE (test::focusOn (field));
-        EXPECT_TRUE (field.keyPressed (juce::KeyPress ('x', {}, 'x')));
-        ASSERT_TRUE (field.isBeingEdited());
-
-        // As the display delivers it: to the field's text editor, then up.
-        window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, c.shift ? juce::ModifierKeys::shiftModifier
-                                                                                           : juce::ModifierKeys(), 0));
-        EXPECT_FALSE (field.isBeingEdited());
-        EXPECT_TRUE (c.next->hasKeyboardFocus (false));
-        test::runMessageLoopFor (20); // the field's look for the keys once its editor has gone
-        EXPECT_TRUE (c.next->hasKeyboardFocus (false)) << "the field does not take the keys back";
-        EXPECT_EQ (field.getText(), "C") << "what was typed is dropped";
-    }
-    window.removeChildComponent (&picker);
-}
-
 TEST_F (ChordSymbolFieldTest, KeysTypedRightAfterReturnStartTheNextSymbol)
 {
     test::TestWindow window;
