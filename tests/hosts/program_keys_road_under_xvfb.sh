@@ -5,9 +5,14 @@
 # typed chord symbols in the picker and saved in that key; the export
 # chooser opened from the main menu by a typed letter and closed with
 # Escape, leaving no picture of itself, then opened again and a typed name
-# exported. Keys go through XTest; each outcome is waited for where it
-# lasts: the session file for the document, the library file, the exported
-# file, the screen for the pop-ups.
+# exported. Then a MIDI file imported twice, its path typed in the import
+# chooser: from the main menu into Detect Chords, whose every stop shows the
+# focus ring, with its key and detection mode changed before it runs; and
+# with Ctrl+O into Harmonize Melody, run as it opens. Keys go through XTest;
+# each outcome is waited for where it lasts: the session file for the
+# document, the library file, the exported file, the screen for the pop-ups
+# and the rings. With SORVANE_ROAD_SHOTS set to a folder, the dialogs
+# reached are kept there as pictures.
 # Usage: program_keys_road_under_xvfb.sh <program>
 set -u
 program="$1"
@@ -26,7 +31,24 @@ library="$home/.config/Sorvane/saved_progressions.xml"
 width=1366
 
 . "$here/keyboard_steps.sh"
-type_text() { x keys $(echo "$1" | sed 's/./& /g; s/\./period/g'); }
+# Each character as the key that types it on a US layout.
+type_text() {
+    local keys=() c i
+    for ((i = 0; i < ${#1}; i++)); do
+        c=${1:i:1}
+        case "$c" in
+            .) keys+=(period) ;;
+            /) keys+=(slash) ;;
+            -) keys+=(minus) ;;
+            _) keys+=(shift+minus) ;;
+            [A-Z]) keys+=("shift+${c,,}") ;;
+            [a-z0-9]) keys+=("$c") ;;
+            *) fail "no key types \"$c\" (in $1)" ;;
+        esac
+    done
+    x keys "${keys[@]}"
+}
+shot() { [ -n "${SORVANE_ROAD_SHOTS:-}" ] && xwd -root -silent | convert xwd:- "$SORVANE_ROAD_SHOTS/$1.png"; return 0; }
 # In the open save dialog (the name field has the keys): the folder "keys"
 # (Shift+Tab to its field), then the name $1, and Return.
 save_as() {
@@ -157,6 +179,210 @@ x keys Return
 wait_until '[ -s "$home/road.mid" ]' "the export wrote no road.mid: $(ls "$home")"
 [ "$(head -c 4 "$home/road.mid")" = "MThd" ] || fail "road.mid is no MIDI file"
 echo "a typed name and Return exported road.mid"
+
+# The import road. The fixtures are copied into the home folder, whose path
+# the chooser's name field takes typed.
+mkdir -p "$home/tunes"
+cp "$here/data/chords.mid" "$here/data/melody.mid" "$home/tunes/"
+# The open dialog's panel: the header band's box ("x y w h"), read into
+# $panel once the dialog is up.
+panel_box() { x box "$header" 0 0 "$width" 768; }
+# The ring in the panel below $panel's header: its box, or nothing.
+dialog_ring() {
+    local hx hy hw
+    read -r hx hy hw _ <<< "$panel"
+    x box "$blue" "$hx" "$hy" "$hw" $((768 - hy))
+}
+# Whether two rings' boxes ("x y w h") overlap once each is taken in by the
+# ring's gap: rings of controls side by side may touch, never more.
+rings_meet() {
+    local ax ay aw ah bx by bw bh g=3
+    read -r ax ay aw ah <<< "$1"
+    read -r bx by bw bh <<< "$2"
+    [ $((ax + g)) -lt $((bx + bw - g)) ] && [ $((bx + g)) -lt $((ax + aw - g)) ] \
+        && [ $((ay + g)) -lt $((by + bh - g)) ] && [ $((by + g)) -lt $((ay + ah - g)) ]
+}
+# Tab in the open dialog, then wait until its ring stands on another stop
+# than $ring (none before the first): a repaint caught half way, which
+# shows both rings or neither, is waited past. The new ring's box in $ring.
+tab_in_dialog() {
+    local was="$ring"
+    x keys Tab
+    wait_until 'ring=$(dialog_ring); [ -n "$ring" ] && { [ -z "$was" ] || ! rings_meet "$ring" "$was"; }' "$1"
+}
+# The import chooser is up: the path typed and Return choose the file; the
+# import choice comes (the header's top: it is the shortest of the dialogs).
+choose_file() {
+    wait_until file_dialog_up "$2 opened no import chooser"
+    shot "import-chooser"
+    type_text "$1"
+    x keys Return
+    wait_until dialog_up "a typed path and one Return in the import chooser asked nothing: $1"
+    choice_top=$(header_top)
+    panel=$(panel_box)
+    shot "import-choice"
+}
+# Walks the import choice's row of buttons with the arrows until the ring
+# is on button $1 (0 Harmonize Melody, 1 Detect Chords, 2 Cancel; from the
+# dialog itself Left goes to Detect Chords). The ring is looked at after
+# each key; a key taken late is corrected by the next look.
+choose_in_row() {
+    local hx hw rx rw at
+    read -r hx _ hw _ <<< "$panel"
+    for _ in $(seq 1 40); do
+        ring=$(dialog_ring)
+        if [ -z "$ring" ]; then
+            x keys Left
+        else
+            read -r rx _ rw _ <<< "$ring"
+            at=$(((rx + rw / 2 - hx) * 3 / hw))
+            [ "$at" = "$1" ] && return 0
+            if [ "$at" -gt "$1" ]; then x keys Left; else x keys Right; fi
+        fi
+        # A key the window never heard (it had not the display's keys back
+        # yet) is sent again on the next round.
+        local until=$((SECONDS + 5))
+        while [ "$SECONDS" -lt "$until" ] && [ "$(dialog_ring)" = "$ring" ]; do
+            x nudge
+            sleep 0.2
+        done
+        [ "$(dialog_ring)" = "$ring" ] && echo "an arrow in the import choice moved nothing in 5 s: sent again" >&2
+    done
+    fail "the arrows did not reach $2 in the import choice"
+}
+# A dialog that has just opened: its panel, and no ring yet.
+dialog_opened() {
+    panel=$(panel_box)
+    ring=""
+}
+# From the dialog's first stop, Tab through every stop until the ring is
+# back on it: each stop shows the ring. Counts them in $stops; the first
+# stop's ring in $first_ring.
+walk_stops() {
+    stops=0
+    tab_in_dialog "Tab showed no ring in the $1 dialog"
+    first_ring=$ring
+    for _ in $(seq 1 20); do
+        tab_in_dialog "a stop of the $1 dialog showed no ring (after $((stops + 1)) Tabs; the last ring: $ring)"
+        stops=$((stops + 1))
+        rings_meet "$ring" "$first_ring" && return 0
+    done
+    fail "Tab never came back to the first stop of the $1 dialog"
+}
+# Tab until the ring is on the dialog's action, the rightmost button.
+tab_to_action() {
+    local hx hw rx rw
+    read -r hx _ hw _ <<< "$panel"
+    for _ in $(seq 1 20); do
+        tab_in_dialog "a stop of the $1 dialog showed no ring"
+        read -r rx _ rw _ <<< "$ring"
+        [ $((rx + rw)) -gt $((hx + hw - 40)) ] && return 0
+    done
+    fail "Tab did not reach the action of the $1 dialog"
+}
+# The Replace Progression question: Return overwrites.
+overwrite() {
+    wait_until '[ "$(header_top)" = "$choice_top" ]' "running $1 asked nothing about the progression"
+    x keys Return
+    wait_until "! dialog_up" "Return did not overwrite the progression"
+}
+
+# From the main menu: "i" is Import MIDI.
+open_menu
+x keys i Return
+choose_file "$home/tunes/chords.mid" "\"i\" and Return in the main menu"
+# The choice's default (Return) is Cancel; Left goes to Detect Chords,
+# the middle of the three, and the ring shows it there.
+choose_in_row 1 "Detect Chords"
+shot "import-choice-detect"
+x keys Return
+wait_until '[ -n "$(header_top)" ] && [ "$(header_top)" -lt $((choice_top - 150)) ]' "Return on Detect Chords opened no Detect Chords dialog"
+dialog_opened
+shot "detect-chords"
+walk_stops "Detect Chords"
+echo "Tab walks the $stops stops of Detect Chords, each with its ring"
+# The ring is back on the key: Return opens its chooser, "a" "m" choose A
+# minor and Return sets it; two Tabs on (past BPM) the detection mode,
+# where Right makes it Fixed; Tab to the harmonic rhythm its note values
+# now set, and Right twice from the whole note is a half: a chord every
+# half bar, where detection would find one a bar. Then Tab to Detect and
+# Return.
+before=$(chords)
+x keys Return
+wait_until chooser_up "Return on the Detect Chords key opened no key chooser"
+shot "detect-chords-key"
+x keys a m Return
+wait_until "! chooser_up" "Return did not close the key chooser of Detect Chords"
+wait_until 'ring=$(dialog_ring); [ -n "$ring" ] && rings_meet "$ring" "$first_ring"' "the focus did not come back to the key of Detect Chords"
+tab_in_dialog "Tab from the key showed no ring"
+tab_in_dialog "Tab from BPM showed no ring"
+x keys Right
+tab_in_dialog "Tab from the detection mode showed no ring"
+x keys Right Right
+shot "detect-chords-fixed"
+tab_to_action "Detect Chords"
+x keys Return
+overwrite "Detect Chords"
+wait_until '[ "$(chords)" = "C C F F G7 G7 C C" ]' "Detect Chords did not put the file's chords, a half bar each, in the strip" 'echo "it holds $(chords)"'
+[ "$before" != "$(chords)" ] || fail "the strip did not change"
+x keys ctrl+s
+wait_until dialog_up "Ctrl+S showed no save dialog after detecting"
+save_as detected
+wait_until '[ -n "$(entry detected)" ]' "the entry \"detected\" was not saved"
+wait_until "! dialog_up" "the save dialog stayed after saving \"detected\""
+entry detected | grep -q 'keyRoot="A" *keyMode="minor"' || fail "the key chosen in Detect Chords was not A minor: $(entry detected)"
+echo "Detect Chords, opened from the menu by keys, ran in A minor with a fixed half-bar rhythm: $(chords)"
+
+# With Ctrl+O, the import command's key: Left twice reaches Harmonize
+# Melody; its dialog runs as it opens (Tab to Harmonize, Return).
+x keys ctrl+o
+choose_file "$home/tunes/melody.mid" "Ctrl+O"
+choose_in_row 0 "Harmonize Melody"
+x keys Return
+wait_until '[ -n "$(header_top)" ] && [ "$(header_top)" -lt $((choice_top - 50)) ]' "Return on Harmonize Melody opened no Harmonize Melody dialog"
+dialog_opened
+shot "harmonize-melody"
+walk_stops "Harmonize Melody"
+echo "Tab walks the $stops stops of Harmonize Melody, each with its ring"
+tab_to_action "Harmonize Melody"
+x keys Return
+overwrite "Harmonize Melody"
+wait_until '[ "$(chords)" = "- - - -" ]' "Harmonize Melody did not lay a placeholder a bar" 'echo "it holds $(chords)"'
+echo "Harmonize Melody, opened with Ctrl+O, laid a placeholder a bar under the melody"
+
+# "Fill placeholders", shown in the strip's header while placeholders are
+# there, is a Tab stop of the window: Tab until the ring is round it,
+# Return, and each placeholder takes the chord that fits its melody.
+fill="#263238" # the light theme's dark pill
+read -r fx fy fw fh <<< "$(x box "$fill" 0 "$((band_y + band_h))" "$width" 100)"
+[ -n "$fx" ] || fail "no \"Fill placeholders\" after harmonizing"
+# The ring anywhere in the window, read until two looks agree: a repaint
+# caught half way is not taken for where the focus is.
+window_ring() {
+    local a b
+    b=$(x box "$blue" 0 0 "$width" 768)
+    for _ in $(seq 1 50); do
+        a=$b
+        sleep 0.1
+        b=$(x box "$blue" 0 0 "$width" 768)
+        [ "$a" = "$b" ] && break
+    done
+    echo "$b"
+}
+found=0
+ring=$(window_ring)
+for _ in $(seq 1 60); do
+    was=$ring
+    x keys Tab
+    wait_until 'ring=$(window_ring); [ -n "$ring" ] && [ "$ring" != "$was" ]' "Tab showed the ring nowhere new (it was at $was)"
+    read -r rx ry rw _ <<< "$ring"
+    if [ "$rx" -lt "$fx" ] && [ $((rx + rw)) -gt $((fx + fw)) ] && [ "$ry" -lt "$fy" ] && [ $((ry + 12)) -gt "$fy" ]; then found=1; break; fi
+done
+[ "$found" = 1 ] || fail "Tab did not reach \"Fill placeholders\""
+shot "fill-placeholders"
+x keys Return
+wait_until '[ "$(chords | wc -w)" = 4 ] && ! chords | grep -qw -- -' "Return on \"Fill placeholders\" did not fill them" 'echo "the session holds $(chords)"'
+echo "\"Fill placeholders\", reached by Tab, harmonized the melody: $(chords)"
 
 
 kill -INT "$pid"

@@ -30,11 +30,15 @@ ChipField::ChipField()
     juce::Desktop::getInstance().removeGlobalMouseListener ((juce::MouseListener*) &listener);
 }
 
-
 void ChipField::paintRing (juce::Graphics& g, const juce::Component& chip, const juce::TextEditor& field)
 {
+    paintRing (g, chip.getLocalBounds(), field);
+}
+
+void ChipField::paintRing (juce::Graphics& g, juce::Rectangle<int> frame, const juce::TextEditor& field)
+{
     if (field.hasKeyboardFocus (true))
-        SorvaneLookAndFeel::drawFocusRing (g, chip.getLocalBounds().toFloat());
+        SorvaneLookAndFeel::drawFocusRing (g, frame.toFloat());
 }
 
 void ChipField::focusGained (FocusChangeType cause)

@@ -20,6 +20,9 @@ public:
 
     /** The focus ring around `chip`, inside its bounds, while `field` has the focus. */
     static void paintRing (juce::Graphics&, const juce::Component& chip, const juce::TextEditor& field);
+    /** The same ring inside `frame` (in the painting component's coordinates):
+        for a field whose frame its parent paints around it. */
+    static void paintRing (juce::Graphics&, juce::Rectangle<int> frame, const juce::TextEditor& field);
 
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;

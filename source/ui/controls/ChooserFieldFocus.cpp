@@ -49,6 +49,25 @@ void ChooserFieldFocus::closeDialogOnEscape (juce::TextEditor& field)
     };
 }
 
+void ChooserFieldFocus::chooseTypedPathOnReturn (juce::TextEditor& field)
+{
+    static const juce::Identifier wrapped { "sorvaneChoosesTypedPath" };
+    if (field.getProperties()[wrapped] || field.onReturnKey == nullptr)
+        return;
+    field.getProperties().set (wrapped, true);
+
+    field.onReturnKey = [safe = juce::Component::SafePointer<juce::TextEditor> (&field), browse = field.onReturnKey]
+    {
+        const auto isPath = [] (const juce::String& text) { return text.containsChar (juce::File::getSeparatorChar()); };
+        const bool typedPath = safe != nullptr && isPath (safe->getText());
+        browse();
+        // A path to a file has become its folder and its bare name: choose
+        // that name as Return would. A folder leaves the field empty.
+        if (typedPath && safe != nullptr && safe->getText().isNotEmpty() && ! isPath (safe->getText()))
+            browse();
+    };
+}
+
 void ChooserFieldFocus::timerCallback()
 {
     if (++tries > kTries)
@@ -66,6 +85,7 @@ void ChooserFieldFocus::timerCallback()
     // focus: JUCE then hands that focus straight to the field, so keys typed
     // as soon as the dialog shows land in the name, not in the window.
     closeDialogOnEscape (*field);
+    chooseTypedPathOnReturn (*field);
     field->setExplicitFocusOrder (1);
     if (auto* window = field->getTopLevelComponent(); window != field)
         window->setWantsKeyboardFocus (false);

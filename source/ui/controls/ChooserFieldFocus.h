@@ -12,7 +12,8 @@ namespace sorvane
     window takes the display's; a timer looks for it for a few seconds after
     the launch and stops once the field has the focus, or when no chooser of JUCE's shows (the desktop's own
     dialog runs apart and focuses itself). Escape in the field closes the
-    chooser. Message thread only. */
+    chooser, and Return on a typed path to a file chooses that file, as
+    Return on a name does. Message thread only. */
 class ChooserFieldFocus : private juce::Timer
 {
 public:
@@ -28,6 +29,13 @@ public:
         Cancel does: the field takes the key for itself otherwise, and the
         dialog's own Escape never hears it. */
     static void closeDialogOnEscape (juce::TextEditor& field);
+
+    /** Makes Return on a path that names a file ("/music/tune.mid") in
+        `field` choose the file at once: JUCE's browser only goes to its
+        folder and leaves the name in the field for a second Return. A path
+        to a folder still goes there. Wraps the field's own Return once,
+        however often it is called. */
+    static void chooseTypedPathOnReturn (juce::TextEditor& field);
 
 private:
     void timerCallback() override;

@@ -72,10 +72,16 @@ void cycleFocus (juce::Component& overlay, bool forward)
     else
         next = at == controls.begin() ? controls.back() : *std::prev (at);
 
-    next->grabKeyboardFocus();
+    focusWithRing (overlay, *next);
+}
+
+void focusWithRing (juce::Component& overlay, juce::Component& control)
+{
+    showRings (overlay);
+    control.grabKeyboardFocus();
     // The ring may have been drawn hidden before the rings were shown.
-    if (auto* parent = next->getParentComponent())
-        parent->repaint (next->getBounds().expanded (2 * SorvaneLookAndFeel::kFocusRingGap));
+    if (auto* parent = control.getParentComponent())
+        parent->repaint (control.getBounds().expanded (2 * SorvaneLookAndFeel::kFocusRingGap));
 }
 
 bool handle (juce::Component& overlay, const juce::KeyPress& key,

@@ -19,6 +19,9 @@ namespace OverlayKeys
     Shows the focus ring. */
 void cycleFocus (juce::Component& overlay, bool forward);
 
+/** Moves the focus to `control`, one of `overlay`'s, with the focus ring shown. */
+void focusWithRing (juce::Component& overlay, juce::Component& control);
+
 /** What `overlay`'s keyPressed does with `key` once its focused control has
     not used it: Tab and Shift+Tab cycle, Return calls `onReturn` and Escape
     `onEscape` (either may be empty: the key then does nothing); those are

@@ -341,6 +341,8 @@ void SorvaneDialogOverlay::paint (juce::Graphics& g)
 
 bool SorvaneDialogOverlay::keyPressed (const juce::KeyPress& key)
 {
+    if (walkButtons (key))
+        return true;
     return OverlayKeys::handle (
         *this, key,
         [this]
@@ -350,6 +352,31 @@ bool SorvaneDialogOverlay::keyPressed (const juce::KeyPress& key)
                 dismiss (buttons.size() - 1);
         },
         [this] { dismiss (-1); });
+}
+
+bool SorvaneDialogOverlay::walkButtons (const juce::KeyPress& key)
+{
+    const bool left = key.isKeyCode (juce::KeyPress::leftKey), right = key.isKeyCode (juce::KeyPress::rightKey);
+    if ((! left && ! right) || key.getModifiers().isAnyModifierKeyDown() || buttons.isEmpty())
+        return false;
+
+    // Only from the row itself, or from the dialog before any control has
+    // the focus: a field or a stop of the content keeps its arrows.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const int at = buttons.indexOf (dynamic_cast<DialogButton*> (focused));
+    if (at < 0 && focused != this)
+        return false;
+
+    // From the dialog itself the walk starts at the default button: Right
+    // shows it, Left the one before it.
+    const int step = left ? -1 : 1;
+    const int last = buttons.size() - 1;
+    int next = at >= 0 ? at + step : juce::jmax (0, left ? last - 1 : last);
+    while (next >= 0 && next <= last && ! buttons.getUnchecked (next)->isEnabled())
+        next += step;
+    if (next >= 0 && next <= last)
+        OverlayKeys::focusWithRing (*this, *buttons.getUnchecked (next));
+    return true;
 }
 
 void SorvaneDialogOverlay::mouseDown (const juce::MouseEvent& e)

@@ -27,8 +27,10 @@ namespace sorvane
     later pass of the message loop.
 
     While it is up it holds the keyboard focus: Tab and Shift+Tab cycle the
-    content's controls and the buttons, Return presses the focused button or
-    else the default one, Escape cancels (from a text field too), and no key
+    content's controls and the buttons, Left and Right walk the row of
+    buttons (from the dialog itself, Right goes to the default button and
+    Left to the one before it), Return presses the focused button or else
+    the default one, Escape cancels (from a text field too), and no key
     reaches the window behind it. Message thread only. */
 class SorvaneDialogOverlay : public juce::Component
 {
@@ -139,6 +141,9 @@ private:
                           std::vector<ButtonDef> buttons, std::function<void (int)> onResult);
 
     void deleteLater();
+    /** Left or Right on a button, or on the dialog itself: the focus to the
+        next enabled button that way, if any. True when the key was the row's. */
+    bool walkButtons (const juce::KeyPress& key);
 
     juce::String title;
     juce::String message;

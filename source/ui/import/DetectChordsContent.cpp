@@ -515,6 +515,12 @@ void DetectChordsContent::paint (juce::Graphics& g)
                                CreatePatternContent::drawCheckBox);
 }
 
+void DetectChordsContent::paintOverChildren (juce::Graphics& g)
+{
+    // The field sits in the box the row paints: the ring goes round the box.
+    ChipField::paintRing (g, offsetEditor.getBounds(), offsetEditor);
+}
+
 //== Pointer ====================================================================
 
 void DetectChordsContent::mouseMove (const juce::MouseEvent& e)

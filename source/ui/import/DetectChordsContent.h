@@ -37,6 +37,7 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
     /** Called with every new chord count: -2 in Auto mode, -1 without a
@@ -61,7 +62,7 @@ public:
     TimeSigGrouping grouping = TimeSigGrouping::unset();
     bool groupingChipHovered = false;
     BpmChip bpmChip;
-    juce::TextEditor offsetEditor;      // in quarter-note beats
+    ChipField offsetEditor;             // in quarter-note beats; its ring is painted over it
     // The Tab stops over the painted controls, in reading order with the fields.
     PaintedControlStop keyStop { "Key" }, modeStop { "Detection Mode" }, meterStop { "Meter" },
         groupingStop { "Beat Grouping" }, noteStop { "Note Value" }, precisionStop { "Precision" },

@@ -223,6 +223,12 @@ void HarmonizeMelodyContent::paint (juce::Graphics& g)
                                CreatePatternContent::drawCheckBox);
 }
 
+void HarmonizeMelodyContent::paintOverChildren (juce::Graphics& g)
+{
+    // The field sits in the box the row paints: the ring goes round the box.
+    ChipField::paintRing (g, offsetEditor.getBounds(), offsetEditor);
+}
+
 void HarmonizeMelodyContent::mouseMove (const juce::MouseEvent& e)
 {
     const auto chip = keyChipBounds();

@@ -42,6 +42,7 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
     /** Called by updateChordCount with the new count (-1: no resolution or end). */
@@ -54,7 +55,7 @@ public:
     bool keyChipHovered = false;
     bool polyphonic = false;            // notes of the file sound together
     BpmChip bpmChip;
-    juce::TextEditor offsetEditor;      // in quarter-note beats
+    ChipField offsetEditor;             // in quarter-note beats; its ring is painted over it
     // The Tab stops over the painted controls, in reading order with the fields.
     PaintedControlStop keyStop { "Key" }, rhythmStop { "Harmonic Rhythm" }, drumsStop { "Include drums" };
     std::vector<NoteInterval> notes;    // those in use: drum notes only when included

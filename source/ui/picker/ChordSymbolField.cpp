@@ -12,7 +12,18 @@ ChordSymbolField::ChordSymbolField()
 bool ChordSymbolField::keyPressed (const juce::KeyPress& key)
 {
     if (isBeingEdited())
-        return false;
+    {
+        // The editing holds the window's modal state, where nothing else
+        // takes Tab: it would never leave the field. It leaves as a click
+        // elsewhere does, dropping the text, and the focus moves on.
+        const auto modifiers = key.getModifiers();
+        if (! key.isKeyCode (juce::KeyPress::tabKey) || modifiers.isCommandDown() || modifiers.isCtrlDown()
+            || modifiers.isAltDown())
+            return false;
+        hideEditor (true);
+        moveKeyboardFocusToSibling (! modifiers.isShiftDown());
+        return true;
+    }
 
     // A printable character starts a new symbol with itself; Space stays
     // the window's (it plays in the program).
@@ -50,9 +61,22 @@ void ChordSymbolField::editorAboutToBeHidden (juce::TextEditor*)
     });
 }
 
+bool ChordSymbolField::EndKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const bool returnKey = key.isKeyCode (juce::KeyPress::returnKey), escapeKey = key.isKeyCode (juce::KeyPress::escapeKey);
+    if ((! returnKey && ! escapeKey) || key.getModifiers().isAnyModifierKeyDown() || ! field.isBeingEdited())
+        return false;
+    // Ends the editing now (Return applies the text); the text field goes,
+    // and the field holds the keys again.
+    field.hideEditor (escapeKey);
+    field.grabKeyboardFocus();
+    return true;
+}
+
 juce::TextEditor* ChordSymbolField::createEditorComponent()
 {
     auto* editor = juce::Label::createEditorComponent();
+    editor->addKeyListener (&endKeys);
     editor->setTextToShowWhenEmpty ("Type a chord: Dm7, Bb/D", findColour (juce::Label::textColourId).withAlpha (0.5f));
     return editor;
 }

@@ -127,6 +127,18 @@ TEST (ChipFieldTest, AFocusedFieldRingsItsChipAndLeavesNoSelectionBehind)
     const test::OnDesktop onDesktop (window);
     auto& bpm = window.add (std::make_unique<BpmChip>(), { 20, 20, 110, 34 });
     auto& trigger = window.add (std::make_unique<LabeledFieldChip>(), { 20, 80, 140, 34 });
+    // A field whose frame its parent paints (the import dialogs' offset).
+    struct FramedField : juce::Component
+    {
+        FramedField()
+        {
+            field.setBounds (10, 10, 60, 34);
+            addAndMakeVisible (field);
+        }
+        void paintOverChildren (juce::Graphics& g) override { ChipField::paintRing (g, field.getBounds(), field); }
+        ChipField field;
+    };
+    auto& framed = window.add (std::make_unique<FramedField>(), { 20, 140, 80, 54 });
     auto& elsewhere = window.add (std::make_unique<juce::TextButton> ("Elsewhere"), { 200, 20, 100, 30 });
     const auto focusOn = [] (juce::Component& target)
     {
@@ -137,16 +149,20 @@ TEST (ChipFieldTest, AFocusedFieldRingsItsChipAndLeavesNoSelectionBehind)
             return target.hasKeyboardFocus (false);
         });
     };
-    // The ring's top edge, midway along the chip.
-    const auto ringShown = [] (juce::Component& chip)
+    // The ring's top edge, midway along the chip (the framed field's frame).
+    const auto ringShown = [&framed] (juce::Component& chip)
     {
+        const auto frame = &chip == &framed ? framed.field.getBounds() : chip.getLocalBounds();
         const auto image = chip.createComponentSnapshot (chip.getLocalBounds());
-        return image.getPixelAt (chip.getWidth() / 2, 1) == Theme::accentBlue.get();
+        return image.getPixelAt (frame.getCentreX(), frame.getY() + 1) == Theme::accentBlue.get();
     };
 
-    for (auto* chip : { static_cast<juce::Component*> (&bpm), static_cast<juce::Component*> (&trigger) })
+    for (auto* chip : { static_cast<juce::Component*> (&bpm), static_cast<juce::Component*> (&trigger),
+                        static_cast<juce::Component*> (&framed) })
     {
-        auto& field = chip == &bpm ? static_cast<juce::TextEditor&> (bpm.editor) : trigger.editor;
+        auto& field = chip == &bpm       ? static_cast<juce::TextEditor&> (bpm.editor)
+                      : chip == &framed ? static_cast<juce::TextEditor&> (framed.field)
+                                        : trigger.editor;
         field.setText ("120", false);
         EXPECT_FALSE (ringShown (*chip));
 

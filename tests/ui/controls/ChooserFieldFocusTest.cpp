@@ -58,5 +58,65 @@ TEST (ChooserFieldFocus, escapeInTheNameFieldClosesTheChooserAsCancelled)
     EXPECT_EQ (chosen, juce::File()) << "nothing chosen";
 }
 
+TEST (ChooserFieldFocus, returnOnATypedPathToAFileChoosesIt)
+{
+    test::OnDesktop::ignoreXErrors();
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("typed-path");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto tune = folder.getChildFile ("tune.mid");
+    ASSERT_TRUE (tune.replaceWithText ("MThd"));
+
+    struct Case { const char* label; juce::String typed; bool wrapped; int results; juce::File root; };
+    const Case cases[] {
+        { "JUCE's own Return stops at the folder", tune.getFullPathName(), false, 0, folder },
+        { "a path to a file chooses it", tune.getFullPathName(), true, 1, folder },
+        { "a path to a folder goes there", folder.getFullPathName(), true, 0, folder },
+        { "a bare name is chosen as ever", "tune.mid", true, 1, folder },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        // Opened in the folder, so that a bare name means the file there.
+        juce::FileChooser chooser ("Import MIDI file", folder, "*.mid", false);
+        int results = 0;
+        juce::File chosen;
+        chooser.launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                             [&] (const juce::FileChooser& done)
+                             {
+                                 ++results;
+                                 chosen = done.getResult();
+                             });
+        auto* dialog = test::openFileDialog ("Import MIDI file");
+        ASSERT_NE (dialog, nullptr);
+        auto* field = ChooserFieldFocus::fileFieldIn (*dialog);
+        ASSERT_NE (field, nullptr);
+        if (c.wrapped)
+        {
+            ChooserFieldFocus::chooseTypedPathOnReturn (*field);
+            ChooserFieldFocus::chooseTypedPathOnReturn (*field); // wrapped once however often asked
+        }
+
+        field->setText (c.typed, false);
+        field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        if (c.results > 0)
+        {
+            EXPECT_TRUE (test::runMessageLoopUntil ([&] { return results == c.results; }));
+        }
+        test::runMessageLoopFor (30);
+        EXPECT_EQ (results, c.results);
+        if (c.results > 0)
+        {
+            EXPECT_EQ (chosen, tune);
+        }
+        else
+        {
+            EXPECT_EQ (test::browserIn (*dialog)->getRoot(), c.root);
+            dialog->setVisible (false); // cancelled
+            EXPECT_TRUE (test::runMessageLoopUntil ([&] { return results == 1; }));
+        }
+    }
+}
+
 } // namespace
 } // namespace sorvane

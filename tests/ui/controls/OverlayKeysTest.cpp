@@ -164,6 +164,45 @@ TEST_F (OverlayKeysTest, aDialogCyclesItsOwnControlsWithTheRingAndNothingBehindH
     EXPECT_TRUE (recorder.keys.isEmpty());
 }
 
+TEST_F (OverlayKeysTest, leftAndRightWalkADialogsRowOfButtons)
+{
+    enum Key { L, R };
+    struct Case { const char* label; std::vector<Key> keys; int disabled; int chosen; };
+    const Case cases[] {
+        { "Left from the dialog: the button before the default", { L }, -1, 1 },
+        { "Right from the dialog: the default itself", { R }, -1, 2 },
+        { "back and forth", { L, L, R }, -1, 1 },
+        { "the left end holds", { L, L, L, L }, -1, 0 },
+        { "the right end holds", { R, R, R }, -1, 2 },
+        { "a disabled button is passed over", { L }, 1, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        results.clear();
+        // The import choice's row: the default (Return) is the rightmost.
+        SorvaneDialogOverlay::show (&window, "Import MIDI", "How would you like to process the imported MIDI?",
+                                    { { "Harmonize Melody", false, true }, { "Detect Chords", true, false }, { "Cancel", false, false } },
+                                    [this] (int r) { results.push_back (r); });
+        auto* overlay = liveOverlays().getLast();
+        overlay->setButtonEnabled (c.disabled, false);
+        window.lookAndFeel.focusRingsShown = false;
+        ASSERT_TRUE (focusOn (*overlay));
+
+        for (const auto key : c.keys)
+            press (juce::KeyPress (key == L ? juce::KeyPress::leftKey : juce::KeyPress::rightKey));
+        EXPECT_TRUE (overlay->getButton (c.chosen)->hasKeyboardFocus (false));
+        EXPECT_TRUE (window.lookAndFeel.focusRingsShown);
+        EXPECT_TRUE (recorder.keys.isEmpty()) << "the row's arrows reach nothing behind";
+
+        press (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_EQ (results, std::vector<int> { c.chosen });
+        SorvaneDialogOverlay::closeAllInWindow (window);
+        test::runMessageLoopFor (5);
+    }
+}
+
 TEST_F (OverlayKeysTest, aDialogTakesTheFocusBackAndEscapeCancelsFromItsTextField)
 {
     auto body = std::make_unique<Body>();

@@ -312,6 +312,59 @@ TEST_F (EditorFocusTest, tabMovesTheFocusWithItsRingAndSpacePressesTheFocusedBut
     EXPECT_FALSE (e.lookAndFeel.focusRingsShown);
 }
 
+TEST_F (EditorFocusTest, tabAndShiftTabLeaveTheChordSymbolFieldWhileASymbolIsTyped)
+{
+    auto& e = editorOverThreeChords (Product::program, {}, false);
+    const test::OnDesktop onDesktop (e);
+    auto* peer = e.getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto& picker = e.chordPicker;
+    auto& field = picker.previewLabel;
+
+    // The editing holds the window's modal state, under which the window
+    // takes every key that reaches it: Tab must not end there.
+    struct Case { const char* label; bool shift; juce::Component* next; };
+    const Case cases[] {
+        { "Tab goes on to the spelling button", false, &picker.enharmonicButton },
+        { "Shift+Tab leaves it backwards", true, nullptr },
+    };
+    // JUCE hands the focus back to what last held it when the window
+    // regains the display's focus: another test's window must not hold it.
+    const auto holdTheDisplay = [peer]
+    {
+        return test::runMessageLoopUntil ([peer]
+        {
+            if (! peer->isFocused())
+                peer->grabFocus();
+            return peer->isFocused();
+        });
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto text = field.getText();
+        ASSERT_TRUE (holdTheDisplay());
+        ASSERT_TRUE (focusOn (field));
+        peer->handleKeyPress (juce::KeyPress ('x', {}, 'x'));
+        ASSERT_TRUE (field.isBeingEdited());
+
+        ASSERT_TRUE (holdTheDisplay());
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, c.shift ? shift : juce::ModifierKeys(), 0));
+        EXPECT_FALSE (field.isBeingEdited());
+        if (c.next != nullptr)
+        {
+            EXPECT_TRUE (c.next->hasKeyboardFocus (false));
+            test::runMessageLoopFor (20); // the field's look for the keys once its text field has gone
+            EXPECT_TRUE (c.next->hasKeyboardFocus (false)) << "the field does not take the keys back";
+        }
+        else
+        {
+            EXPECT_FALSE (field.hasKeyboardFocus (true));
+        }
+        EXPECT_EQ (field.getText(), text) << "what was typed is dropped";
+    }
+}
+
 TEST_F (EditorFocusTest, theKeyChooserTakesTheKeysAndNothingActsBehindIt)
 {
     auto& e = editorOverThreeChords (Product::program, 1, false);

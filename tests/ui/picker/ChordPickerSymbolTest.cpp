@@ -111,5 +111,36 @@ TEST_F (ChordSymbolFieldTest, TheFieldStartsEditingWithATypedCharacterAndReturnA
     window.removeChildComponent (&picker);
 }
 
+TEST_F (ChordSymbolFieldTest, KeysTypedRightAfterReturnStartTheNextSymbol)
+{
+    test::TestWindow window;
+    window.addAndMakeVisible (picker);
+    picker.setBounds (0, 0, 1280, 300);
+    const test::OnDesktop onDesktop (window);
+    auto& field = picker.previewLabel;
+    ASSERT_TRUE (test::focusOn (field));
+
+    // Keys the display delivers in one batch, with no pass of the message
+    // loop between them: Return applies at once, and "g" starts anew.
+    const auto press = [&window] (const juce::KeyPress& key) { window.getPeer()->handleKeyPress (key); };
+    press (juce::KeyPress ('d', {}, 'd'));
+    ASSERT_TRUE (field.isBeingEdited());
+    field.getCurrentTextEditor()->insertTextAtCaret ("m7");
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (picker.previewLabel.getText(), "Dm7");
+    EXPECT_TRUE (field.hasKeyboardFocus (false)) << "the field holds the keys again";
+    press (juce::KeyPress ('g', {}, 'g'));
+    ASSERT_TRUE (field.isBeingEdited());
+    EXPECT_EQ (field.getCurrentTextEditor()->getText(), "g");
+
+    // Escape drops the new symbol as promptly.
+    press (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (field.isBeingEdited());
+    EXPECT_EQ (picker.previewLabel.getText(), "Dm7");
+    test::runMessageLoopFor (20);
+    EXPECT_EQ (picker.previewLabel.getText(), "Dm7");
+    window.removeChildComponent (&picker);
+}
+
 } // namespace
 } // namespace sorvane
