@@ -3,7 +3,8 @@
 // material, a file with drums, a piece longer than the chord limit, a meter
 // that changes, a tune whose upbeat the file hides), Re-analyze MIDI of a file with drums and
 // Harmonize Melody (ready, with drums, and chords where a melody should be),
-// over a window of the editor's size.
+// over a window of the editor's size; and Detect Chords with the ring its
+// Offset field shows when Tab reaches it.
 
 #include "engine/processor/PluginProcessor.h"
 #include "gallery/MockWindow.h"
@@ -11,6 +12,7 @@
 #include "ui/import/HarmonizeMelodyContent.h"
 #include "ui/import/ImportWorkflow.h"
 #include "engine/processor/ImportRuns.h"
+#include "ui/look/SorvaneLookAndFeel.h"
 #include "ui/look/Theme.h"
 #include "ui/support/FindChild.h"
 #include "support/MidiFixtures.h"
@@ -202,6 +204,35 @@ const Registration harmonizePolyphonic { "harmonize-melody", "polyphonic", []
     auto picture = std::make_unique<ImportPicture>();
     picture->workflow.openHarmonizeMelody ({ fixture ("gallery-chords.mid", true), nullptr });
     return picture;
+} };
+
+/** The picture with the ring Detect Chords paints round its Offset field
+    when Tab reaches it: a component off the desktop cannot take the focus
+    itself, so the ring is drawn with the ring's own drawing code. */
+class OffsetRinged : public juce::Component
+{
+public:
+    explicit OffsetRinged (std::unique_ptr<ImportPicture> shown) : picture (std::move (shown))
+    {
+        addAndMakeVisible (*picture);
+        setSize (picture->getWidth(), picture->getHeight());
+    }
+
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        if (auto* content = picture->content<DetectChordsContent>())
+            SorvaneLookAndFeel::drawFocusRing (g, getLocalArea (content, content->offsetEditor.getBounds()).toFloat());
+    }
+
+private:
+    std::unique_ptr<ImportPicture> picture;
+};
+
+const Registration detectOffsetRing { "focus-ring", "detect-chords-offset", []
+{
+    auto picture = std::make_unique<ImportPicture>();
+    picture->workflow.openDetectChords ({ fixture ("gallery-detect-offset.mid", true), nullptr });
+    return std::make_unique<OffsetRinged> (std::move (picture));
 } };
 
 } // namespace
