@@ -20,11 +20,12 @@ public:
         window, before its repaint. */
     explicit QueuedDisplayEvents (juce::Component& component);
 
-private:
     /** Whether events wait in Xlib's queue; false where there is no X display. */
     static bool waiting();
     /** Hands the waiting events to JUCE's reader of the display. */
     static void deliver();
+
+private:
 
     bool deliveryDue = false;                                     // a message to deliver them is on its way
     std::shared_ptr<bool> token = std::make_shared<bool> (true); // that message's sign that this is still there

@@ -20,7 +20,9 @@ bool ChordSymbolField::keyPressed (const juce::KeyPress& key)
         if (! key.isKeyCode (juce::KeyPress::tabKey) || modifiers.isCommandDown() || modifiers.isCtrlDown()
             || modifiers.isAltDown())
             return false;
+        leaving = true;
         hideEditor (true);
+        leaving = false;
         moveKeyboardFocusToSibling (! modifiers.isShiftDown());
         return true;
     }
@@ -50,7 +52,11 @@ void ChordSymbolField::textWasEdited()
 void ChordSymbolField::editorAboutToBeHidden (juce::TextEditor*)
 {
     // The text field goes with the focus; the keys fall to the window
-    // unless the field takes them back once it is gone.
+    // unless the field takes them back once it is gone. Not when Tab moves
+    // them on: the window may be without the display's focus when the call
+    // comes, and the field would take them from where Tab put them.
+    if (leaving)
+        return;
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ChordSymbolField> (this)]
     {
         if (safe == nullptr || ! safe->isShowing() || safe->isBeingEdited())

@@ -43,6 +43,7 @@ private:
         ChordSymbolField& field;
     };
     EndKeys endKeys { *this };
+    bool leaving = false; // the editing ends because Tab moves the focus on
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordSymbolField)
 };

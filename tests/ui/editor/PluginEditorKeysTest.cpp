@@ -4,6 +4,7 @@
 #include "ui/controls/SorvaneDialogOverlay.h"
 #include "ui/controls/KeyChangePopup.h"
 #include "ui/editor/EditorTestSupport.h"
+#include "ui/look/QueuedDisplayEvents.h"
 #include "ui/support/FindChild.h"
 #include "ui/progression/ProgressionHeaderButtons.h"
 #include "ui/support/MessageLoop.h"
@@ -330,13 +331,17 @@ TEST_F (EditorFocusTest, tabAndShiftTabLeaveTheChordSymbolFieldWhileASymbolIsTyp
     };
     // JUCE hands the focus back to what last held it when the window
     // regains the display's focus: another test's window must not hold it.
+    // Asking the display whether the window has it can leave the news that
+    // it does in Xlib's queue: taken in later, the focus gain would hand the
+    // keys to the window itself, past where Tab put them.
     const auto holdTheDisplay = [peer]
     {
         return test::runMessageLoopUntil ([peer]
         {
             if (! peer->isFocused())
                 peer->grabFocus();
-            return peer->isFocused();
+            QueuedDisplayEvents::deliver();
+            return peer->isFocused() && ! QueuedDisplayEvents::waiting();
         });
     };
     for (const auto& c : cases)
@@ -391,8 +396,9 @@ TEST_F (EditorFocusTest, theKeyChooserTakesTheKeysAndNothingActsBehindIt)
         ASSERT_TRUE (focusOn (e.toolbar.keyChip));
         press (juce::KeyPress (juce::KeyPress::returnKey));
         ASSERT_TRUE (test::runMessageLoopUntil (popupShown));
-        auto* popup = test::callOutContentIn<KeyChangePopup> (e);
-        ASSERT_TRUE (test::runMessageLoopUntil ([popup] { return popup->hasKeyboardFocus (false); }));
+        const juce::Component::SafePointer<KeyChangePopup> popup (test::callOutContentIn<KeyChangePopup> (e));
+        ASSERT_TRUE (test::runMessageLoopUntil ([popup] { return popup == nullptr || popup->hasKeyboardFocus (false); }));
+        ASSERT_NE (popup, nullptr) << "the chooser closed";
 
         // The keys of the window do nothing behind it.
         for (const auto& key : { juce::KeyPress ('z', ctrl, 0), juce::KeyPress ('s', ctrl, 0), juce::KeyPress ('q', none, 'q'),
