@@ -11,11 +11,15 @@
 # The tests of an ALONE suite run each in a process of its own, for what a
 # process does once only (loading a plug-in library, a first start).
 # FOCUS suites wait for their window to hold the display's keyboard focus;
-# they run one at a time, since two of them would take it from each other.
+# they run one at a time, since two of them would take it from each other,
+# and each on a virtual display of its own where xvfb-run is found: any
+# other test's window that takes the keys takes the display's focus too.
 #
 # A failing suite's output names the failing tests; one test runs alone with
 # the program's own --gtest_filter.
 set(SORVANE_LIST_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/ListTestSuites.cmake")
+
+find_program(SORVANE_XVFB_RUN xvfb-run)
 
 function(sorvane_discover_test_suites target)
     cmake_parse_arguments(arg "" "PREFIX;TIMEOUT" "EXTRA_ARGS;PROPERTIES;ALONE;FOCUS" ${ARGN})
@@ -34,6 +38,7 @@ function(sorvane_discover_test_suites target)
         "    set(SORVANE_SUITES_EXTRA_ARGS [==[${arg_EXTRA_ARGS}]==])\n"
         "    set(SORVANE_SUITES_ALONE [==[${arg_ALONE}]==])\n"
         "    set(SORVANE_SUITES_FOCUS [==[${arg_FOCUS}]==])\n"
+        "    set(SORVANE_SUITES_FOCUS_DISPLAY [==[${SORVANE_XVFB_RUN}]==])\n"
         "    set(SORVANE_SUITES_PROPERTIES [==[${arg_PROPERTIES}]==])\n"
         "    set(SORVANE_SUITES_OUTPUT [==[${base}_tests.cmake]==])\n"
         "    include([==[${SORVANE_LIST_TEST_SUITES_SCRIPT}]==])\n"
