@@ -10,10 +10,11 @@
 #
 # The tests of an ALONE suite run each in a process of its own, for what a
 # process does once only (loading a plug-in library, a first start).
-# FOCUS suites wait for their window to hold the display's keyboard focus;
-# they run one at a time, since two of them would take it from each other,
-# and each on a virtual display of its own where xvfb-run is found: any
-# other test's window that takes the keys takes the display's focus too.
+# FOCUS suites need their window to hold the display's keyboard focus (keys
+# go to the focused window, and JUCE closes a call-out box of a program that
+# has lost it): each runs on a virtual display of its own where xvfb-run is
+# found, since any other test's window that takes the keys takes the focus
+# too; without xvfb-run they share the display and run one at a time.
 #
 # A failing suite's output names the failing tests; one test runs alone with
 # the program's own --gtest_filter.

@@ -34,7 +34,8 @@ endfunction()
 sorvane_test_executable(CoreTests core sorvane_core)
 sorvane_test_executable(EngineTests engine sorvane_engine)
 sorvane_test_executable(UiTests ui sorvane_ui
-    FOCUS OverlayKeysTest FocusCaretTest EditorKeysTest EditorFocusTest EditorTourTest BpmChipTest ChipFieldTest ChordSymbolFieldTest)
+    FOCUS OverlayKeysTest FocusCaretTest EditorKeysTest EditorFocusTest EditorTourTest BpmChipTest ChipFieldTest ChordSymbolFieldTest
+          EditorRoadsTest ProgressionStripPopUpTest)
 
 # Tests of read-only folders and files skip as root, whom permissions do not
 # bind, and CI runs as root: each also runs as an unprivileged user, so the

@@ -191,6 +191,12 @@ protected:
         // A real window on the display: pop-ups and fields take the keyboard
         // focus as they do for the user.
         window = std::make_unique<test::OnDesktop> (*editor);
+        // JUCE closes a call-out box within 200 ms while no window of the
+        // program has the display's focus: the window takes it, as the
+        // user's click gives it, before any pop-up opens.
+        editor->toFront (true);
+        if (! test::runMessageLoopUntil ([] { return juce::Process::isForegroundProcess(); }))
+            ADD_FAILURE() << "the window never took the display's focus";
         test::runMessageLoopFor (5);
         return *editor;
     }
@@ -270,6 +276,13 @@ protected:
             popup = findIn<KeyChangePopup> (*editor);
             return popup != nullptr;
         });
+        // What kept it away, should it never come: a launch waits for the
+        // mouse buttons' release, and a modal box takes the clicks.
+        if (popup == nullptr)
+            ADD_FAILURE() << "no key picker: buttons down "
+                          << juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() << ", modal components "
+                          << juce::ModalComponentManager::getInstance()->getNumModalComponents() << ", foreground "
+                          << juce::Process::isForegroundProcess();
         return popup;
     }
 
@@ -703,7 +716,9 @@ TEST_F (EditorRoadsTest, aHarmonizedMelodyTakesAKeyChangeAndATranspositionIntoTh
         // A key change after the first chord, from the connector's menu.
         auto& connector = *strip.getConnector (0);
         click (connector, connector.plusButton().getCentre().toFloat());
+        ASSERT_TRUE (connector.isMenuOpen());
         click (connector, connector.keyChangePill().getCentre().toFloat());
+        ASSERT_FALSE (connector.isMenuOpen()) << "the \"Key Change\" pill was not taken";
         auto* modulation = openKeyPicker();
         ASSERT_NE (modulation, nullptr);
         const int target = (modulation->getCurrentIndex() + 2) % 12;
