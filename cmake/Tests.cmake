@@ -79,15 +79,19 @@ sorvane_warnings(LibrarySaver)
 add_test(NAME core.library_races COMMAND "${CMAKE_SOURCE_DIR}/tests/core/document/library-races" $<TARGET_FILE:LibrarySaver>)
 set_tests_properties(core.library_races PROPERTIES TIMEOUT 300)
 
-# Fits the chord model's weights on pieces with known harmonies (scripts/chord-fit).
-add_executable(SorvaneChordFit "${CMAKE_SOURCE_DIR}/tests/tools/ChordFit.cpp")
-target_link_libraries(SorvaneChordFit PRIVATE sorvane_ui)
-sorvane_warnings(SorvaneChordFit)
+# Measuring tools no test runs: built where they are used, not in the
+# sanitizer build.
+if(NOT SORVANE_SANITIZE)
+    # Fits the chord model's weights on pieces with known harmonies (scripts/chord-fit).
+    add_executable(SorvaneChordFit "${CMAKE_SOURCE_DIR}/tests/tools/ChordFit.cpp")
+    target_link_libraries(SorvaneChordFit PRIVATE sorvane_ui)
+    sorvane_warnings(SorvaneChordFit)
 
-# What an empty JUCE window costs at rest, beside the program (scripts/idle-cpu).
-add_executable(SorvaneBareWindow "${CMAKE_SOURCE_DIR}/tests/tools/BareWindow.cpp")
-target_link_libraries(SorvaneBareWindow PRIVATE sorvane_juce)
-sorvane_warnings(SorvaneBareWindow)
+    # What an empty JUCE window costs at rest, beside the program (scripts/idle-cpu).
+    add_executable(SorvaneBareWindow "${CMAKE_SOURCE_DIR}/tests/tools/BareWindow.cpp")
+    target_link_libraries(SorvaneBareWindow PRIVATE sorvane_juce)
+    sorvane_warnings(SorvaneBareWindow)
+endif()
 # The interface folders include downwards only: look, then controls, then the panels, the editor on top.
 add_test(NAME layering.ui_folders_in_order
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/check-includes" --ui-order "${CMAKE_SOURCE_DIR}/source")
