@@ -89,19 +89,25 @@ band_y=$((by - 12)); band_h=$((bh + 24))
 # The focused control's box: the ring's, in the toolbar's band.
 ring_box() { x box "$blue" 0 "$band_y" "$width" "$band_h"; }
 
-# Tab until the ring is at the toolbar's right end (the menu button), then Return.
-open_menu() {
-    local found=0 r rx rw
-    for _ in $(seq 1 40); do
+# Tab from the window, at most $2 times, until the toolbar's ring passes
+# the test $1 on its box ($rx $ry $rw $rh); fails with $3.
+tab_in_toolbar_until() {
+    local r
+    for _ in $(seq 1 "$2"); do
         x keys Tab
         sleep 0.3
         r=$(ring_box)
         if [ -n "$r" ]; then
-            read -r rx _ rw _ <<< "$r"
-            if [ $((rx + rw)) -gt $((width - 60)) ]; then found=1; break; fi
+            read -r rx ry rw rh <<< "$r"
+            eval "$1" && return 0
         fi
     done
-    [ "$found" = 1 ] || fail "Tab did not reach the main menu"
+    fail "$3"
+}
+
+# Tab until the ring is at the toolbar's right end (the menu button), then Return.
+open_menu() {
+    tab_in_toolbar_until '[ $((rx + rw)) -gt $((width - 60)) ]' 40 "Tab did not reach the main menu"
     x keys Return
     sleep 0.5
 }
@@ -110,17 +116,7 @@ open_menu() {
 # there wider than three times its height (the arrows and buttons before it
 # are square). Return opens its chooser; "g" and Return choose G major; the
 # question whether to transpose the chords comes, and Return sets the key.
-found=0
-for _ in $(seq 1 12); do
-    x keys Tab
-    sleep 0.3
-    r=$(ring_box)
-    if [ -n "$r" ]; then
-        read -r _ _ rw rh <<< "$r"
-        if [ "$rw" -gt $((3 * rh)) ]; then found=1; break; fi
-    fi
-done
-[ "$found" = 1 ] || fail "Tab did not reach the KEY chip"
+tab_in_toolbar_until '[ "$rw" -gt $((3 * rh)) ]' 12 "Tab did not reach the KEY chip"
 x keys Return
 wait_until chooser_up "Return on the KEY chip opened no chooser"
 before=$(chords)
