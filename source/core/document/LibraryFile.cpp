@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -107,20 +108,23 @@ namespace LibraryFile
 
         /** Whether a processing instruction stands anywhere but as the XML
             declaration at the start, where this program writes its only one.
-            JUCE's parser can loop for ever on one inside a damaged element. */
-        bool hasStrayProcessingInstruction (std::string_view text)
+            JUCE's parser can loop for ever on one inside a damaged element.
+            Looks only at those that start in [from, to). */
+        bool hasStrayProcessingInstruction (std::string_view text, size_t from = 0, size_t to = std::string_view::npos)
         {
             // "<?" and "<?xml" are ASCII: the UTF-8 bytes are searched directly.
-            const auto first = text.find ("<?");
-            if (first == std::string_view::npos)
+            const auto first = text.find ("<?", from);
+            if (first >= to || first == std::string_view::npos)
                 return false;
+            if (from > 0)
+                return true;
 
             const bool declarationFirst = juce::String::fromUTF8 (text.data(), (int) first).trim().isEmpty()
                                        && text.compare (first, 5, "<?xml") == 0;
             if (! declarationFirst)
                 return true;
 
-            return text.find ("<?", first + 2) != std::string_view::npos;
+            return text.find ("<?", first + 2) < to;
         }
 
         /** Whether the text holds this declaration ("<!DOCTYPE") in any letter
@@ -129,11 +133,11 @@ namespace LibraryFile
             places where the bytes "<!" stand are compared: a library file is
             megabytes long, and comparing every character ignoring case was
             most of the cost of reading it. */
-        bool containsDeclaration (std::string_view text, const char* declaration)
+        bool containsDeclaration (std::string_view text, const char* declaration, size_t from, size_t to)
         {
             const juce::CharPointer_ASCII wanted (declaration);
             const auto length = (int) wanted.length();
-            for (auto at = text.find ("<!"); at != std::string_view::npos; at = text.find ("<!", at + 1))
+            for (auto at = text.find ("<!", from); at < to && at != std::string_view::npos; at = text.find ("<!", at + 1))
                 if (juce::CharPointer_UTF8 (text.data() + at).compareIgnoreCaseUpTo (wanted, length) == 0)
                     return true;
             return false;
@@ -169,13 +173,34 @@ namespace LibraryFile
             return false;
         }
 
-        /** Document type or entity declarations: the parser would follow them. */
-        bool hasDeclarations (std::string_view text)
+        /** Document type or entity declarations (those that start in
+            [from, to)): the parser would follow them. */
+        bool hasDeclarations (std::string_view text, size_t from = 0, size_t to = std::string_view::npos)
         {
-            return containsDeclaration (text, "<!DOCTYPE") || containsDeclaration (text, "<!ENTITY");
+            return containsDeclaration (text, "<!DOCTYPE", from, to) || containsDeclaration (text, "<!ENTITY", from, to);
         }
 
     } // namespace
+
+    void sideBySide (size_t count, const std::function<void (size_t)>& work)
+    {
+        std::vector<std::thread> helpers;
+        for (size_t i = 1; i < count; ++i)
+        {
+            try
+            {
+                helpers.emplace_back (work, i);
+            }
+            catch (const std::system_error&)
+            {
+                work (i); // no thread to be had: done here
+            }
+        }
+        if (count > 0)
+            work (0);
+        for (auto& helper : helpers)
+            helper.join();
+    }
 
     bool isSafeToParse (std::string_view bytes)
     {
@@ -518,23 +543,57 @@ namespace LibraryFile
             safe = shape.wellFormed && isSafeToParse (text);
         };
 
-        // A large text's markup is looked at beside the check of its bytes,
-        // and again in the rare case that the bytes are repaired.
-        constexpr size_t kBytesWorthAThread = 1 << 20;
+        // A large text is looked at in parts side by side: its bytes, its
+        // markup and its declarations. Where the parts start is a guess
+        // that the markup's check of each part confirms; when it cannot, or
+        // the bytes are repaired, the text is looked at whole.
+        constexpr size_t kBytesWorthParts = 1 << 20;
         bool markupSeen = false;
         bool validUtf8 = true;
-        if (numBytes >= kBytesWorthAThread)
+        if (numBytes >= kBytesWorthParts)
         {
-            try
+            const auto starts = LibraryMarkup::likelyPartStarts (text);
+            std::vector<size_t> bounds { 0 };
+            bounds.insert (bounds.end(), starts.begin(), starts.end());
+            bounds.push_back (numBytes);
+
+            struct PartLook
             {
-                std::thread bytesChecked ([&validUtf8, data, numBytes] { validUtf8 = TextRepair::isValidUtf8 (data, numBytes); });
-                lookAtMarkup();
-                bytesChecked.join();
-                markupSeen = true;
+                bool validUtf8 = false;
+                LibraryMarkup::PartCheck markup;
+                bool unsafe = false; // declarations or a stray processing instruction
+            };
+            std::vector<PartLook> looks (bounds.size() - 1);
+            sideBySide (looks.size(), [&] (size_t i)
+            {
+                // Parts start at a '<', which no character of several bytes holds.
+                const auto from = bounds[i], to = bounds[i + 1];
+                auto& look = looks[i];
+                look.validUtf8 = TextRepair::isValidUtf8 (text.data() + from, to - from);
+                if (! look.validUtf8)
+                    return;
+                look.markup = LibraryMarkup::checkPart (text, from, to);
+                look.unsafe = hasDeclarations (text, from, to) || hasStrayProcessingInstruction (text, from, to);
+            });
+
+            bool unsafe = false;
+            std::vector<LibraryMarkup::PartCheck> checks;
+            for (const auto& look : looks)
+            {
+                validUtf8 = validUtf8 && look.validUtf8;
+                unsafe = unsafe || look.unsafe;
+                checks.push_back (look.markup);
             }
-            catch (const std::system_error&)
+            if (validUtf8)
             {
-                validUtf8 = TextRepair::isValidUtf8 (data, numBytes); // no thread to be had
+                if (const auto whole = LibraryMarkup::joined (checks, starts))
+                {
+                    // Well-formed text nests no deeper than the check allows,
+                    // as the parser meets it (it skips the declaration whole).
+                    shape = *whole;
+                    safe = shape.wellFormed && ! unsafe;
+                    markupSeen = true;
+                }
             }
         }
         else
@@ -558,7 +617,6 @@ namespace LibraryFile
                 return result;
 
             // A small library is read in one part: threads would cost more than they save.
-            constexpr size_t kBytesWorthParts = 1 << 20;
             const auto parts = text.size() >= kBytesWorthParts ? shape.numPartStarts : 0;
             // Spans read past are told of only when they are the bytes given.
             std::atomic<bool> told { false };
@@ -622,8 +680,32 @@ namespace LibraryFile
         return salvaged;
     }
 
+    namespace
+    {
+        /** Whether every entry has an id and no two the same: told from the
+            ids' hashes sorted, without a set of every id (which costs a node
+            and a hash of each id's characters). False only maybe. */
+        bool idsSurelyUnique (const std::vector<LibraryEntry>& entries)
+        {
+            std::vector<size_t> hashes;
+            hashes.reserve (entries.size());
+            for (const auto& entry : entries)
+            {
+                const auto* id = entry->id.toRawUTF8();
+                if (*id == 0)
+                    return false;
+                hashes.push_back (std::hash<std::string_view>() (std::string_view (id, std::strlen (id))));
+            }
+            std::sort (hashes.begin(), hashes.end());
+            return std::adjacent_find (hashes.begin(), hashes.end()) == hashes.end();
+        }
+    } // namespace
+
     bool giveEntriesUniqueIds (std::vector<LibraryEntry>& entries)
     {
+        if (idsSurelyUnique (entries))
+            return false;
+
         bool changed = false;
         std::unordered_set<juce::String> seen;
         seen.reserve (entries.size());
