@@ -9,6 +9,7 @@
 #include "core/document/TextRepair.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -390,7 +391,15 @@ namespace LibraryFile
             explicit FileBytes (size_t capacity)
             {
                #if JUCE_LINUX || JUCE_BSD
-                if (void* mapped = ::mmap (nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                // Every page is written at once: taken one fault at a time, a
+                // large library's pages took longer than copying its bytes
+                // (a fault is dear on a virtual machine).
+               #ifdef MAP_POPULATE
+                constexpr int kAtOnce = MAP_POPULATE;
+               #else
+                constexpr int kAtOnce = 0;
+               #endif
+                if (void* mapped = ::mmap (nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | kAtOnce, -1, 0);
                     mapped != MAP_FAILED)
                 {
                     start = static_cast<char*> (mapped);
@@ -457,6 +466,100 @@ namespace LibraryFile
             char* start = nullptr;
             size_t length = 0;
         };
+
+        /** A file open for reading, read at any place, on POSIX systems by
+            several threads at once. */
+        class OpenFile
+        {
+        public:
+            explicit OpenFile (const juce::File& file)
+            {
+               #if JUCE_WINDOWS
+                stream = std::make_unique<juce::FileInputStream> (file);
+               #else
+                descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+               #endif
+            }
+
+            ~OpenFile()
+            {
+               #if ! JUCE_WINDOWS
+                if (descriptor >= 0)
+                    ::close (descriptor);
+               #endif
+            }
+
+            bool openedOk() const
+            {
+               #if JUCE_WINDOWS
+                return stream->openedOk();
+               #else
+                return descriptor >= 0;
+               #endif
+            }
+
+            /** Reads up to `count` bytes from `at` on: fewer only at the
+                file's end, or when reading failed. */
+            size_t readAt (char* into, size_t count, size_t at) const
+            {
+                size_t done = 0;
+               #if JUCE_WINDOWS
+                if (! stream->setPosition ((juce::int64) at))
+                    return 0;
+                for (int got = 0; done < count && (got = stream->read (into + done, (int) std::min (count - done, size_t (1) << 30))) > 0;)
+                    done += (size_t) got;
+               #else
+                while (done < count)
+                {
+                    const auto got = ::pread (descriptor, into + done, count - done, (off_t) (at + done));
+                    if (got < 0 && errno == EINTR)
+                        continue;
+                    if (got <= 0)
+                        break;
+                    done += (size_t) got;
+                }
+               #endif
+                return done;
+            }
+
+            /** Whether several threads may read at once. */
+           #if JUCE_WINDOWS
+            static constexpr bool readsSideBySide = false;
+           #else
+            static constexpr bool readsSideBySide = true;
+           #endif
+
+        private:
+           #if JUCE_WINDOWS
+            std::unique_ptr<juce::FileInputStream> stream;
+           #else
+            int descriptor = -1;
+           #endif
+
+            JUCE_DECLARE_NON_COPYABLE (OpenFile)
+        };
+
+        /** Reads the file's first `count` bytes into `into`, a large file's
+            in parts side by side: copying a large library's bytes, and the
+            first touch of the memory they go to, took a third as long as
+            reading its entries. Gives how many were read from the start
+            on: fewer when the file shrank meanwhile, none when it is small. */
+        size_t readInParts (const OpenFile& in, char* into, size_t count)
+        {
+            constexpr size_t kParts = 4;
+            constexpr size_t kBytesWorthParts = 1 << 20;
+            if (! OpenFile::readsSideBySide || count < kBytesWorthParts)
+                return 0;
+
+            const auto partStart = [count] (size_t i) { return i == kParts ? count : count / kParts * i; };
+            std::array<size_t, kParts> got {};
+            sideBySide (kParts, [&] (size_t i) { got[i] = in.readAt (into + partStart (i), partStart (i + 1) - partStart (i), partStart (i)); });
+
+            for (size_t i = 0; i < kParts; ++i)
+                if (got[i] < partStart (i + 1) - partStart (i))
+                    return partStart (i) + got[i];
+            return count;
+        }
     } // namespace
 
     ReadResult read (const juce::File& file)
@@ -472,7 +575,7 @@ namespace LibraryFile
         if (file.getSize() > kMaxFileBytes)
             return result;
 
-        juce::FileInputStream in (file);
+        const OpenFile in (file);
         if (! in.openedOk())
             return result;
 
@@ -480,22 +583,29 @@ namespace LibraryFile
         // large library was copied over and over. Read up to one byte past the
         // limit, so a file that grew after any size check still counts as too large.
         const auto limit = (size_t) kMaxFileBytes + 1;
-        FileBytes bytes (std::min ((size_t) file.getSize() + 1, limit));
+        const auto expected = std::min ((size_t) file.getSize(), limit);
+        FileBytes bytes (std::min (expected + 1, limit));
         size_t filled = 0;
-        for (;;)
+        const auto readAll = [&]
         {
-            if (filled == bytes.size())
+            filled = readInParts (in, bytes.data(), expected);
+            for (;;)
             {
-                if (filled >= limit)
-                    break;
-                bytes.grow (std::min (filled * 2, limit), filled);
-            }
+                if (filled == bytes.size())
+                {
+                    if (filled >= limit)
+                        break;
+                    bytes.grow (std::min (filled * 2, limit), filled);
+                }
 
-            const auto got = in.read (bytes.data() + filled, (int) (bytes.size() - filled));
-            if (got <= 0)
-                break;
-            filled += (size_t) got;
-        }
+                const auto wanted = bytes.size() - filled;
+                const auto got = in.readAt (bytes.data() + filled, wanted, filled);
+                filled += got;
+                if (got < wanted)
+                    break;
+            }
+        };
+        readAll();
 
         // The bytes read past are given back as the entries are made of
         // them: the file's text and its entries are not held whole at once.
@@ -503,11 +613,8 @@ namespace LibraryFile
             return std::move (*read);
 
         // Read past, and then not readable whole (rare): read again, from the file.
-        in.setPosition (0);
-        filled = 0;
         bytes = FileBytes (bytes.size());
-        for (int got = 0; filled < bytes.size() && (got = in.read (bytes.data() + filled, (int) (bytes.size() - filled))) > 0;)
-            filled += (size_t) got;
+        readAll();
         return fromBytes (bytes.data(), filled);
     }
 

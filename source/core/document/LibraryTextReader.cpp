@@ -369,7 +369,7 @@ namespace
                     // parser's road reads it as it always did.
                     if (attributeName.substr (0, 7) == "base64:")
                         failed = true;
-                    attributes.push_back ({ identifierFor (attributeName), valueOf (raw) });
+                    attributes.push_back ({ &identifierFor (attributeName), valueOf (raw) });
                 }
             }
         }
