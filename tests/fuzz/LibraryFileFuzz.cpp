@@ -50,6 +50,25 @@ namespace
             __builtin_trap();
     }
 
+    // The markup checked in parts, as a large file's is, finds what the
+    // check of the whole text finds, or tells that it cannot.
+    void partsAgree (const uint8_t* data, size_t size)
+    {
+        using namespace sorvane;
+        const std::string_view text (reinterpret_cast<const char*> (data), size);
+        const auto starts = LibraryMarkup::likelyPartStarts (text);
+        std::vector<LibraryMarkup::PartCheck> parts;
+        for (size_t i = 0; i <= starts.size(); ++i)
+            parts.push_back (LibraryMarkup::checkPart (text, i == 0 ? 0 : starts[i - 1], i < starts.size() ? starts[i] : text.size()));
+        const auto inParts = LibraryMarkup::joined (parts, starts);
+        if (! inParts.has_value())
+            return;
+        const auto whole = LibraryMarkup::check (text);
+        if (inParts->wellFormed != whole.wellFormed || inParts->rootName != whole.rootName
+            || inParts->onlyLibraryContent != whole.onlyLibraryContent || inParts->strayTopElements != whole.strayTopElements)
+            __builtin_trap();
+    }
+
     // One byte of a sound library's text deleted or changed, chosen by the
     // input: what reads as sound lost nothing beyond the value the byte was in.
     void oneByteChangeIsToldOf (sorvane::SavedLibrary library, const uint8_t* data, size_t size)
@@ -108,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     file.replaceWithData (data, size);
 
     readersAgree (data, size);
+    partsAgree (data, size);
 
     auto result = LibraryFile::read (file);
     if (result.state == LibraryFile::FileState::usable)

@@ -9,9 +9,11 @@
 #include "core/document/TextRepair.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -107,20 +109,23 @@ namespace LibraryFile
 
         /** Whether a processing instruction stands anywhere but as the XML
             declaration at the start, where this program writes its only one.
-            JUCE's parser can loop for ever on one inside a damaged element. */
-        bool hasStrayProcessingInstruction (std::string_view text)
+            JUCE's parser can loop for ever on one inside a damaged element.
+            Looks only at those that start in [from, to). */
+        bool hasStrayProcessingInstruction (std::string_view text, size_t from = 0, size_t to = std::string_view::npos)
         {
             // "<?" and "<?xml" are ASCII: the UTF-8 bytes are searched directly.
-            const auto first = text.find ("<?");
-            if (first == std::string_view::npos)
+            const auto first = text.find ("<?", from);
+            if (first >= to || first == std::string_view::npos)
                 return false;
+            if (from > 0)
+                return true;
 
             const bool declarationFirst = juce::String::fromUTF8 (text.data(), (int) first).trim().isEmpty()
                                        && text.compare (first, 5, "<?xml") == 0;
             if (! declarationFirst)
                 return true;
 
-            return text.find ("<?", first + 2) != std::string_view::npos;
+            return text.find ("<?", first + 2) < to;
         }
 
         /** Whether the text holds this declaration ("<!DOCTYPE") in any letter
@@ -129,11 +134,11 @@ namespace LibraryFile
             places where the bytes "<!" stand are compared: a library file is
             megabytes long, and comparing every character ignoring case was
             most of the cost of reading it. */
-        bool containsDeclaration (std::string_view text, const char* declaration)
+        bool containsDeclaration (std::string_view text, const char* declaration, size_t from, size_t to)
         {
             const juce::CharPointer_ASCII wanted (declaration);
             const auto length = (int) wanted.length();
-            for (auto at = text.find ("<!"); at != std::string_view::npos; at = text.find ("<!", at + 1))
+            for (auto at = text.find ("<!", from); at < to && at != std::string_view::npos; at = text.find ("<!", at + 1))
                 if (juce::CharPointer_UTF8 (text.data() + at).compareIgnoreCaseUpTo (wanted, length) == 0)
                     return true;
             return false;
@@ -169,13 +174,34 @@ namespace LibraryFile
             return false;
         }
 
-        /** Document type or entity declarations: the parser would follow them. */
-        bool hasDeclarations (std::string_view text)
+        /** Document type or entity declarations (those that start in
+            [from, to)): the parser would follow them. */
+        bool hasDeclarations (std::string_view text, size_t from = 0, size_t to = std::string_view::npos)
         {
-            return containsDeclaration (text, "<!DOCTYPE") || containsDeclaration (text, "<!ENTITY");
+            return containsDeclaration (text, "<!DOCTYPE", from, to) || containsDeclaration (text, "<!ENTITY", from, to);
         }
 
     } // namespace
+
+    void sideBySide (size_t count, const std::function<void (size_t)>& work)
+    {
+        std::vector<std::thread> helpers;
+        for (size_t i = 1; i < count; ++i)
+        {
+            try
+            {
+                helpers.emplace_back (work, i);
+            }
+            catch (const std::system_error&)
+            {
+                work (i); // no thread to be had: done here
+            }
+        }
+        if (count > 0)
+            work (0);
+        for (auto& helper : helpers)
+            helper.join();
+    }
 
     bool isSafeToParse (std::string_view bytes)
     {
@@ -365,7 +391,15 @@ namespace LibraryFile
             explicit FileBytes (size_t capacity)
             {
                #if JUCE_LINUX || JUCE_BSD
-                if (void* mapped = ::mmap (nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                // Every page is written at once: taken one fault at a time, a
+                // large library's pages took longer than copying its bytes
+                // (a fault is dear on a virtual machine).
+               #ifdef MAP_POPULATE
+                constexpr int kAtOnce = MAP_POPULATE;
+               #else
+                constexpr int kAtOnce = 0;
+               #endif
+                if (void* mapped = ::mmap (nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | kAtOnce, -1, 0);
                     mapped != MAP_FAILED)
                 {
                     start = static_cast<char*> (mapped);
@@ -432,6 +466,100 @@ namespace LibraryFile
             char* start = nullptr;
             size_t length = 0;
         };
+
+        /** A file open for reading, read at any place, on POSIX systems by
+            several threads at once. */
+        class OpenFile
+        {
+        public:
+            explicit OpenFile (const juce::File& file)
+            {
+               #if JUCE_WINDOWS
+                stream = std::make_unique<juce::FileInputStream> (file);
+               #else
+                descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+               #endif
+            }
+
+            ~OpenFile()
+            {
+               #if ! JUCE_WINDOWS
+                if (descriptor >= 0)
+                    ::close (descriptor);
+               #endif
+            }
+
+            bool openedOk() const
+            {
+               #if JUCE_WINDOWS
+                return stream->openedOk();
+               #else
+                return descriptor >= 0;
+               #endif
+            }
+
+            /** Reads up to `count` bytes from `at` on: fewer only at the
+                file's end, or when reading failed. */
+            size_t readAt (char* into, size_t count, size_t at) const
+            {
+                size_t done = 0;
+               #if JUCE_WINDOWS
+                if (! stream->setPosition ((juce::int64) at))
+                    return 0;
+                for (int got = 0; done < count && (got = stream->read (into + done, (int) std::min (count - done, size_t (1) << 30))) > 0;)
+                    done += (size_t) got;
+               #else
+                while (done < count)
+                {
+                    const auto got = ::pread (descriptor, into + done, count - done, (off_t) (at + done));
+                    if (got < 0 && errno == EINTR)
+                        continue;
+                    if (got <= 0)
+                        break;
+                    done += (size_t) got;
+                }
+               #endif
+                return done;
+            }
+
+            /** Whether several threads may read at once. */
+           #if JUCE_WINDOWS
+            static constexpr bool readsSideBySide = false;
+           #else
+            static constexpr bool readsSideBySide = true;
+           #endif
+
+        private:
+           #if JUCE_WINDOWS
+            std::unique_ptr<juce::FileInputStream> stream;
+           #else
+            int descriptor = -1;
+           #endif
+
+            JUCE_DECLARE_NON_COPYABLE (OpenFile)
+        };
+
+        /** Reads the file's first `count` bytes into `into`, a large file's
+            in parts side by side: copying a large library's bytes, and the
+            first touch of the memory they go to, took a third as long as
+            reading its entries. Gives how many were read from the start
+            on: fewer when the file shrank meanwhile, none when it is small. */
+        size_t readInParts (const OpenFile& in, char* into, size_t count)
+        {
+            constexpr size_t kParts = 4;
+            constexpr size_t kBytesWorthParts = 1 << 20;
+            if (! OpenFile::readsSideBySide || count < kBytesWorthParts)
+                return 0;
+
+            const auto partStart = [count] (size_t i) { return i == kParts ? count : count / kParts * i; };
+            std::array<size_t, kParts> got {};
+            sideBySide (kParts, [&] (size_t i) { got[i] = in.readAt (into + partStart (i), partStart (i + 1) - partStart (i), partStart (i)); });
+
+            for (size_t i = 0; i < kParts; ++i)
+                if (got[i] < partStart (i + 1) - partStart (i))
+                    return partStart (i) + got[i];
+            return count;
+        }
     } // namespace
 
     ReadResult read (const juce::File& file)
@@ -447,7 +575,7 @@ namespace LibraryFile
         if (file.getSize() > kMaxFileBytes)
             return result;
 
-        juce::FileInputStream in (file);
+        const OpenFile in (file);
         if (! in.openedOk())
             return result;
 
@@ -455,22 +583,29 @@ namespace LibraryFile
         // large library was copied over and over. Read up to one byte past the
         // limit, so a file that grew after any size check still counts as too large.
         const auto limit = (size_t) kMaxFileBytes + 1;
-        FileBytes bytes (std::min ((size_t) file.getSize() + 1, limit));
+        const auto expected = std::min ((size_t) file.getSize(), limit);
+        FileBytes bytes (std::min (expected + 1, limit));
         size_t filled = 0;
-        for (;;)
+        const auto readAll = [&]
         {
-            if (filled == bytes.size())
+            filled = readInParts (in, bytes.data(), expected);
+            for (;;)
             {
-                if (filled >= limit)
-                    break;
-                bytes.grow (std::min (filled * 2, limit), filled);
-            }
+                if (filled == bytes.size())
+                {
+                    if (filled >= limit)
+                        break;
+                    bytes.grow (std::min (filled * 2, limit), filled);
+                }
 
-            const auto got = in.read (bytes.data() + filled, (int) (bytes.size() - filled));
-            if (got <= 0)
-                break;
-            filled += (size_t) got;
-        }
+                const auto wanted = bytes.size() - filled;
+                const auto got = in.readAt (bytes.data() + filled, wanted, filled);
+                filled += got;
+                if (got < wanted)
+                    break;
+            }
+        };
+        readAll();
 
         // The bytes read past are given back as the entries are made of
         // them: the file's text and its entries are not held whole at once.
@@ -478,11 +613,8 @@ namespace LibraryFile
             return std::move (*read);
 
         // Read past, and then not readable whole (rare): read again, from the file.
-        in.setPosition (0);
-        filled = 0;
         bytes = FileBytes (bytes.size());
-        for (int got = 0; filled < bytes.size() && (got = in.read (bytes.data() + filled, (int) (bytes.size() - filled))) > 0;)
-            filled += (size_t) got;
+        readAll();
         return fromBytes (bytes.data(), filled);
     }
 
@@ -518,23 +650,57 @@ namespace LibraryFile
             safe = shape.wellFormed && isSafeToParse (text);
         };
 
-        // A large text's markup is looked at beside the check of its bytes,
-        // and again in the rare case that the bytes are repaired.
-        constexpr size_t kBytesWorthAThread = 1 << 20;
+        // A large text is looked at in parts side by side: its bytes, its
+        // markup and its declarations. Where the parts start is a guess
+        // that the markup's check of each part confirms; when it cannot, or
+        // the bytes are repaired, the text is looked at whole.
+        constexpr size_t kBytesWorthParts = 1 << 20;
         bool markupSeen = false;
         bool validUtf8 = true;
-        if (numBytes >= kBytesWorthAThread)
+        if (numBytes >= kBytesWorthParts)
         {
-            try
+            const auto starts = LibraryMarkup::likelyPartStarts (text);
+            std::vector<size_t> bounds { 0 };
+            bounds.insert (bounds.end(), starts.begin(), starts.end());
+            bounds.push_back (numBytes);
+
+            struct PartLook
             {
-                std::thread bytesChecked ([&validUtf8, data, numBytes] { validUtf8 = TextRepair::isValidUtf8 (data, numBytes); });
-                lookAtMarkup();
-                bytesChecked.join();
-                markupSeen = true;
+                bool validUtf8 = false;
+                LibraryMarkup::PartCheck markup;
+                bool unsafe = false; // declarations or a stray processing instruction
+            };
+            std::vector<PartLook> looks (bounds.size() - 1);
+            sideBySide (looks.size(), [&] (size_t i)
+            {
+                // Parts start at a '<', which no character of several bytes holds.
+                const auto from = bounds[i], to = bounds[i + 1];
+                auto& look = looks[i];
+                look.validUtf8 = TextRepair::isValidUtf8 (text.data() + from, to - from);
+                if (! look.validUtf8)
+                    return;
+                look.markup = LibraryMarkup::checkPart (text, from, to);
+                look.unsafe = hasDeclarations (text, from, to) || hasStrayProcessingInstruction (text, from, to);
+            });
+
+            bool unsafe = false;
+            std::vector<LibraryMarkup::PartCheck> checks;
+            for (const auto& look : looks)
+            {
+                validUtf8 = validUtf8 && look.validUtf8;
+                unsafe = unsafe || look.unsafe;
+                checks.push_back (look.markup);
             }
-            catch (const std::system_error&)
+            if (validUtf8)
             {
-                validUtf8 = TextRepair::isValidUtf8 (data, numBytes); // no thread to be had
+                if (const auto whole = LibraryMarkup::joined (checks, starts))
+                {
+                    // Well-formed text nests no deeper than the check allows,
+                    // as the parser meets it (it skips the declaration whole).
+                    shape = *whole;
+                    safe = shape.wellFormed && ! unsafe;
+                    markupSeen = true;
+                }
             }
         }
         else
@@ -558,7 +724,6 @@ namespace LibraryFile
                 return result;
 
             // A small library is read in one part: threads would cost more than they save.
-            constexpr size_t kBytesWorthParts = 1 << 20;
             const auto parts = text.size() >= kBytesWorthParts ? shape.numPartStarts : 0;
             // Spans read past are told of only when they are the bytes given.
             std::atomic<bool> told { false };
@@ -622,8 +787,32 @@ namespace LibraryFile
         return salvaged;
     }
 
+    namespace
+    {
+        /** Whether every entry has an id and no two the same: told from the
+            ids' hashes sorted, without a set of every id (which costs a node
+            and a hash of each id's characters). False only maybe. */
+        bool idsSurelyUnique (const std::vector<LibraryEntry>& entries)
+        {
+            std::vector<size_t> hashes;
+            hashes.reserve (entries.size());
+            for (const auto& entry : entries)
+            {
+                const auto* id = entry->id.toRawUTF8();
+                if (*id == 0)
+                    return false;
+                hashes.push_back (std::hash<std::string_view>() (std::string_view (id, std::strlen (id))));
+            }
+            std::sort (hashes.begin(), hashes.end());
+            return std::adjacent_find (hashes.begin(), hashes.end()) == hashes.end();
+        }
+    } // namespace
+
     bool giveEntriesUniqueIds (std::vector<LibraryEntry>& entries)
     {
+        if (idsSurelyUnique (entries))
+            return false;
+
         bool changed = false;
         std::unordered_set<juce::String> seen;
         seen.reserve (entries.size());

@@ -94,6 +94,11 @@ SavedLibrary takeSavedXml (juce::XmlElement& saved);
 std::optional<SavedLibrary> readWellFormed (std::string_view text, const std::vector<size_t>& partStarts = {},
                                            const PassedBytes& passed = {});
 
+/** Calls `work (i)` for every i below `count` side by side, each on a
+    thread of its own (the first on the calling thread, and any for which
+    no thread is to be had), and returns once every call has. */
+void sideBySide (size_t count, const std::function<void (size_t)>& work);
+
 /** Text JUCE's XML parser may be given: no document type or entity
     declarations, no processing instruction but the leading declaration,
     and no deep nesting. */

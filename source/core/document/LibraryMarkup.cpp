@@ -2,8 +2,10 @@
 
 #include "core/document/StateTree.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace sorvane::LibraryMarkup
@@ -396,6 +398,11 @@ namespace
         std::array<std::string_view, kMaxAttributes> attributeNames {}; // of the tag being read, without a row
         std::array<size_t, (size_t) Kind::foreign + 1> rowHint {};      // per kind: where its next attribute's row is looked for first
 
+        // A part's check stops at the first item at or past stopAt.
+        size_t stopAt = npos;
+        bool stopped = false;
+        bool notesPartStarts = true;
+
         Kind kindOfNew (std::string_view name)
         {
             if (depth == 0)
@@ -426,7 +433,7 @@ namespace
         bool startTag()
         {
             // An element directly under the root, past the next part's share of the text.
-            if (depth == 1 && shape.numPartStarts < shape.partStarts.size()
+            if (notesPartStarts && depth == 1 && shape.numPartStarts < shape.partStarts.size()
                 && s.p >= s.text.size() / Shape::kMaxParts * (shape.numPartStarts + 1))
                 shape.partStarts[shape.numPartStarts++] = s.p;
 
@@ -525,6 +532,11 @@ namespace
         {
             while (depth > 0)
             {
+                if (s.p >= stopAt)
+                {
+                    stopped = true;
+                    return true;
+                }
                 if (s.atEnd())
                     return false;
 
@@ -586,15 +598,90 @@ namespace
 
 Shape check (std::string_view text)
 {
+    const auto whole = checkPart (text, 0, text.size());
+    return whole.ending == PartCheck::Ending::reached ? whole.shape : Shape {};
+}
+
+std::vector<size_t> likelyPartStarts (std::string_view text)
+{
+    const auto open = "<" + std::string (nameOf (IDs::ProgNode));
+    std::vector<size_t> starts;
+    size_t from = 0;
+    for (size_t n = 1; n < Shape::kMaxParts; ++n)
+    {
+        auto at = text.find (open, std::max (from, text.size() / Shape::kMaxParts * n));
+        for (; at != npos; at = text.find (open, at + 1))
+            if (const auto after = at + open.size(); after < text.size() && (isSpace (text[after]) || text[after] == '/' || text[after] == '>'))
+                break;
+        if (at == npos)
+            break;
+        starts.push_back (at);
+        from = at + 1;
+    }
+    return starts;
+}
+
+PartCheck checkPart (std::string_view text, size_t from, size_t to)
+{
     Checker checker (text);
     auto& s = checker.s;
+    const bool last = to >= text.size();
+    checker.stopAt = last ? npos : to;
+    checker.notesPartStarts = from == 0 && last;
 
-    const bool whole = s.misc() && s.peek() == '<' && checker.startTag() && checker.content() && s.misc() && s.atEnd();
-    if (! whole)
-        return {};
+    bool ok = false;
+    if (from == 0)
+    {
+        ok = s.misc() && s.peek() == '<' && checker.startTag() && checker.content();
+    }
+    else
+    {
+        // Between the root's children, as the part before ended.
+        s.p = from;
+        checker.stack[0] = { nameOf (IDs::Saved), Kind::saved };
+        checker.depth = 1;
+        ok = checker.content();
+    }
 
-    checker.shape.wellFormed = true;
-    return checker.shape;
+    PartCheck result;
+    if (! ok || (last && ! (s.misc() && s.atEnd())))
+    {
+        result.ending = PartCheck::Ending::notWellFormed;
+        return result;
+    }
+
+    // Where the next part starts, the check of the whole would stand just
+    // so: between two children of the same root, nothing else open.
+    const bool reached = last || (checker.stopped && s.p == to && checker.depth == 1 && checker.stack[0].name == nameOf (IDs::Saved));
+    result.ending = reached ? PartCheck::Ending::reached : PartCheck::Ending::unknown;
+    result.shape = checker.shape;
+    result.shape.wellFormed = reached && last;
+    return result;
+}
+
+std::optional<Shape> joined (const std::vector<PartCheck>& parts, const std::vector<size_t>& starts)
+{
+    if (parts.empty())
+        return std::nullopt;
+
+    // Every part before the first that did not reach its end started where
+    // it was taken to: that part's finding is the whole text's.
+    Shape whole;
+    for (const auto& part : parts)
+    {
+        if (part.ending == PartCheck::Ending::notWellFormed)
+            return Shape {};
+        if (part.ending == PartCheck::Ending::unknown)
+            return std::nullopt;
+        whole.onlyLibraryContent = whole.onlyLibraryContent && part.shape.onlyLibraryContent;
+        whole.strayTopElements += part.shape.strayTopElements;
+    }
+
+    whole.wellFormed = true;
+    whole.rootName = parts.back().shape.rootName;
+    for (size_t i = 0; i < starts.size() && whole.numPartStarts < whole.partStarts.size(); ++i)
+        whole.partStarts[whole.numPartStarts++] = starts[i];
+    return whole;
 }
 
 } // namespace sorvane::LibraryMarkup

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace sorvane::LibraryMarkup
 {
@@ -60,5 +62,40 @@ constexpr int kMaxAttributes = 64;
 /** Checks UTF-8 text (a whole file, or one element of one). Markup is ASCII,
     so the bytes are scanned directly; one pass, no allocation. */
 Shape check (std::string_view text);
+
+//==============================================================================
+// A large text is checked in parts side by side. Where the parts start is
+// guessed from the bytes; each part's check tells whether the part before it
+// really ended there, between the root's children, so that the parts' checks
+// together are the check of the whole or say they cannot tell.
+
+/** Where a large text most likely splits between a "Saved" root's children:
+    the '<' of the first entry's start tag at or past each kMaxParts-th of
+    the text, in order (fewer when there is none). A guess: see checkPart. */
+std::vector<size_t> likelyPartStarts (std::string_view text);
+
+/** What the check of one part found. */
+struct PartCheck
+{
+    enum class Ending
+    {
+        reached,       // the part's end, between the root's children (the last part: the text's end, well-formed)
+        notWellFormed, // the text is not well-formed in this part, if the part started where it was taken to
+        unknown,       // the part's end fell inside something else, or the root ended before it
+    };
+    Ending ending = Ending::unknown;
+    Shape shape; // what was found in the part; the last part's root name
+};
+
+/** Checks the part [from, to) of the text as check() checks it whole: the
+    first part (from 0) from the text's start, a later one as if it started
+    between the children of a "Saved" root; a part up to the text's end
+    finishes the text. The check may look past `to`, as the whole check does. */
+PartCheck checkPart (std::string_view text, size_t from, size_t to);
+
+/** What check() finds of the whole text, from the checks of its parts in
+    order (starting at 0 and then at each of `starts`); nullopt when they
+    cannot tell, and the text is to be checked whole. */
+std::optional<Shape> joined (const std::vector<PartCheck>& parts, const std::vector<size_t>& starts);
 
 } // namespace sorvane::LibraryMarkup

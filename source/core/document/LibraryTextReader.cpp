@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -371,7 +369,7 @@ namespace
                     // parser's road reads it as it always did.
                     if (attributeName.substr (0, 7) == "base64:")
                         failed = true;
-                    attributes.push_back ({ identifierFor (attributeName), valueOf (raw) });
+                    attributes.push_back ({ &identifierFor (attributeName), valueOf (raw) });
                 }
             }
         }
@@ -518,21 +516,7 @@ std::optional<SavedLibrary> readWellFormed (std::string_view text, const std::ve
         read[i] = reader.readChildren (bounds[i], bounds[i + 1], i == 0, parts[i]);
     };
 
-    std::vector<std::thread> helpers;
-    for (size_t i = 1; i < numParts; ++i)
-    {
-        try
-        {
-            helpers.emplace_back (readPart, i);
-        }
-        catch (const std::system_error&)
-        {
-            readPart (i); // no thread to be had: read here
-        }
-    }
-    readPart (0);
-    for (auto& helper : helpers)
-        helper.join();
+    sideBySide (numParts, readPart);
 
     SavedLibrary library;
     size_t total = 0;

@@ -22,7 +22,7 @@ namespace TreeValues
             return tree->getPropertyPointer (name);
 
         for (size_t i = 0; i < size; ++i)
-            if (list[i].name == name)
+            if (*list[i].name == name)
                 return &list[i].value;
         return nullptr;
     }

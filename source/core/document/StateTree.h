@@ -122,7 +122,10 @@ namespace TreeValues
     public:
         struct Named
         {
-            juce::Identifier name;
+            // Pointed to, not copied: an identifier's text is shared by every
+            // thread, and readers side by side copying it would all count
+            // its uses in one place.
+            const juce::Identifier* name;
             juce::var value;
         };
 

@@ -104,91 +104,49 @@ size_t withRoom (size_t size)
 
 //== What the rows show =======================================================
 
-const juce::String& SidebarComponent::ShownLibrary::summaryOf (Entry& e) const
+const juce::String& SidebarComponent::ShownLibrary::summaryOf (Entry& e)
 {
     if (! e.summaryJoined)
     {
         // Spelled in the entry's key as its cards spell them, only for the
         // rows shown: naming every chord of a large library up front would
         // cost more than building the whole panel.
-        const auto index = static_cast<size_t> (&e - entries.data());
-        if (documentEntries != nullptr && index < documentEntries->size() && (*documentEntries)[index]->id == e.id)
-        {
-            const auto names = chordNamesInKey ((*documentEntries)[index]->chords, e.key, e.keyChanges);
-            e.summary = juce::StringArray (names.data(), static_cast<int> (names.size())).joinIntoString (middleDot());
-        }
-        else
-        {
-            e.summary = juce::StringArray (chordNames.data() + e.firstChord, e.numChords).joinIntoString (middleDot());
-        }
+        const auto& from = *e.source;
+        const auto names = chordNamesInKey (from.chords, from.key, from.keyChanges);
+        e.summary = juce::StringArray (names.data(), static_cast<int> (names.size())).joinIntoString (middleDot());
         e.summaryJoined = true;
     }
     return e.summary;
 }
 
-bool SidebarComponent::ShownLibrary::sameChords (const Entry& e, const std::vector<Chord>& chords) const
+bool SidebarComponent::ShownLibrary::sameSummary (const SavedProgression& a, const SavedProgression& b)
 {
-    if (e.numChords != static_cast<int> (chords.size()))
+    if (a.chords.size() != b.chords.size())
         return false;
-
-    for (size_t c = 0; c < chords.size(); ++c)
-        if (chordNames[e.firstChord + c] != chords[c].display)
+    for (size_t c = 0; c < a.chords.size(); ++c)
+        if (a.chords[c].display != b.chords[c].display)
             return false;
 
-    return true;
-}
-
-bool SidebarComponent::ShownLibrary::sameKeys (const Entry& e, const SavedProgression& from)
-{
-    const auto same = [] (const KeyInfo& a, const KeyInfo& b) { return a.root == b.root && a.mode == b.mode; };
-    if (e.key.has_value() != from.key.has_value() || (e.key.has_value() && ! same (*e.key, *from.key))
-        || e.keyChanges.size() != from.keyChanges.size())
+    const auto same = [] (const KeyInfo& x, const KeyInfo& y) { return x.root == y.root && x.mode == y.mode; };
+    if (a.key.has_value() != b.key.has_value() || (a.key.has_value() && ! same (*a.key, *b.key))
+        || a.keyChanges.size() != b.keyChanges.size())
         return false;
-    for (size_t i = 0; i < e.keyChanges.size(); ++i)
-        if (e.keyChanges[i].afterChordId != from.keyChanges[i].afterChordId || ! same (e.keyChanges[i].key, from.keyChanges[i].key))
+    for (size_t i = 0; i < a.keyChanges.size(); ++i)
+        if (a.keyChanges[i].afterChordId != b.keyChanges[i].afterChordId || ! same (a.keyChanges[i].key, b.keyChanges[i].key))
             return false;
     return true;
-}
-
-void SidebarComponent::ShownLibrary::takeChords (Entry& e, const std::vector<Chord>& chords, bool fresh)
-{
-    const auto count = static_cast<int> (chords.size());
-    if (fresh || count != e.numChords)
-    {
-        if (! fresh)
-            chordNamesUnused += static_cast<size_t> (e.numChords);
-        e.firstChord = chordNames.size();
-        e.numChords = count;
-        for (const auto& chord : chords)
-            chordNames.push_back (chord.display);
-    }
-    else
-    {
-        for (size_t c = 0; c < chords.size(); ++c)
-            chordNames[e.firstChord + c] = chords[c].display;
-    }
-    e.summaryJoined = false;
-}
-
-void SidebarComponent::ShownLibrary::compactChordNames()
-{
-    std::vector<juce::String> compact;
-    compact.reserve (chordNames.size() - chordNamesUnused);
-    for (auto& e : entries)
-    {
-        const auto first = compact.size();
-        for (int c = 0; c < e.numChords; ++c)
-            compact.push_back (std::move (chordNames[e.firstChord + static_cast<size_t> (c)]));
-        e.firstChord = first;
-    }
-    chordNames = std::move (compact);
-    chordNamesUnused = 0;
 }
 
 bool SidebarComponent::ShownLibrary::sameEntry (const Entry& e, const LibraryEntry& entry)
 {
     // The same shared entry has the same id: its text is not looked at.
-    return e.source == entry.get() || e.id == entry->id;
+    return e.source == entry.get() || e.id() == entry->id;
+}
+
+int SidebarComponent::ShownLibrary::groupOf (const juce::String& folder) const
+{
+    const auto found = groupByName.find (folder);
+    return found != groupByName.end() ? found->second : -1;
 }
 
 bool SidebarComponent::ShownLibrary::adoptEntry (Entry& e, const LibraryEntry& entry, bool fresh, bool regroup)
@@ -197,42 +155,28 @@ bool SidebarComponent::ShownLibrary::adoptEntry (Entry& e, const LibraryEntry& e
     if (! fresh && entry.get() == e.source)
     {
         if (regroup)
-        {
-            const auto found = groupByName.find (e.folder);
-            e.group = found != groupByName.end() ? found->second : -1;
-        }
+            e.group = groupOf (e.source->folder);
         return false;
     }
-    e.source = entry.get();
 
+    const auto before = std::exchange (e.source, entry.get());
     const SavedProgression& from = *entry;
-    bool differs = fresh;
-    if (fresh)
-        e.id = from.id;
-    if (e.name != from.name)
+    if (fresh || before == nullptr)
     {
-        e.name = from.name;
-        differs = true;
+        e.group = groupOf (from.folder);
+        e.summaryJoined = false;
+        return true;
     }
-    if (fresh || e.folder != from.folder)
-    {
-        e.folder = from.folder;
+
+    bool differs = false;
+    if (before->folder != from.folder)
         differs = true;
-    }
     if (differs || regroup)
-    {
-        const auto found = groupByName.find (e.folder);
-        e.group = found != groupByName.end() ? found->second : -1;
-    }
-    if (fresh || ! sameChords (e, from.chords))
-    {
-        takeChords (e, from.chords, fresh);
+        e.group = groupOf (from.folder);
+    if (before->name != from.name)
         differs = true;
-    }
-    if (fresh || ! sameKeys (e, from))
+    if (! sameSummary (*before, from))
     {
-        e.key = from.key;
-        e.keyChanges = from.keyChanges;
         e.summaryJoined = false;
         differs = true;
     }
@@ -246,7 +190,6 @@ bool SidebarComponent::ShownLibrary::append (const AppState& state, size_t limit
     if (end <= entries.size())
         return false;
 
-    documentEntries = &source;
     // Room for the whole library at the first step, and for entries saved
     // after it: later steps and the next Save New move nothing.
     if (entries.capacity() < source.size())
@@ -257,13 +200,6 @@ bool SidebarComponent::ShownLibrary::append (const AppState& state, size_t limit
         adoptEntry (e, source[i], true, false);
         entries.push_back (std::move (e));
     }
-
-    // Room for as many chords' names as those taken so far promise: grown
-    // name by name, the array was copied again and again.
-    const auto promised = static_cast<size_t> (static_cast<double> (chordNames.size()) / static_cast<double> (end)
-                                               * static_cast<double> (source.size()));
-    if (chordNames.capacity() < promised)
-        chordNames.reserve (withRoom (promised));
     return true;
 }
 
@@ -307,7 +243,6 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state, size_t limit
 
     // Usually the same entries in the same order, one of them changed:
     // updated in place.
-    documentEntries = &state.savedProgressions;
     const auto& source = state.savedProgressions;
     const auto newSize = std::min (source.size(), limit);
     bool sameIds = entries.size() == newSize;
@@ -318,11 +253,6 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state, size_t limit
     {
         for (size_t i = 0; i < newSize; ++i)
             changed = adopt (entries[i], source[i], false) || changed;
-
-        // Chords that changed in number leave their old names behind: once
-        // they are as many as the names in use, the array is laid out again.
-        if (chordNamesUnused > chordNames.size() / 2)
-            compactChordNames();
         return changed;
     }
 
@@ -381,7 +311,7 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state, size_t limit
     std::unordered_map<juce::String, size_t> previousById;
     previousById.reserve (previous.size());
     for (size_t i = previous.size(); i-- > 0;)
-        previousById[previous[i].id] = i; // the first of equal ids wins
+        previousById[previous[i].id()] = i; // the first of equal ids wins
     std::vector<bool> taken (previous.size(), false);
 
     std::vector<Entry> between;
@@ -394,17 +324,13 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state, size_t limit
         const bool kept = found != previousById.end() && ! taken[found->second];
         if (kept)
         {
-            // Its names stay where they are in the shared array.
+            // Its summary stays, unless its chords changed.
             taken[found->second] = true;
             e = std::move (previous[found->second]);
         }
         adopt (e, from, ! kept);
         between.push_back (std::move (e));
     }
-    for (size_t i = 0; i < previous.size(); ++i)
-        if (! taken[i])
-            chordNamesUnused += static_cast<size_t> (previous[i].numChords);
-
     // The changed span replaced in place: the others move along, uncopied.
     if (between.size() == previous.size())
     {
@@ -415,9 +341,6 @@ bool SidebarComponent::ShownLibrary::update (const AppState& state, size_t limit
         const auto at = entries.erase (oldFirst, oldLast);
         entries.insert (at, std::make_move_iterator (between.begin()), std::make_move_iterator (between.end()));
     }
-
-    if (chordNamesUnused > chordNames.size() / 2)
-        compactChordNames();
     return true;
 }
 
@@ -769,7 +692,7 @@ void SidebarComponent::toggleCollapsed()
 
 //== Item list ================================================================
 
-SidebarComponent::ItemList::ItemList (AppState& s, const ShownLibrary& library) : state (s), shown (library) {}
+SidebarComponent::ItemList::ItemList (AppState& s) : state (s) {}
 
 SidebarComponent::ItemList::~ItemList()
 {
@@ -886,7 +809,7 @@ void SidebarComponent::ItemList::showRowsInView()
 
                 const auto* folderItem = dynamic_cast<FolderItem*> (old);
                 const bool same = rows[i].folder != nullptr ? folderItem != nullptr && folderItem->name == rows[i].folder->name
-                                                            : folderItem == nullptr && static_cast<SavedItem*> (old)->id == rows[i].entry->id;
+                                                            : folderItem == nullptr && static_cast<SavedItem*> (old)->id == rows[i].entry->id();
                 if (same)
                 {
                     next[i - first] = std::exchange (old, nullptr);
@@ -964,7 +887,7 @@ void SidebarComponent::ItemList::showContent (juce::Component& item, const Row& 
     if (row.folder != nullptr)
         static_cast<FolderItem&> (item).show (*row.folder, row.count);
     else
-        static_cast<SavedItem&> (item).show (row.entry->id, row.entry->name, shown.summaryOf (*row.entry));
+        static_cast<SavedItem&> (item).show (row.entry->id(), row.entry->name(), ShownLibrary::summaryOf (*row.entry));
 }
 
 void SidebarComponent::ItemList::paint (juce::Graphics& g)

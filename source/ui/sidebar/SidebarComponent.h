@@ -211,39 +211,32 @@ public:
 
 private:
     /** What the rows showed of the document at the last rebuild: a change
-        message that leaves it as it was does not rebuild them. */
+        message that leaves it as it was does not rebuild them. An entry
+        refers to the document's shared entry it shows, whose text it
+        does not copy. */
     struct ShownLibrary
     {
         struct Entry
         {
-            juce::String id, name, folder;
+            // The document's entry it was last taken from: immutable, so the
+            // same one again has nothing new to take, and what it shows
+            // stays as it was until the next one is taken.
+            std::shared_ptr<const SavedProgression> source;
             int group = -1; // the first folder of its folder's name, or -1
-            // Its chords' names: chordNames[firstChord] on, numChords of them.
-            size_t firstChord = 0;
-            int numChords = 0;
-            // The key its names are spelled in, and the key changes after its chords.
-            std::optional<KeyInfo> key;
-            std::vector<KeyChange> keyChanges;
 
+            // Its chords' names joined for its row, once it shows.
             juce::String summary;
             bool summaryJoined = false;
-            // The document's entry it was last taken from: immutable, so the
-            // same one again has nothing new to take.
-            std::shared_ptr<const SavedProgression> source;
+
+            const juce::String& id() const noexcept { return source->id; }
+            const juce::String& name() const noexcept { return source->name; }
         };
 
         std::vector<SavedFolder> folders;
         std::vector<int> groups; // of each folder: the first folder of its name
         std::unordered_map<juce::String, int> groupByName;
         std::vector<Entry> entries;
-        /** Every entry's chord names, each entry's side by side: one array
-            instead of one per entry, which the first copy of a large library
-            spent most of its time allocating. */
-        std::vector<juce::String> chordNames;
-        size_t chordNamesUnused = 0; // left behind by entries whose chords changed in number
         juce::String activeId;
-        // The document's entries, entries[i] showing (*documentEntries)[i] once updated.
-        const std::vector<LibraryEntry>* documentEntries = nullptr;
 
         /** Takes what changed of the document's first `limit` entries,
             keeping the rest (summaries joined, folders found); false when
@@ -256,20 +249,18 @@ private:
 
         /** The entry's chords joined for its row, on first use (most entries
             are never scrolled into view) and again after they changed. */
-        const juce::String& summaryOf (Entry&) const;
+        static const juce::String& summaryOf (Entry&);
 
     private:
-        /** Takes `from` into `e` (all of it when `fresh`), finding its folder
-            again when it changed or `regroup`; true when anything differed. */
+        /** Takes `entry` into `e` (all of it when `fresh`), finding its folder
+            again when it changed or `regroup`; true when anything shown differed. */
         bool adoptEntry (Entry& e, const LibraryEntry& entry, bool fresh, bool regroup);
+        /** The group of a folder name, or -1. */
+        int groupOf (const juce::String& folder) const;
         /** Whether the entry shows the document's entry of the same id. */
         static bool sameEntry (const Entry& e, const LibraryEntry& entry);
-        bool sameChords (const Entry&, const std::vector<Chord>&) const;
-        static bool sameKeys (const Entry&, const SavedProgression&);
-        /** Gives the entry these chords' names: in its place when as many, else at the end. */
-        void takeChords (Entry&, const std::vector<Chord>&, bool fresh);
-        /** Lays every entry's names side by side again in list order, leaving none unused. */
-        void compactChordNames();
+        /** Whether two versions of an entry show the same chords, spelled in the same keys. */
+        static bool sameSummary (const SavedProgression&, const SavedProgression&);
     };
 
 public:
@@ -294,7 +285,7 @@ public:
             ShownLibrary::Entry* entry = nullptr; // an entry row, or null
         };
 
-        ItemList (AppState& state, const ShownLibrary& shown);
+        explicit ItemList (AppState& state);
         ~ItemList() override;
 
         /** Replaces the rows and lays them out. `newRows` gets the old ones,
@@ -328,7 +319,6 @@ public:
         void showContent (juce::Component&, const Row&) const;
 
         AppState& state;
-        const ShownLibrary& shown;
         std::vector<Row> rows;
         std::vector<int> tops;
         std::vector<std::pair<int, int>> guides;
@@ -361,7 +351,7 @@ public:
     juce::Label statsLabel;
     HeaderLink headerLink;
     juce::Viewport viewport;
-    ItemList itemList { state, shown };
+    ItemList itemList { state };
 
 private:
     bool showedUnsaved = false; // whether the rows were last painted with library changes unsaved

@@ -3,11 +3,13 @@
 // sharing one file.
 
 #include "core/document/LibraryFile.h"
+#include "core/document/LibraryMarkup.h"
 #include "core/document/LibraryTestSupport.h"
 #include "support/WrittenTags.h"
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -678,6 +680,71 @@ TEST_F (LibraryStartUp, ADamagedFileIsRepairedKeptAndToldOfWhateverByteChanged)
             ASSERT_NE (blues, state.savedFolders.end());
             EXPECT_EQ (blues->color, 1);
         }
+    }
+}
+
+TEST_F (LibraryStartUp, ALargeFileCheckedInPartsIsJudgedAsAWholeOneWouldBe)
+{
+    // A large file's bytes and markup are looked at in parts side by side,
+    // split where entries most likely start. Damage in any part, and a
+    // part's guessed start that falls inside something else, are judged
+    // as the look at the whole text judges them.
+    int entries = 0;
+    const auto bytes = largeLibraryBytes (3 * 1024 * 1024 / 2, entries);
+    const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    const auto starts = LibraryMarkup::likelyPartStarts (text);
+    ASSERT_EQ (starts.size(), LibraryMarkup::Shape::kMaxParts - 1);
+
+    const auto inserted = [&text] (size_t at, const std::string& what) { return text.substr (0, at) + what + text.substr (at); };
+    const auto changed = [&text] (size_t at, char replacement)
+    {
+        auto copy = text;
+        copy[at] = replacement;
+        return copy;
+    };
+    const auto entryEnd = [&text] (size_t from) { return text.find ("</SavedProgression>", from) + 19; };
+    const auto entriesIn = [] (const std::string& t)
+    {
+        int count = 0;
+        for (auto at = t.find ("<SavedProgression"); at != std::string::npos; at = t.find ("<SavedProgression", at + 1))
+            ++count;
+        return count;
+    };
+    const auto [second, third, last] = std::tuple (starts[0], starts[1], starts[2]);
+    const auto wrapped = [&] (size_t at, const std::string& before, const std::string& after)
+    {
+        return text.substr (0, at) + before + text.substr (at, entryEnd (at) - at) + after + text.substr (entryEnd (at));
+    };
+
+    struct Case
+    {
+        const char* label;
+        std::string text;
+        LibraryFile::FileState state;
+        bool damaged;
+        int recovered, unreadable;
+    };
+    using State = LibraryFile::FileState;
+    const Case cases[] = {
+        { "sound", text, State::usable, false, entries, 0 },
+        { "a value's quote changed in the third part", changed (text.find ("name=\"", third) + 5, 'x'), State::usable, true, entries - 1, 1 },
+        { "a byte that is not UTF-8 in the second part", changed (text.find ("Tune", second) + 1, '\xff'), State::usable, true, entries, 0 },
+        { "an attribute twice in the last part", inserted (text.find ("name=\"", last), "name=\"X\" "), State::usable, true, entries - 1, 1 },
+        { "a declaration in a comment in the last part", inserted (last, "<!-- <!DOCTYPE x> -->"), State::unusable, false, 0, 0 },
+        { "a processing instruction in the second part", inserted (second, "<?x y?>"), State::usable, true, entries, 0 },
+        { "an entry in a comment across a part's start", wrapped (third, "<!--", "-->"), State::usable, false, entries - 1, 0 },
+        { "an entry in another element across a part's start", wrapped (third, "<Other>", "</Other>"), State::usable, true, entries - 1, 1 },
+        { "cut at a part's start", text.substr (0, last), State::usable, true, entriesIn (text.substr (0, last)), 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto read = LibraryFile::fromBytes (c.text.data(), c.text.size());
+        EXPECT_EQ (read.state, c.state);
+        EXPECT_EQ (read.damaged, c.damaged);
+        EXPECT_EQ ((int) read.library.entries.size(), c.recovered);
+        EXPECT_EQ (read.entriesUnreadable, c.unreadable);
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace sorvane
 {
@@ -108,6 +110,104 @@ TEST (LibraryMarkup, check)
         many += " a" + std::to_string (i) + "=\"\"";
     EXPECT_TRUE (LibraryMarkup::check (many + "/>").wellFormed) << "as many attributes as allowed";
     EXPECT_FALSE (LibraryMarkup::check (many + " b=\"\"/>").wellFormed) << "one more";
+}
+
+/** What the check of the text's parts, one by one as a reader checks them
+    side by side, makes of the whole; nullopt when they cannot tell. */
+std::optional<LibraryMarkup::Shape> checkedInParts (std::string_view text)
+{
+    const auto starts = LibraryMarkup::likelyPartStarts (text);
+    std::vector<LibraryMarkup::PartCheck> parts;
+    for (size_t i = 0; i <= starts.size(); ++i)
+        parts.push_back (LibraryMarkup::checkPart (text, i == 0 ? 0 : starts[i - 1], i < starts.size() ? starts[i] : text.size()));
+    return LibraryMarkup::joined (parts, starts);
+}
+
+/** Where the parts' check and the whole one part ways, or empty. */
+std::string partsDisagree (const std::string& text)
+{
+    const auto parts = checkedInParts (text);
+    if (! parts.has_value())
+        return {}; // the text is checked whole
+    const auto whole = LibraryMarkup::check (text);
+    if (parts->wellFormed != whole.wellFormed || parts->rootName != whole.rootName
+        || parts->onlyLibraryContent != whole.onlyLibraryContent || parts->strayTopElements != whole.strayTopElements)
+        return "in parts " + std::to_string (parts->wellFormed) + std::to_string (parts->onlyLibraryContent) + std::to_string (parts->strayTopElements)
+             + ", whole " + std::to_string (whole.wellFormed) + std::to_string (whole.onlyLibraryContent) + std::to_string (whole.strayTopElements);
+    return {};
+}
+
+TEST (LibraryMarkup, PartsCheckedApartFindWhatTheWholeCheckFinds)
+{
+    std::string library = "<?xml version=\"1.0\"?>\r\n<Saved>\r\n  <Folders><Folder name=\"Jazz\" color=\"1\"/></Folders>\r\n";
+    for (int i = 0; i < 24; ++i)
+        library += "  <SavedProgression id=\"e" + std::to_string (i) + "\" name=\"N\" folder=\"Jazz\">\r\n    <Chord root=\"C\" quality=\"maj\"/>\r\n  </SavedProgression>\r\n";
+    library += "</Saved>\r\n";
+
+    const auto sound = checkedInParts (library);
+    ASSERT_TRUE (sound.has_value()) << "a sound library is checked in parts";
+    EXPECT_TRUE (sound->wellFormed);
+    EXPECT_EQ (sound->rootName, "Saved");
+    ASSERT_EQ (sound->numPartStarts, LibraryMarkup::Shape::kMaxParts - 1);
+    const std::vector<size_t> starts (sound->partStarts.begin(), sound->partStarts.begin() + (std::ptrdiff_t) sound->numPartStarts);
+
+    // Where a part is taken to start, what stands there may be no child of the root.
+    const auto second = starts[1];
+    const auto entryEnd = library.find ("</SavedProgression>", second) + 19;
+    const auto around = [&] (const std::string& before, const std::string& after)
+    {
+        return library.substr (0, second) + before + library.substr (second, entryEnd - second) + after + library.substr (entryEnd);
+    };
+    const auto previousEnd = library.rfind ("</SavedProgression>", second);
+    struct Case
+    {
+        const char* label;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "an entry inside a comment", around ("<!--", "-->") },
+        { "an entry inside CDATA", around ("<![CDATA[", "]]>") },
+        { "an entry inside a processing instruction", around ("<?x ", "?>") },
+        { "an entry inside another", library.substr (0, previousEnd) + library.substr (previousEnd + 19, entryEnd - previousEnd - 19) + "</SavedProgression>" + library.substr (entryEnd) },
+        { "an entry inside a folder list", around ("<Folders>", "</Folders>") },
+        { "an entry inside another program's element", around ("<Other>", "</Other>") },
+        { "an entry inside a value", library.substr (0, second) + "<Other a=\"" + library.substr (second) },
+        { "the root ended before a part", library.substr (0, second) + "</Saved><Saved>" + library.substr (second) },
+        { "the root closing before the next part", library.substr (0, previousEnd) + "</SavedProgression></Saved><!--" + library.substr (previousEnd + 19) },
+        { "cut at a part's start", library.substr (0, second) },
+        { "cut just past a part's start", library.substr (0, second + 1) },
+        { "an attribute twice in the last part", library.substr (0, starts[2]) + "<Folder name=\"x\" name=\"y\"/>" + library.substr (starts[2]) },
+        { "a stray element in each part", library.substr (0, starts[0]) + "<X/>" + library.substr (starts[0], starts[2] - starts[0]) + "<Y/>" + library.substr (starts[2]) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EXPECT_EQ (partsDisagree (c.text), "");
+    }
+
+    // Every byte about each part's start, and about the root's start, deleted or changed.
+    const char replacements[] = { '\0' /* deleted */, '<', '>', '"', '/', '=', '!', '?', '-', '[', ' ', 'x' };
+    std::vector<size_t> near (starts);
+    near.push_back (library.find ("<Saved>"));
+    int variants = 0, decided = 0;
+    for (const auto at : near)
+    {
+        for (auto i = at >= 40 ? at - 40 : 0; i < at + 40; ++i)
+        {
+            for (const char replacement : replacements)
+            {
+                auto changed = library;
+                if (replacement == '\0')
+                    changed.erase (i, 1);
+                else
+                    changed[i] = replacement;
+                EXPECT_EQ (partsDisagree (changed), "") << "byte " << i << " to " << (replacement == '\0' ? std::string ("nothing") : std::string (1, replacement));
+                ++variants;
+                decided += checkedInParts (changed).has_value() ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT (decided, variants / 2) << "most damage near a part's start is told without checking the text whole";
 }
 
 } // namespace
