@@ -9,6 +9,8 @@
 #include "LargeDocuments.h"
 #include "engine/support/ProcessorTestSupport.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/progression/ProgressionSaveDialog.h"
+#include "ui/support/FindChild.h"
 #include "ui/support/OnDesktop.h"
 
 #include <benchmark/benchmark.h>
@@ -293,6 +295,49 @@ void editorFullRepaint (benchmark::State& state)
     state.counters["height"] = window.editor->getHeight();
 }
 
+// The save dialog opened over the window and the whole window painted with
+// it, as the window paints when the dialog comes up: the dimmed panels, the
+// panel and its shadow. Closing it is not timed. The zoom is given in
+// hundredths.
+void editorSaveDialogOpens (benchmark::State& state)
+{
+    LargeWindow window (kChords, (float) state.range (0) / 100.0f);
+    WindowPainter painter (*window.editor);
+
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (openSaveDialog (window.processor->state, *window.editor));
+        painter.paint();
+        state.PauseTiming();
+        SorvaneDialogOverlay::closeAllInWindow (*window.editor);
+        state.ResumeTiming();
+    }
+}
+
+// A letter typed into the open save dialog's name field, then what it asks
+// to repaint painted, as the window repaints it.
+void editorSaveDialogKeystroke (benchmark::State& state)
+{
+    LargeWindow window (kChords, (float) state.range (0) / 100.0f);
+    auto& dirty = DirtyRegion::watch (*window.editor);
+    auto* content = test::contentOf<SaveDialogContent> (openSaveDialog (window.processor->state, *window.editor));
+    if (content == nullptr)
+        return state.SkipWithError ("no save dialog");
+    auto& name = content->getNameEditor();
+    juce::Image image (juce::Image::ARGB, window.editor->getWidth(), window.editor->getHeight(), true);
+    dirty.paintInto (image); // the dialog's opening
+
+    constexpr int kLongestName = 24;
+    for (auto _ : state)
+    {
+        if (name.getTotalNumChars() >= kLongestName)
+            name.clear();
+        name.insertTextAtCaret ("a");
+        dirty.paintInto (image);
+    }
+    SorvaneDialogOverlay::closeAllInWindow (*window.editor);
+}
+
 void progressionSizes (benchmark::internal::Benchmark* b)
 {
     b->ArgName ("chords");
@@ -315,4 +360,6 @@ BENCHMARK (editorChangeAndRepaint)->Apply (sizesAndZooms)->Unit (benchmark::kMil
 BENCHMARK (editorChangeAndItsRepaint)->Apply (sizesAndZooms)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorNoOpChange)->Apply (progressionSizes)->Unit (benchmark::kMicrosecond);
 BENCHMARK (editorConstruction)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorSaveDialogOpens)->ArgName ("zoomPercent")->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorSaveDialogKeystroke)->ArgName ("zoomPercent")->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorFullRepaint)->ArgName ("zoomPercent")->Arg (100)->Arg (150)->Arg (200)->Unit (benchmark::kMillisecond);

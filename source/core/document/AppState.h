@@ -227,6 +227,7 @@ public:
     /** The library file "saved_progressions.xml" in the shared folder. */
     static juce::File savedProgressionsFile();
     /** Merges the library lists into the file and adopts the merged lists.
+        Waits for a lock another writer holds, up to ten waits of a Lock's.
         False when the file could not be written: the old file stays as it
         was, the lists keep the change, and the next write carries it.
         Posts nothing. */

@@ -1107,6 +1107,18 @@ namespace LibraryFile
 
     bool Lock::isHeld() const noexcept { return handle != nullptr; }
     bool Lock::wasBusy() const noexcept { return busy; }
+
+    bool takeLock (std::optional<Lock>& lock, const juce::File& libraryFile, const std::function<bool()>& stopWaiting)
+    {
+        for (;;)
+        {
+            lock.emplace (libraryFile);
+            if (lock->isHeld())
+                return true;
+            if (! lock->wasBusy() || (stopWaiting && stopWaiting()))
+                return false;
+        }
+    }
 } // namespace LibraryFile
 
 } // namespace sorvane

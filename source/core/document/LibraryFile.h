@@ -299,4 +299,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Lock)
 };
 
+/** Takes the lock into `lock`, waiting turn after turn while another holder
+    keeps it busy. `stopWaiting`, asked after each busy turn, may end the
+    wait. False when no lock file can be made there (nor can the library),
+    or the wait was stopped. */
+bool takeLock (std::optional<Lock>& lock, const juce::File& libraryFile, const std::function<bool()>& stopWaiting = {});
+
 } // namespace sorvane::LibraryFile

@@ -557,20 +557,13 @@ bool LibraryHub::takeLock (std::optional<LibraryFile::Lock>& lock)
     // A holder keeps the lock only to compare and rename; one that keeps it
     // longer is waited for in turn, never reported as a failed save. Only a
     // quit stops waiting, and only after a while.
-    constexpr int kWaitMs = 3000;
     constexpr int kMostWaitsWhenQuitting = 10;
-    for (int waitsWhileQuitting = 0;;)
+    int waitsWhileQuitting = 0;
+    return LibraryFile::takeLock (lock, file, [&]
     {
-        lock.emplace (file, kWaitMs);
-        if (lock->isHeld())
-            return true;
-        if (! lock->wasBusy())
-            return false; // no lock file can be made there: nor can the library
-
         const std::lock_guard<std::mutex> hold (mutex);
-        if (quitting && ++waitsWhileQuitting >= kMostWaitsWhenQuitting)
-            return false;
-    }
+        return quitting && ++waitsWhileQuitting >= kMostWaitsWhenQuitting;
+    });
 }
 
 void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vector<SaveJob>& saves)
@@ -594,8 +587,9 @@ void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vect
     // The text is made and written outside the lock. Just before the rename,
     // under the lock, the file's stamp is compared with the one of the bytes
     // the text was built on: when another writer replaced the file meanwhile,
-    // it is read again, the changes merged into it again and written again.
-    for (;;)
+    // it is read again, the changes merged into it again and written again,
+    // kMostWriteRounds times at most.
+    for (int round = 1;; ++round)
     {
         auto [known, knownStamp] = current();
         const auto builtOn = FileStamp::of (file); // the stamp of the bytes read, taken before reading them
@@ -685,6 +679,7 @@ void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vect
 
         call (hooks().beforeRename);
         FileStamp written;
+        bool replaced = false;
         {
             std::optional<Lock> lock;
             if (! takeLock (lock))
@@ -693,15 +688,24 @@ void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vect
                 return fail();
             }
 
-            if (FileStamp::of (file) != builtOn)
-            {
+            replaced = FileStamp::of (file) != builtOn;
+            if (replaced)
                 temporary.deleteFile();
-                continue; // replaced meanwhile: merged again into what is there now
-            }
-
-            if (! replaceWithTemporaryFile (file, temporary))
+            else if (! replaceWithTemporaryFile (file, temporary))
                 return fail();
-            written = FileStamp::of (file);
+            else
+                written = FileStamp::of (file);
+        }
+
+        if (replaced)
+        {
+            // Replaced meanwhile: merged again into what is there now. A
+            // file replaced at every round (a sync tool gone round in
+            // circles) fails the save: the documents keep their changes,
+            // say so, and carry them in their next write.
+            if (round >= kMostWriteRounds)
+                return fail();
+            continue;
         }
 
         setCurrent (merged, written);

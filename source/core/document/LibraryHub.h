@@ -217,6 +217,10 @@ public:
         this one). Made here when none is under way. Any thread. */
     std::shared_ptr<const juce::MemoryBlock> compressedCopyOf (const FiledLibrary& library);
 
+    /** How many times one write builds its text again for a file another
+        writer replaced meanwhile, before it counts as failed. */
+    static constexpr int kMostWriteRounds = 8;
+
     /** A moment beside a host's save: about the copy of 10,000 entries of
         four to eight chords at rest, far less than that of 100,000. */
     static constexpr std::chrono::milliseconds kLongestCopyWait { 40 };

@@ -7,6 +7,7 @@
 #include "core/document/LibraryHub.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sorvane
 {
@@ -289,9 +290,13 @@ bool AppState::writeLibraryFile (const BeforeMerge& beforeMerge)
 {
     using namespace LibraryFile;
 
+    // As the writer thread does, a lock that is only busy is waited for in
+    // turn; this write holds its caller meanwhile, so not for ever.
+    constexpr int kMostBusyWaits = 10;
     const auto file = savedProgressionsFile();
-    const Lock lock (file);
-    if (! lock.isHeld())
+    std::optional<Lock> lock;
+    int busyWaits = 0;
+    if (! takeLock (lock, file, [&] { return ++busyWaits >= kMostBusyWaits; }))
         return false;
 
     // The file as this process last filed it needs no reading back.

@@ -1,6 +1,7 @@
 #include "ui/controls/SorvaneDialogOverlay.h"
 
 #include "ui/look/EditorLayout.h"
+#include "ui/look/RoundedShadow.h"
 #include "ui/look/SorvaneLookAndFeel.h"
 #include "ui/look/TextWidth.h"
 #include "ui/look/Theme.h"
@@ -127,7 +128,8 @@ SorvaneDialogOverlay::SorvaneDialogOverlay (const juce::String& titleText, const
       message (contentComponent != nullptr ? juce::String() : messageText),
       content (std::move (contentComponent)),
       definitions (std::move (buttonDefinitions)),
-      onResult (std::move (resultCallback))
+      onResult (std::move (resultCallback)),
+      shadow (juce::Colour (kPanelShadow), kPanelShadowRadius, { 0, kPanelShadowOffsetY })
 {
     liveOverlays().add (this);
     setWantsKeyboardFocus (true);
@@ -292,7 +294,7 @@ void SorvaneDialogOverlay::paint (juce::Graphics& g)
 
     juce::Path panelShape;
     panelShape.addRoundedRectangle (panel.toFloat(), corner);
-    juce::DropShadow (juce::Colour (kPanelShadow), kPanelShadowRadius, { 0, kPanelShadowOffsetY }).drawForPath (g, panelShape);
+    shadow.draw (g, panel, corner);
     g.setColour (Theme::surface);
     g.fillPath (panelShape);
 

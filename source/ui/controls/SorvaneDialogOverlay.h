@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/OverlayKeys.h"
+#include "ui/look/RoundedShadow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -153,6 +154,7 @@ private:
     std::unique_ptr<juce::Component> content;
     std::vector<ButtonDef> definitions;
     std::function<void (int)> onResult;
+    RoundedShadow shadow; // the panel's, kept while its size stays
     juce::OwnedArray<DialogButton> buttons;
     juce::Rectangle<int> panelBounds;
     OverlayKeys::FocusHold focusHold { *this };

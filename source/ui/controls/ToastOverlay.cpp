@@ -1,5 +1,6 @@
 #include "ui/controls/ToastOverlay.h"
 
+#include "ui/look/RoundedShadow.h"
 #include "ui/look/Theme.h"
 
 #include <cmath>
@@ -30,7 +31,8 @@ juce::Rectangle<int> reachOfPill (juce::Rectangle<int> pill)
 }
 } // namespace
 
-ToastOverlay::ToastOverlay (AppState& s) : state (s)
+ToastOverlay::ToastOverlay (AppState& s)
+    : state (s), shadow (juce::Colour (kShadowColour), kShadowRadius, { 0, kShadowOffsetY })
 {
     setInterceptsMouseClicks (true, false);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -166,13 +168,12 @@ void ToastOverlay::paint (juce::Graphics& g)
 
     const auto pill = pillBounds (text, getWidth(), getHeight());
 
-    // The shadow is blended through a mask as large as the clip: a repaint of
-    // the whole window would pay for every pixel of it.
+    // A repaint of the whole window paints nothing of it beyond the pill's reach.
     g.reduceClipRegion (reachOfPill (pill));
 
     juce::Path shape;
     shape.addRoundedRectangle (pill.toFloat(), kPillCorner);
-    juce::DropShadow (juce::Colour (kShadowColour), kShadowRadius, { 0, kShadowOffsetY }).drawForPath (g, shape);
+    shadow.draw (g, pill, kPillCorner);
 
     // Inverted colours, so the notice stands out against the panels.
     g.setColour (Theme::textPrimary);

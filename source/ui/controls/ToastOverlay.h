@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/document/AppState.h"
+#include "ui/look/RoundedShadow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -102,6 +103,7 @@ private:
     std::deque<Notice> waiting;
     juce::StringArray shown;
     juce::uint32 shownAt = 0;
+    RoundedShadow shadow; // the pill's, kept while its width stays
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToastOverlay)
 };

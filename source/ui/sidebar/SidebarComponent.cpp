@@ -566,6 +566,11 @@ void SidebarComponent::showLibrary()
     for (size_t g = 0; g < numGroups; ++g)
         groupStart[g + 1] += groupStart[g];
 
+    // These lists, and the rows' tops, keep room for entries saved later: a
+    // Save New grew each by one, and moving 100,000 pointers and rows to
+    // fresh memory held the window for as long as the rest of the pass.
+    if (grouped.capacity() < groupStart.back())
+        grouped.reserve (withRoom (groupStart.back()));
     grouped.resize (groupStart.back());
     groupNext = groupStart;
     for (auto& entry : shown.entries)
@@ -582,7 +587,8 @@ void SidebarComponent::showLibrary()
     // Entries whose folder is no folder's name are not listed, and a folder
     // without entries gets no row.
     rows.clear();
-    rows.reserve (grouped.size() + numGroups);
+    if (rows.capacity() < grouped.size() + numGroups)
+        rows.reserve (withRoom (grouped.size() + numGroups));
     for (size_t f = 0; f < numGroups; ++f)
     {
         const auto [first, last] = entriesOf (f);
@@ -707,6 +713,8 @@ void SidebarComponent::ItemList::setRows (std::vector<Row>& newRows)
     rowsReplaced = true;
     ++rowsVersion;
 
+    if (tops.capacity() < rows.size())
+        tops.reserve (withRoom (rows.size()));
     tops.resize (rows.size());
     guides.clear();
     int y = 0;

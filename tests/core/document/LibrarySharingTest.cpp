@@ -432,5 +432,82 @@ TEST_F (LibrarySharing, ABusyLockIsWaitedForAndNeverFailsASave)
     EXPECT_NE (named (LibraryFile::read (file).library.entries, "While the lock is held"), nullptr);
 }
 
+TEST_F (LibrarySharing, AWriteOnTheSpotWaitsForABusyLock)
+{
+    AppState document;
+    document.finishLibraryWork();
+    SavedProgression entry;
+    entry.id = juce::Uuid().toString();
+    entry.name = "Written while the lock was held";
+    entry.folder = "Default";
+    document.savedProgressions.push_back (entry);
+
+    // Another process holds the lock longer than one wait for it.
+    std::atomic<bool> held { false };
+    std::thread holder ([&]
+    {
+        const LibraryFile::Lock lock (file);
+        held = lock.isHeld();
+        std::this_thread::sleep_for (std::chrono::milliseconds (3500));
+    });
+    while (! held)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    const bool written = document.writeSavedToDisk();
+    holder.join();
+
+    EXPECT_TRUE (written);
+    EXPECT_NE (named (LibraryFile::read (file).library.entries, "Written while the lock was held"), nullptr);
+    EXPECT_FALSE (document.hasUnsavedLibraryChanges());
+}
+
+TEST_F (LibrarySharing, AFileReplacedAtEveryWriteFailsTheSaveOpenlyAndKeepsIt)
+{
+    {
+        AppState seeding;
+        seeding.saveCurrentAs ("Before", "Ideas");
+        seeding.finishLibraryWork();
+    } // the next document reads the file itself
+
+    // Another program replaces the file just before every rename.
+    std::atomic<int> replacements { 0 };
+    LibraryHub::setRaceHooks ({ {}, [&]
+    {
+        auto library = LibraryFile::read (file).library;
+        SavedProgression theirs;
+        theirs.id = juce::Uuid().toString();
+        theirs.name = "Theirs " + juce::String (++replacements);
+        theirs.folder = "Default";
+        library.entries.push_back (theirs);
+        LibraryFile::writeAtomically (file, library);
+    } });
+
+    AppState document;
+    document.saveCurrentAs ("Mine", "Ideas");
+    document.finishLibraryWork();
+    LibraryHub::setRaceHooks ({});
+
+    EXPECT_EQ (replacements.load(), LibraryHub::kMostWriteRounds) << "the write gives up";
+    EXPECT_TRUE (document.pendingToastIsError);
+    EXPECT_EQ (document.pendingToast, "Couldn't save library");
+    EXPECT_NE (named (document.savedProgressions, "Mine"), nullptr) << "the entry stays in the window";
+    EXPECT_TRUE (document.hasUnsavedLibraryChanges());
+    const auto names = entryNames (LibraryFile::read (file).library.entries);
+    EXPECT_FALSE (names.contains ("Mine"));
+    EXPECT_TRUE (names.contains ("Theirs " + juce::String (LibraryHub::kMostWriteRounds))) << "the other program's file stands";
+
+    // The next save carries it, beside everything the other program wrote.
+    document.pendingToast = {}; // taken, as the window's notices take it
+    document.pendingToastIsError = false;
+    document.saveCurrentAs ("Mine, again", "Ideas");
+    document.finishLibraryWork();
+    EXPECT_FALSE (document.pendingToastIsError) << document.pendingToast;
+    EXPECT_FALSE (document.hasUnsavedLibraryChanges());
+    const auto after = entryNames (LibraryFile::read (file).library.entries);
+    for (const auto* name : { "Before", "Mine", "Mine, again", "Theirs 1" })
+        EXPECT_TRUE (after.contains (name)) << name;
+    EXPECT_TRUE (after.contains ("Theirs " + juce::String (LibraryHub::kMostWriteRounds)));
+}
+
 } // namespace
 } // namespace sorvane
