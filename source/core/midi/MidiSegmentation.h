@@ -26,8 +26,9 @@ public:
     static constexpr int kEighthsPerNote = 32;
 
     /** Whether automatic mode reads by the fitted chord model (core/midi/model)
-        rather than by the bar-by-bar rules. */
-    static constexpr bool kReadsByModel = false;
+        rather than by the bar-by-bar rules: the model reads music it was not
+        fitted on better than the rules read music they were not tuned on. */
+    static constexpr bool kReadsByModel = true;
 
     /** One input note. Notes still open at the end of the source end there. */
     struct DetectedNote

@@ -1,6 +1,7 @@
 // Figuration over one harmony (scale runs, neighbour notes, broken chords)
 // is one chord, and every chord named holds only tones that sound: Detect
-// Chords with the dialog's defaults on small hand-made pieces.
+// Chords read by the bar-by-bar rules, with the dialog's other defaults, on
+// small hand-made pieces.
 
 #include "core/midi/ImportComputations.h"
 
@@ -82,6 +83,7 @@ juce::String importOf (const Piece& piece, int numerator = 4, int denominatorPow
     const auto reading = readMidiForImport (smf.bytes(), OpenNotesEnd::wholeFile);
 
     DetectRunSettings settings;
+    settings.modelReading = false; // the bar-by-bar rules' reading, which these pieces pin
     settings.key = keyOfNotes (reading.notes, reading.ticksPerQuarter, reading.keySignature).value_or (KeyInfo {});
     if (reading.meter.has_value())
     {

@@ -1,6 +1,9 @@
-// What a musician gets from Detect Chords with the dialog's defaults, for
-// small pieces that show what real music brings: a key other than C, a bar
-// where only a melody or an octave sounds, broken-chord accompaniment.
+// What a musician gets from Detect Chords read by the bar-by-bar rules (the
+// setting the chord model replaced as the default) with the dialog's other
+// defaults, for small pieces that show what real music brings: a key other
+// than C, a bar where only a melody or an octave sounds, broken-chord
+// accompaniment. The rules were written on these pieces; the fitted model is
+// held to its figures on whole collections instead.
 
 #include "core/midi/ImportComputations.h"
 
@@ -106,6 +109,7 @@ Imported import (const std::vector<Block>& blocks, int numerator, int denominato
 {
     const auto reading = readingOf (blocks, numerator, denominatorPower);
     DetectRunSettings settings;
+    settings.modelReading = false; // the bar-by-bar rules' reading, which these pieces pin
     settings.key = keyOfNotes (reading.notes, reading.ticksPerQuarter, reading.keySignature).value_or (KeyInfo {});
     if (reading.meter.has_value())
     {
@@ -226,6 +230,7 @@ juce::String chordsWithLengths (const std::vector<Block>& piece, int numerator, 
 {
     const auto reading = readingOf (piece, numerator, denominatorPower);
     DetectRunSettings settings;
+    settings.modelReading = false; // the bar-by-bar rules' reading, which these pieces pin
     settings.key = keyOfNotes (reading.notes, reading.ticksPerQuarter, reading.keySignature).value_or (KeyInfo {});
     settings.tsNum = numerator;
     settings.tsDen = 1 << denominatorPower;

@@ -60,9 +60,12 @@ inline SegmentationParams fixedParams (float chordBeats, double endBeats)
     return params;
 }
 
+/** Automatic mode read by the bar-by-bar rules, which these tests pin; the
+    chord model's own reading is tested in model/ChordModelTest. */
 inline SegmentationParams automaticParams (int numerator, int denominator, double endBeats)
 {
     SegmentationParams params;
+    params.modelReading = false;
     params.ticksPerQuarter = kTicksPerQuarter;
     params.tsNum = numerator;
     params.tsDen = denominator;

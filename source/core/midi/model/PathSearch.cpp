@@ -79,7 +79,11 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights, int from, int 
                 {
                     ScoreSink sink { weights };
                     stepEvidence (from, to, place, key, {}, input.layout, sink);
-                    steps[(size_t) (from * kLabels + to)] = sink.total + (from != to ? bias : 0.0f);
+                    // Detailed makes a change cheaper, down to nothing, never a
+                    // gain of itself: else a held triad would alternate with a
+                    // label its tones fit nearly as well (C, C7, C, ...).
+                    const float step = sink.total;
+                    steps[(size_t) (from * kLabels + to)] = from != to ? std::min (step + bias, std::max (step, 0.0f)) : step;
                 }
         }
         return steps;

@@ -41,7 +41,8 @@ public:
     bool allows (int start, int end) const noexcept;
 
     /** What a change of chord costs beyond its evidence at a precision: Broad
-        changes least readily, Detailed most. */
+        changes least readily, Detailed most (a change it makes cheaper costs
+        nothing at least, and never gains of itself). */
     static float changeBias (int precision) noexcept;
 
 private:

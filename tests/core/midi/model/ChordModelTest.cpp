@@ -331,6 +331,29 @@ TEST (ChordModelReading, ASixFourAndItsResolutionAreTwoChords)
     EXPECT_EQ (labels[4], labelOf (0, Quality::major));
 }
 
+TEST (ChordModelReading, ATriadHeldOrStruckAgainIsOneChordAtEveryPrecision)
+{
+    // C E G, then A C E, two bars each, held or struck again each bar: a
+    // change cheaper at Detailed never alternates C with a C7 nobody plays.
+    for (const bool struck : { false, true })
+        for (const int precision : { 0, 1, 2 })
+        {
+            SCOPED_TRACE (juce::String (struck ? "struck" : "held") + ", precision " + juce::String (precision));
+            Score score;
+            score.bars = 4;
+            for (int half = 0; half < 2; ++half)
+                for (int bar = 0; bar < (struck ? 2 : 1); ++bar)
+                    score.chord (half == 0 ? std::initializer_list<int> { C - 12, C + 4, C + 7 } : std::initializer_list<int> { C - 15, C, C + 4 },
+                                 8.0 * half + 4.0 * bar, struck ? 4.0 : 8.0);
+            auto input = score.input();
+            input.precision = precision;
+            const auto path = readChords (input, activeWeights());
+            ASSERT_EQ (path.size(), 4u); // a span per bar: no span crosses a bar line
+            for (size_t bar = 0; bar < path.size(); ++bar)
+                EXPECT_EQ (path[bar].label, bar < 2 ? labelOf (0, Quality::major) : labelOf (9, Quality::minor)) << bar;
+        }
+}
+
 TEST (ChordModelReading, ChordsChangeOverAPedal)
 {
     Score score;
