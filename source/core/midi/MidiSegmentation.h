@@ -26,9 +26,11 @@ public:
     static constexpr int kEighthsPerNote = 32;
 
     /** Whether automatic mode reads by the fitted chord model (core/midi/model)
-        rather than by the bar-by-bar rules: the model reads music it was not
-        fitted on better than the rules read music they were not tuned on. */
-    static constexpr bool kReadsByModel = true;
+        rather than by the bar-by-bar rules. Not yet: the model reads music it
+        was not fitted on a little better than the rules read music they were
+        not tuned on, but it reads a long file many times slower than they do
+        and names no added ninths or thirteenths. */
+    static constexpr bool kReadsByModel = false;
 
     /** One input note. Notes still open at the end of the source end there. */
     struct DetectedNote
