@@ -588,9 +588,16 @@ void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vect
     // under the lock, the file's stamp is compared with the one of the bytes
     // the text was built on: when another writer replaced the file meanwhile,
     // it is read again, the changes merged into it again and written again,
-    // kMostWriteRounds times at most.
+    // kMostWriteRounds times at most. After kOptimisticWriteRounds the lock
+    // is held from before the read to the rename: another instance saving
+    // over and over could otherwise win every round, and only a tool that
+    // ignores the lock can still replace the file then.
+    std::optional<Lock> heldThroughRound;
     for (int round = 1;; ++round)
     {
+        if (round > kOptimisticWriteRounds && ! heldThroughRound.has_value() && ! takeLock (heldThroughRound))
+            return fail();
+
         auto [known, knownStamp] = current();
         const auto builtOn = FileStamp::of (file); // the stamp of the bytes read, taken before reading them
         SavedLibrary onDisk;
@@ -682,7 +689,7 @@ void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vect
         bool replaced = false;
         {
             std::optional<Lock> lock;
-            if (! takeLock (lock))
+            if (! heldThroughRound.has_value() && ! takeLock (lock))
             {
                 temporary.deleteFile();
                 return fail();
@@ -700,9 +707,9 @@ void LibraryHub::writeJobs (const std::vector<FolderJob>& folds, const std::vect
         if (replaced)
         {
             // Replaced meanwhile: merged again into what is there now. A
-            // file replaced at every round (a sync tool gone round in
-            // circles) fails the save: the documents keep their changes,
-            // say so, and carry them in their next write.
+            // file replaced at every round even under the lock (a sync tool
+            // gone round in circles) fails the save: the documents keep their
+            // changes, say so, and carry them in their next write.
             if (round >= kMostWriteRounds)
                 return fail();
             continue;

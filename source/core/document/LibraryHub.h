@@ -220,6 +220,9 @@ public:
     /** How many times one write builds its text again for a file another
         writer replaced meanwhile, before it counts as failed. */
     static constexpr int kMostWriteRounds = 8;
+    /** Rounds that build the text outside the lock; later ones hold it from
+        the read to the rename. */
+    static constexpr int kOptimisticWriteRounds = 3;
 
     /** A moment beside a host's save: about the copy of 10,000 entries of
         four to eight chords at rest, far less than that of 100,000. */
