@@ -1,5 +1,6 @@
 #include "core/document/LibraryInProject.h"
 
+#include "core/document/LibraryFile.h"
 #include "core/document/SafeValueTreeReader.h"
 #include "core/document/StateTree.h"
 
@@ -7,8 +8,6 @@
 
 #include <cstring>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace sorvane::LibraryInProject
@@ -329,21 +328,7 @@ juce::MemoryBlock compress (const std::vector<LibraryEntry>& entries)
         parts[i]->finish();
     };
 
-    std::vector<std::thread> helpers;
-    for (size_t i = 1; i < partCount; ++i)
-    {
-        try
-        {
-            helpers.emplace_back (writePart, i);
-        }
-        catch (const std::system_error&)
-        {
-            writePart (i); // no thread to be had: this one does the part
-        }
-    }
-    writePart (0);
-    for (auto& helper : helpers)
-        helper.join();
+    LibraryFile::sideBySide (partCount, writePart);
 
     // The zlib stream: its header (deflate, 32 kB window, fastest level), the parts, their sum.
     juce::MemoryOutputStream bytes;
