@@ -1,4 +1,5 @@
 #include "core/midi/model/PathSearch.h"
+#include "core/midi/model/SpanScores.h"
 
 #include <algorithm>
 #include <limits>
@@ -51,6 +52,49 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights) const
     return grid.empty() ? std::vector<SpanChoice> {} : best (weights, grid.front(), grid.back());
 }
 
+namespace
+{
+    // A step's evidence depends on the chord before only through its root and
+    // whether it is major or dominant (or no chord), and on the chord after
+    // only through its root: the chords before fall into groups that step
+    // alike, and each chord after weighs the best of every group.
+    constexpr int kStepGroups = 12 * 2 + 1;
+    constexpr int kNoChordGroup = kStepGroups - 1;
+    constexpr int kStepTargets = 13;   // roots, then no chord
+
+    int groupOf (int label) noexcept
+    {
+        return label == kNoChord ? kNoChordGroup : rootOf (label) * 2 + (evidence::isMajorLike (qualityOf (label)) ? 1 : 0);
+    }
+
+    int targetOf (int label) noexcept { return label == kNoChord ? 12 : rootOf (label); }
+
+    /** The two best chords of a group before a step, so that a chord after
+        can leave itself out (held is not a step). Ties go to the lower label,
+        as a scan in label order would have them. */
+    struct GroupBest
+    {
+        float value[2];
+        int label[2];
+
+        void offer (float v, int l) noexcept
+        {
+            if (v > value[0])
+            {
+                value[1] = value[0];
+                label[1] = label[0];
+                value[0] = v;
+                label[0] = l;
+            }
+            else if (v > value[1])
+            {
+                value[1] = v;
+                label[1] = l;
+            }
+        }
+    };
+} // namespace
+
 std::vector<SpanChoice> PathSearch::best (const Weights& weights, int from, int to) const
 {
     const auto& input = table.input();
@@ -63,42 +107,66 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights, int from, int 
     constexpr float kNone = -std::numeric_limits<float>::infinity();
     const float bias = changeBias (input.precision);
 
-    // The steps' scores depend only on where the step falls and the key: one table per kind.
-    std::map<int, std::vector<float>> stepTables;
-    const auto stepsAt = [&] (int place) -> const std::vector<float>&
+    // The steps' scores depend only on where the step falls and the key: one
+    // table per kind, from each group to each root (or no chord), and the
+    // same chord held.
+    struct Steps
+    {
+        std::array<float, (size_t) kStepGroups * kStepTargets> change {};
+        float held = 0.0f;
+    };
+    std::map<int, Steps> stepTables;
+    const auto stepsAt = [&] (int place) -> const Steps&
     {
         const auto key = keyAt (input, place);
         const float strength = metricStrength (place, input.layout);
         const int kind = ((int) (strength * 4.0f) * 12 + key.tonic) * 2 + (key.major ? 1 : 0);
-        auto& steps = stepTables[kind];
-        if (steps.empty())
+        const auto [slot, isNew] = stepTables.try_emplace (kind);
+        auto& steps = slot->second;
+        if (isNew)
         {
-            steps.resize ((size_t) kLabels * kLabels);
-            for (int from = 0; from < kLabels; ++from)
-                for (int to = 0; to < kLabels; ++to)
+            // One chord of each group, stepping to a chord of another quality on each root.
+            const auto stepScore = [&] (int a, int b)
+            {
+                ScoreSink sink { weights };
+                stepEvidence (a, b, place, key, {}, input.layout, sink);
+                return sink.total;
+            };
+            for (int group = 0; group < kStepGroups; ++group)
+            {
+                const int a = group == kNoChordGroup ? kNoChord : labelOf (group / 2, group % 2 == 1 ? Quality::major : Quality::minor);
+                for (int target = 0; target < kStepTargets; ++target)
                 {
-                    ScoreSink sink { weights };
-                    stepEvidence (from, to, place, key, {}, input.layout, sink);
+                    const int b = target == 12 ? kNoChord : labelOf (target, Quality::diminished);
                     // Detailed makes a change cheaper, down to nothing, never a
                     // gain of itself: else a held triad would alternate with a
                     // label its tones fit nearly as well (C, C7, C, ...).
-                    const float step = sink.total;
-                    steps[(size_t) (from * kLabels + to)] = from != to ? std::min (step + bias, std::max (step, 0.0f)) : step;
+                    const float step = stepScore (a, b);
+                    steps.change[(size_t) (group * kStepTargets + target)] = std::min (step + bias, std::max (step, 0.0f));
                 }
+            }
+            steps.held = stepScore (labelOf (0, Quality::major), labelOf (0, Quality::major));
         }
         return steps;
     };
 
-    // ending[i][l]: the best path up to place i whose last span has label l;
-    // entering[i][l]: the best way into a span starting at place i with label l.
-    std::vector<float> ending (count * kLabels, kNone), entering (count * kLabels, kNone);
-    std::vector<int> cameFrom (count * kLabels, -1), labelBefore (count * kLabels, kNoChord);
+    // ending[l]: the best path up to the place reached whose last span has
+    // label l; entering[i][l]: the best way into a span starting at place i
+    // with label l; cameFrom and labelBefore lead back.
+    std::array<float, kLabels> ending {};
+    std::vector<float> entering (count * kLabels, kNone);
+    std::vector<int> cameFrom (count * kLabels, -1);
+    std::vector<std::uint8_t> labelBefore (count * kLabels, (std::uint8_t) kNoChord);
+    static_assert (kLabels <= 256);
     for (int l = 0; l < kLabels; ++l)
         entering[(size_t) l] = 0.0f;
 
+    const SpanScorer scorer (weights, input.layout);
+    SpanScorer::Scores scores;
     for (size_t j = 1; j < count; ++j)
     {
         const int end = places[j];
+        ending.fill (kNone);
         for (size_t i = j; i-- > 0;)
         {
             const int start = places[i];
@@ -110,53 +178,88 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights, int from, int 
             }
             if (entering[i * kLabels] == kNone && i > 0)
                 continue;
-            const auto span = table.summary (start, end);
-            for (int l = 0; l < kLabels; ++l)
+            scorer.score (table.summary (start, end), scores);
+            // A label no path enters stays out: minus infinity plus a score never wins.
+            const float* in = &entering[i * kLabels];
+            float* slot = ending.data();
+            int* came = &cameFrom[j * kLabels];
+            for (size_t l = 0; l < (size_t) kLabels; ++l)
             {
-                const float in = entering[i * kLabels + (size_t) l];
-                if (in == kNone)
-                    continue;
-                ScoreSink sink { weights };
-                spanEvidence (span, l, input.layout, sink);
-                const float total = in + sink.total;
-                auto& slot = ending[j * kLabels + (size_t) l];
-                if (total > slot)
-                {
-                    slot = total;
-                    cameFrom[j * kLabels + (size_t) l] = (int) i;
-                }
+                const float total = in[l] + scores[l];
+                const bool better = total > slot[l];
+                slot[l] = better ? total : slot[l];
+                came[l] = better ? (int) i : came[l];
             }
         }
 
         if (j + 1 == count)
             break;
+        const float* endingHere = ending.data();
+        std::array<GroupBest, kStepGroups> groups;
+        groups.fill ({ { kNone, kNone }, { kNoChord, kNoChord } });
         bool reached = false;
-        for (int l = 0; l < kLabels && ! reached; ++l)
-            reached = ending[j * kLabels + (size_t) l] != kNone;
+        for (int l = 0; l < kLabels; ++l)
+            if (endingHere[l] != kNone)
+            {
+                groups[(size_t) groupOf (l)].offer (endingHere[l], l);
+                reached = true;
+            }
         if (! reached)
             continue;
         const auto& steps = stepsAt (end);
         // What the music does at the place weighs on every change alike.
         ScoreSink cue { weights };
         cueEvidence (table.cueAt (end), cue);
+        // Per root after the step, the best and second best group's best.
+        struct Candidate
+        {
+            float total = kNone;
+            int label = kNoChord;
+            int group = -1;
+            bool beats (const Candidate& o) const noexcept { return total > o.total || (total == o.total && label < o.label); }
+        };
+        std::array<std::array<Candidate, 2>, kStepTargets> topTwo {};
+        for (int target = 0; target < kStepTargets; ++target)
+            for (int group = 0; group < kStepGroups; ++group)
+            {
+                const auto& g = groups[(size_t) group];
+                if (g.value[0] == kNone)
+                    continue;
+                const Candidate c { g.value[0] + steps.change[(size_t) (group * kStepTargets + target)] + cue.total, g.label[0], group };
+                auto& two = topTwo[(size_t) target];
+                if (c.beats (two[0]))
+                {
+                    two[1] = two[0];
+                    two[0] = c;
+                }
+                else if (c.beats (two[1]))
+                    two[1] = c;
+            }
         for (int to = 0; to < kLabels; ++to)
         {
-            float top = kNone;
-            int arg = kNoChord;
-            for (int from = 0; from < kLabels; ++from)
+            // The best chord before but itself, held or not; ties to the lower label.
+            const int target = targetOf (to), own = groupOf (to);
+            const auto& two = topTwo[(size_t) target];
+            const auto& g = groups[(size_t) own];
+            Candidate best = two[0];
+            if (g.label[0] == to)
             {
-                const float before = ending[j * kLabels + (size_t) from];
-                if (before == kNone)
-                    continue;
-                const float total = before + steps[(size_t) (from * kLabels + to)] + (from != to ? cue.total : 0.0f);
-                if (total > top)
-                {
-                    top = total;
-                    arg = from;
-                }
+                best = two[0].group == own ? two[1] : two[0];
+                const Candidate second { g.value[1] == kNone ? kNone : g.value[1] + steps.change[(size_t) (own * kStepTargets + target)] + cue.total,
+                                         g.label[1], own };
+                if (second.beats (best))
+                    best = second;
             }
+            if (endingHere[to] != kNone)
+            {
+                const Candidate held { endingHere[to] + steps.held, to, own };
+                if (held.beats (best))
+                    best = held;
+            }
+            const float top = best.total;
+            const int arg = best.total == kNone ? kNoChord : best.label;
             entering[j * kLabels + (size_t) to] = top;
-            labelBefore[j * kLabels + (size_t) to] = arg;
+            labelBefore[j * kLabels + (size_t) to] = (std::uint8_t) arg;
         }
     }
 
@@ -165,9 +268,9 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights, int from, int 
     int label = kNoChord;
     float top = kNone;
     for (int l = 0; l < kLabels; ++l)
-        if (ending[last * kLabels + (size_t) l] > top)
+        if (ending[(size_t) l] > top)
         {
-            top = ending[last * kLabels + (size_t) l];
+            top = ending[(size_t) l];
             label = l;
         }
     if (top == kNone)

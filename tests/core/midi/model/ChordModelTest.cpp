@@ -1,10 +1,12 @@
 #include "core/midi/model/ChordModel.h"
 #include "core/midi/MidiSegmentation.h"
 #include "core/midi/model/ModelWeights.h"
+#include "core/midi/model/SpanScores.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 namespace sorvane::chordmodel
 {
@@ -103,6 +105,33 @@ TEST (ChordModelMarks, ASuspensionIsDecorationOnlyFromTheBeatOn)
     EXPECT_DOUBLE_EQ (marks[0].from, 2.0);   // slices: the second beat
 }
 
+/** Two bars of many kinds of material at once: a bass line with a pedal,
+    passing and neighbour notes, a suspension, a struck voicing, a rest. */
+ModelInput busyInput (int precision)
+{
+    Score score;
+    score.bars = 2;
+    score.note (C - 24, 0, 3).note (C - 20, 3, 1).note (C - 19, 4, 2).note (C - 17, 6, 2);
+    score.chord ({ C + 4, C + 7, C + 10 }, 0, 2).note (C + 12, 0, 1).note (C + 14, 1, 0.5).note (C + 16, 1.5, 1);
+    score.note (C + 17, 2.5, 1.5).note (C + 16, 4, 1).note (C + 17, 5, 0.5).note (C + 16, 5.5, 0.5);
+    score.chord ({ C + 5, C + 9, C + 12, C + 14 }, 4, 1.5).chord ({ C + 7, C + 11, C + 14 }, 6, 1);
+    auto input = score.input();
+    input.precision = precision;
+    input.barKeys = { { 0, true }, { 9, false } };
+    return input;
+}
+
+/** Weights drawn at random, a third of them nothing, so that ties come up. */
+Weights randomWeights (unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> value (-2.0f, 2.0f);
+    Weights w {};
+    for (auto& x : w)
+        x = random() % 3 == 0 ? 0.0f : value (random);
+    return w;
+}
+
 //== Slices and evidence =======================================================
 
 TEST (ChordModelEvidence, APassingToneIsExplainedNotForeign)
@@ -120,6 +149,31 @@ TEST (ChordModelEvidence, APassingToneIsExplainedNotForeign)
     EXPECT_FLOAT_EQ (seventh[fSeventhMissing], 1.0f);   // the D passes: no seventh sounds
     EXPECT_FLOAT_EQ (triad[fForeignTones], 0.0f);
     EXPECT_FLOAT_EQ (triad[fBassRoot], 1.0f);
+}
+
+TEST (ChordModelEvidence, TheSearchScoresEverySpanAsItsRowsWeighIt)
+{
+    const auto input = busyInput (1);
+    const Reading reading (input);
+    for (const unsigned seed : { 1u, 2u, 3u })
+    {
+        const auto w = randomWeights (seed);
+        const SpanScorer scorer (w, input.layout);
+        SpanScorer::Scores scores;
+        for (int start = 0; start < 16; ++start)
+            for (int end = start + 1; end <= 16; ++end)
+            {
+                const auto span = reading.table.summary (start, end);
+                scorer.score (span, scores);
+                for (int label = 0; label < kLabels; ++label)
+                {
+                    ScoreSink sink { w };
+                    spanEvidence (span, label, input.layout, sink);
+                    ASSERT_NEAR (scores[(size_t) label], sink.total, 1e-4f * (1.0f + std::abs (sink.total)))
+                        << "span " << start << "-" << end << ", label " << label << ", seed " << seed;
+                }
+            }
+    }
 }
 
 TEST (ChordModelEvidence, ASeventhChordWithoutItsSeventhIsMarked)
@@ -282,6 +336,81 @@ TEST (ChordModelSearch, FindsTheBestPathOfATinyTable)
     ASSERT_EQ (path.size(), 2u);
     EXPECT_EQ (path[0], (SpanChoice { 0, 2, labelOf (0, Quality::major) }));
     EXPECT_EQ (path[1], (SpanChoice { 2, 4, labelOf (7, Quality::dominant7) }));
+}
+
+/** The best score over a run by a search that weighs every step from every
+    label to every label, as the search's objective scores them. */
+float bestWeighingEveryStep (const Reading& reading, const Weights& w)
+{
+    const auto& input = reading.input;
+    const auto& places = reading.search.places();
+    const float bias = PathSearch::changeBias (input.precision);
+    constexpr float none = -std::numeric_limits<float>::infinity();
+    std::vector<std::vector<float>> ending (places.size(), std::vector<float> (kLabels, none));
+    for (size_t j = 1; j < places.size(); ++j)
+        for (size_t i = 0; i < j; ++i)
+        {
+            if (! reading.search.allows (places[i], places[j]))
+                continue;
+            const auto span = reading.table.summary (places[i], places[j]);
+            for (int to = 0; to < kLabels; ++to)
+            {
+                ScoreSink own { w };
+                spanEvidence (span, to, input.layout, own);
+                float into = i == 0 ? 0.0f : none;
+                for (int from = 0; i > 0 && from < kLabels; ++from)
+                {
+                    if (ending[i][(size_t) from] == none)
+                        continue;
+                    ScoreSink step { w }, cue { w };
+                    stepEvidence (from, to, places[i], keyAt (input, places[i]), {}, input.layout, step);
+                    cueEvidence (reading.table.cueAt (places[i]), cue);
+                    const float cost = from == to ? step.total : std::min (step.total + bias, std::max (step.total, 0.0f)) + cue.total;
+                    into = std::max (into, ending[i][(size_t) from] + cost);
+                }
+                ending[j][(size_t) to] = std::max (ending[j][(size_t) to], into + own.total);
+            }
+        }
+    return *std::max_element (ending.back().begin(), ending.back().end());
+}
+
+/** A path's score as the search's objective scores it. */
+float scoreOf (const Reading& reading, const std::vector<SpanChoice>& path, const Weights& w)
+{
+    const auto& input = reading.input;
+    const float bias = PathSearch::changeBias (input.precision);
+    float total = 0.0f;
+    for (size_t k = 0; k < path.size(); ++k)
+    {
+        ScoreSink own { w };
+        spanEvidence (reading.table.summary (path[k].start, path[k].end), path[k].label, input.layout, own);
+        total += own.total;
+        if (k == 0)
+            continue;
+        ScoreSink step { w }, cue { w };
+        stepEvidence (path[k - 1].label, path[k].label, path[k].start, keyAt (input, path[k].start), {}, input.layout, step);
+        cueEvidence (reading.table.cueAt (path[k].start), cue);
+        total += path[k - 1].label == path[k].label ? step.total
+                                                     : std::min (step.total + bias, std::max (step.total, 0.0f)) + cue.total;
+    }
+    return total;
+}
+
+TEST (ChordModelSearch, FindsWhatASearchWeighingEveryStepFinds)
+{
+    for (const int precision : { 0, 1, 2 })
+    {
+        const Reading reading (busyInput (precision));
+        for (const unsigned seed : { 3u, 9u, 13u })
+        {
+            const auto w = randomWeights (seed);
+            const auto path = reading.search.best (w);
+            ASSERT_FALSE (path.empty());
+            const float expected = bestWeighingEveryStep (reading, w);
+            EXPECT_NEAR (scoreOf (reading, path, w), expected, 1e-3f * (1.0f + std::abs (expected)))
+                << "precision " << precision << ", seed " << seed;
+        }
+    }
 }
 
 TEST (ChordModelSearch, PrecisionMovesTheCostOfAChange)

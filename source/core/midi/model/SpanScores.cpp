@@ -1,0 +1,180 @@
+#include "core/midi/model/SpanScores.h"
+
+namespace sorvane::chordmodel
+{
+
+namespace
+{
+    /** What a pitch class is to a chord, as far as its evidence goes. */
+    enum Role : std::uint8_t { root, third, seventh, tone, tension, altered, foreign, kRoles };
+
+    /** Per quality and interval above the root: the tone's role, and the row
+        a bass at that interval where a span starts adds. */
+    struct QualityTables
+    {
+        std::array<std::array<Role, 12>, kQualities> roles {};
+        std::array<std::array<Feature, 12>, kQualities> bassStart {};
+    };
+
+    const QualityTables& qualityTables()
+    {
+        static const QualityTables tables = []
+        {
+            QualityTables t;
+            for (int q = 0; q < kQualities; ++q)
+            {
+                const auto quality = (Quality) q;
+                const auto& shape = shapeOf (quality);
+                for (int above = 0; above < 12; ++above)
+                {
+                    Role role = foreign;
+                    if (above == 0)
+                        role = root;
+                    else if (evidence::has (shape.tones, above))
+                        role = above == shape.third ? third : above == shape.seventh ? seventh : tone;
+                    else if (evidence::isTension (quality, above))
+                        role = tension;
+                    else if (evidence::isAltered (quality, above))
+                        role = altered;
+                    t.roles[(size_t) q][(size_t) above] = role;
+                    t.bassStart[(size_t) q][(size_t) above] = above == 0 ? fBassRoot
+                                                             : above == shape.third ? fBassThird
+                                                             : above == shape.fifth ? fBassFifth
+                                                             : above == shape.seventh ? fBassSeventh
+                                                                                      : fBassOther;
+                }
+            }
+            return t;
+        }();
+        return tables;
+    }
+} // namespace
+
+SpanScorer::SpanScorer (const Weights& weights, const BarLayout& barLayout)
+    : w (weights), layout (barLayout)
+{
+    using namespace evidence;
+    for (int k = 0; k < 24; ++k)
+    {
+        const KeyAt key { k % 12, k < 12 };
+        const int scale = scaleOf (key);
+        auto& scores = keyScores[(size_t) k];
+        for (int label = 0; label < kChordLabels; ++label)
+        {
+            const int r = rootOf (label);
+            const auto q = qualityOf (label);
+            float s = 0.0f;
+            if (has (scale, r))
+                s += w[fRootInKey];
+            if ((toneMask (label) & ~scale) == 0)
+                s += w[fChordInKey];
+            if (r == key.tonic && (key.major ? q == Quality::major || q == Quality::major7 || q == Quality::major6
+                                             : q == Quality::minor || q == Quality::minor7))
+                s += w[fTonicChord];
+            if (r == (key.tonic + 7) % 12 && isMajorLike (q))
+                s += w[fDominantChord];
+            s += w[(size_t) (fQualityFirst + (int) q)];
+            const int degree = ((r - key.tonic) % 12 + 12) % 12;
+            s += w[(size_t) (fDegreeFirst + ((key.major ? 0 : 12) + degree) * 4 + kindOf (q))];
+            scores[(size_t) label] = s;
+        }
+    }
+}
+
+void SpanScorer::score (const SpanSummary& span, Scores& out) const noexcept
+{
+    using namespace evidence;
+    const auto& tables = qualityTables();
+
+    const Feature lengthRow = span.length <= layout.beatSlices ? fSpanBeat
+                            : span.wholeBar                    ? fSpanBar
+                            : 2 * span.length <= layout.barSlices ? fSpanHalfBar
+                                                                  : fSpanLonger;
+    const float lengthScore = w[lengthRow];
+
+    // Each pitch class's worth in each role a chord can give it, twice over
+    // so that a root's tones read on without wrapping; and 1 where a pitch
+    // class is not heard.
+    std::array<std::array<float, 24>, kRoles> worth {};
+    std::array<float, 24> unheard {};
+    float total = 0.0f;
+    for (size_t pc = 0; pc < 12; ++pc)
+    {
+        const float s = span.sound[pc];
+        total += s;
+        const float bass = span.bassTime[pc], beats = span.bassOnBeats[pc], weak = span.bassOnWeakBeats[pc];
+
+        worth[root][pc] = w[fChordTones] * s + w[fRootSounding] * s + w[fBassOnRoot] * bass + w[fBassRootOnBeats] * beats
+                        + w[fBassRootOnWeakBeats] * weak;
+        const float asTone = w[fChordTones] * s + w[fBassOnChordTone] * bass + w[fBassToneOnBeats] * beats
+                           + w[fBassToneOnWeakBeats] * weak;
+        worth[tone][pc] = asTone;
+        worth[third][pc] = asTone + w[fThirdSounding] * s;
+        worth[seventh][pc] = asTone + w[fSeventhSounding] * s;
+
+        static constexpr Feature ornamentRows[] { fStepwiseTones, fLeaningTones, fEarlyTones, fPedalTones };
+        float explained = 0.0f, asOther = 0.0f;
+        for (size_t k = 0; k < (size_t) kOrnaments; ++k)
+        {
+            const float o = std::min (span.ornament[k][pc], s - explained);
+            asOther += w[ornamentRows[k]] * o;
+            explained += o;
+        }
+        const float rest = s - explained;
+        asOther += w[fBassForeignOnBeats] * beats + w[fBassAloofOnBeats] * span.plainBassOnBeats[pc] + w[fBassForeignOnWeakBeats] * weak;
+        worth[tension][pc] = asOther + w[fTensionTones] * rest;
+        worth[altered][pc] = asOther + w[fAlteredTones] * rest;
+        worth[foreign][pc] = asOther + w[fForeignTones] * rest + w[fForeignVoiced] * std::min (span.voiced[pc], rest);
+        unheard[pc] = has (span.heard, (int) pc) ? 0.0f : 1.0f;
+    }
+    for (auto& row : worth)
+        std::copy (row.begin(), row.begin() + 12, row.begin() + 12);
+    std::copy (unheard.begin(), unheard.begin() + 12, unheard.begin() + 12);
+
+    out[(size_t) kNoChord] = lengthScore + w[fNoChord] + w[fNoChordSounding] * total;
+
+    float shared = lengthScore;
+    if (span.heard == 0)
+        shared += w[fChordOnSilence];
+    else if ((span.heard & (span.heard - 1)) == 0)
+        shared += w[fChordOnOneTone];
+    const auto& keyed = keyScores[(size_t) (span.key.tonic % 12 + (span.key.major ? 0 : 12))];
+
+    // Per quality, all twelve roots at once: the tone `above` semitones over
+    // root r is pitch class r + above.
+    for (int q = 0; q < kQualities; ++q)
+    {
+        const auto& roles = tables.roles[(size_t) q];
+        const auto& shape = shapeOf ((Quality) q);
+        std::array<float, 12> sum {};
+        for (size_t above = 0; above < 12; ++above)
+        {
+            const float* row = worth[roles[above]].data() + above;
+            for (size_t r = 0; r < 12; ++r)
+                sum[r] += row[r];
+        }
+        const auto addMissing = [&] (int above, Feature f)
+        {
+            const float* row = unheard.data() + above;
+            for (size_t r = 0; r < 12; ++r)
+                sum[r] += w[f] * row[r];
+        };
+        addMissing (0, fRootMissing);
+        if (shape.third >= 0)
+            addMissing (shape.third, fThirdMissing);
+        addMissing (shape.fifth, fFifthMissing);
+        if (shape.seventh >= 0)
+            addMissing (shape.seventh, fSeventhMissing);
+
+        for (int r = 0; r < 12; ++r)
+        {
+            const int label = labelOf (r, (Quality) q);
+            float s = shared + keyed[(size_t) label] + sum[(size_t) r];
+            if (span.bass >= 0)
+                s += w[tables.bassStart[(size_t) q][(size_t) ((span.bass - r + 12) % 12)]];
+            out[(size_t) label] = s;
+        }
+    }
+}
+
+} // namespace sorvane::chordmodel

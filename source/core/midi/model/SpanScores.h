@@ -1,0 +1,33 @@
+#pragma once
+
+// The scores of one span under every label at once, for the search. The
+// evidence rows name each label's evidence one row at a time; most of it is
+// a sum over pitch classes of what each one is to the chord (root, third,
+// other chord tone, tension, foreign tone), so each pitch class's worth in
+// each role is weighed once per span and every label adds up its twelve.
+// The same numbers as the rows times the weights, in another order.
+
+#include "core/midi/model/Evidence.h"
+
+#include <array>
+
+namespace sorvane::chordmodel
+{
+
+class SpanScorer
+{
+public:
+    SpanScorer (const Weights& weights, const BarLayout& layout);
+
+    using Scores = std::array<float, kLabels>;
+
+    /** Every label's score over the span. */
+    void score (const SpanSummary& span, Scores& out) const noexcept;
+
+private:
+    const Weights& w;
+    const BarLayout& layout;
+    std::array<Scores, 24> keyScores {};   // what the key in force adds, per key (tonic, then minor)
+};
+
+} // namespace sorvane::chordmodel
