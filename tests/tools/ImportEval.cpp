@@ -28,8 +28,8 @@
 //   "layout <name> <first index>..." (where each cue's weights sit).
 //
 //   Options before the files: --model reads automatic mode by the chord
-//   model (core/midi/model), --rules by the bar-by-bar rules (the program's
-//   default otherwise; SORVANE_IMPORT_MODEL=1 or 0 does the same), and
+//   model (core/midi/model, the program's default), --rules by the
+//   bar-by-bar rules (SORVANE_IMPORT_MODEL=1 or 0 does the same), and
 //   --weights <file> reads by the model with that table of weights in place of
 //   the shipped one (a file scripts/chord-fit writes: "name value" per line;
 //   SORVANE_IMPORT_WEIGHTS=<file> does the same for every run).

@@ -148,8 +148,11 @@ void SegmentationRun::prepareBars()
             barNotes[(size_t) k].push_back ((int) i);
     }
 
-    markPedalPoints();
     markKeysInForce();
+    // The chord model marks its own decoration; these marks serve the rules.
+    if (params.modelReading)
+        return;
+    markPedalPoints();
     markResolvingNotes();
     markPassingBassNotes();
     markEmbellishingNotes();

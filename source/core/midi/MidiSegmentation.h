@@ -26,11 +26,10 @@ public:
     static constexpr int kEighthsPerNote = 32;
 
     /** Whether automatic mode reads by the fitted chord model (core/midi/model)
-        rather than by the bar-by-bar rules. Not yet: the model reads music it
-        was not fitted on a little better than the rules read music they were
-        not tuned on, but it reads a long file many times slower than they do
-        and names no added ninths or thirteenths. */
-    static constexpr bool kReadsByModel = false;
+        rather than by the bar-by-bar rules: it reads music it was not fitted
+        on better than the rules read music they were not tuned on. The
+        rules stay for a run that asks for them. */
+    static constexpr bool kReadsByModel = true;
 
     /** One input note. Notes still open at the end of the source end there. */
     struct DetectedNote
