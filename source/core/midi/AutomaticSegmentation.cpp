@@ -452,6 +452,82 @@ void SegmentationRun::appendWithTieRule (Chord chord, int startSlice, std::vecto
     result.push_back (std::move (chord));
 }
 
+void SegmentationRun::appendInAllowedLengths (const Chord& chord, int startSlice, size_t barStartIndex, std::vector<Chord>& result) const
+{
+    const long length = roundedEighths (chord.duration);
+    if (result.size() > barStartIndex && sameChordText (result.back(), chord)
+        && isAllowedMergeLength (roundedEighths (result.back().duration) + length))
+    {
+        result.back().duration += chord.duration;
+        return;
+    }
+
+    // Pieces joined while they make an allowed length: first the beats of
+    // each beat group the chord covers, then the groups.
+    const long bar = std::max (1, barEighths);
+    const long barStart = startSlice - startSlice % bar;
+    const auto joined = [] (const std::vector<long>& parts)
+    {
+        std::vector<long> pieces;
+        for (const long eighths : parts)
+            if (! pieces.empty() && isAllowedMergeLength (pieces.back() + eighths))
+                pieces.back() += eighths;
+            else
+                pieces.push_back (eighths);
+        return pieces;
+    };
+    std::vector<long> groupParts;
+    long groupStart = barStart;
+    for (size_t g = 0; g <= groups.size(); ++g)
+    {
+        const long groupEnd = g < groups.size() ? groupStart + (long) groups[g] * beatUnit : barStart + bar;
+        const long from = std::max<long> (startSlice, groupStart), to = std::min<long> (startSlice + length, groupEnd);
+        if (from < to)
+        {
+            std::vector<long> beats;
+            for (long at = from; at < to;)
+            {
+                const long next = std::min (to, at - (at - groupStart) % beatEighths + beatEighths);
+                beats.push_back (next - at);
+                at = next;
+            }
+            for (const long piece : joined (beats))
+                groupParts.push_back (piece);
+        }
+        groupStart = groupEnd;
+    }
+    auto pieces = joined (groupParts);
+    // A chord no longer than the shortest chord asked for stays whole.
+    if (pieces.empty() || *std::min_element (pieces.begin(), pieces.end()) < params.minNoteEighths)
+        pieces = { length };
+
+    long at = startSlice;
+    for (size_t i = 0; i < pieces.size(); ++i)
+    {
+        auto piece = chord;
+        piece.duration = (float) pieces[i] * 0.5f;
+        if (i == 0)
+            appendWithTieRule (std::move (piece), (int) at, result);
+        else
+        {
+            // One harmony held on, unless the chord is struck again there.
+            piece.tied = ! piece.isRest() && ! chordStruckNear ((double) at * sliceTicks);
+            piece.id = juce::Uuid();
+            result.push_back (std::move (piece));
+        }
+        at += pieces[i];
+    }
+}
+
+bool SegmentationRun::chordStruckNear (double tick) const
+{
+    const auto from = std::lower_bound (sortedStarts.begin(), sortedStarts.end(), tick - tolerance);
+    int struck = 0;
+    for (auto it = from; it != sortedStarts.end() && *it <= tick + tolerance && struck < 2; ++it)
+        ++struck;
+    return struck >= 2;
+}
+
 bool SegmentationRun::wholeBarChord (int start, int end, std::vector<Chord>& result)
 {
     // A line alone whose quick run leads into the next bar's first note is
@@ -843,7 +919,7 @@ std::vector<Chord> SegmentationRun::runAutomatic()
         {
             if ((size_t) bar < modelBars.size())
                 for (const auto& [chord, at] : modelBars[(size_t) bar])
-                    appendWithTieRule (chord, at, result);
+                    appendInAllowedLengths (chord, at, range.startIndex, result);
         }
         else
             readBarByRules (start, end, pickupInside, range.startIndex, result);

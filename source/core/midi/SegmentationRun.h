@@ -240,6 +240,12 @@ private:
     bool noteStartsNear (double tick) const;
     int lastSoundingBar() const;
     void appendWithTieRule (Chord chord, int startSlice, std::vector<Chord>& result) const;
+    /** A chord of the model's, in pieces of the lengths a card may have:
+        cut where the bar's beat groups start, neighbours joined while they
+        make an allowed length; merged into the same chord before it in the
+        bar where together they do. */
+    void appendInAllowedLengths (const Chord& chord, int startSlice, size_t barStartIndex, std::vector<Chord>& result) const;
+    bool chordStruckNear (double tick) const;   // two notes or more begin there
 
     // Changes led by the bass (BassLedChanges.cpp)
     /** 3 for the downbeat, 2 for a strong place of the bar, 1 for a beat, 0 for the rest (eighths from the bar line). */

@@ -27,12 +27,13 @@ struct AutoCase
     double barOriginBeats = 0.0;
 };
 
-void runCases (const std::vector<AutoCase>& cases)
+void runCases (const std::vector<AutoCase>& cases, bool byModel = false)
 {
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
         auto params = automaticParams (c.numerator, c.denominator, c.endBeats);
+        params.modelReading = byModel;
         params.precision = c.precision;
         params.minNoteEighths = c.minNoteEighths;
         params.autoTrim = c.autoTrim;
@@ -117,6 +118,29 @@ TEST (AutomaticSegmentation, MinimumNoteLength)
         { "sizes down to 3: one chord in 7/8 is cut 4+3, not 3+4", notesOf ({ { cMajor, 0, 3.5 } }), 7, 8, 3.5,
           "C:maj 2 | C:maj 1.5~", 1, 3 },
     });
+}
+
+TEST (AutomaticSegmentation, TheModelsChordsTakeTheLengthsACardMayHave)
+{
+    // The chord model reads a bar's harmony as one span; the cards it makes
+    // have the lengths the rules' segments have, cut along the beat groups.
+    runCases ({
+        { "12/8, a chord held for a bar: two cards of 3 beats, tied", notesOf ({ { cMajor, 0, 6 } }), 12, 8, 6.0,
+          "C:maj 3 | C:maj 3~" },
+        { "12/8, a silent bar is two rests", notesOf ({ { cMajor, 0, 6 }, { fMajor, 12, 18 } }), 12, 8, 18.0,
+          "C:maj 3 | C:maj 3~ | rest 3 | rest 3 | F:maj 3 | F:maj 3~" },
+        { "7/8 (2+2+3), a line over one harmony: 4 + 3, tied", eighthNotes ({ 60, 64, 67, 72, 64, 67, 60 }), 7, 8, 3.5,
+          "C:maj 2 | C:maj 1.5~" },
+        { "5/4 (3+2)", notesOf ({ { cMajor, 0, 5 } }), 5, 4, 5.0, "C:maj 3 | C:maj 2~" },
+        { "5/8: struck again at the cut, not tied", notesOf ({ { cMajor, 0, 1 }, { cMajor, 1, 2.5 } }), 5, 8, 2.5,
+          "C:maj 1 | C:maj 1.5" },
+        { "a partial bar of 5 eighths is cut 4+1", notesOf ({ { cMajor, 0, 4 }, { fMajor, 4, 6.5 } }), 4, 4, 6.5,
+          "C:maj 4 | F:maj 2 | F:maj 0.5~" },
+        { "... and stays whole where the shortest chord asked for is longer than its pieces",
+          notesOf ({ { cMajor, 0, 4 }, { fMajor, 4, 6.5 } }), 4, 4, 6.5, "C:maj 4 | F:maj 2.5", 1, 9 },
+        { "music from the fourth eighth: cut on the beat", notesOf ({ { cMajor, 1.5, 8 } }), 4, 4, 8.0,
+          "rest 1.5 | C:maj 1.5 | C:maj 1~ | C:maj 4~", 1, 1, false },
+    }, true);
 }
 
 TEST (AutomaticSegmentation, ChordsKeepTheBeatsOnWhichTheySoundInTheSourcesBars)
