@@ -46,6 +46,27 @@ namespace
         }
         bool any() const { return up + down > 0; }
     };
+
+    /** Whether another note sounding where `note` begins is a second or a
+        seventh from it; `longest` is the longest note's length. */
+    bool clashesAsStruck (const std::vector<ModelNote>& notes, const std::vector<size_t>& byStart, double longest,
+                          const ModelNote& note)
+    {
+        const auto first = std::lower_bound (byStart.begin(), byStart.end(), note.start - longest - 1e-6,
+                                             [&notes] (size_t i, double t) { return notes[i].start < t; });
+        const auto past = std::upper_bound (first, byStart.end(), note.start + 1e-6,
+                                            [&notes] (double t, size_t i) { return t < notes[i].start; });
+        for (auto it = first; it != past; ++it)
+        {
+            const auto& other = notes[*it];
+            if (&other == &note || other.end <= note.start + 1e-6)
+                continue;
+            const int interval = ((other.pitch - note.pitch) % 12 + 12) % 12;
+            if (interval == 1 || interval == 2 || interval == 10 || interval == 11)
+                return true;
+        }
+        return false;
+    }
 } // namespace
 
 std::vector<NoteMark> markNotes (const std::vector<ModelNote>& notes, const BarLayout& layout)
@@ -58,6 +79,9 @@ std::vector<NoteMark> markNotes (const std::vector<ModelNote>& notes, const BarL
     std::sort (byEnd.begin(), byEnd.end(), [&notes] (size_t a, size_t b) { return notes[a].end < notes[b].end; });
 
     const double beat = std::max (1, layout.beatSlices);
+    double longest = 0.0;
+    for (const auto& note : notes)
+        longest = std::max (longest, note.end - note.start);
     for (size_t i = 0; i < notes.size(); ++i)
     {
         const auto& note = notes[i];
@@ -104,7 +128,10 @@ std::vector<NoteMark> markNotes (const std::vector<ModelNote>& notes, const BarL
                 continue;
             }
         }
-        if (strength >= 0.5f && ! in.any() && out.any() && length <= 2.0 * beat + 1e-6)
+        // Struck after a leap or a rest; a tone that repeats the one before
+        // it is prepared, and leans only where it clashes as it is struck.
+        if (strength >= 0.5f && ! in.any() && (in.same == 0 || clashesAsStruck (notes, byStart, longest, note)) && out.any()
+            && length <= 2.0 * beat + 1e-6)
             mark.role = NoteRole::appoggiatura;
     }
     return marks;

@@ -83,6 +83,8 @@ TEST (ChordModelMarks, DecorationIsToldByHowANoteIsReachedAndLeft)
         { "an anticipation", Score().note (C + 16, 0, 1.5).note (C + 14, 1.5, 0.5).note (C + 14, 2, 2), 1, NoteRole::anticipation },
         { "a suspension held over the beat", Score().note (C + 17, 0.5, 1.5).note (C + 16, 2, 2), 0, NoteRole::suspension },
         { "an appoggiatura struck after a leap", Score().note (C + 7, 0, 1).note (C + 14, 2, 1).note (C + 12, 3, 1), 1, NoteRole::appoggiatura },
+        { "a tone struck again on the beat and rising by step is prepared, no appoggiatura",
+          Score().note (C + 4, 0, 1).note (C + 4, 1, 1).note (C + 5, 2, 1), 1, NoteRole::harmony },
         { "a held bass under two bars", Score().note (C - 24, 0, 8), 0, NoteRole::pedal },
         { "a chord tone struck on the beat", Score().chord ({ C, C + 4, C + 7 }, 0, 4), 1, NoteRole::harmony },
     };
@@ -508,6 +510,31 @@ TEST (ChordModelReading, AUnisonMotifNamesNoSeventhOrForeignChord)
     ASSERT_EQ (labels.size(), 4u);
     for (const int label : labels)
         EXPECT_TRUE (label == kNoChord || (toneMask (label) & (1 << 7)) != 0) << label;
+}
+
+TEST (ChordModelReading, AChoraleChangesChordOnEveryBeatOverItsOwnBass)
+{
+    // C, Am over C, F, G | Em, Am, Dm over F, G | C: four voices, a chord a beat.
+    const std::vector<std::vector<int>> beats { { 48, 64, 67, 72 }, { 48, 64, 69, 72 }, { 41, 65, 69, 72 }, { 43, 62, 67, 71 },
+                                                { 40, 64, 67, 71 }, { 45, 64, 69, 72 }, { 41, 62, 69, 74 }, { 43, 62, 67, 71 } };
+    std::vector<MidiSegmentation::DetectedNote> notes;
+    for (size_t beat = 0; beat < beats.size(); ++beat)
+        for (const int pitch : beats[beat])
+            notes.push_back ({ pitch, beat * 960.0, (beat + 1) * 960.0 - 10.0 });
+    for (const int pitch : { 48, 64, 67, 72 })
+        notes.push_back ({ pitch, 8 * 960.0, 12 * 960.0 });
+    MidiSegmentation::Params params;
+    params.key.root = "C";
+    params.key.mode = "major";
+    params.ticksPerQuarter = 960;
+    params.endTick = 12 * 960.0;
+    params.modelReading = true;
+    const auto chords = MidiSegmentation::segmentNotes (notes, params);
+    std::string read;
+    for (const auto& chord : chords)
+        read += (read.empty() ? "" : " ") + chord.root.toStdString() + (chord.quality == "min" ? "m" : "")
+              + (chord.inversion > 0 ? "/" + std::to_string (chord.inversion) : "");
+    EXPECT_EQ (read, "C Am/1 F G Em Am Dm/1 G C");
 }
 
 TEST (ChordModelReading, AutomaticModeReadsByTheModelWhenAsked)
