@@ -4,6 +4,7 @@
 
 #include "core/midi/SegmentationRun.h"
 #include "core/midi/model/ChordModel.h"
+#include "core/midi/model/ModelWeights.h"
 
 #include <algorithm>
 
@@ -34,7 +35,8 @@ std::vector<std::vector<std::pair<Chord, int>>> SegmentationRun::modelChordsByBa
     showInput (input);
 
     std::vector<std::vector<std::pair<Chord, int>>> bars ((size_t) std::max (0, barCount));
-    for (const auto& span : readChords (input))
+    const Reading reading (input);
+    for (const auto& span : reading.search.best (activeWeights()))
     {
         const int bar = span.start / std::max (1, barEighths);
         if (bar < 0 || bar >= barCount)
@@ -44,9 +46,11 @@ std::vector<std::vector<std::pair<Chord, int>>> SegmentationRun::modelChordsByBa
         {
             const int root = rootOf (span.label);
             const int tones = toneMask (span.label);
+            // The chord's tones, then the tensions its voicing sounds, which name it (C7(9,13)).
+            const int tensions = voicedTensions (reading.table.summary (span.start, span.end), span.label);
             std::vector<int> pcs { root };
             for (int i = 1; i < 12; ++i)
-                if ((tones >> ((root + i) % 12)) & 1)
+                if (((tones | tensions) >> ((root + i) % 12)) & 1)
                     pcs.push_back ((root + i) % 12);
             int lowest = -1;
             for (int s = span.start; s < span.end && lowest < 0; ++s)

@@ -24,6 +24,36 @@ std::vector<SpanChoice> readChords (const ModelInput& input)
     return readChords (input, activeWeights());
 }
 
+int voicedTensions (const SpanSummary& span, int label)
+{
+    if (label == kNoChord)
+        return 0;
+    const int root = rootOf (label), tones = toneMask (label);
+    const auto quality = qualityOf (label);
+    float toneSound = 0.0f;
+    int toneCount = 0;
+    for (int pc = 0; pc < 12; ++pc)
+        if (evidence::has (tones, pc))
+        {
+            toneSound += span.sound[(size_t) pc];
+            ++toneCount;
+        }
+    const float least = 0.5f * toneSound / (float) std::max (1, toneCount);
+    int found = 0;
+    for (int pc = 0; pc < 12; ++pc)
+    {
+        if (evidence::has (tones, pc) || ! (evidence::isTension (quality, pc - root) || evidence::isAltered (quality, pc - root)))
+            continue;
+        const float s = span.sound[(size_t) pc];
+        float explained = 0.0f;
+        for (const auto& kind : span.ornament)
+            explained += std::min (kind[(size_t) pc], s - explained);
+        if (least > 0.0f && std::min (span.voiced[(size_t) pc], s - explained) >= least)
+            found |= 1 << pc;
+    }
+    return found;
+}
+
 namespace
 {
     std::function<void (const ModelInput&)>& watcherSlot()

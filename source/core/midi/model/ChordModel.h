@@ -16,6 +16,13 @@ std::vector<SpanChoice> readChords (const ModelInput& input, const Weights& weig
 /** The same with the weights in use. */
 std::vector<SpanChoice> readChords (const ModelInput& input);
 
+/** The tensions a seventh or sixth chord's span sounds in its voicing, as
+    bits of pitch classes: its ninth and thirteenth, a dominant's altered
+    ones, struck with two other notes or more and, apart from what
+    decorates, sounding half as much as its own tones at least. A line's
+    passing ninth is none. */
+int voicedTensions (const SpanSummary& span, int label);
+
 /** Every stage of one reading, kept together for a fitting tool. */
 struct Reading
 {

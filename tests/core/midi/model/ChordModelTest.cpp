@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <random>
 
@@ -535,6 +536,38 @@ TEST (ChordModelReading, AChoraleChangesChordOnEveryBeatOverItsOwnBass)
         read += (read.empty() ? "" : " ") + chord.root.toStdString() + (chord.quality == "min" ? "m" : "")
               + (chord.inversion > 0 ? "/" + std::to_string (chord.inversion) : "");
     EXPECT_EQ (read, "C Am/1 F G Em Am Dm/1 G C");
+}
+
+TEST (ChordModelReading, AVoicingNamesItsTensionsAndALineItsChordAlone)
+{
+    // A bar each at 960 ticks a quarter: C under a struck voicing E Bb D A;
+    // then C under E G Bb with a melody passing D E F on the beats.
+    std::vector<MidiSegmentation::DetectedNote> notes;
+    for (const int pitch : { 36, 64, 70, 74, 81 })
+        notes.push_back ({ pitch, 0.0, 3840.0 });
+    for (const int pitch : { 36, 64, 67, 70 })
+        notes.push_back ({ pitch, 3840.0, 7680.0 });
+    for (int beat = 0; beat < 4; ++beat)
+        notes.push_back ({ 72 + std::array<int, 4> { 0, 2, 4, 5 }[(size_t) beat], 3840.0 + beat * 960.0, 3840.0 + (beat + 1) * 960.0 });
+    MidiSegmentation::Params params;
+    params.key.root = "F";
+    params.key.mode = "major";
+    params.ticksPerQuarter = 960;
+    params.endTick = 7680.0;
+    params.modelReading = true;
+    const auto chords = MidiSegmentation::segmentNotes (notes, params);
+    ASSERT_GE (chords.size(), 2u);
+    EXPECT_EQ (chords[0].root, "C");
+    EXPECT_EQ (chords[0].quality, "7");
+    EXPECT_TRUE (chords[0].extensions.contains ("9") && chords[0].extensions.contains ("13")) << chords[0].display;
+    EXPECT_EQ (chords[1].root, "C");
+    EXPECT_TRUE (chords[1].extensions.isEmpty()) << chords[1].display;
+
+    // Ignore extensions leaves the seventh chord bare.
+    params.ignoreExtensions = true;
+    const auto plain = MidiSegmentation::segmentNotes (notes, params);
+    ASSERT_FALSE (plain.empty());
+    EXPECT_TRUE (plain[0].extensions.isEmpty()) << plain[0].display;
 }
 
 TEST (ChordModelReading, AutomaticModeReadsByTheModelWhenAsked)
