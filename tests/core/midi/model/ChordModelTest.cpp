@@ -513,6 +513,18 @@ TEST (ChordModelReading, AUnisonMotifNamesNoSeventhOrForeignChord)
         EXPECT_TRUE (label == kNoChord || (toneMask (label) & (1 << 7)) != 0) << label;
 }
 
+/** Automatic mode by the model, at 960 ticks a quarter, in a major key. */
+MidiSegmentation::Params modelParams (const char* tonic, double endTick)
+{
+    MidiSegmentation::Params params;
+    params.key.root = tonic;
+    params.key.mode = "major";
+    params.ticksPerQuarter = 960;
+    params.endTick = endTick;
+    params.modelReading = true;
+    return params;
+}
+
 TEST (ChordModelReading, AChoraleChangesChordOnEveryBeatOverItsOwnBass)
 {
     // C, Am over C, F, G | Em, Am, Dm over F, G | C: four voices, a chord a beat.
@@ -524,12 +536,7 @@ TEST (ChordModelReading, AChoraleChangesChordOnEveryBeatOverItsOwnBass)
             notes.push_back ({ pitch, beat * 960.0, (beat + 1) * 960.0 - 10.0 });
     for (const int pitch : { 48, 64, 67, 72 })
         notes.push_back ({ pitch, 8 * 960.0, 12 * 960.0 });
-    MidiSegmentation::Params params;
-    params.key.root = "C";
-    params.key.mode = "major";
-    params.ticksPerQuarter = 960;
-    params.endTick = 12 * 960.0;
-    params.modelReading = true;
+    auto params = modelParams ("C", 12 * 960.0);
     const auto chords = MidiSegmentation::segmentNotes (notes, params);
     std::string read;
     for (const auto& chord : chords)
@@ -549,12 +556,7 @@ TEST (ChordModelReading, AVoicingNamesItsTensionsAndALineItsChordAlone)
         notes.push_back ({ pitch, 3840.0, 7680.0 });
     for (int beat = 0; beat < 4; ++beat)
         notes.push_back ({ 72 + std::array<int, 4> { 0, 2, 4, 5 }[(size_t) beat], 3840.0 + beat * 960.0, 3840.0 + (beat + 1) * 960.0 });
-    MidiSegmentation::Params params;
-    params.key.root = "F";
-    params.key.mode = "major";
-    params.ticksPerQuarter = 960;
-    params.endTick = 7680.0;
-    params.modelReading = true;
+    auto params = modelParams ("F", 7680.0);
     const auto chords = MidiSegmentation::segmentNotes (notes, params);
     ASSERT_GE (chords.size(), 2u);
     EXPECT_EQ (chords[0].root, "C");
@@ -578,12 +580,7 @@ TEST (ChordModelReading, AutomaticModeReadsByTheModelWhenAsked)
     for (int bar = 0; bar < 3; ++bar)
         for (const int pitch : bars[bar])
             notes.push_back ({ pitch, bar * 3840.0, (bar + 1) * 3840.0 });
-    MidiSegmentation::Params params;
-    params.key.root = "C";
-    params.key.mode = "major";
-    params.ticksPerQuarter = 960;
-    params.endTick = 3 * 3840.0;
-    params.modelReading = true;
+    auto params = modelParams ("C", 3 * 3840.0);
     const auto chords = MidiSegmentation::segmentNotes (notes, params);
     ASSERT_EQ (chords.size(), 3u);
     EXPECT_EQ (chords[0].root, "D");
