@@ -917,9 +917,14 @@ std::vector<Chord> SegmentationRun::runAutomatic()
 
         if (params.modelReading)
         {
-            if ((size_t) bar < modelBars.size())
-                for (const auto& [chord, at] : modelBars[(size_t) bar])
-                    appendInAllowedLengths (chord, at, range.startIndex, result);
+            // The model read as far as the chord limit can reach; past that the run is cut.
+            if ((size_t) bar >= modelBars.size())
+            {
+                cut = true;
+                break;
+            }
+            for (const auto& [chord, at] : modelBars[(size_t) bar])
+                appendInAllowedLengths (chord, at, range.startIndex, result);
         }
         else
             readBarByRules (start, end, pickupInside, range.startIndex, result);

@@ -14,19 +14,25 @@ namespace sorvane::segmentation
 std::vector<std::vector<std::pair<Chord, int>>> SegmentationRun::modelChordsByBar()
 {
     using namespace chordmodel;
+    // No more bars are read than the chord limit can reach: every bar gives
+    // one card at least, and a card lasts 8 eighths at most (one kept whole
+    // for the shortest chord asked for may last longer; the run is then cut
+    // sooner, and says so).
+    const int bar = std::max (1, barEighths);
+    const int barsRead = std::min ({ barCount, MidiSegmentation::kMaxChords + 1, (MidiSegmentation::kMaxChords + 1) * 8 / bar + 2 });
     ModelInput input;
-    const int count = sliceCount();
+    const int count = std::min (sliceCount(), barsRead * bar);
     for (const auto& note : notes)
-        if (! note.ignored && note.lastSlice >= 0)
+        if (! note.ignored && note.lastSlice >= 0 && note.start / sliceTicks < (double) count)
             input.notes.push_back ({ note.note, note.start / sliceTicks, std::min (note.end / sliceTicks, (double) count) });
     input.layout.sliceCount = count;
     input.layout.barSlices = barEighths;
     input.layout.beatSlices = beatEighths;
     input.layout.strongPositions = strongPositions;
     input.layout.pickupSlice = pickupBin > 0 && pickupBin < barEighths ? pickupBin : -1;
-    for (int bar = 0; bar < barCount; ++bar)
+    for (int b = 0; b < barsRead; ++b)
     {
-        const auto key = keyInForce (bar * barEighths);
+        const auto key = keyInForce (b * barEighths);
         input.barKeys.push_back ({ key.tonic, key.major });
     }
     input.precision = params.precision;
@@ -34,12 +40,12 @@ std::vector<std::vector<std::pair<Chord, int>>> SegmentationRun::modelChordsByBa
     input.originQuarters = origin / params.ticksPerQuarter;
     showInput (input);
 
-    std::vector<std::vector<std::pair<Chord, int>>> bars ((size_t) std::max (0, barCount));
+    std::vector<std::vector<std::pair<Chord, int>>> bars ((size_t) std::max (0, barsRead));
     const Reading reading (input);
     for (const auto& span : reading.search.best (activeWeights()))
     {
-        const int bar = span.start / std::max (1, barEighths);
-        if (bar < 0 || bar >= barCount)
+        const int at = span.start / bar;
+        if (at < 0 || at >= barsRead)
             continue;
         Chord chord;
         if (span.label != kNoChord)
@@ -61,7 +67,7 @@ std::vector<std::vector<std::pair<Chord, int>>> SegmentationRun::modelChordsByBa
                                            span.start);
         }
         chord.duration = (float) (span.end - span.start) * 0.5f;
-        bars[(size_t) bar].emplace_back (std::move (chord), span.start);
+        bars[(size_t) at].emplace_back (std::move (chord), span.start);
     }
     return bars;
 }

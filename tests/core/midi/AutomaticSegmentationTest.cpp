@@ -212,14 +212,21 @@ TEST (AutomaticSegmentation, StopsAtTheChordLimitOnABarLineAndSaysHowFarItGot)
             }
         }
 
-        const auto outcome = MidiSegmentation::segment (notes, automaticParams (4, 4, at));
-        EXPECT_EQ (outcome.chords.size(), c.chords);
-        EXPECT_EQ (outcome.barsKept, c.barsKept);
-        EXPECT_EQ (outcome.barsInMusic, c.barsInMusic);
-        double beats = 0.0;
-        for (const auto& chord : outcome.chords)
-            beats += chord.duration;
-        EXPECT_EQ (beats, 4.0 * c.barsKept);
+        // The chord model reads only as far as the limit can reach, and stops alike.
+        for (const bool byModel : { false, true })
+        {
+            SCOPED_TRACE (byModel ? "by the model" : "by the rules");
+            auto params = automaticParams (4, 4, at);
+            params.modelReading = byModel;
+            const auto outcome = MidiSegmentation::segment (notes, params);
+            EXPECT_EQ (outcome.chords.size(), c.chords);
+            EXPECT_EQ (outcome.barsKept, c.barsKept);
+            EXPECT_EQ (outcome.barsInMusic, c.barsInMusic);
+            double beats = 0.0;
+            for (const auto& chord : outcome.chords)
+                beats += chord.duration;
+            EXPECT_EQ (beats, 4.0 * c.barsKept);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/midi/model/Evidence.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sorvane::chordmodel
@@ -44,6 +45,12 @@ SpanTable::SpanTable (const std::vector<Slice>& slices, const ModelInput& input)
     }
     for (size_t s = n; s-- > 0;)
         nextBass[s] = bassAt[s] >= 0 ? bassAt[s] : nextBass[s + 1];
+    soundingSums.assign (n + 1, 0);
+    for (size_t s = 0; s < n; ++s)
+    {
+        const bool sounds = slices[s].bass >= 0 || std::any_of (slices[s].sound.begin(), slices[s].sound.end(), [] (float x) { return x != 0.0f; });
+        soundingSums[s + 1] = soundingSums[s] + (sounds ? 1 : 0);
+    }
     onsets.assign (n + 1, 0);
     for (const auto& note : input.notes)
     {
@@ -67,6 +74,14 @@ PlaceCue SpanTable::cueAt (int place) const noexcept
 SpanSummary SpanTable::summary (int start, int end) const
 {
     SpanSummary span;
+    const int bar = std::max (1, in.layout.barSlices);
+    span.length = end - start;
+    span.wholeBar = start % bar == 0 && span.length == bar;
+    span.key = keyAt (in, start);
+    // Where nothing sounds every sum is nothing (long silences are common).
+    if (soundingSums[(size_t) end] == soundingSums[(size_t) start])
+        return span;
+
     const auto& a = sums[(size_t) start];
     const auto& b = sums[(size_t) end];
     for (size_t pc = 0; pc < 12; ++pc)
@@ -93,10 +108,6 @@ SpanSummary SpanTable::summary (int start, int end) const
         if (! inside)
             span.bass = -1;
     }
-    span.length = end - start;
-    const int bar = std::max (1, in.layout.barSlices);
-    span.wholeBar = start % bar == 0 && span.length == bar;
-    span.key = keyAt (in, start);
     return span;
 }
 

@@ -158,6 +158,7 @@ private:
     std::vector<int> nextBass;                                    // per slice: the first bass at or after it, -1
     std::vector<int> bassAt;
     std::vector<int> onsets;                                      // per slice: notes beginning there
+    std::vector<int> soundingSums;                                // running count of slices where anything sounds
 };
 
 } // namespace sorvane::chordmodel

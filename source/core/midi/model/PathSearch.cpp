@@ -44,7 +44,14 @@ bool PathSearch::allows (int start, int end) const noexcept
         return false;
     if (layout.pickupSlice > start && layout.pickupSlice < end)
         return false;
-    return end - start >= table.input().minSlices || (forced (start) && forced (end));
+    const bool fromLineToLine = forced (start) && forced (end);
+    return (end - start >= table.input().minSlices || fromLineToLine) && (end - start <= longestSpan() || fromLineToLine);
+}
+
+int PathSearch::longestSpan() const noexcept
+{
+    const int bar = std::max (1, table.input().layout.barSlices);
+    return bar <= kLongestUnlimitedBar ? bar : kLongestSpan;
 }
 
 std::vector<SpanChoice> PathSearch::best (const Weights& weights) const
@@ -167,15 +174,36 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights, int from, int 
     {
         const int end = places[j];
         ending.fill (kNone);
+        // The spans ending here: the near starts, then the bar line and the
+        // pickup further back (a long bar's other starts are too far).
+        const int bar = std::max (1, input.layout.barSlices);
+        const int longest = longestSpan();
         for (size_t i = j; i-- > 0;)
         {
             const int start = places[i];
-            if (! allows (start, end))
+            if ((end - 1) / bar != start / bar)
+                break;
+            if (end - start > longest && ! forced (start))
             {
-                if ((end - 1) / std::max (1, input.layout.barSlices) != start / std::max (1, input.layout.barSlices))
+                // Only the pickup and the bar line further back may still start one.
+                const int barLine = (end - 1) / bar * bar;
+                size_t next = i;
+                for (const int line : { input.layout.pickupSlice, barLine })
+                {
+                    const auto at = std::lower_bound (places.begin(), places.begin() + (std::ptrdiff_t) i, line);
+                    if (line >= barLine && line < start && at != places.begin() + (std::ptrdiff_t) i && *at == line)
+                    {
+                        next = (size_t) (at - places.begin());
+                        break;
+                    }
+                }
+                if (next == i)
                     break;
+                i = next + 1;
                 continue;
             }
+            if (! allows (start, end))
+                continue;
             if (entering[i * kLabels] == kNone && i > 0)
                 continue;
             scorer.score (table.summary (start, end), scores);

@@ -37,8 +37,20 @@ public:
     /** Where a chord may change, ascending, from 0 to the slice count. */
     const std::vector<int>& places() const noexcept { return grid; }
 
-    /** Whether one span may run from `start` to `end` (both places). */
+    /** Whether one span may run from `start` to `end` (both places): inside
+        one bar, the pickup not inside it, no shorter than the shortest chord
+        asked for and no longer than `longestSpan()`, unless it runs from
+        bar line to bar line (or from the pickup). */
     bool allows (int start, int end) const noexcept;
+
+    /** Slices: in a bar longer than 4/1 (bars of hundreds of beats come
+        from damaged files) a span lasts the whole bar or this at most,
+        which keeps the search linear in the length of such a bar. */
+    static constexpr int kLongestSpan = 16;
+    static constexpr int kLongestUnlimitedBar = 32;
+
+    /** The longest span inside a bar of this layout (the whole bar aside). */
+    int longestSpan() const noexcept;
 
     /** What a change of chord costs beyond its evidence at a precision: Broad
         changes least readily, Detailed most (a change it makes cheaper costs

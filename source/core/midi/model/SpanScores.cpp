@@ -1,5 +1,7 @@
 #include "core/midi/model/SpanScores.h"
 
+#include <algorithm>
+
 namespace sorvane::chordmodel
 {
 
@@ -51,7 +53,7 @@ namespace
 } // namespace
 
 SpanScorer::SpanScorer (const Weights& weights, const BarLayout& barLayout)
-    : w (weights), layout (barLayout)
+    : w (weights), layout (barLayout), silent (4 * 24), silentMade (4 * 24, false)
 {
     using namespace evidence;
     for (int k = 0; k < 24; ++k)
@@ -91,6 +93,16 @@ void SpanScorer::score (const SpanSummary& span, Scores& out) const noexcept
                             : 2 * span.length <= layout.barSlices ? fSpanHalfBar
                                                                   : fSpanLonger;
     const float lengthScore = w[lengthRow];
+    const auto keyIndex = (size_t) (span.key.tonic % 12 + (span.key.major ? 0 : 12));
+
+    const bool nothingSounds = span.bass < 0 && std::all_of (span.sound.begin(), span.sound.end(), [] (float s) { return s == 0.0f; });
+    const auto lengthIndex = (size_t) (lengthRow - fSpanBeat);
+    const size_t silentIndex = lengthIndex * 24 + keyIndex;
+    if (nothingSounds && silentMade[silentIndex])
+    {
+        out = silent[silentIndex];
+        return;
+    }
 
     // Each pitch class's worth in each role a chord can give it, twice over
     // so that a root's tones read on without wrapping; and 1 where a pitch
@@ -138,7 +150,7 @@ void SpanScorer::score (const SpanSummary& span, Scores& out) const noexcept
         shared += w[fChordOnSilence];
     else if ((span.heard & (span.heard - 1)) == 0)
         shared += w[fChordOnOneTone];
-    const auto& keyed = keyScores[(size_t) (span.key.tonic % 12 + (span.key.major ? 0 : 12))];
+    const auto& keyed = keyScores[keyIndex];
 
     // Per quality, all twelve roots at once: the tone `above` semitones over
     // root r is pitch class r + above.
@@ -174,6 +186,11 @@ void SpanScorer::score (const SpanSummary& span, Scores& out) const noexcept
                 s += w[tables.bassStart[(size_t) q][(size_t) ((span.bass - r + 12) % 12)]];
             out[(size_t) label] = s;
         }
+    }
+    if (nothingSounds)
+    {
+        silent[silentIndex] = out;
+        silentMade[silentIndex] = true;
     }
 }
 

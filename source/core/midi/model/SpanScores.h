@@ -10,6 +10,7 @@
 #include "core/midi/model/Evidence.h"
 
 #include <array>
+#include <vector>
 
 namespace sorvane::chordmodel
 {
@@ -28,6 +29,11 @@ private:
     const Weights& w;
     const BarLayout& layout;
     std::array<Scores, 24> keyScores {};   // what the key in force adds, per key (tonic, then minor)
+
+    // A span where nothing sounds scores alike wherever it is: by its
+    // length's row and the key. Kept once made (long silences are common).
+    mutable std::vector<Scores> silent;      // per length row and key
+    mutable std::vector<bool> silentMade;
 };
 
 } // namespace sorvane::chordmodel

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <limits>
+#include <map>
 #include <random>
 
 namespace sorvane::chordmodel
@@ -570,6 +571,24 @@ TEST (ChordModelReading, AVoicingNamesItsTensionsAndALineItsChordAlone)
     const auto plain = MidiSegmentation::segmentNotes (notes, params);
     ASSERT_FALSE (plain.empty());
     EXPECT_TRUE (plain[0].extensions.isEmpty()) << plain[0].display;
+}
+
+TEST (ChordModelReading, ALongBarChangesChordWhereItsHarmonyDoes)
+{
+    // One bar of 4/1 (32 eighths): C struck for ten beats, then F for six.
+    std::vector<MidiSegmentation::DetectedNote> notes;
+    for (const int pitch : { 48, 64, 67, 72 })
+        notes.push_back ({ pitch, 0.0, 10 * 960.0 });
+    for (const int pitch : { 41, 65, 69, 72 })
+        notes.push_back ({ pitch, 10 * 960.0, 16 * 960.0 });
+    auto params = modelParams ("C", 16 * 960.0);
+    params.tsNum = 4;
+    params.tsDen = 1;
+    params.precision = 2;
+    std::map<std::string, float> beats;
+    for (const auto& chord : MidiSegmentation::segmentNotes (notes, params))
+        beats[chord.root.toStdString() + chord.quality.toStdString()] += chord.duration;
+    EXPECT_EQ (beats, (std::map<std::string, float> { { "Cmaj", 10.0f }, { "Fmaj", 6.0f } }));
 }
 
 TEST (ChordModelReading, AutomaticModeReadsByTheModelWhenAsked)
