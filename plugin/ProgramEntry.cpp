@@ -485,7 +485,7 @@ private:
                 return;
         }
 
-        switch (serverWatch.next (jackChosen(), audioRuns() && ! ports.serverStopped(), now()))
+        switch (serverWatch.next (jackChosen(), audioRuns() && ! ports.serverStopped(), audioRuns(), now()))
         {
             case sorvane::JackServerWatch::Step::tellStopped:
                 lostSetup = holder.deviceManager.getAudioDeviceSetup();

@@ -25,24 +25,42 @@ public:
         whether its audio (and the program's MIDI client) runs now. */
     Step next (bool jackChosen, bool running, double nowSeconds) noexcept
     {
+        return next (jackChosen, running, running, nowSeconds);
+    }
+
+    /** The same, told apart: `running` that the audio and the MIDI client
+        both run, `audioRuns` the audio alone. The MIDI client thrown out
+        while the audio runs is joined again unannounced; the stop is told
+        once the audio has stopped too (the MIDI client may learn first that
+        the server went). */
+    Step next (bool jackChosen, bool running, bool audioRuns, double nowSeconds) noexcept
+    {
         if (! jackChosen)
         {
             state = State::idle;
+            told = false;
             return Step::none;
         }
         if (running)
         {
-            const bool back = state == State::lost;
+            const bool back = state == State::lost && told;
             state = State::joined;
+            told = false;
             return back ? Step::tellBack : Step::none;
         }
         if (state == State::joined)
         {
             state = State::lost;
             lastTry = nowSeconds;
+        }
+        else if (state != State::lost)
+            return Step::none;
+        if (! told && ! audioRuns)
+        {
+            told = true;
             return Step::tellStopped;
         }
-        if (state == State::lost && nowSeconds - lastTry >= kRetrySeconds)
+        if (nowSeconds - lastTry >= kRetrySeconds)
         {
             lastTry = nowSeconds;
             return Step::rejoin;
@@ -61,6 +79,7 @@ private:
     };
 
     State state = State::idle;
+    bool told = false;
     double lastTry = 0.0;
 };
 

@@ -55,5 +55,36 @@ TEST (JackServerWatch, tellsOnceThenTriesToJoinEverySecondUntilItRunsAndTellsTha
     }
 }
 
+TEST (JackServerWatch, tellsAStopWhenTheAudioStopsNotWhenOnlyTheMidiClientDoes)
+{
+    struct Look
+    {
+        double seconds;
+        bool running, audioRuns;
+        Step expected;
+    };
+    struct AudioCase
+    {
+        const char* label;
+        std::vector<Look> looks;
+    };
+    const AudioCase cases[] = {
+        { "the MIDI client thrown out while the audio runs is joined again, unannounced",
+          { { 0.0, true, true, Step::none }, { 0.5, false, true, Step::none }, { 1.5, false, true, Step::rejoin },
+            { 2.0, true, true, Step::none } } },
+        { "a stop the MIDI client learns of first is told when the audio stops too, and its end is told",
+          { { 0.0, true, true, Step::none }, { 0.5, false, true, Step::none }, { 0.7, false, false, Step::tellStopped },
+            { 1.0, false, false, Step::none }, { 1.6, false, false, Step::rejoin }, { 2.0, true, true, Step::tellBack } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        JackServerWatch watch;
+        for (const auto& look : c.looks)
+            EXPECT_EQ ((int) watch.next (true, look.running, look.audioRuns, look.seconds), (int) look.expected)
+                << "at " << look.seconds << " s";
+    }
+}
+
 } // namespace
 } // namespace sorvane
