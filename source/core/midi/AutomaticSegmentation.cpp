@@ -497,7 +497,7 @@ void SegmentationRun::appendInAllowedLengths (const Chord& chord, int startSlice
         groupStart = groupEnd;
     }
     auto pieces = joined (groupParts);
-    // A chord no longer than the shortest chord asked for stays whole.
+    // A chord whose pieces would be shorter than the shortest chord asked for stays whole.
     if (pieces.empty() || *std::min_element (pieces.begin(), pieces.end()) < params.minNoteEighths)
         pieces = { length };
 
