@@ -46,7 +46,6 @@ void automaticMode (benchmark::State& state)
     params.tsNum = numerator;
     params.tsDen = denominator;
     params.precision = (int) state.range (2);
-    params.modelReading = state.range (3) != 0;
     params.endTick = 60 * barBeats * kTicksPerQuarter;
     const auto notes = polyphonicNotes (60 * barBeats);
 
@@ -67,12 +66,11 @@ void fixedModeOneBeat (benchmark::State& state)
 
 } // namespace
 
-// Arguments: numerator, denominator, precision (0 Broad, 1 Balanced, 2 Detailed),
-// reading (0 by the rules, 1 by the chord model).
+// Arguments: numerator, denominator, precision (0 Broad, 1 Balanced, 2 Detailed).
 BENCHMARK (automaticMode)
-    ->ArgNames ({ "num", "den", "precision", "model" })
-    ->ArgsProduct ({ { 4 }, { 4 }, { 0, 1, 2 }, { 0, 1 } })
-    ->ArgsProduct ({ { 7 }, { 8 }, { 0, 1, 2 }, { 0, 1 } })
-    ->Args ({ 2, 4, 1, 0 })->Args ({ 2, 4, 1, 1 })
+    ->ArgNames ({ "num", "den", "precision" })
+    ->ArgsProduct ({ { 4 }, { 4 }, { 0, 1, 2 } })
+    ->ArgsProduct ({ { 7 }, { 8 }, { 0, 1, 2 } })
+    ->Args ({ 2, 4, 1 })
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (fixedModeOneBeat)->Unit (benchmark::kMillisecond);

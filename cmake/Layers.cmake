@@ -40,7 +40,6 @@ set(SORVANE_COMPILE_ALONE
     source/ui/suggestions/SuggestionsList.cpp
     tests/core/midi/ImportQualityTest.cpp
     tests/core/midi/MidiSegmentationTest.cpp
-    tests/core/midi/SpanChordTest.cpp
     tests/engine/playback/PlaybackEngineTest.cpp
     tests/gallery/look/ThemeGallery.cpp
     tests/gallery/progression/ProgressionStripGallery.cpp

@@ -365,7 +365,6 @@ int main (int argc, char** argv)
         const auto reading = readMidiForImport (file, OpenNotesEnd::tracksReadSoFar);
         const auto content = ImportWorkflow::makeDetectChordsContent (processor.state, reading);
         auto settings = content->captureRunSettings (file);
-        settings.modelReading = true;
         std::vector<ModelInput> inputs;
         sink = &inputs;
         runDetection (processor, settings, false);

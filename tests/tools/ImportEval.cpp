@@ -60,9 +60,6 @@ namespace
 {
 using namespace sorvane;
 
-/** Whether automatic mode reads by the chord model in this run. */
-bool readByModel = MidiSegmentation::kReadsByModel;
-
 /** The document's chords, one line each ("chord <beat> <beats> <root> <tied> <name>", then
     "bass <pitch class>" as its inversion or slash puts it lowest), then "end". */
 void printChords (const AppState& state)
@@ -94,7 +91,6 @@ void importOne (const juce::File& file)
     const auto reading = readMidiForImport (file, OpenNotesEnd::tracksReadSoFar);
     const auto content = ImportWorkflow::makeDetectChordsContent (state, reading);
     auto settings = content->captureRunSettings (file);
-    settings.modelReading = readByModel;
 
     std::cout << "file " << file.getFullPathName() << "\n";
     if (! runDetection (processor, settings, false))
@@ -252,9 +248,6 @@ void chooseAll (const juce::File& file, bool cues)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto chosen = juce::SystemStats::getEnvironmentVariable ("SORVANE_IMPORT_MODEL", {});
-    if (chosen.isNotEmpty())
-        readByModel = chosen != "0";
     const auto useTable = [] (const juce::File& table)
     {
         if (! table.existsAsFile())
@@ -263,7 +256,6 @@ int main (int argc, char** argv)
             return false;
         }
         chordmodel::useWeights (chordmodel::parseWeights (table.loadFileAsString()));
-        readByModel = true;
         return true;
     };
     const auto table = juce::SystemStats::getEnvironmentVariable ("SORVANE_IMPORT_WEIGHTS", {});
@@ -273,11 +265,7 @@ int main (int argc, char** argv)
     for (; first < argc; ++first)
     {
         const juce::String option (argv[first]);
-        if (option == "--model")
-            readByModel = true;
-        else if (option == "--rules")
-            readByModel = false;
-        else if (option == "--weights" && first + 1 < argc)
+        if (option == "--weights" && first + 1 < argc)
         {
             if (! useTable (juce::File::getCurrentWorkingDirectory().getChildFile (argv[++first])))
                 return 1;

@@ -435,7 +435,6 @@ MidiSegmentation::Params detectionParams (const DetectRunSettings& settings, int
     params.ignoreExtensions = settings.ignoreExtensions;
     // Balanced stands for anything but the two other levels.
     params.precision = settings.precision == 0 || settings.precision == 2 ? settings.precision : 1;
-    params.modelReading = settings.modelReading;
     params.autoTrim = autoTrim;
     params.barOriginTick = barOriginTick;
     return params;

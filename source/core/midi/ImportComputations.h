@@ -35,7 +35,6 @@ struct DetectRunSettings
     int precision = 1;         // 0 Broad, 1 Balanced, 2 Detailed
     int minNoteEighths = 1;
     bool includeDrums = false; // notes on channel 10 count as pitches
-    bool modelReading = MidiSegmentation::kReadsByModel; // automatic mode reads by the chord model
 };
 
 /** What a Harmonize Melody run needs, copied out of the dialog when

@@ -25,12 +25,6 @@ public:
     static constexpr int kEighthsWithoutNotes = kMaxChords;
     static constexpr int kEighthsPerNote = 32;
 
-    /** Whether automatic mode reads by the fitted chord model (core/midi/model)
-        rather than by the bar-by-bar rules: it reads music it was not fitted
-        on better than the rules read music they were not tuned on. The
-        rules stay for a run that asks for them. */
-    static constexpr bool kReadsByModel = true;
-
     /** One input note. Notes still open at the end of the source end there. */
     struct DetectedNote
     {
@@ -55,7 +49,6 @@ public:
         int precision = 1;           // automatic mode: 0 Broad, 1 Balanced, 2 Detailed
         bool autoTrim = true;        // drop the whole bars of silence before the music
         double barOriginTick = 0.0;  // a bar line of the source's own bars (its first full bar)
-        bool modelReading = kReadsByModel; // automatic mode: the chord model chooses the chords
     };
 
     /** The last import, kept so that it can be analysed again with other settings. */

@@ -29,7 +29,8 @@ std::vector<std::vector<std::pair<Chord, int>>> SegmentationRun::modelChordsByBa
     input.layout.barSlices = barEighths;
     input.layout.beatSlices = beatEighths;
     input.layout.strongPositions = strongPositions;
-    input.layout.pickupSlice = pickupBin > 0 && pickupBin < barEighths ? pickupBin : -1;
+    // Music may first sound inside a later bar, after silent bars kept whole.
+    input.layout.pickupSlice = pickupBin > 0 && pickupBin < count ? pickupBin : -1;
     for (int b = 0; b < barsRead; ++b)
     {
         const auto key = keyInForce (b * barEighths);

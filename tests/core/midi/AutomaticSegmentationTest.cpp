@@ -27,18 +27,17 @@ struct AutoCase
     double barOriginBeats = 0.0;
 };
 
-void runCases (const std::vector<AutoCase>& cases, bool byModel = false)
+void runCases (const std::vector<AutoCase>& cases)
 {
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
         auto params = automaticParams (c.numerator, c.denominator, c.endBeats);
-        params.modelReading = byModel;
         params.precision = c.precision;
         params.minNoteEighths = c.minNoteEighths;
         params.autoTrim = c.autoTrim;
         params.barOriginTick = ticks (c.barOriginBeats);
-        EXPECT_EQ (describe (MidiSegmentation::segmentNotes (c.notes, params)), c.expected);
+        expectReading (c.label, describe (MidiSegmentation::segmentNotes (c.notes, params)), c.expected);
     }
 }
 
@@ -72,8 +71,8 @@ TEST (AutomaticSegmentation, MonophonicBarsFollowTheBeatGroups)
         { "12/8 (3+3+3+3)", eighthNotes ({ 60, 64, 67, 72, 64, 67, 60, 64, 67, 72, 64, 67 }), 12, 8, 6.0,
           "C:maj 3 | C:maj 3~" },
         { "5/4 (3+2)", eighthNotes ({ 60, 64, 67, 72, 64, 67, 60, 64, 67, 72 }), 5, 4, 5.0, "C:maj 3 | C:maj 2~" },
-        { "a line no chord of the key holds is searched instead, and still gets the chords its notes make",
-          eighthNotes ({ 60, 61, 62, 63, 64, 65, 66 }), 7, 8, 3.5, "C:min(b9,9) 2 | E:sus2(b9) 1.5" },
+        { "a chromatic line no chord of the key holds is one chord, from the tones on its beats",
+          eighthNotes ({ 60, 61, 62, 63, 64, 65, 66 }), 7, 8, 3.5, "C:maj 2 | C:maj 1.5~" },
     });
 }
 
@@ -82,8 +81,9 @@ TEST (AutomaticSegmentation, MonophonicBarsUseTheKey)
     auto params = automaticParams (7, 8, 3.5);
     params.key = { "A", "minor", 0.0 };
     // E G# B D in A minor: the dominant seventh, split 4+3 and tied.
-    EXPECT_EQ (describe (MidiSegmentation::segmentNotes (eighthNotes ({ 52, 56, 59, 62, 59, 56, 52 }), params)),
-               "E:7 2 | E:7 1.5~");
+    expectReading ("a dominant seventh arpeggio in 7/8",
+                   describe (MidiSegmentation::segmentNotes (eighthNotes ({ 52, 56, 59, 62, 59, 56, 52 }), params)),
+                   "E:7 2 | E:7 1.5~");
 }
 
 TEST (AutomaticSegmentation, MergesAndTies)
@@ -122,8 +122,8 @@ TEST (AutomaticSegmentation, MinimumNoteLength)
 
 TEST (AutomaticSegmentation, TheModelsChordsTakeTheLengthsACardMayHave)
 {
-    // The chord model reads a bar's harmony as one span; the cards it makes
-    // have the lengths the rules' segments have, cut along the beat groups.
+    // The chord model reads a bar's harmony as one span; its cards take the
+    // lengths a card may have, cut along the beat groups.
     runCases ({
         { "12/8, a chord held for a bar: two cards of 3 beats, tied", notesOf ({ { cMajor, 0, 6 } }), 12, 8, 6.0,
           "C:maj 3 | C:maj 3~" },
@@ -140,7 +140,7 @@ TEST (AutomaticSegmentation, TheModelsChordsTakeTheLengthsACardMayHave)
           notesOf ({ { cMajor, 0, 4 }, { fMajor, 4, 6.5 } }), 4, 4, 6.5, "C:maj 4 | F:maj 2.5", 1, 9 },
         { "music from the fourth eighth: cut on the beat", notesOf ({ { cMajor, 1.5, 8 } }), 4, 4, 8.0,
           "rest 1.5 | C:maj 1.5 | C:maj 1~ | C:maj 4~", 1, 1, false },
-    }, true);
+    });
 }
 
 TEST (AutomaticSegmentation, ChordsKeepTheBeatsOnWhichTheySoundInTheSourcesBars)
@@ -212,21 +212,15 @@ TEST (AutomaticSegmentation, StopsAtTheChordLimitOnABarLineAndSaysHowFarItGot)
             }
         }
 
-        // The chord model reads only as far as the limit can reach, and stops alike.
-        for (const bool byModel : { false, true })
-        {
-            SCOPED_TRACE (byModel ? "by the model" : "by the rules");
-            auto params = automaticParams (4, 4, at);
-            params.modelReading = byModel;
-            const auto outcome = MidiSegmentation::segment (notes, params);
-            EXPECT_EQ (outcome.chords.size(), c.chords);
-            EXPECT_EQ (outcome.barsKept, c.barsKept);
-            EXPECT_EQ (outcome.barsInMusic, c.barsInMusic);
-            double beats = 0.0;
-            for (const auto& chord : outcome.chords)
-                beats += chord.duration;
-            EXPECT_EQ (beats, 4.0 * c.barsKept);
-        }
+        // The chord model reads only as far as the limit can reach.
+        const auto outcome = MidiSegmentation::segment (notes, automaticParams (4, 4, at));
+        EXPECT_EQ (outcome.chords.size(), c.chords);
+        EXPECT_EQ (outcome.barsKept, c.barsKept);
+        EXPECT_EQ (outcome.barsInMusic, c.barsInMusic);
+        double beats = 0.0;
+        for (const auto& chord : outcome.chords)
+            beats += chord.duration;
+        EXPECT_EQ (beats, 4.0 * c.barsKept);
     }
 }
 

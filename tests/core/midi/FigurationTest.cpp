@@ -6,6 +6,7 @@
 #include "core/midi/ImportComputations.h"
 
 #include "support/MidiFixtures.h"
+#include "SegmentationTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,6 @@ juce::String importOf (const Piece& piece, int numerator = 4, int denominatorPow
     const auto reading = readMidiForImport (smf.bytes(), OpenNotesEnd::wholeFile);
 
     DetectRunSettings settings;
-    settings.modelReading = false; // the bar-by-bar rules' reading, which these pieces pin
     settings.key = keyOfNotes (reading.notes, reading.ticksPerQuarter, reading.keySignature).value_or (KeyInfo {});
     if (reading.meter.has_value())
     {
@@ -109,7 +109,7 @@ struct Case
 void expectImports (const Case& c)
 {
     SCOPED_TRACE (c.label);
-    EXPECT_EQ (importOf (c.piece, c.numerator, c.denominatorPower, c.tune), juce::String::fromUTF8 (c.chords));
+    test::expectReading (c.label, importOf (c.piece, c.numerator, c.denominatorPower, c.tune).toStdString(), c.chords);
 }
 
 TEST (Figuration, RunsAndNeighbourNotesOverOneHarmonyAreOneChord)

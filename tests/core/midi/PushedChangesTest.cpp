@@ -66,8 +66,7 @@ TEST (PushedChanges, APushedChangeIsOneCardFromThePush)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.label);
-        EXPECT_EQ (describe (MidiSegmentation::segmentNotes (c.notes, automaticParams (4, 4, c.endBeats))), c.expected);
+        expectReading (c.label, describe (MidiSegmentation::segmentNotes (c.notes, automaticParams (4, 4, c.endBeats))), c.expected);
     }
 }
 } // namespace

@@ -24,7 +24,7 @@ struct BarLayout
     int barSlices = 8;
     int beatSlices = 2;
     std::vector<int> strongPositions; // inside the bar: where a group of beats starts
-    int pickupSlice = -1;             // where music first sounds inside the first bar, -1 on its bar line
+    int pickupSlice = -1;             // where music first sounds, when inside a bar; -1 on a bar line
 };
 
 /** A key: its tonic's pitch class and mode. */

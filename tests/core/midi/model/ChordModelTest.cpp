@@ -522,7 +522,6 @@ MidiSegmentation::Params modelParams (const char* tonic, double endTick)
     params.key.mode = "major";
     params.ticksPerQuarter = 960;
     params.endTick = endTick;
-    params.modelReading = true;
     return params;
 }
 
