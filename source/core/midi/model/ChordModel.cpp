@@ -44,11 +44,8 @@ int voicedTensions (const SpanSummary& span, int label)
     {
         if (evidence::has (tones, pc) || ! (evidence::isTension (quality, pc - root) || evidence::isAltered (quality, pc - root)))
             continue;
-        const float s = span.sound[(size_t) pc];
-        float explained = 0.0f;
-        for (const auto& kind : span.ornament)
-            explained += std::min (kind[(size_t) pc], s - explained);
-        if (least > 0.0f && std::min (span.voiced[(size_t) pc], s - explained) >= least)
+        const float rest = span.sound[(size_t) pc] - explainedOf (span, pc).total;
+        if (least > 0.0f && std::min (span.voiced[(size_t) pc], rest) >= least)
             found |= 1 << pc;
     }
     return found;

@@ -111,6 +111,27 @@ struct SpanSummary
     KeyAt key;
 };
 
+/** How much of a pitch class's sound in a span decoration explains, by
+    kind: each kind in order takes what the kinds before it left, so no
+    sound is explained twice. */
+struct Explained
+{
+    std::array<float, kOrnaments> byKind {};
+    float total = 0.0f;
+};
+
+inline Explained explainedOf (const SpanSummary& span, int pc) noexcept
+{
+    Explained e;
+    const float s = span.sound[(size_t) pc];
+    for (size_t k = 0; k < (size_t) kOrnaments; ++k)
+    {
+        e.byKind[k] = std::min (span.ornament[k][(size_t) pc], s - e.total);
+        e.total += e.byKind[k];
+    }
+    return e;
+}
+
 /** What the music does at a place where a chord may change. */
 struct PlaceCue
 {

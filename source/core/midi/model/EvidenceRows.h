@@ -109,13 +109,10 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
             chordTones += s;
             continue;
         }
-        float explained = 0.0f;
-        for (int k = 0; k < kOrnaments; ++k)
-        {
-            const float o = std::min (span.ornament[(size_t) k][(size_t) pc], s - explained);
-            ornaments[(size_t) k] += o;
-            explained += o;
-        }
+        const auto decoration = explainedOf (span, pc);
+        for (size_t k = 0; k < (size_t) kOrnaments; ++k)
+            ornaments[k] += decoration.byKind[k];
+        const float explained = decoration.total;
         if (isTension (quality, pc - root))
             tension += s - explained;
         else if (isAltered (quality, pc - root))

@@ -125,14 +125,11 @@ void SpanScorer::score (const SpanSummary& span, Scores& out) const noexcept
         worth[seventh][pc] = asTone + w[fSeventhSounding] * s;
 
         static constexpr Feature ornamentRows[] { fStepwiseTones, fLeaningTones, fEarlyTones, fPedalTones };
-        float explained = 0.0f, asOther = 0.0f;
+        const auto decoration = explainedOf (span, (int) pc);
+        float asOther = 0.0f;
         for (size_t k = 0; k < (size_t) kOrnaments; ++k)
-        {
-            const float o = std::min (span.ornament[k][pc], s - explained);
-            asOther += w[ornamentRows[k]] * o;
-            explained += o;
-        }
-        const float rest = s - explained;
+            asOther += w[ornamentRows[k]] * decoration.byKind[k];
+        const float rest = s - decoration.total;
         asOther += w[fBassForeignOnBeats] * beats + w[fBassAloofOnBeats] * span.plainBassOnBeats[pc] + w[fBassForeignOnWeakBeats] * weak;
         worth[tension][pc] = asOther + w[fTensionTones] * rest;
         worth[altered][pc] = asOther + w[fAlteredTones] * rest;
