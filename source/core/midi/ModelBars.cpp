@@ -51,10 +51,12 @@ std::vector<std::vector<std::pair<Chord, int>>> SegmentationRun::modelChordsByBa
         Chord chord;
         if (span.label != kNoChord)
         {
-            const int root = rootOf (span.label);
-            const int tones = toneMask (span.label);
+            const auto summary = reading.table.summary (span.start, span.end);
+            const int label = withoutUnheardSeventh (span.label, summary.heard);
+            const int root = rootOf (label);
+            const int tones = toneMask (label);
             // The chord's tones, then the tensions its voicing sounds, which name it (C7(9,13)).
-            const int tensions = voicedTensions (reading.table.summary (span.start, span.end), span.label);
+            const int tensions = voicedTensions (summary, label);
             std::vector<int> pcs { root };
             for (int i = 1; i < 12; ++i)
                 if (((tones | tensions) >> ((root + i) % 12)) & 1)
@@ -64,7 +66,7 @@ std::vector<std::vector<std::pair<Chord, int>>> SegmentationRun::modelChordsByBa
                 lowest = slices[(size_t) s].lowest;
             if (lowest >= 0 && ! ((tones >> (lowest % 12)) & 1))
                 lowest = -1;
-            chord = chordFromPitchClasses (pcs, lowest, std::make_pair (root, shapeOf (qualityOf (span.label)).id),
+            chord = chordFromPitchClasses (pcs, lowest, std::make_pair (root, shapeOf (qualityOf (label)).id),
                                            span.start);
         }
         chord.duration = (float) (span.end - span.start) * 0.5f;

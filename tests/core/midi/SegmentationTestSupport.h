@@ -84,13 +84,10 @@ inline const std::set<std::string>& modelMisses()
     static const std::set<std::string> labels {
         "a dominant seventh arpeggio in 7/8",
         "the same over an Alberti bass in sixteenths",
-        "changes pushed, the bass with them",
         "changes pushed over a bass that comes on the bar line: the chord is over its root",
-        "changes on the bar line stay as they are",
         "a chord held over two bars and struck again stays two bars",
         "a line in octaves with a foreign tone",
         "a leading-tone triad spelled on the next root's letter",
-        "appoggiatura resolving over the bar line",
         "a passing tone into the seventh",
         "the tonic six-four and the dominant over a pedal",
         "the dominant minor ninth over a run to the tonic",

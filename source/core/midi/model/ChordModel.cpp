@@ -24,6 +24,26 @@ std::vector<SpanChoice> readChords (const ModelInput& input)
     return readChords (input, activeWeights());
 }
 
+int withoutUnheardSeventh (int label, int heard)
+{
+    if (label == kNoChord)
+        return label;
+    const auto quality = qualityOf (label);
+    const int seventh = shapeOf (quality).seventh;
+    if (seventh < 0 || evidence::has (heard, rootOf (label) + seventh))
+        return label;
+    Quality triad = Quality::major;
+    switch (quality)
+    {
+        case Quality::minor7: triad = Quality::minor; break;
+        case Quality::halfDiminished7:
+        case Quality::diminished7: triad = Quality::diminished; break;
+        case Quality::suspended7: triad = Quality::suspended4; break;
+        default: break;
+    }
+    return labelOf (rootOf (label), triad);
+}
+
 int voicedTensions (const SpanSummary& span, int label)
 {
     if (label == kNoChord)

@@ -16,6 +16,11 @@ std::vector<SpanChoice> readChords (const ModelInput& input, const Weights& weig
 /** The same with the weights in use. */
 std::vector<SpanChoice> readChords (const ModelInput& input);
 
+/** The label named as its triad where its seventh (a sixth chord's sixth)
+    is not heard in the span: a chord is not named by a tone that does not
+    sound (G for a G7 whose F never comes, F#° for F#°7). */
+int withoutUnheardSeventh (int label, int heard);
+
 /** The tensions a seventh or sixth chord's span sounds in its voicing, as
     bits of pitch classes: its ninth and thirteenth, a dominant's altered
     ones, struck with two other notes or more and, apart from what

@@ -590,7 +590,7 @@ TEST (ChordModelReading, ALongBarChangesChordWhereItsHarmonyDoes)
     EXPECT_EQ (beats, (std::map<std::string, float> { { "Cmaj", 10.0f }, { "Fmaj", 6.0f } }));
 }
 
-TEST (ChordModelReading, AutomaticModeReadsByTheModelWhenAsked)
+TEST (ChordModelReading, AutomaticModeReadsByTheModel)
 {
     // ii7 V7 Imaj7, a bar each, at 960 ticks a quarter.
     std::vector<MidiSegmentation::DetectedNote> notes;
@@ -625,6 +625,33 @@ TEST (ChordModelLabels, TheNearestLabelOfAnAnalysedChord)
     EXPECT_EQ (nearestLabel (9, (1 << 0) | (1 << 4) | (1 << 7) | (1 << 9)), labelOf (9, Quality::minor7));
     EXPECT_EQ (nearestLabel (10, (1 << 10) | (1 << 3) | (1 << 5) | (1 << 8) | (1 << 0)), labelOf (10, Quality::suspended7));
     EXPECT_EQ (nearestLabel (0, (1 << 0) | (1 << 4) | (1 << 7)), labelOf (0, Quality::major));
+}
+
+TEST (ChordModelLabels, AChordIsNotNamedByASeventhThatDoesNotSound)
+{
+    const auto bits = [] (std::initializer_list<int> pcs)
+    {
+        int mask = 0;
+        for (const int pc : pcs)
+            mask |= 1 << pc;
+        return mask;
+    };
+    const struct
+    {
+        int label, heard, named;
+    } cases[] = {
+        { labelOf (7, Quality::dominant7), bits ({ 7, 11, 2 }), labelOf (7, Quality::major) },
+        { labelOf (7, Quality::dominant7), bits ({ 7, 11, 5 }), labelOf (7, Quality::dominant7) },
+        { labelOf (6, Quality::diminished7), bits ({ 6, 9, 0 }), labelOf (6, Quality::diminished) },
+        { labelOf (11, Quality::halfDiminished7), bits ({ 11, 2, 5 }), labelOf (11, Quality::diminished) },
+        { labelOf (2, Quality::minor7), bits ({ 2, 5, 9 }), labelOf (2, Quality::minor) },
+        { labelOf (0, Quality::major6), bits ({ 0, 4, 7 }), labelOf (0, Quality::major) },
+        { labelOf (7, Quality::suspended7), bits ({ 7, 0, 2 }), labelOf (7, Quality::suspended4) },
+        { labelOf (0, Quality::major), bits ({ 0, 4 }), labelOf (0, Quality::major) },
+        { kNoChord, 0, kNoChord },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (withoutUnheardSeventh (c.label, c.heard), c.named) << c.label;
 }
 
 } // namespace
