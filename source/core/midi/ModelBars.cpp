@@ -43,6 +43,7 @@ std::vector<std::vector<std::pair<Chord, int>>> SegmentationRun::modelChordsByBa
 
     std::vector<std::vector<std::pair<Chord, int>>> bars ((size_t) std::max (0, barsRead));
     const Reading reading (input);
+    int labelBefore = kNoChord;
     for (const auto& span : reading.search.best (activeWeights()))
     {
         const int at = span.start / bar;
@@ -70,7 +71,18 @@ std::vector<std::vector<std::pair<Chord, int>>> SegmentationRun::modelChordsByBa
                                            span.start);
         }
         chord.duration = (float) (span.end - span.start) * 0.5f;
-        bars[(size_t) at].emplace_back (std::move (chord), span.start);
+        // Two chords the model told apart that are named alike (G, then a G7
+        // whose F never sounds) are one chord.
+        auto& inBar = bars[(size_t) at];
+        const bool toldApart = span.label != labelBefore;
+        labelBefore = span.label;
+        if (toldApart && ! chord.isRest() && ! inBar.empty() && sameChordText (inBar.back().first, chord)
+            && inBar.back().first.extensions == chord.extensions && inBar.back().first.inversion == chord.inversion)
+        {
+            inBar.back().first.duration += chord.duration;
+            continue;
+        }
+        inBar.emplace_back (std::move (chord), span.start);
     }
     return bars;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <cstdlib>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -84,8 +85,6 @@ inline const std::set<std::string>& modelMisses()
     static const std::set<std::string> labels {
         "a dominant seventh arpeggio in 7/8",
         "the same over an Alberti bass in sixteenths",
-        "changes pushed over a bass that comes on the bar line: the chord is over its root",
-        "a chord held over two bars and struck again stays two bars",
         "a line in octaves with a foreign tone",
         "a leading-tone triad spelled on the next root's letter",
         "a passing tone into the seventh",
@@ -136,6 +135,8 @@ inline void expectReading (const std::string& label, const std::string& reading,
 {
     if (modelMisses().count (label) == 0)
         EXPECT_EQ (reading, right) << label;
+    else if (std::getenv ("SORVANE_SHOW_MISSES") != nullptr)
+        std::cout << "Miss: " << label << "\n  reads " << reading << "\n  right " << right << "\n";
     else if (reading == right)
         std::cout << "Now read right, take it off the model's misses: " << label << "\n";
 }
