@@ -114,7 +114,6 @@ inline const std::set<std::string>& modelMisses()
         "a suspended fourth over the bass",
         "a second over the bass",
         "two tones",
-        "over its third",
         "over its fifth",
         "the supertonic in minor",
         "the dominant on the last eighth over a held tonic",

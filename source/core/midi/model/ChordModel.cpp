@@ -44,6 +44,27 @@ int withoutUnheardSeventh (int label, int heard)
     return labelOf (rootOf (label), triad);
 }
 
+int withoutUnheardRoot (int label, int heard)
+{
+    if (label == kNoChord || evidence::has (heard, rootOf (label)))
+        return label;
+    const auto quality = qualityOf (label);
+    const auto& shape = shapeOf (quality);
+    if (shape.seventh < 0 || shape.third < 0 || quality == Quality::major6)
+        return label;
+    // The tones above the root make a triad on the third.
+    Quality triad = Quality::diminished;
+    switch (quality)
+    {
+        case Quality::major7:
+        case Quality::halfDiminished7: triad = Quality::minor; break;
+        case Quality::minor7: triad = Quality::major; break;
+        default: break;
+    }
+    const int upper = labelOf ((rootOf (label) + shape.third) % 12, triad);
+    return (toneMask (upper) & ~heard) == 0 ? upper : label;
+}
+
 int voicedTensions (const SpanSummary& span, int label)
 {
     if (label == kNoChord)

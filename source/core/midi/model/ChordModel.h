@@ -21,6 +21,11 @@ std::vector<SpanChoice> readChords (const ModelInput& input);
     sound (G for a G7 whose F never comes, F#° for F#°7). */
 int withoutUnheardSeventh (int label, int heard);
 
+/** A seventh chord whose root is not heard in the span, its other tones
+    all heard, named as the triad they make (B° for a G7 whose G never
+    sounds); any other label as it is. */
+int withoutUnheardRoot (int label, int heard);
+
 /** The tensions a seventh or sixth chord's span sounds in its voicing, as
     bits of pitch classes: its ninth and thirteenth, a dominant's altered
     ones, struck with two other notes or more and, apart from what

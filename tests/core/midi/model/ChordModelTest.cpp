@@ -654,5 +654,33 @@ TEST (ChordModelLabels, AChordIsNotNamedByASeventhThatDoesNotSound)
         EXPECT_EQ (withoutUnheardSeventh (c.label, c.heard), c.named) << c.label;
 }
 
+TEST (ChordModelLabels, AChordIsNotNamedByARootThatDoesNotSound)
+{
+    const auto bits = [] (std::initializer_list<int> pcs)
+    {
+        int mask = 0;
+        for (const int pc : pcs)
+            mask |= 1 << pc;
+        return mask;
+    };
+    const struct
+    {
+        int label, heard, named;
+    } cases[] = {
+        { labelOf (7, Quality::dominant7), bits ({ 11, 2, 5 }), labelOf (11, Quality::diminished) },
+        { labelOf (11, Quality::diminished7), bits ({ 2, 5, 8 }), labelOf (2, Quality::diminished) },
+        { labelOf (9, Quality::minor7), bits ({ 0, 4, 7 }), labelOf (0, Quality::major) },
+        { labelOf (0, Quality::major7), bits ({ 4, 7, 11 }), labelOf (4, Quality::minor) },
+        { labelOf (11, Quality::halfDiminished7), bits ({ 2, 5, 9 }), labelOf (2, Quality::minor) },
+        // The root heard, or the tones above it not all heard: as it is.
+        { labelOf (7, Quality::dominant7), bits ({ 7, 11, 5 }), labelOf (7, Quality::dominant7) },
+        { labelOf (7, Quality::dominant7), bits ({ 11, 5 }), labelOf (7, Quality::dominant7) },
+        { labelOf (7, Quality::major), bits ({ 11, 2 }), labelOf (7, Quality::major) },
+        { kNoChord, 0, kNoChord },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (withoutUnheardRoot (c.label, c.heard), c.named) << c.label;
+}
+
 } // namespace
 } // namespace sorvane::chordmodel
