@@ -53,7 +53,8 @@ std::vector<std::vector<std::pair<Chord, int>>> SegmentationRun::modelChordsByBa
         if (span.label != kNoChord)
         {
             const auto summary = reading.table.summary (span.start, span.end);
-            const int label = withoutUnheardSeventh (withoutUnheardRoot (span.label, summary.heard), summary.heard);
+            const int label = twoTonesAsPrimaryTriad (
+                withoutUnheardSeventh (withoutUnheardRoot (span.label, summary.heard), summary.heard), summary.heard, summary.key);
             const int root = rootOf (label);
             const int tones = toneMask (label);
             // The chord's tones, then the tensions its voicing sounds, which name it (C7(9,13)).

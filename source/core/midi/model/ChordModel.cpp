@@ -65,6 +65,20 @@ int withoutUnheardRoot (int label, int heard)
     return (toneMask (upper) & ~heard) == 0 ? upper : label;
 }
 
+int twoTonesAsPrimaryTriad (int label, int heard, KeyAt key)
+{
+    const bool triad = label != kNoChord && shapeOf (qualityOf (label)).seventh < 0;
+    if (! triad || (heard & (heard - 1)) == 0 || ((heard & (heard - 1)) & ((heard & (heard - 1)) - 1)) != 0
+        || (toneMask (label) & heard) != heard)
+        return label;
+    const Quality home = key.major ? Quality::major : Quality::minor;
+    for (const int primary : { labelOf (key.tonic, home), labelOf ((key.tonic + 7) % 12, Quality::major),
+                               labelOf ((key.tonic + 5) % 12, home) })
+        if ((toneMask (primary) & heard) == heard)
+            return primary;
+    return label;
+}
+
 int voicedTensions (const SpanSummary& span, int label)
 {
     if (label == kNoChord)

@@ -26,6 +26,11 @@ int withoutUnheardSeventh (int label, int heard);
     sounds); any other label as it is. */
 int withoutUnheardRoot (int label, int heard);
 
+/** A triad chosen for two tones alone, named as the primary triad of the
+    key (its tonic, dominant or subdominant, in that order) that holds
+    them where one does: E G in C major is C over its third, not E minor. */
+int twoTonesAsPrimaryTriad (int label, int heard, KeyAt key);
+
 /** The tensions a seventh or sixth chord's span sounds in its voicing, as
     bits of pitch classes: its ninth and thirteenth, a dominant's altered
     ones, struck with two other notes or more and, apart from what

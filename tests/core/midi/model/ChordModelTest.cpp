@@ -682,5 +682,35 @@ TEST (ChordModelLabels, AChordIsNotNamedByARootThatDoesNotSound)
         EXPECT_EQ (withoutUnheardRoot (c.label, c.heard), c.named) << c.label;
 }
 
+TEST (ChordModelLabels, TwoTonesAloneAreThePrimaryTriadHoldingThem)
+{
+    const auto bits = [] (std::initializer_list<int> pcs)
+    {
+        int mask = 0;
+        for (const int pc : pcs)
+            mask |= 1 << pc;
+        return mask;
+    };
+    const KeyAt cMajor { 0, true }, fMajor { 5, true }, aMinor { 9, false };
+    const struct
+    {
+        const char* what;
+        int label, heard;
+        KeyAt key;
+        int named;
+    } cases[] = {
+        { "E G in C: the tonic", labelOf (4, Quality::minor), bits ({ 4, 7 }), cMajor, labelOf (0, Quality::major) },
+        { "D F in F: the subdominant", labelOf (2, Quality::minor), bits ({ 2, 5 }), fMajor, labelOf (10, Quality::major) },
+        { "B D in C: the dominant", labelOf (11, Quality::diminished), bits ({ 11, 2 }), cMajor, labelOf (7, Quality::major) },
+        { "C E in A minor: the tonic", labelOf (0, Quality::major), bits ({ 0, 4 }), aMinor, labelOf (9, Quality::minor) },
+        { "no primary triad holds D F# in C", labelOf (2, Quality::major), bits ({ 2, 6 }), cMajor, labelOf (2, Quality::major) },
+        { "three tones stay", labelOf (4, Quality::minor), bits ({ 4, 7, 11 }), cMajor, labelOf (4, Quality::minor) },
+        { "one tone stays", labelOf (4, Quality::minor), bits ({ 4 }), cMajor, labelOf (4, Quality::minor) },
+        { "a seventh chord stays", labelOf (4, Quality::minor7), bits ({ 4, 7 }), cMajor, labelOf (4, Quality::minor7) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (twoTonesAsPrimaryTriad (c.label, c.heard, c.key), c.named) << c.what;
+}
+
 } // namespace
 } // namespace sorvane::chordmodel
