@@ -53,8 +53,7 @@ std::vector<std::vector<std::pair<Chord, int>>> SegmentationRun::modelChordsByBa
         if (span.label != kNoChord)
         {
             const auto summary = reading.table.summary (span.start, span.end);
-            const int label = twoTonesAsPrimaryTriad (
-                withoutUnheardSeventh (withoutUnheardRoot (span.label, summary.heard), summary.heard), summary.heard, summary.key);
+            const int label = namedLabel (span.label, summary);
             const int root = rootOf (label);
             const int tones = toneMask (label);
             // The chord's tones, then the tensions its voicing sounds, which name it (C7(9,13)).

@@ -79,6 +79,12 @@ int twoTonesAsPrimaryTriad (int label, int heard, KeyAt key)
     return label;
 }
 
+int namedLabel (int label, const SpanSummary& span)
+{
+    const int rooted = withoutUnheardRoot (label, span.heard);
+    return twoTonesAsPrimaryTriad (withoutUnheardSeventh (rooted, span.heard), span.heard, span.key);
+}
+
 int voicedTensions (const SpanSummary& span, int label)
 {
     if (label == kNoChord)

@@ -31,6 +31,11 @@ int withoutUnheardRoot (int label, int heard);
     them where one does: E G in C major is C over its third, not E minor. */
 int twoTonesAsPrimaryTriad (int label, int heard, KeyAt key);
 
+/** The label a chosen span's chord is named by: the three above in turn.
+    The search weighs the labels as they are; only the names follow the
+    tones the span sounds. */
+int namedLabel (int label, const SpanSummary& span);
+
 /** The tensions a seventh or sixth chord's span sounds in its voicing, as
     bits of pitch classes: its ninth and thirteenth, a dominant's altered
     ones, struck with two other notes or more and, apart from what
