@@ -40,12 +40,18 @@ cross-validated figures are printed beside the plain ones.
 
 Usage: scripts/import-eval rome [FOLDER] [--build DIR] [--bars N] [--folds DIR]
                                 [--collection NAME] [--limit N] [--markdown] [--mismatches]
+With --key-signatures each cut file also carries the score's first key signature (at tick
+0, major unless the score declares minor), as a notation program writes one; score.mid has
+none, so by default the import reads keys from the notes alone.
+
 FOLDER defaults to ../shared/reference-data/when-in-rome beside the repository;
 --bars 0 takes whole pieces (the import stops at its own limit of chords).
 """
 import argparse
 import csv
+import re
 import shutil
+import zipfile
 import sys
 import tempfile
 from pathlib import Path
@@ -158,12 +164,38 @@ def cut_tick(midi, bars):
     return ends[index] if index < len(ends) else None
 
 
-def write_cut(source, target, bars):
-    """score.mid cut after its first bars (notes still sounding there end there); the tick, or None."""
+MAJOR_BY_FIFTHS = "Cb Gb Db Ab Eb Bb F C G D A E B F# C#".split()
+MINOR_BY_FIFTHS = "Abm Ebm Bbm Fm Cm Gm Dm Am Em Bm F#m C#m G#m D#m A#m".split()
+
+
+def score_signature(score):
+    """The first key signature of a compressed MusicXML score as mido names it ("Bb", "F#m"), or None."""
+    try:
+        with zipfile.ZipFile(score) as z:
+            root = re.search(r'full-path="([^"]+)"', z.read("META-INF/container.xml").decode("utf-8", "replace"))
+            text = z.read(root.group(1)).decode("utf-8", "replace") if root else ""
+    except (OSError, KeyError, zipfile.BadZipFile):
+        return None
+    key = re.search(r"<key[^>]*>(.*?)</key>", text, re.S)
+    fifths = re.search(r"<fifths>\s*(-?\d+)", key.group(1)) if key else None
+    if not fifths or not -7 <= int(fifths.group(1)) <= 7:
+        return None
+    minor = re.search(r"<mode>\s*minor", key.group(1)) is not None
+    return (MINOR_BY_FIFTHS if minor else MAJOR_BY_FIFTHS)[int(fifths.group(1)) + 7]
+
+
+def write_cut(source, target, bars, signature=None):
+    """score.mid cut after its first bars (notes still sounding there end there), with a key
+    signature at tick 0 when one is given; the tick, or None."""
     midi = mido.MidiFile(str(source))
     cut = cut_tick(midi, bars)
+    if signature is not None and midi.tracks:
+        midi.tracks[0].insert(0, mido.MetaMessage("key_signature", key=signature, time=0))
     if cut is None:
-        shutil.copyfile(source, target)
+        if signature is None:
+            shutil.copyfile(source, target)
+        else:
+            midi.save(str(target))
         return None, midi.ticks_per_beat
     out = mido.MidiFile(type=midi.type, ticks_per_beat=midi.ticks_per_beat)
     for track in midi.tracks:
@@ -268,7 +300,8 @@ def pieces_of(folder, collection=None, limit=None):
     return found
 
 
-def evaluate(import_eval, tool, folder, bars=32, folds=None, collection=None, limit=None, mismatches=False):
+def evaluate(import_eval, tool, folder, bars=32, folds=None, collection=None, limit=None, mismatches=False,
+             signatures=False):
     """{"rows": [(label, use, plain total, cross-validated total or None)], "plain": all, "cv": all}."""
     pieces = pieces_of(folder, collection, limit)
     work = Path(tempfile.mkdtemp(prefix="import-eval-rome-"))
@@ -277,7 +310,8 @@ def evaluate(import_eval, tool, folder, bars=32, folds=None, collection=None, li
         for piece in pieces:
             relative = piece.relative_to(folder).as_posix()
             target = work / (relative.replace("/", "__") + ".mid")
-            cut, tpq = write_cut(piece / "score.mid", target, bars)
+            cut, tpq = write_cut(piece / "score.mid", target, bars,
+                                 score_signature(piece / "score.mxl") if signatures else None)
             truth, first_key, last_key = read_truth(piece / "chords.csv", None if cut is None else cut / tpq)
             jobs.append({"relative": relative, "collection": piece.parent.name, "path": target,
                          "truth": truth, "keys": (first_key, last_key)})
@@ -353,6 +387,7 @@ def main(argv, import_eval):
     parser.add_argument("--limit", type=int, help="at most this many pieces per collection")
     parser.add_argument("--markdown", action="store_true")
     parser.add_argument("--mismatches", action="store_true", help="list every analysed chord whose root disagrees")
+    parser.add_argument("--key-signatures", action="store_true", help="write the score's key signature into each file")
     args = parser.parse_args(argv)
 
     folder = Path(args.folder) if args.folder else default_folder()
@@ -361,7 +396,8 @@ def main(argv, import_eval):
     tool = Path(args.build).resolve() / "SorvaneImportEval"
     if not tool.exists():
         sys.exit(f"import-eval rome: {tool} is missing; build the target SorvaneImportEval first")
-    report = evaluate(import_eval, tool, folder, args.bars, args.folds, args.collection, args.limit, args.mismatches)
+    report = evaluate(import_eval, tool, folder, args.bars, args.folds, args.collection, args.limit, args.mismatches,
+                      args.key_signatures)
     print_table(report["rows"], args.markdown)
     r, f, p, k, kc = figures(report["plain"])
     bars = f"first {args.bars} bars" if args.bars > 0 else "whole pieces"
