@@ -14,6 +14,10 @@ material, and for all pieces together, it prints:
   families   the same chords whose detected chord also has the analysed chord's family
   per chord  detected chords (tied continuations and rests aside) per analysed chord
   keys       pieces whose proposed key is the analysis's first key (tonic and mode)
+  keys+      pieces whose proposed key is that first key or the key the analysis closes in
+             before the cut: a piece that modulates and does not come back (a modulation
+             exercise that leaves its first key after one chord) is as truly named by the
+             key it reaches and cadences in as by the one it leaves
 
 and, for all pieces, how often the detected chord's bass (its inversion) is
 the analysed chord's where their roots agree.
@@ -36,12 +40,18 @@ cross-validated figures are printed beside the plain ones.
 
 Usage: scripts/import-eval rome [FOLDER] [--build DIR] [--bars N] [--folds DIR]
                                 [--collection NAME] [--limit N] [--markdown] [--mismatches]
+With --key-signatures each cut file also carries the score's first key signature (at tick
+0, major unless the score declares minor), as a notation program writes one; score.mid has
+none, so by default the import reads keys from the notes alone.
+
 FOLDER defaults to ../shared/reference-data/when-in-rome beside the repository;
 --bars 0 takes whole pieces (the import stops at its own limit of chords).
 """
 import argparse
 import csv
+import re
 import shutil
+import zipfile
 import sys
 import tempfile
 from pathlib import Path
@@ -154,12 +164,38 @@ def cut_tick(midi, bars):
     return ends[index] if index < len(ends) else None
 
 
-def write_cut(source, target, bars):
-    """score.mid cut after its first bars (notes still sounding there end there); the tick, or None."""
+MAJOR_BY_FIFTHS = "Cb Gb Db Ab Eb Bb F C G D A E B F# C#".split()
+MINOR_BY_FIFTHS = "Abm Ebm Bbm Fm Cm Gm Dm Am Em Bm F#m C#m G#m D#m A#m".split()
+
+
+def score_signature(score):
+    """The first key signature of a compressed MusicXML score as mido names it ("Bb", "F#m"), or None."""
+    try:
+        with zipfile.ZipFile(score) as z:
+            root = re.search(r'full-path="([^"]+)"', z.read("META-INF/container.xml").decode("utf-8", "replace"))
+            text = z.read(root.group(1)).decode("utf-8", "replace") if root else ""
+    except (OSError, KeyError, zipfile.BadZipFile):
+        return None
+    key = re.search(r"<key[^>]*>(.*?)</key>", text, re.S)
+    fifths = re.search(r"<fifths>\s*(-?\d+)", key.group(1)) if key else None
+    if not fifths or not -7 <= int(fifths.group(1)) <= 7:
+        return None
+    minor = re.search(r"<mode>\s*minor", key.group(1)) is not None
+    return (MINOR_BY_FIFTHS if minor else MAJOR_BY_FIFTHS)[int(fifths.group(1)) + 7]
+
+
+def write_cut(source, target, bars, signature=None):
+    """score.mid cut after its first bars (notes still sounding there end there), with a key
+    signature at tick 0 when one is given; the tick, or None."""
     midi = mido.MidiFile(str(source))
     cut = cut_tick(midi, bars)
+    if signature is not None and midi.tracks:
+        midi.tracks[0].insert(0, mido.MetaMessage("key_signature", key=signature, time=0))
     if cut is None:
-        shutil.copyfile(source, target)
+        if signature is None:
+            shutil.copyfile(source, target)
+        else:
+            midi.save(str(target))
         return None, midi.ticks_per_beat
     out = mido.MidiFile(type=midi.type, ticks_per_beat=midi.ticks_per_beat)
     for track in midi.tracks:
@@ -185,8 +221,8 @@ def write_cut(source, target, bars):
 
 
 def read_truth(path, end_quarters):
-    """The analysed chords before the cut: (onset, roots, family, label), and the first key."""
-    rows, first_key = [], None
+    """The analysed chords before the cut: (onset, roots, family, label), the first key and the last."""
+    rows, first_key, last_key = [], None, None
     with open(path, newline="") as f:
         for r in csv.DictReader(f):
             onset = float(r["onset_quarters"])
@@ -194,6 +230,7 @@ def read_truth(path, end_quarters):
                 first_key = r["key"]
             if end_quarters is not None and onset >= end_quarters - EPS:
                 continue
+            last_key = r["key"]
             root, bass = int(r["root_pc"]), int(r["bass_pc"])
             pcs = [int(p) for p in r["pitch_classes"].split()]
             numeral = r["numeral"]
@@ -203,10 +240,11 @@ def read_truth(path, end_quarters):
             else:
                 roots, family = {root}, family_of_tones([p - root for p in pcs])
             rows.append((onset, roots, family, f"{numeral} in {r['key']}", None if augmented_sixth else bass))
-    return rows, first_key
+    return rows, first_key, last_key or first_key
 
 
-def measure_piece(result, truth, first_key, mismatches=None):
+def measure_piece(result, truth, keys, mismatches=None):
+    """keys: the analysis's first key and the one it closes in."""
     basses_of = result.get("basses", {})
     spans = [(result["origin"] + s, result["origin"] + s + l, root, tied, name, basses_of.get(i))
              for i, (s, l, root, tied, name) in enumerate(result["chords"])]
@@ -226,15 +264,16 @@ def measure_piece(result, truth, first_key, mismatches=None):
             mismatches.append(f"  at {onset:7.2f}: {label} (root {'/'.join(names[r] for r in sorted(accepted))}), "
                               f"detected {heard}")
     starts = sum(1 for s in spans if s[2] >= 0 and not s[3])
-    truth_key = key_of_name(first_key or "")
+    first_key, last_key = (key_of_name(k or "") for k in keys)
     found_key = key_of_name(result["key"])
     return {"pieces": 1, "chords": len(truth), "roots": roots, "familied": familied, "families": families,
-            "starts": starts, "keys": int(truth_key is not None and truth_key == found_key), "basses": basses}
+            "starts": starts, "keys": int(first_key is not None and first_key == found_key),
+            "keys_close": int(found_key is not None and found_key in (first_key, last_key)), "basses": basses}
 
 
 # -- The report --------------------------------------------------------------------
 
-FIELDS = ("pieces", "chords", "roots", "familied", "families", "starts", "keys", "basses")
+FIELDS = ("pieces", "chords", "roots", "familied", "families", "starts", "keys", "keys_close", "basses")
 
 
 def add(total, m):
@@ -243,11 +282,12 @@ def add(total, m):
 
 
 def figures(t):
-    """roots %, families %, chords per analysed chord, keys % of a total."""
+    """roots %, families %, chords per analysed chord, keys %, keys+ % of a total."""
     def pct(a, b):
         return 100.0 * a / b if b else 0.0
     return (pct(t.get("roots", 0), t.get("chords", 0)), pct(t.get("families", 0), t.get("familied", 0)),
-            t.get("starts", 0) / t["chords"] if t.get("chords") else 0.0, pct(t.get("keys", 0), t.get("pieces", 0)))
+            t.get("starts", 0) / t["chords"] if t.get("chords") else 0.0, pct(t.get("keys", 0), t.get("pieces", 0)),
+            pct(t.get("keys_close", 0), t.get("pieces", 0)))
 
 
 def pieces_of(folder, collection=None, limit=None):
@@ -260,7 +300,8 @@ def pieces_of(folder, collection=None, limit=None):
     return found
 
 
-def evaluate(import_eval, tool, folder, bars=32, folds=None, collection=None, limit=None, mismatches=False):
+def evaluate(import_eval, tool, folder, bars=32, folds=None, collection=None, limit=None, mismatches=False,
+             signatures=False):
     """{"rows": [(label, use, plain total, cross-validated total or None)], "plain": all, "cv": all}."""
     pieces = pieces_of(folder, collection, limit)
     work = Path(tempfile.mkdtemp(prefix="import-eval-rome-"))
@@ -269,10 +310,11 @@ def evaluate(import_eval, tool, folder, bars=32, folds=None, collection=None, li
         for piece in pieces:
             relative = piece.relative_to(folder).as_posix()
             target = work / (relative.replace("/", "__") + ".mid")
-            cut, tpq = write_cut(piece / "score.mid", target, bars)
-            truth, first_key = read_truth(piece / "chords.csv", None if cut is None else cut / tpq)
+            cut, tpq = write_cut(piece / "score.mid", target, bars,
+                                 score_signature(piece / "score.mxl") if signatures else None)
+            truth, first_key, last_key = read_truth(piece / "chords.csv", None if cut is None else cut / tpq)
             jobs.append({"relative": relative, "collection": piece.parent.name, "path": target,
-                         "truth": truth, "key": first_key})
+                         "truth": truth, "keys": (first_key, last_key)})
         files = [j["path"] for j in jobs]
         plain = import_eval.run_import(tool, files)
         cv = None
@@ -285,11 +327,11 @@ def evaluate(import_eval, tool, folder, bars=32, folds=None, collection=None, li
     totals = {}
     for j in jobs:
         listed = [] if mismatches else None
-        m = measure_piece(plain[str(j["path"])], j["truth"], j["key"], listed)
+        m = measure_piece(plain[str(j["path"])], j["truth"], j["keys"], listed)
         if listed:
             print(f"{j['relative']}: {len(listed)} of {m['chords']} roots disagree")
             print("\n".join(listed))
-        mc = measure_piece(cv[str(j["path"])], j["truth"], j["key"]) if cv else None
+        mc = measure_piece(cv[str(j["path"])], j["truth"], j["keys"]) if cv else None
         use = "measure only" if j["collection"] in MEASURE_ONLY else "fit"
         for group in (j["collection"], "fit material" if use == "fit" else "measure-only material", "all"):
             t = totals.setdefault(group, [{}, {}])
@@ -308,17 +350,17 @@ def evaluate(import_eval, tool, folder, bars=32, folds=None, collection=None, li
 
 def print_table(rows, markdown):
     cv = any(r[3] is not None for r in rows)
-    header = ["collection", "use", "pieces", "chords", "roots", "families", "per chord", "keys"]
+    header = ["collection", "use", "pieces", "chords", "roots", "families", "per chord", "keys", "keys+"]
     if cv:
-        header += ["roots cv", "families cv", "per chord cv", "keys cv"]
+        header += ["roots cv", "families cv", "per chord cv", "keys cv", "keys+ cv"]
     lines = []
     for label, use, plain, crossed in rows:
-        r, f, p, k = figures(plain)
+        r, f, p, k, kc = figures(plain)
         line = [label, use, str(plain.get("pieces", 0)), str(plain.get("chords", 0)),
-                f"{r:.1f}%", f"{f:.1f}%", f"{p:.2f}", f"{k:.1f}%"]
+                f"{r:.1f}%", f"{f:.1f}%", f"{p:.2f}", f"{k:.1f}%", f"{kc:.1f}%"]
         if cv:
-            r, f, p, k = figures(crossed or {})
-            line += [f"{r:.1f}%", f"{f:.1f}%", f"{p:.2f}", f"{k:.1f}%"]
+            r, f, p, k, kc = figures(crossed or {})
+            line += [f"{r:.1f}%", f"{f:.1f}%", f"{p:.2f}", f"{k:.1f}%", f"{kc:.1f}%"]
         lines.append(line)
     if markdown:
         print("| " + " | ".join(header) + " |")
@@ -345,6 +387,7 @@ def main(argv, import_eval):
     parser.add_argument("--limit", type=int, help="at most this many pieces per collection")
     parser.add_argument("--markdown", action="store_true")
     parser.add_argument("--mismatches", action="store_true", help="list every analysed chord whose root disagrees")
+    parser.add_argument("--key-signatures", action="store_true", help="write the score's key signature into each file")
     args = parser.parse_args(argv)
 
     folder = Path(args.folder) if args.folder else default_folder()
@@ -353,14 +396,15 @@ def main(argv, import_eval):
     tool = Path(args.build).resolve() / "SorvaneImportEval"
     if not tool.exists():
         sys.exit(f"import-eval rome: {tool} is missing; build the target SorvaneImportEval first")
-    report = evaluate(import_eval, tool, folder, args.bars, args.folds, args.collection, args.limit, args.mismatches)
+    report = evaluate(import_eval, tool, folder, args.bars, args.folds, args.collection, args.limit, args.mismatches,
+                      args.key_signatures)
     print_table(report["rows"], args.markdown)
-    r, f, p, k = figures(report["plain"])
+    r, f, p, k, kc = figures(report["plain"])
     bars = f"first {args.bars} bars" if args.bars > 0 else "whole pieces"
     print(f"\n{report['plain'].get('chords', 0)} analysed chords in {report['plain'].get('pieces', 0)} pieces, {bars}; "
-          f"roots {r:.1f}%, families {f:.1f}%, {p:.2f} chords per analysed chord, keys {k:.1f}%, "
+          f"roots {r:.1f}%, families {f:.1f}%, {p:.2f} chords per analysed chord, keys {k:.1f}% (+ the key closed in {kc:.1f}%), "
           f"the bass (inversion) right on {100.0 * report['plain'].get('basses', 0) / max(1, report['plain'].get('roots', 0)):.1f}% "
           f"of the chords whose root is right"
-          + (" (cross-validated: roots {:.1f}%, families {:.1f}%, {:.2f}, keys {:.1f}%)".format(*figures(report["cv"]))
+          + (" (cross-validated: roots {:.1f}%, families {:.1f}%, {:.2f}, keys {:.1f}%, {:.1f}%)".format(*figures(report["cv"]))
              if report["cv"] else ""))
     return 0

@@ -4,7 +4,8 @@
 // alike. Among those the file's key signature (where the notes agree with
 // it), the opening, the final cadence and the key its harmonies resolve to
 // (V-I, ii-V-I) decide, as they do for a musician: a piece starts on its
-// tonic more often than not, and ends on it.
+// tonic more often than not, and ends on it. One that sets out over one
+// tonic and comes home to another by a cadence is in one of those two keys.
 
 #include "core/midi/MidiImportReading.h"
 #include "core/theory/TheoryInternal.h"
@@ -43,6 +44,15 @@ constexpr double kCadenceFrame = 0.25;
 // The key the piece's harmonies resolve to, V-I and ii-V-I, in proportion to
 // its share of all such resolutions: Cm7 F7 Bbmaj7 is in B-flat.
 constexpr double kResolutions = 0.12;
+
+// A piece that opens over a tonic and closes on a tonic reached from its
+// dominant is in one of those two keys, as a musician names it: the one it
+// sets out in or the one it comes home to, never a third key the notes'
+// count alone favours (C, then Dm and A7 at length, closing E7-Am, is in A
+// minor or C, not in D minor).
+// That holds while one of the two fits the notes within this much of the
+// best fit; further off, the frame is too brief a part of the music to tell.
+constexpr double kFrameMargin = 0.2;
 
 // A signature agrees with the notes when the share of their time on its
 // scale (with its minor's leading tone) falls at most this short of the
@@ -360,19 +370,47 @@ juce::String signatureTonicName (const KeySignature& signature, bool major)
 
 namespace
 {
-/** What the signature's mode, the opening and the close add to a candidate. */
+/** What the signature's mode, the opening and the close add to a candidate,
+    and whether the opening and the close frame the candidates. */
 struct KeyEvidence
 {
     double signatureMode, openingTonic, closingTonic;
+    bool framesKeys;
 };
 
 // Music in parts shows its mode and its opening in its harmony.
-constexpr KeyEvidence kMusicEvidence { kSignatureMode, kOpeningTonic, kClosingTonic };
+constexpr KeyEvidence kMusicEvidence { kSignatureMode, kOpeningTonic, kClosingTonic, true };
 
 // A lone melody shows neither: its mode is the one the file declares more
 // often than the third it sounds, and its first note is as often an upbeat
 // on the fifth as the tonic, but a tune comes home at its end.
-constexpr KeyEvidence kMelodyEvidence { 0.15, 0.04, 0.10 };
+constexpr KeyEvidence kMelodyEvidence { 0.15, 0.04, 0.10, false };
+
+/** The keys the opening and the close name (kFrameMargin): those on whose
+    tonic the music opens, and those it closes on from their dominant, when
+    it does both and one of them fits the notes well enough; else none. */
+std::array<bool, 24> keysOfTheFrame (const KeySonority& opening, const KeyClose& close,
+                                     const std::array<double, 24>& fit, double bestFit)
+{
+    std::array<bool, 24> opens {}, closes {};
+    bool anyOpens = false, anyCloses = false, fitting = false;
+    for (int k = 0; k < 24; ++k)
+    {
+        const int tonic = k / 2;
+        const bool major = k % 2 == 0;
+        opens[(size_t) k] = onTonic (opening, tonic, major);
+        closes[(size_t) k] = onTonic (close.last, tonic, major) && cadenceOn (close, tonic);
+        anyOpens = anyOpens || opens[(size_t) k];
+        anyCloses = anyCloses || closes[(size_t) k];
+        if (opens[(size_t) k] || closes[(size_t) k])
+            fitting = fitting || fit[(size_t) k] >= bestFit - kFrameMargin;
+    }
+    std::array<bool, 24> frame {};
+    if (anyOpens && anyCloses && fitting)
+        for (size_t k = 0; k < frame.size(); ++k)
+            frame[k] = opens[k] || closes[k];
+    return frame;
+}
 
 std::optional<KeyInfo> keyOf (const std::vector<ImportedNote>& notes, int ticksPerQuarter,
                               std::optional<KeySignature> signature, const KeyEvidence& evidence)
@@ -430,6 +468,9 @@ std::optional<KeyInfo> keyOf (const std::vector<ImportedNote>& notes, int ticksP
     for (const double count : cadences)
         allCadences += count;
 
+    const auto frameKeys = evidence.framesKeys ? keysOfTheFrame (opening, close, fit, bestFit) : std::array<bool, 24> {};
+    const bool framedPiece = std::find (frameKeys.begin(), frameKeys.end(), true) != frameKeys.end();
+
     // Candidates run C major, C minor, C# major ... B minor; a later one takes
     // over only with a strictly higher score, so ties keep the earlier key.
     int best = -1;
@@ -443,7 +484,8 @@ std::optional<KeyInfo> keyOf (const std::vector<ImportedNote>& notes, int ticksP
                                && tonic == wrapPc (signatureMajorTonic (*signature) + (major ? 0 : kKeyRelativeMinor));
         const bool framed = onTonic (opening, tonic, major) && onTonic (close.last, tonic, major)
                          && (cadenceOn (close, tonic) || endsOnResolution (harmonies, tonic, major));
-        if (fit[(size_t) k] < bestFit - kCandidateMargin && ! signatureKey && ! framed)
+        if (framedPiece ? ! frameKeys[(size_t) k] && ! signatureKey && ! framed
+                        : fit[(size_t) k] < bestFit - kCandidateMargin && ! signatureKey && ! framed)
             continue;
 
         double score = fit[(size_t) k];

@@ -61,7 +61,8 @@ TEST (KeyOfMusic, TheSignatureTheOpeningAndTheCloseNameTheKeyAmongThoseThatSound
     const std::vector<int> aMinor { 57, 60, 64 }, fMajor { 57, 60, 65 }, cMajor { 55, 60, 64 }, gMajor { 55, 59, 62 },
         e7 { 56, 59, 62, 64 }, d7 { 54, 57, 60, 62 }, g7 { 53, 55, 59, 62 }, cSharpMinor { 56, 61, 64 },
         gSharpMinor { 56, 59, 63 }, aMajor { 57, 61, 64 }, b7 { 57, 59, 63, 66 }, eMajor { 56, 59, 64 },
-        fSharpMinor { 57, 61, 66 }, gFlat { 58, 61, 66 }, cFlat { 59, 63, 66 }, dFlat7 { 56, 60, 63, 65 };
+        fSharpMinor { 57, 61, 66 }, gFlat { 58, 61, 66 }, cFlat { 59, 63, 66 }, dFlat7 { 56, 60, 63, 65 },
+        dMinor { 57, 62, 65 }, a7 { 55, 57, 61, 64 };
 
     struct Case
     {
@@ -95,6 +96,11 @@ TEST (KeyOfMusic, TheSignatureTheOpeningAndTheCloseNameTheKeyAmongThoseThatSound
         { "a song in C with an A minor signature",
           { { 48, cMajor }, { 45, aMinor }, { 41, fMajor }, { 43, g7 }, { 48, cMajor } }, KeySignature { 0, true },
           "C major", "C major" },
+        // A piece that sets out in one key and comes home to another is in one
+        // of them, never in a third that only sounds longest.
+        { "opening on C, dwelling on Dm and A7, closing E7 to Am: iv, V of iv and V in A minor",
+          { { 48, cMajor }, { 50, dMinor }, { 45, a7 }, { 50, dMinor }, { 45, a7 }, { 50, dMinor }, { 40, e7 }, { 45, aMinor } },
+          std::nullopt, "D minor", "A minor" },
         // A signature the notes leave (a C major signature left on music in G) counts for nothing.
         { "music in G under a C major signature",
           { { 43, gMajor }, { 50, d7 }, { 43, gMajor }, { 48, cMajor }, { 50, d7 }, { 43, gMajor } }, KeySignature { 0, false },
