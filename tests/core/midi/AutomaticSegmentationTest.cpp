@@ -37,7 +37,7 @@ void runCases (const std::vector<AutoCase>& cases)
         params.minNoteEighths = c.minNoteEighths;
         params.autoTrim = c.autoTrim;
         params.barOriginTick = ticks (c.barOriginBeats);
-        expectReading (c.label, describe (MidiSegmentation::segmentNotes (c.notes, params)), c.expected);
+        EXPECT_EQ (describe (MidiSegmentation::segmentNotes (c.notes, params)), c.expected);
     }
 }
 
@@ -74,16 +74,6 @@ TEST (AutomaticSegmentation, MonophonicBarsFollowTheBeatGroups)
         { "a chromatic line no chord of the key holds is one chord, from the tones on its beats",
           eighthNotes ({ 60, 61, 62, 63, 64, 65, 66 }), 7, 8, 3.5, "C:maj 2 | C:maj 1.5~" },
     });
-}
-
-TEST (AutomaticSegmentation, MonophonicBarsUseTheKey)
-{
-    auto params = automaticParams (7, 8, 3.5);
-    params.key = { "A", "minor", 0.0 };
-    // E G# B D in A minor: the dominant seventh, split 4+3 and tied.
-    expectReading ("a dominant seventh arpeggio in 7/8",
-                   describe (MidiSegmentation::segmentNotes (eighthNotes ({ 52, 56, 59, 62, 59, 56, 52 }), params)),
-                   "E:7 2 | E:7 1.5~");
 }
 
 TEST (AutomaticSegmentation, MergesAndTies)

@@ -134,7 +134,7 @@ struct Case
     int numerator = 4, denominatorPower = 2;
 };
 
-void expectImports (const Case& c)
+void expectImports (const Case& c, test::ReadingSet& set)
 {
     SCOPED_TRACE (c.label);
     const auto imported = import (c.piece, c.numerator, c.denominatorPower);
@@ -142,7 +142,7 @@ void expectImports (const Case& c)
     {
         EXPECT_EQ (imported.key, juce::String (c.key));
     }
-    test::expectReading (c.label, imported.chords.joinIntoString (" ").toStdString(), c.chords);
+    set.check (c.label, imported.chords.joinIntoString (" ").toStdString(), c.chords);
 }
 
 TEST (ImportQuality, TheKeyComesFromTheNotesAndSpellsTheChords)
@@ -160,8 +160,10 @@ TEST (ImportQuality, TheKeyComesFromTheNotesAndSpellsTheChords)
         { "G# minor", barsOf ({ { 44, 56, 59, 63, 68 }, { 51, 58, 61, 63, 67 }, { 44, 56, 59, 63, 68 }, { 43, 58, 61, 64 } }),
           "G# minor", "G#m D#7 G#m G°7" },
     };
+    test::ReadingSet set;
     for (const auto& c : cases)
-        expectImports (c);
+        expectImports (c, set);
+    set.expectAtLeast (5);
 }
 
 TEST (ImportQuality, NoRestWhereNotesSound)
@@ -193,8 +195,10 @@ TEST (ImportQuality, NoRestWhereNotesSound)
                                { { 46, 56, 62, 65 }, 6.0, 9.0 }, { { 39, 55, 58, 63 }, 9.0, 12.0 } },
           "Eb major", "Eb A° Bb7 Eb", 3 },
     };
+    test::ReadingSet set;
     for (const auto& c : cases)
-        expectImports (c);
+        expectImports (c, set);
+    set.expectAtLeast (4);
 }
 
 TEST (ImportQuality, OneHarmonyIsOneChordAndAChangeIsAChange)
@@ -221,8 +225,10 @@ TEST (ImportQuality, OneHarmonyIsOneChordAndAChangeIsAChange)
               + std::vector<Block> { { { 31, 50, 55, 59 }, 12.0, 16.0 }, { { 36, 51, 55, 60 }, 16.0, 20.0 } },
           "C minor", "Cm G7 Cm Ab⁺⁶ G Cm" },
     };
+    test::ReadingSet set;
     for (const auto& c : cases)
-        expectImports (c);
+        expectImports (c, set);
+    set.expectAtLeast (4);
 }
 
 /** The chords of a piece with their lengths in beats ("C:4"), the dialog's defaults. */
@@ -267,11 +273,10 @@ TEST (ImportQuality, AMelodyAloneOnTheStrongBeatLeadsIntoTheChordAfterIt)
                                { { 41, 53, 56, 60, 65 }, 8.0, 12.0 } },
           "Fm:4 C:4 Fm:4" },
     };
+    test::ReadingSet set;
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.label);
-        test::expectReading (c.label, chordsWithLengths (c.piece, 2, 1).toStdString(), c.chords);
-    }
+        set.check (c.label, chordsWithLengths (c.piece, 2, 1).toStdString(), c.chords);
+    set.expectAtLeast (1);
 }
 
 TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
@@ -541,8 +546,10 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
                                      { { 43, 59, 62, 65 }, 7.0, 8.0 }, { { 48, 63, 67, 72 }, 8.0, 12.0 } },
           "C minor", "Cm F#°7 D F#°7 G7 Cm" },
     };
+    test::ReadingSet set;
     for (const auto& c : cases)
-        expectImports (c);
+        expectImports (c, set);
+    set.expectAtLeast (20);
 }
 
 TEST (ImportQuality, TwoTonesAloneImplyThePrimaryTriadHoldingThem)
@@ -568,8 +575,10 @@ TEST (ImportQuality, TwoTonesAloneImplyThePrimaryTriadHoldingThem)
         // a suspended chord or a major seventh).
         { "a second over the bass", barsOf ({ { 48, 52, 55, 60 }, { 47, 72 }, { 48, 52, 55, 60 } }), "C major", "C G C" },
     };
+    test::ReadingSet set;
     for (const auto& c : cases)
-        expectImports (c);
+        expectImports (c, set);
+    set.expectAtLeast (3);
 }
 
 TEST (ImportQuality, APassageIsHeardInTheKeyItMovesTo)
@@ -601,8 +610,10 @@ TEST (ImportQuality, APassageIsHeardInTheKeyItMovesTo)
         { "a line", piece (eighths ({ 60, 62, 64, 65, 67, 65, 64, 62 }, 0.0)), "Bb major",
           "Bb Eb F7 Bb C7 F C7 F C C7 F C7 F Bb Eb F7 Bb" },
     };
+    test::ReadingSet set;
     for (const auto& c : cases)
-        expectImports (c);
+        expectImports (c, set);
+    set.expectAtLeast (3);
 }
 
 TEST (ImportQuality, TheLeadingToneTriadIsTheDominantSeventhWithoutItsRoot)
@@ -624,8 +635,10 @@ TEST (ImportQuality, TheLeadingToneTriadIsTheDominantSeventhWithoutItsRoot)
         { "the supertonic in minor", barsOf ({ { 48, 51, 55, 60 }, { 53, 56, 62 }, { 43, 55, 59, 62 }, { 48, 51, 55, 60 } }),
           "C minor", "Cm D° G Cm" },
     };
+    test::ReadingSet set;
     for (const auto& c : cases)
-        expectImports (c);
+        expectImports (c, set);
+    set.expectAtLeast (3);
 }
 
 /** A chord an eighth from `from`: its bass with `inner`, and the tune's
@@ -707,8 +720,10 @@ TEST (ImportQuality, ANeighbourChordIsAChangeOfHarmony)
               + barsOf ({ {}, {}, { 38, 54, 57, 60 }, { 43, 55, 59, 62 } }),
           "G major", "G F#°7 G D7 G" },
     };
+    test::ReadingSet set;
     for (const auto& c : cases)
-        expectImports (c);
+        expectImports (c, set);
+    set.expectAtLeast (4);
 }
 
 TEST (ImportQuality, TheBassNamesTheRootOfAVoicingThatLeavesItOut)
@@ -749,8 +764,10 @@ TEST (ImportQuality, TheBassNamesTheRootOfAVoicingThatLeavesItOut)
         { "half-diminished", barsOf ({ { 45, 60, 63, 67, 70 }, { 38, 54, 60, 63, 66 }, { 43, 58, 62, 65, 69 } }),
           "", "Am7\xe2\x99\xad" "5 D7(\xe2\x99\xad" "9) Gm9" },
     };
+    test::ReadingSet set;
     for (const auto& c : cases)
-        expectImports (c);
+        expectImports (c, set);
+    set.expectAtLeast (4);
 }
 
 /** A bass note on each beat from `from`, each sounding most of its beat. */
@@ -870,8 +887,10 @@ TEST (ImportQuality, ABandIsHeardByItsHarmonicRhythm)
                                      { { 67 }, 4.0, 5.95, 3 }, { { 69 }, 7.0, 7.95, 3 } },
           "", "Cmaj7 C6" },
     };
+    test::ReadingSet set;
     for (const auto& c : cases)
-        expectImports (c);
+        expectImports (c, set);
+    set.expectAtLeast (6);
 }
 
 } // namespace

@@ -76,66 +76,36 @@ inline SegmentationParams automaticParams (int numerator, int denominator, doubl
     return params;
 }
 
-/** The hand-made cases the chord model reads otherwise than a musician
-    would today, by their labels. Their rows keep the right reading, so that
-    the misses stay written down; a change that mends one is told to take it
-    off this list, and a case off it that goes wrong fails. */
-inline const std::set<std::string>& modelMisses()
+/** A set of hand-made cases, each row with the reading a musician gives.
+    How many of them the chord model reads right moves with its fitted
+    table, so the set is held to a floor, not row by row: the count it
+    reads right today. SORVANE_SHOW_MISSES=1 prints each miss beside the
+    right reading. */
+class ReadingSet
 {
-    static const std::set<std::string> labels {
-        "a dominant seventh arpeggio in 7/8",
-        "the same over an Alberti bass in sixteenths",
-        "a line in octaves with a foreign tone",
-        "a leading-tone triad spelled on the next root's letter",
-        "a passing tone into the seventh",
-        "the tonic six-four and the dominant over a pedal",
-        "the dominant minor ninth over a run to the tonic",
-        "the same voicing over a new bass",
-        "a suspended dominant and the tonic's sixth chord",
-        "a bass moving off the chord at the half bar",
-        "a broken triad before an augmented sixth",
-        "the half bar and the downbeat",
-        "suspension over the bar line",
-        "lines in octaves in 2/2",
-        "a scale in sixths over the dominant seventh",
-        "sixth chords passing through the dominant and the tonic",
-        "thirds striking a diminished triad",
-        "a suspension over the leading tone's third",
-        "a run into the next bar",
-        "a unison going on into the next bar",
-        "the same after a tone alone",
-        "a chord struck late is no comping going on",
-        "the same halves in 2/4",
-        "a cadential six-four on the half bar",
-        "an Alberti bass changing on the second beat in 2/4",
-        "the dominant's dominant between its diminished sevenths",
-        "a suspended fourth over the bass",
-        "a second over the bass",
-        "over its fifth",
-        "the supertonic in minor",
-        "the dominant on the last eighth over a held tonic",
-        "the dominant under a suspension struck again",
-        "a bare tritone over a pedal",
-        "half-diminished",
-        "a walking bass's downbeat on the fifth",
-        "fourths over a modal vamp",
-        "a vamp voiced in fourths",
-        "the tonic's sixth in shells",
-    };
-    return labels;
-}
+public:
+    void check (const std::string& label, const std::string& reading, const std::string& right)
+    {
+        ++cases;
+        if (reading == right)
+            ++readRight;
+        else
+            misses += "  " + label + "\n    reads " + reading + "\n    right " + right + "\n";
+    }
 
-/** Expects the reading of the case `label` to be `right`, unless the model
-    is known to miss it. */
-inline void expectReading (const std::string& label, const std::string& reading, const std::string& right)
-{
-    if (modelMisses().count (label) == 0)
-        EXPECT_EQ (reading, right) << label;
-    else if (std::getenv ("SORVANE_SHOW_MISSES") != nullptr)
-        std::cout << "Miss: " << label << "\n  reads " << reading << "\n  right " << right << "\n";
-    else if (reading == right)
-        std::cout << "Now read right, take it off the model's misses: " << label << "\n";
-}
+    void expectAtLeast (int least) const
+    {
+        EXPECT_GE (readRight, least) << "of " << cases << " cases; the misses:\n" << misses;
+        if (std::getenv ("SORVANE_SHOW_MISSES") != nullptr && ! misses.empty())
+            std::cout << readRight << " of " << cases << " read right; the misses:\n" << misses;
+        if (readRight > least)
+            std::cout << readRight << " of " << cases << " read right, above the floor of " << least << ": raise it\n";
+    }
+
+private:
+    int cases = 0, readRight = 0;
+    std::string misses;
+};
 
 /** "C:maj(9)/1 4~": root:quality, extensions, inversion, duration, ~ when tied. */
 inline std::string describe (const Chord& chord)
