@@ -79,10 +79,32 @@ int twoTonesAsPrimaryTriad (int label, int heard, KeyAt key)
     return label;
 }
 
+int sixthForUnheardFifth (int label, const SpanSummary& span)
+{
+    const int heard = span.heard;
+    if (label == kNoChord)
+        return label;
+    const auto quality = qualityOf (label);
+    if (quality != Quality::major && quality != Quality::minor)
+        return label;
+    const int root = rootOf (label);
+    const int sixth = (root + (quality == Quality::major ? 9 : 8)) % 12;
+    // The sixth must sound as a tone of the harmony, apart from what
+    // decorates, half as much as the root and third do: a tone struck late
+    // and held into the next chord anticipates it.
+    const int third = (root + (quality == Quality::major ? 4 : 3)) % 12;
+    const float plain = span.sound[(size_t) sixth] - explainedOf (span, sixth).total;
+    const float least = 0.25f * (span.sound[(size_t) root] + span.sound[(size_t) third]);
+    if (evidence::has (heard, root + 7) || ! evidence::has (heard, sixth) || plain < least)
+        return label;
+    return labelOf (sixth, quality == Quality::major ? Quality::minor : Quality::major);
+}
+
 int namedLabel (int label, const SpanSummary& span)
 {
     const int rooted = withoutUnheardRoot (label, span.heard);
-    return twoTonesAsPrimaryTriad (withoutUnheardSeventh (rooted, span.heard), span.heard, span.key);
+    const int named = twoTonesAsPrimaryTriad (withoutUnheardSeventh (rooted, span.heard), span.heard, span.key);
+    return sixthForUnheardFifth (named, span);
 }
 
 int voicedTensions (const SpanSummary& span, int label)

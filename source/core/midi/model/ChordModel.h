@@ -31,6 +31,11 @@ int withoutUnheardRoot (int label, int heard);
     them where one does: E G in C major is C over its third, not E minor. */
 int twoTonesAsPrimaryTriad (int label, int heard, KeyAt key);
 
+/** A major or minor triad whose fifth is not heard and the tone a sixth
+    above whose root is, named as the triad those tones make (F A D is Dm
+    over its third, not F; Em without B, with C, is C over its third). */
+int sixthForUnheardFifth (int label, const SpanSummary& span);
+
 /** The label a chosen span's chord is named by: the three above in turn.
     The search weighs the labels as they are; only the names follow the
     tones the span sounds. */

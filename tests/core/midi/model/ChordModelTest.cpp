@@ -682,6 +682,43 @@ TEST (ChordModelLabels, AChordIsNotNamedByARootThatDoesNotSound)
         EXPECT_EQ (withoutUnheardRoot (c.label, c.heard), c.named) << c.label;
 }
 
+TEST (ChordModelLabels, ATriadWithoutItsFifthOverWhichItsSixthSoundsIsTheChordOnTheSixth)
+{
+    // A span sounding the given pitch classes for the given times.
+    const auto spanOf = [] (std::initializer_list<std::pair<int, float>> tones)
+    {
+        SpanSummary span;
+        for (const auto& [pc, time] : tones)
+        {
+            span.sound[(size_t) pc] = time;
+            span.heard |= 1 << pc;
+        }
+        return span;
+    };
+    const struct
+    {
+        const char* what;
+        int label;
+        SpanSummary span;
+        int named;
+    } cases[] = {
+        { "F A D over F: the supertonic over its third", labelOf (5, Quality::major), spanOf ({ { 5, 4 }, { 9, 4 }, { 2, 4 } }),
+          labelOf (2, Quality::minor) },
+        { "E G C: the tonic over its third", labelOf (4, Quality::minor), spanOf ({ { 4, 4 }, { 7, 4 }, { 0, 3 } }),
+          labelOf (0, Quality::major) },
+        { "C E flat A flat: A flat over its third", labelOf (0, Quality::minor), spanOf ({ { 0, 4 }, { 3, 4 }, { 8, 4 } }),
+          labelOf (8, Quality::major) },
+        { "the fifth heard too: as it is", labelOf (5, Quality::major), spanOf ({ { 5, 4 }, { 9, 4 }, { 2, 4 }, { 0, 1 } }),
+          labelOf (5, Quality::major) },
+        { "a sixth struck late and held on: as it is", labelOf (0, Quality::major), spanOf ({ { 0, 8 }, { 4, 8 }, { 9, 1 } }),
+          labelOf (0, Quality::major) },
+        { "a seventh chord: as it is", labelOf (5, Quality::major7), spanOf ({ { 5, 4 }, { 9, 4 }, { 2, 4 }, { 4, 4 } }),
+          labelOf (5, Quality::major7) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (sixthForUnheardFifth (c.label, c.span), c.named) << c.what;
+}
+
 TEST (ChordModelLabels, TwoTonesAloneAreThePrimaryTriadHoldingThem)
 {
     const auto bits = [] (std::initializer_list<int> pcs)
