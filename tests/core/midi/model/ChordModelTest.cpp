@@ -627,74 +627,22 @@ TEST (ChordModelLabels, TheNearestLabelOfAnAnalysedChord)
     EXPECT_EQ (nearestLabel (0, (1 << 0) | (1 << 4) | (1 << 7)), labelOf (0, Quality::major));
 }
 
-TEST (ChordModelLabels, AChordIsNotNamedByASeventhThatDoesNotSound)
+/** A span sounding the given pitch classes, each for the time given (4 when none), in a key. */
+SpanSummary spanSounding (std::initializer_list<std::pair<int, float>> tones, KeyAt key = { 0, true })
 {
-    const auto bits = [] (std::initializer_list<int> pcs)
+    SpanSummary span;
+    for (const auto& [pc, time] : tones)
     {
-        int mask = 0;
-        for (const int pc : pcs)
-            mask |= 1 << pc;
-        return mask;
-    };
-    const struct
-    {
-        int label, heard, named;
-    } cases[] = {
-        { labelOf (7, Quality::dominant7), bits ({ 7, 11, 2 }), labelOf (7, Quality::major) },
-        { labelOf (7, Quality::dominant7), bits ({ 7, 11, 5 }), labelOf (7, Quality::dominant7) },
-        { labelOf (6, Quality::diminished7), bits ({ 6, 9, 0 }), labelOf (6, Quality::diminished) },
-        { labelOf (11, Quality::halfDiminished7), bits ({ 11, 2, 5 }), labelOf (11, Quality::diminished) },
-        { labelOf (2, Quality::minor7), bits ({ 2, 5, 9 }), labelOf (2, Quality::minor) },
-        { labelOf (0, Quality::major6), bits ({ 0, 4, 7 }), labelOf (0, Quality::major) },
-        { labelOf (7, Quality::suspended7), bits ({ 7, 0, 2 }), labelOf (7, Quality::suspended4) },
-        { labelOf (0, Quality::major), bits ({ 0, 4 }), labelOf (0, Quality::major) },
-        { kNoChord, 0, kNoChord },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (withoutUnheardSeventh (c.label, c.heard), c.named) << c.label;
+        span.sound[(size_t) pc] = time;
+        span.heard |= 1 << pc;
+    }
+    span.key = key;
+    return span;
 }
 
-TEST (ChordModelLabels, AChordIsNotNamedByARootThatDoesNotSound)
+TEST (ChordModelLabels, AChosenChordIsNamedByTheTonesItsSpanSounds)
 {
-    const auto bits = [] (std::initializer_list<int> pcs)
-    {
-        int mask = 0;
-        for (const int pc : pcs)
-            mask |= 1 << pc;
-        return mask;
-    };
-    const struct
-    {
-        int label, heard, named;
-    } cases[] = {
-        { labelOf (7, Quality::dominant7), bits ({ 11, 2, 5 }), labelOf (11, Quality::diminished) },
-        { labelOf (11, Quality::diminished7), bits ({ 2, 5, 8 }), labelOf (2, Quality::diminished) },
-        { labelOf (9, Quality::minor7), bits ({ 0, 4, 7 }), labelOf (0, Quality::major) },
-        { labelOf (0, Quality::major7), bits ({ 4, 7, 11 }), labelOf (4, Quality::minor) },
-        { labelOf (11, Quality::halfDiminished7), bits ({ 2, 5, 9 }), labelOf (2, Quality::minor) },
-        // The root heard, or the tones above it not all heard: as it is.
-        { labelOf (7, Quality::dominant7), bits ({ 7, 11, 5 }), labelOf (7, Quality::dominant7) },
-        { labelOf (7, Quality::dominant7), bits ({ 11, 5 }), labelOf (7, Quality::dominant7) },
-        { labelOf (7, Quality::major), bits ({ 11, 2 }), labelOf (7, Quality::major) },
-        { kNoChord, 0, kNoChord },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (withoutUnheardRoot (c.label, c.heard), c.named) << c.label;
-}
-
-TEST (ChordModelLabels, ATriadWithoutItsFifthOverWhichItsSixthSoundsIsTheChordOnTheSixth)
-{
-    // A span sounding the given pitch classes for the given times.
-    const auto spanOf = [] (std::initializer_list<std::pair<int, float>> tones)
-    {
-        SpanSummary span;
-        for (const auto& [pc, time] : tones)
-        {
-            span.sound[(size_t) pc] = time;
-            span.heard |= 1 << pc;
-        }
-        return span;
-    };
+    const KeyAt fMajor { 5, true }, aMinor { 9, false };
     const struct
     {
         const char* what;
@@ -702,51 +650,41 @@ TEST (ChordModelLabels, ATriadWithoutItsFifthOverWhichItsSixthSoundsIsTheChordOn
         SpanSummary span;
         int named;
     } cases[] = {
-        { "F A D over F: the supertonic over its third", labelOf (5, Quality::major), spanOf ({ { 5, 4 }, { 9, 4 }, { 2, 4 } }),
-          labelOf (2, Quality::minor) },
-        { "E G C: the tonic over its third", labelOf (4, Quality::minor), spanOf ({ { 4, 4 }, { 7, 4 }, { 0, 3 } }),
-          labelOf (0, Quality::major) },
-        { "C E flat A flat: A flat over its third", labelOf (0, Quality::minor), spanOf ({ { 0, 4 }, { 3, 4 }, { 8, 4 } }),
-          labelOf (8, Quality::major) },
-        { "the fifth heard too: as it is", labelOf (5, Quality::major), spanOf ({ { 5, 4 }, { 9, 4 }, { 2, 4 }, { 0, 1 } }),
-          labelOf (5, Quality::major) },
-        { "a sixth struck late and held on: as it is", labelOf (0, Quality::major), spanOf ({ { 0, 8 }, { 4, 8 }, { 9, 1 } }),
-          labelOf (0, Quality::major) },
-        { "a seventh chord: as it is", labelOf (5, Quality::major7), spanOf ({ { 5, 4 }, { 9, 4 }, { 2, 4 }, { 4, 4 } }),
-          labelOf (5, Quality::major7) },
+        // A seventh (a sixth chord's sixth) that never sounds names nothing.
+        { "G7 without F is G", labelOf (7, Quality::dominant7), spanSounding ({ { 7, 4 }, { 11, 4 }, { 2, 4 } }), labelOf (7, Quality::major) },
+        { "G7 without D stays", labelOf (7, Quality::dominant7), spanSounding ({ { 7, 4 }, { 11, 4 }, { 5, 4 } }), labelOf (7, Quality::dominant7) },
+        { "F#°7 without D# is F#°", labelOf (6, Quality::diminished7), spanSounding ({ { 6, 4 }, { 9, 4 }, { 0, 4 } }), labelOf (6, Quality::diminished) },
+        { "Bø without A is B°", labelOf (11, Quality::halfDiminished7), spanSounding ({ { 11, 4 }, { 2, 4 }, { 5, 4 } }), labelOf (11, Quality::diminished) },
+        { "Dm7 without C is Dm", labelOf (2, Quality::minor7), spanSounding ({ { 2, 4 }, { 5, 4 }, { 9, 4 } }), labelOf (2, Quality::minor) },
+        { "C6 without A is C", labelOf (0, Quality::major6), spanSounding ({ { 0, 4 }, { 4, 4 }, { 7, 4 } }), labelOf (0, Quality::major) },
+        { "G7sus without F is Gsus4", labelOf (7, Quality::suspended7), spanSounding ({ { 7, 4 }, { 0, 4 }, { 2, 4 } }), labelOf (7, Quality::suspended4) },
+        // A root that never sounds: the triad above it, where all of it sounds.
+        { "G7 without G is B°", labelOf (7, Quality::dominant7), spanSounding ({ { 11, 4 }, { 2, 4 }, { 5, 4 } }), labelOf (11, Quality::diminished) },
+        { "B°7 without B is D°", labelOf (11, Quality::diminished7), spanSounding ({ { 2, 4 }, { 5, 4 }, { 8, 4 } }), labelOf (2, Quality::diminished) },
+        { "Am7 without A is C", labelOf (9, Quality::minor7), spanSounding ({ { 0, 4 }, { 4, 4 }, { 7, 4 } }), labelOf (0, Quality::major) },
+        { "Cmaj7 without C is Em", labelOf (0, Quality::major7), spanSounding ({ { 4, 4 }, { 7, 4 }, { 11, 4 } }), labelOf (4, Quality::minor) },
+        { "Bø without B is Dm", labelOf (11, Quality::halfDiminished7), spanSounding ({ { 2, 4 }, { 5, 4 }, { 9, 4 } }), labelOf (2, Quality::minor) },
+        { "G7 with only B and F stays", labelOf (7, Quality::dominant7), spanSounding ({ { 11, 4 }, { 5, 4 } }), labelOf (7, Quality::dominant7) },
+        // Two tones alone: the key's primary triad that holds them.
+        { "E G in C is C", labelOf (4, Quality::minor), spanSounding ({ { 4, 4 }, { 7, 4 } }), labelOf (0, Quality::major) },
+        { "D F in F is B flat", labelOf (2, Quality::minor), spanSounding ({ { 2, 4 }, { 5, 4 } }, fMajor), labelOf (10, Quality::major) },
+        { "B D in C is G", labelOf (11, Quality::diminished), spanSounding ({ { 11, 4 }, { 2, 4 } }), labelOf (7, Quality::major) },
+        { "C E in A minor is Am", labelOf (0, Quality::major), spanSounding ({ { 0, 4 }, { 4, 4 } }, aMinor), labelOf (9, Quality::minor) },
+        { "D F# in C stays", labelOf (2, Quality::major), spanSounding ({ { 2, 4 }, { 6, 4 } }), labelOf (2, Quality::major) },
+        { "Em7 of E G alone in C is C", labelOf (4, Quality::minor7), spanSounding ({ { 4, 4 }, { 7, 4 } }), labelOf (0, Quality::major) },
+        // A triad without its fifth whose sixth sounds: the triad on the sixth.
+        { "F A D is Dm", labelOf (5, Quality::major), spanSounding ({ { 5, 4 }, { 9, 4 }, { 2, 4 } }), labelOf (2, Quality::minor) },
+        { "E G C is C", labelOf (4, Quality::minor), spanSounding ({ { 4, 4 }, { 7, 4 }, { 0, 3 } }), labelOf (0, Quality::major) },
+        { "C E flat A flat is A flat", labelOf (0, Quality::minor), spanSounding ({ { 0, 4 }, { 3, 4 }, { 8, 4 } }), labelOf (8, Quality::major) },
+        { "F A D with C heard stays F", labelOf (5, Quality::major), spanSounding ({ { 5, 4 }, { 9, 4 }, { 2, 4 }, { 0, 1 } }), labelOf (5, Quality::major) },
+        { "a sixth struck late and held on stays C", labelOf (0, Quality::major), spanSounding ({ { 0, 8 }, { 4, 8 }, { 9, 1 } }), labelOf (0, Quality::major) },
+        { "Fmaj7 over D stays", labelOf (5, Quality::major7), spanSounding ({ { 5, 4 }, { 9, 4 }, { 2, 4 }, { 4, 4 } }), labelOf (5, Quality::major7) },
+        // What sounds whole keeps its name.
+        { "Em of E G B stays", labelOf (4, Quality::minor), spanSounding ({ { 4, 4 }, { 7, 4 }, { 11, 4 } }), labelOf (4, Quality::minor) },
+        { "no chord", kNoChord, spanSounding ({ { 0, 4 } }), kNoChord },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (sixthForUnheardFifth (c.label, c.span), c.named) << c.what;
-}
-
-TEST (ChordModelLabels, TwoTonesAloneAreThePrimaryTriadHoldingThem)
-{
-    const auto bits = [] (std::initializer_list<int> pcs)
-    {
-        int mask = 0;
-        for (const int pc : pcs)
-            mask |= 1 << pc;
-        return mask;
-    };
-    const KeyAt cMajor { 0, true }, fMajor { 5, true }, aMinor { 9, false };
-    const struct
-    {
-        const char* what;
-        int label, heard;
-        KeyAt key;
-        int named;
-    } cases[] = {
-        { "E G in C: the tonic", labelOf (4, Quality::minor), bits ({ 4, 7 }), cMajor, labelOf (0, Quality::major) },
-        { "D F in F: the subdominant", labelOf (2, Quality::minor), bits ({ 2, 5 }), fMajor, labelOf (10, Quality::major) },
-        { "B D in C: the dominant", labelOf (11, Quality::diminished), bits ({ 11, 2 }), cMajor, labelOf (7, Quality::major) },
-        { "C E in A minor: the tonic", labelOf (0, Quality::major), bits ({ 0, 4 }), aMinor, labelOf (9, Quality::minor) },
-        { "no primary triad holds D F# in C", labelOf (2, Quality::major), bits ({ 2, 6 }), cMajor, labelOf (2, Quality::major) },
-        { "three tones stay", labelOf (4, Quality::minor), bits ({ 4, 7, 11 }), cMajor, labelOf (4, Quality::minor) },
-        { "one tone stays", labelOf (4, Quality::minor), bits ({ 4 }), cMajor, labelOf (4, Quality::minor) },
-        { "a seventh chord stays", labelOf (4, Quality::minor7), bits ({ 4, 7 }), cMajor, labelOf (4, Quality::minor7) },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (twoTonesAsPrimaryTriad (c.label, c.heard, c.key), c.named) << c.what;
+        EXPECT_EQ (namedLabel (c.label, c.span), c.named) << c.what;
 }
 
 } // namespace
