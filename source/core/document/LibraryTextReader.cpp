@@ -420,8 +420,9 @@ namespace
             // entry's own list would be allocated again and again.
             chords.clear();
 
-            // The first of each, as the tree's readers take them.
-            juce::ValueTree parts (IDs::ProgNode);
+            // The first of each, as the tree's readers take them; made only
+            // for an entry that has one (most have none).
+            juce::ValueTree parts;
             bool pattern = false, melody = false, keyChanges = false;
 
             while (! failed)
@@ -464,7 +465,11 @@ namespace
                         return;
                     seen = true;
                     if (auto tree = parsedTree (text.substr (at, p - at)); tree.isValid())
+                    {
+                        if (! parts.isValid())
+                            parts = juce::ValueTree (IDs::ProgNode);
                         parts.appendChild (tree, nullptr);
+                    }
                     else
                         failed = true;
                 };
@@ -476,7 +481,7 @@ namespace
             entry.chords.reserve (chords.size());
             std::move (chords.begin(), chords.end(), std::back_inserter (entry.chords));
 
-            if (parts.getNumChildren() > 0)
+            if (parts.isValid())
                 readEntryParts (entry, parts);
             return entry;
         }

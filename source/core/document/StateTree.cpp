@@ -187,11 +187,21 @@ namespace TreeValues
 
     Chord readChordNode (const Properties& node, const std::vector<Chord>& earlier)
     {
+        // Made once: a library reads these for every chord it holds.
+        static const juce::String defaultRoot ("C");
+
+        // Two chords sharing an id would confuse key changes and updates by
+        // id: a stored id an earlier chord has leaves the chord a fresh one.
+        auto storedId = storedUuid (readString (node, IDs::ChordId, {}));
+        if (storedId.has_value() && std::any_of (earlier.begin(), earlier.end(), [&] (const Chord& c) { return c.id == *storedId; }))
+            storedId.reset();
+
         const auto stored = splitExtensions (readString (node, IDs::Extensions, {}));
         const auto extensions = knownExtensions (stored);
         // A name written for extensions that were dropped would name another chord.
-        Chord chord (readString (node, IDs::Root, "C"),
-                     readString (node, IDs::Quality, "maj"),
+        Chord chord (storedId.has_value() ? *storedId : juce::Uuid(),
+                     readString (node, IDs::Root, defaultRoot),
+                     readString (node, IDs::Quality, qual::maj),
                      extensions,
                      extensions == stored ? readString (node, IDs::Display, {}) : juce::String());
 
@@ -199,17 +209,6 @@ namespace TreeValues
         // the name gets its quality back, the rest (a bass, extensions) stays.
         if (chord.quality == qual::add9 && ! chord.display.contains ("add9") && chord.display.startsWith (chord.root))
             chord.display = chord.root + "add9" + chord.display.substring (chord.root.length());
-
-        if (const auto stored = storedUuid (readString (node, IDs::ChordId, {})))
-        {
-            const auto& id = *stored;
-            const bool taken = std::any_of (earlier.begin(), earlier.end(),
-                                            [&] (const Chord& c) { return c.id == id; });
-
-            // Two chords sharing an id would confuse key changes and updates by id.
-            if (! taken)
-                chord.id = id;
-        }
 
         chord.type = readString (node, IDs::Type, {});
         chord.numeral = readString (node, IDs::Numeral, {});
