@@ -676,10 +676,9 @@ namespace LibraryFile
                 // Parts start at a '<', which no character of several bytes holds.
                 const auto from = bounds[i], to = bounds[i + 1];
                 auto& look = looks[i];
-                look.validUtf8 = TextRepair::isValidUtf8 (text.data() + from, to - from);
+                look.markup = LibraryMarkup::checkPart (text, from, to, &look.validUtf8);
                 if (! look.validUtf8)
                     return;
-                look.markup = LibraryMarkup::checkPart (text, from, to);
                 look.unsafe = hasDeclarations (text, from, to) || hasStrayProcessingInstruction (text, from, to);
             });
 

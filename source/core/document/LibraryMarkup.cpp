@@ -1,6 +1,7 @@
 #include "core/document/LibraryMarkup.h"
 
 #include "core/document/StateTree.h"
+#include "core/document/TextRepair.h"
 
 #include <algorithm>
 #include <array>
@@ -403,6 +404,29 @@ namespace
         bool stopped = false;
         bool notesPartStarts = true;
 
+        // The bytes up to utf8To looked at as UTF-8 a block ahead of the
+        // check (when asked): a large library read from memory twice, once
+        // for each, cost a tenth of its read.
+        bool checksUtf8 = false;
+        bool utf8Valid = true;
+        size_t utf8CheckedTo = 0, utf8To = 0;
+
+        /** The next block of bytes looked at as UTF-8; false when they are not. */
+        bool checkUtf8Block()
+        {
+            constexpr size_t kBlockBytes = 64 * 1024;
+            const auto from = utf8CheckedTo;
+            auto cut = std::min (utf8To, from + kBlockBytes);
+            // Cut before a character's first byte: no valid character is
+            // split, so the blocks are valid exactly when the whole is.
+            const auto isContinuation = [this] (size_t at) { return ((unsigned char) s.text[at] & 0xc0) == 0x80; };
+            while (cut < utf8To && cut > from + 1 && isContinuation (cut))
+                --cut;
+            utf8CheckedTo = cut;
+            utf8Valid = TextRepair::isValidUtf8 (s.text.data() + from, cut - from);
+            return utf8Valid;
+        }
+
         Kind kindOfNew (std::string_view name)
         {
             if (depth == 0)
@@ -530,8 +554,12 @@ namespace
         /** The content of the open elements up to the root's end tag. */
         bool content()
         {
+            // How far ahead of the check its bytes are looked at: an element's tag at least.
+            constexpr size_t kUtf8Ahead = 4096;
             while (depth > 0)
             {
+                if (checksUtf8 && utf8CheckedTo < utf8To && s.p + kUtf8Ahead >= utf8CheckedTo && ! checkUtf8Block())
+                    return false;
                 if (s.p >= stopAt)
                 {
                     stopped = true;
@@ -621,13 +649,26 @@ std::vector<size_t> likelyPartStarts (std::string_view text)
     return starts;
 }
 
-PartCheck checkPart (std::string_view text, size_t from, size_t to)
+PartCheck checkPart (std::string_view text, size_t from, size_t to, bool* validUtf8)
 {
     Checker checker (text);
     auto& s = checker.s;
     const bool last = to >= text.size();
     checker.stopAt = last ? npos : to;
     checker.notesPartStarts = from == 0 && last;
+
+    checker.checksUtf8 = validUtf8 != nullptr;
+    checker.utf8CheckedTo = from;
+    checker.utf8To = std::min (to, text.size());
+    // Whatever the check left unlooked at (it ended early, or before the part's end).
+    const auto tellUtf8 = [&]
+    {
+        if (validUtf8 == nullptr)
+            return;
+        while (checker.utf8Valid && checker.utf8CheckedTo < checker.utf8To)
+            checker.checkUtf8Block();
+        *validUtf8 = checker.utf8Valid;
+    };
 
     bool ok = false;
     if (from == 0)
@@ -646,9 +687,11 @@ PartCheck checkPart (std::string_view text, size_t from, size_t to)
     PartCheck result;
     if (! ok || (last && ! (s.misc() && s.atEnd())))
     {
+        tellUtf8();
         result.ending = PartCheck::Ending::notWellFormed;
         return result;
     }
+    tellUtf8();
 
     // Where the next part starts, the check of the whole would stand just
     // so: between two children of the same root, nothing else open.

@@ -9,6 +9,8 @@
 #include "core/document/LibraryFile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -30,6 +32,78 @@ namespace
     /** How many distinct short values are kept: far more than a library
         holds, and a bound on what a file of random values can make it keep. */
     constexpr size_t kMaxSharedValues = 4096;
+
+    /** Short values and the one string each is kept as. The keys are held
+        here, not pointed to: the text read past is given back (zeroed) while
+        the rest is read. Open addressing in a table made once: a library
+        looks a value up for nearly every attribute it holds. */
+    class SharedValues
+    {
+    public:
+        SharedValues() : slots (kSlots) {}
+
+        /** The string kept for `raw` (at most kSharedValueBytes), or nullptr. */
+        const juce::String* find (std::string_view raw) const noexcept
+        {
+            const auto key = Key::of (raw);
+            for (auto i = key.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1))
+            {
+                const auto& slot = slots[i];
+                if (slot.key.length == 0)
+                    return nullptr;
+                if (slot.key == key)
+                    return &slot.value;
+            }
+        }
+
+        /** Keeps `value` for `raw` (not kept yet) while there is room. */
+        void keep (std::string_view raw, const juce::String& value)
+        {
+            if (count >= kMaxSharedValues)
+                return;
+            const auto key = Key::of (raw);
+            auto i = key.hash & (kSlots - 1);
+            while (slots[i].key.length != 0)
+                i = (i + 1) & (kSlots - 1);
+            slots[i] = { key, value };
+            ++count;
+        }
+
+    private:
+        struct Key
+        {
+            std::uint64_t words[2] {};
+            size_t hash = 0;
+            std::uint8_t length = 0; // 0: a free slot (an empty value is never kept)
+
+            static Key of (std::string_view raw) noexcept
+            {
+                Key key;
+                std::memcpy (key.words, raw.data(), raw.size());
+                key.length = (std::uint8_t) raw.size();
+                auto h = (key.words[0] ^ (key.words[1] * 0x9e3779b97f4a7c15u) ^ key.length) * 0xff51afd7ed558ccdu;
+                key.hash = (size_t) (h ^ (h >> 32));
+                return key;
+            }
+
+            bool operator== (const Key& other) const noexcept
+            {
+                return length == other.length && words[0] == other.words[0] && words[1] == other.words[1];
+            }
+        };
+
+        struct Slot
+        {
+            Key key;
+            juce::String value;
+        };
+
+        static constexpr size_t kSlots = 2 * kMaxSharedValues; // never more than half full
+        static_assert ((kSlots & (kSlots - 1)) == 0 && kSharedValueBytes <= sizeof (Key::words));
+
+        std::vector<Slot> slots;
+        size_t count = 0;
+    };
 
     bool isSpaceByte (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -284,11 +358,25 @@ namespace
             return text.substr (start, p - start);
         }
 
-        const juce::Identifier& identifierFor (std::string_view attributeName)
+        /** The identifier of the `index`th attribute of a tag, named so. An
+            element's attributes come in the order they were written: the
+            name met last at the same place is nearly always the one. */
+        const juce::Identifier& identifierFor (std::string_view attributeName, size_t index)
         {
-            auto found = identifiers.find (attributeName);
+            if (index < lastNames.size() && lastNames[index].first == attributeName)
+                return *lastNames[index].second;
+
+            const std::string key (attributeName);
+            auto found = identifiers.find (key);
             if (found == identifiers.end())
-                found = identifiers.emplace (attributeName, juce::Identifier (juce::String::fromUTF8 (attributeName.data(), (int) attributeName.size()))).first;
+                found = identifiers.emplace (key, juce::Identifier (juce::String::fromUTF8 (attributeName.data(), (int) attributeName.size()))).first;
+
+            if (index < kNamesKeptByPlace)
+            {
+                if (index >= lastNames.size())
+                    lastNames.resize (index + 1);
+                lastNames[index] = { found->first, &found->second };
+            }
             return found->second;
         }
 
@@ -307,12 +395,11 @@ namespace
             if (raw.size() > kSharedValueBytes)
                 return juce::String::fromUTF8 (raw.data(), (int) raw.size());
 
-            if (const auto found = sharedValues.find (raw); found != sharedValues.end())
-                return found->second;
+            if (const auto* found = sharedValues.find (raw))
+                return *found;
 
             auto value = juce::String::fromUTF8 (raw.data(), (int) raw.size());
-            if (sharedValues.size() < kMaxSharedValues)
-                sharedValues.emplace (raw, value);
+            sharedValues.keep (raw, value);
             return value;
         }
 
@@ -369,7 +456,7 @@ namespace
                     // parser's road reads it as it always did.
                     if (attributeName.substr (0, 7) == "base64:")
                         failed = true;
-                    attributes.push_back ({ &identifierFor (attributeName), valueOf (raw) });
+                    attributes.push_back ({ &identifierFor (attributeName, attributes.size()), valueOf (raw) });
                 }
             }
         }
@@ -497,8 +584,12 @@ namespace
 
         std::vector<Properties::Named> attributes; // of the element last read
         std::vector<Chord> chords;                 // of the entry being read
-        std::unordered_map<std::string_view, juce::Identifier> identifiers;
-        std::unordered_map<std::string_view, juce::String> sharedValues;
+        // Names of their own (the text read past is given back); a node's
+        // key and value stay where they are while the map grows.
+        std::unordered_map<std::string, juce::Identifier> identifiers;
+        static constexpr size_t kNamesKeptByPlace = 32;
+        std::vector<std::pair<std::string_view, const juce::Identifier*>> lastNames; // into `identifiers`, by place in a tag
+        SharedValues sharedValues;
         std::string decoded;
     };
 } // namespace
