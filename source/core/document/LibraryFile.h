@@ -63,7 +63,9 @@ ReadResult read (const juce::File& file);
 
 /** Told, maybe from several threads at once, of spans [from, to) of the
     text that a read has gone past and never looks at again once it reads
-    the text whole: their memory may be given back. */
+    the text whole: their memory may be given back. Spans after a part's
+    first end where the text's address is a multiple of two megabytes, so
+    that memory in large pages is given back in whole pages. */
 using PassedBytes = std::function<void (size_t from, size_t to)>;
 
 /** What read makes of a file holding these bytes (which exist as a file).

@@ -286,7 +286,12 @@ namespace
 
         bool atEnd() const { return p >= text.size(); }
         char peek() const { return p < text.size() ? text[p] : '\0'; }
-        bool startsWith (std::string_view s) const { return text.compare (p, s.size(), s) == 0; }
+        /** Whether the text at p starts with `s` (not empty). Its first byte is
+            compared here: most calls end there, without a call to compare. */
+        bool startsWith (std::string_view s) const
+        {
+            return p < text.size() && text[p] == s[0] && text.compare (p, s.size(), s) == 0;
+        }
 
         void skipSpace()
         {

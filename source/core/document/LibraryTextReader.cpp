@@ -262,15 +262,19 @@ namespace
                 if (! startTag (name, closed, true))
                     return false;
 
-                if (name == nameOf (IDs::ProgNode))
+                if (name == entryName)
                 {
                     part.entries.push_back (readEntry (closed));
 
                     // Nothing before this point is looked at again.
                     if (passed && p - toldUpTo >= kPassedBytesTold)
                     {
-                        passed (toldUpTo, p);
-                        toldUpTo = p;
+                        // Up to a large page's start: given back in part, a
+                        // large page is split into small ones, each dear to
+                        // touch again on a virtual machine.
+                        const auto to = p - (reinterpret_cast<std::uintptr_t> (text.data()) + p) % kPassedBytesTold;
+                        passed (toldUpTo, to);
+                        toldUpTo = to;
                     }
                 }
                 else if (name == nameOf (IDs::FoldersNode) && ! part.folders.isValid())
@@ -290,7 +294,12 @@ namespace
     private:
         static std::string_view nameOf (const juce::Identifier& id) { return id.getCharPointer().getAddress(); }
 
-        bool startsWith (std::string_view s) const { return text.compare (p, s.size(), s) == 0; }
+        /** Whether the text at p starts with `s` (not empty). Its first byte is
+            compared here: most calls end there, without a call to compare. */
+        bool startsWith (std::string_view s) const
+        {
+            return p < text.size() && text[p] == s[0] && text.compare (p, s.size(), s) == 0;
+        }
 
         void skipSpace()
         {
@@ -535,7 +544,7 @@ namespace
                     break;
                 }
 
-                if (tagName == nameOf (IDs::ChordNode))
+                if (tagName == chordName)
                 {
                     chords.push_back (TreeValues::readChordNode (Properties (attributes.data(), attributes.size()), chords));
                     if (! closed)
@@ -577,8 +586,11 @@ namespace
         size_t p = 0;
         bool failed = false;
 
-        /** Told of the text read past every megabyte. */
-        static constexpr size_t kPassedBytesTold = size_t (1) << 20;
+        // Compared with nearly every tag: their lengths taken once.
+        const std::string_view entryName = nameOf (IDs::ProgNode), chordName = nameOf (IDs::ChordNode);
+
+        /** Told of the text read past every two megabytes (a large page). */
+        static constexpr size_t kPassedBytesTold = size_t (2) << 20;
         PassedBytes passed;
         size_t toldUpTo = 0;
 

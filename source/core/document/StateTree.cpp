@@ -215,7 +215,9 @@ namespace TreeValues
         chord.bass = readString (node, IDs::Bass, {});
         chord.upperRoot = readString (node, IDs::UpperRoot, {});
         chord.upperQuality = readString (node, IDs::UpperQuality, {});
-        chord.inversion = clampInversion (chord, readInt (node, IDs::Inversion, 0));
+        // Root position needs no clamping (nearly every chord: its tones are not looked up).
+        const auto inversion = readInt (node, IDs::Inversion, 0);
+        chord.inversion = inversion == 0 ? 0 : clampInversion (chord, inversion);
         constexpr int kLowestOctave = -2, kHighestOctave = 2;
         chord.octave = juce::jlimit (kLowestOctave, kHighestOctave, readInt (node, IDs::Octave, 0));
         chord.melodyNote = readString (node, IDs::MelodyNote, {});
