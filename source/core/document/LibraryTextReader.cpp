@@ -13,8 +13,10 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace sorvane::LibraryFile
@@ -216,6 +218,8 @@ namespace
         return true;
     }
 
+    using NameByPlace = std::pair<std::string_view, const juce::Identifier*>;
+
     class TextReader
     {
     public:
@@ -369,8 +373,9 @@ namespace
 
         /** The identifier of the `index`th attribute of a tag, named so. An
             element's attributes come in the order they were written: the
-            name met last at the same place is nearly always the one. */
-        const juce::Identifier& identifierFor (std::string_view attributeName, size_t index)
+            name met last at the same place in a tag of the same name
+            (`names`) is nearly always the one. */
+        const juce::Identifier& identifierFor (std::string_view attributeName, size_t index, std::vector<NameByPlace>& lastNames)
         {
             if (index < lastNames.size() && lastNames[index].first == attributeName)
                 return *lastNames[index].second;
@@ -387,6 +392,14 @@ namespace
                 lastNames[index] = { found->first, &found->second };
             }
             return found->second;
+        }
+
+        /** A value's characters with its references replaced (kept until the next). */
+        std::string_view decodedView (std::string_view raw)
+        {
+            if (! decodeReferences (raw, decoded))
+                failed = true;
+            return decoded;
         }
 
         juce::String valueOf (std::string_view raw)
@@ -423,8 +436,14 @@ namespace
             if (tagName.empty())
                 return false;
 
+            // The first "chordId" of a chord is read apart, from its bytes.
+            const bool chordTag = keepAttributes && tagName == chordName;
+            bool chordIdMet = false;
+            auto& lastNames = ! keepAttributes ? namesOfOthers : tagName == chordName ? namesOfChords : tagName == entryName ? namesOfEntries : namesOfOthers;
             if (keepAttributes)
                 attributes.clear();
+            if (chordTag)
+                chordId.reset();
 
             for (;;)
             {
@@ -459,13 +478,19 @@ namespace
                 const auto raw = text.substr (p + 1, end - p - 1);
                 p = end + 1;
 
-                if (keepAttributes)
+                if (chordTag && attributeName == chordIdName)
+                {
+                    // Only the first of a name counts.
+                    if (! std::exchange (chordIdMet, true))
+                        chordId = TreeValues::storedChordId (raw.find ('&') == npos ? raw : decodedView (raw));
+                }
+                else if (keepAttributes)
                 {
                     // A tree takes such a value as binary data, decoded: the
                     // parser's road reads it as it always did.
                     if (attributeName.substr (0, 7) == "base64:")
                         failed = true;
-                    attributes.push_back ({ &identifierFor (attributeName, attributes.size()), valueOf (raw) });
+                    attributes.push_back ({ &identifierFor (attributeName, attributes.size(), lastNames), valueOf (raw) });
                 }
             }
         }
@@ -546,7 +571,7 @@ namespace
 
                 if (tagName == chordName)
                 {
-                    chords.push_back (TreeValues::readChordNode (Properties (attributes.data(), attributes.size()), chords));
+                    chords.push_back (TreeValues::readChordNode (Properties (attributes.data(), attributes.size()), chordId, chords));
                     if (! closed)
                         skipContent();
                     continue;
@@ -586,8 +611,9 @@ namespace
         size_t p = 0;
         bool failed = false;
 
-        // Compared with nearly every tag: their lengths taken once.
-        const std::string_view entryName = nameOf (IDs::ProgNode), chordName = nameOf (IDs::ChordNode);
+        // Compared with nearly every tag or attribute: their lengths taken once.
+        const std::string_view entryName = nameOf (IDs::ProgNode), chordName = nameOf (IDs::ChordNode), chordIdName = nameOf (IDs::ChordId);
+        std::optional<juce::Uuid> chordId; // of the chord tag last read
 
         /** Told of the text read past every two megabytes (a large page). */
         static constexpr size_t kPassedBytesTold = size_t (2) << 20;
@@ -600,7 +626,8 @@ namespace
         // key and value stay where they are while the map grows.
         std::unordered_map<std::string, juce::Identifier> identifiers;
         static constexpr size_t kNamesKeptByPlace = 32;
-        std::vector<std::pair<std::string_view, const juce::Identifier*>> lastNames; // into `identifiers`, by place in a tag
+        // Into `identifiers`, by place in a tag: entries', chords' and others'.
+        std::vector<NameByPlace> namesOfEntries, namesOfChords, namesOfOthers;
         SharedValues sharedValues;
         std::string decoded;
     };

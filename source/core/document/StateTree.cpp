@@ -104,32 +104,10 @@ namespace TreeValues
 
     namespace
     {
-        /** The id of exactly the text juce::Uuid::toString writes (either
-            letter case), unless it is the null id. Read from the bytes: a
-            library holds one for every chord. */
+        /** The id of a stored text (as a string's bytes, up to its terminator). */
         std::optional<juce::Uuid> storedUuid (const juce::String& text)
         {
-            constexpr size_t kUuidBytes = 16;
-            const auto* digits = text.toRawUTF8();
-            juce::uint8 bytes[kUuidBytes] {};
-            bool anyNonZero = false;
-
-            for (size_t i = 0; i < 2 * kUuidBytes; ++i)
-            {
-                const char c = digits[i]; // the terminator ends a shorter text here
-                const int digit = (c >= '0' && c <= '9') ? c - '0'
-                                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                         : -1;
-                if (digit < 0)
-                    return {};
-                anyNonZero = anyNonZero || digit != 0;
-                bytes[i / 2] = (juce::uint8) ((bytes[i / 2] << 4) | digit);
-            }
-
-            if (digits[2 * kUuidBytes] != 0 || ! anyNonZero)
-                return {};
-            return juce::Uuid (bytes);
+            return storedChordId (text.toRawUTF8());
         }
 
         bool isKnownQuality (const juce::String& quality)
@@ -185,14 +163,45 @@ namespace TreeValues
         return isKnownRoot (key.root) && (key.mode == "major" || key.mode == "minor");
     }
 
+    std::optional<juce::Uuid> storedChordId (std::string_view text)
+    {
+        // Read from the bytes: a library holds one for every chord.
+        constexpr size_t kUuidBytes = 16;
+        if (text.size() != 2 * kUuidBytes)
+            return {};
+
+        juce::uint8 bytes[kUuidBytes] {};
+        bool anyNonZero = false;
+        for (size_t i = 0; i < 2 * kUuidBytes; ++i)
+        {
+            const char c = text[i];
+            const int digit = (c >= '0' && c <= '9') ? c - '0'
+                            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0)
+                return {};
+            anyNonZero = anyNonZero || digit != 0;
+            bytes[i / 2] = (juce::uint8) ((bytes[i / 2] << 4) | digit);
+        }
+
+        if (! anyNonZero)
+            return {};
+        return juce::Uuid (bytes);
+    }
+
     Chord readChordNode (const Properties& node, const std::vector<Chord>& earlier)
+    {
+        return readChordNode (node, storedUuid (readString (node, IDs::ChordId, {})), earlier);
+    }
+
+    Chord readChordNode (const Properties& node, std::optional<juce::Uuid> storedId, const std::vector<Chord>& earlier)
     {
         // Made once: a library reads these for every chord it holds.
         static const juce::String defaultRoot ("C");
 
         // Two chords sharing an id would confuse key changes and updates by
         // id: a stored id an earlier chord has leaves the chord a fresh one.
-        auto storedId = storedUuid (readString (node, IDs::ChordId, {}));
         if (storedId.has_value() && std::any_of (earlier.begin(), earlier.end(), [&] (const Chord& c) { return c.id == *storedId; }))
             storedId.reset();
 

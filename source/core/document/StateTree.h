@@ -11,6 +11,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace sorvane
@@ -172,6 +174,15 @@ namespace TreeValues
         whose root or quality the program does not know becomes a rest of
         the same length with the same id, so timing and key changes hold. */
     Chord readChordNode (const Properties& node, const std::vector<Chord>& earlier);
+
+    /** The same, with the node's "chordId" read apart as `storedId` (the
+        property itself is not looked at): a library's reader takes it
+        straight from its text. */
+    Chord readChordNode (const Properties& node, std::optional<juce::Uuid> storedId, const std::vector<Chord>& earlier);
+
+    /** The id stored as this text: exactly the 32 hex digits (either letter
+        case) juce::Uuid::toString writes, not all zero; else nothing. */
+    std::optional<juce::Uuid> storedChordId (std::string_view text);
 
     /** Which "Chord" node to write. The state tree's progression keeps an
         empty melody note; the library file leaves it out; the copy of the
