@@ -176,14 +176,40 @@ namespace
     {
         const auto& rows = attributeRows();
         jassert (rows.size() <= kMaxAttributeRows);
-        for (size_t n = 0; n < rows.size(); ++n)
+
+        // Each element's rows stand together: only they are looked through,
+        // from the hint on and round (a chord's first attribute follows the
+        // last chord's last).
+        struct Span
         {
-            const auto i = (from + n) % rows.size();
-            if (rows[i].element == element && rows[i].attribute == name)
+            size_t first = 0, end = 0;
+        };
+        static const auto spans = [&rows]
+        {
+            std::array<Span, (size_t) Kind::foreign + 1> result {};
+            for (size_t i = 0; i < rows.size(); ++i)
+            {
+                auto& span = result[(size_t) rows[i].element];
+                if (span.first == span.end)
+                    span = { i, i };
+                jassert (span.end == i); // together
+                span.end = i + 1;
+            }
+            return result;
+        }();
+
+        const auto span = spans[(size_t) element];
+        if (from < span.first || from >= span.end)
+            from = span.first;
+        for (size_t n = span.first, i = from; n < span.end; ++n)
+        {
+            if (rows[i].attribute == name)
             {
                 from = i + 1;
                 return (int) i;
             }
+            if (++i == span.end)
+                i = span.first;
         }
         return -1;
     }

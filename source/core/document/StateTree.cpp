@@ -6,6 +6,7 @@
 #include "core/document/TextRepair.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -170,22 +171,29 @@ namespace TreeValues
         if (text.size() != 2 * kUuidBytes)
             return {};
 
-        juce::uint8 bytes[kUuidBytes] {};
-        bool anyNonZero = false;
-        for (size_t i = 0; i < 2 * kUuidBytes; ++i)
+        // Each byte's digit value, or 16 for a byte that is none.
+        static const auto digits = []
         {
-            const char c = text[i];
-            const int digit = (c >= '0' && c <= '9') ? c - '0'
-                            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                     : -1;
-            if (digit < 0)
-                return {};
-            anyNonZero = anyNonZero || digit != 0;
-            bytes[i / 2] = (juce::uint8) ((bytes[i / 2] << 4) | digit);
+            std::array<juce::uint8, 256> table {};
+            table.fill (16);
+            for (int c = 0; c < 10; ++c)
+                table[(size_t) ('0' + c)] = (juce::uint8) c;
+            for (int c = 0; c < 6; ++c)
+                table[(size_t) ('a' + c)] = table[(size_t) ('A' + c)] = (juce::uint8) (10 + c);
+            return table;
+        }();
+
+        juce::uint8 bytes[kUuidBytes] {};
+        int notDigits = 0, anyNonZero = 0;
+        for (size_t i = 0; i < kUuidBytes; ++i)
+        {
+            const auto high = digits[(unsigned char) text[2 * i]], low = digits[(unsigned char) text[2 * i + 1]];
+            notDigits |= (high | low) & 16;
+            bytes[i] = (juce::uint8) ((high << 4) | (low & 15));
+            anyNonZero |= bytes[i];
         }
 
-        if (! anyNonZero)
+        if (notDigits != 0 || anyNonZero == 0)
             return {};
         return juce::Uuid (bytes);
     }
