@@ -85,8 +85,9 @@ std::vector<SavedFolder> readFolders (const juce::ValueTree& savedTree);
     twice over as elements and as a tree. */
 SavedLibrary takeSavedXml (juce::XmlElement& saved);
 
-/** The library of text LibraryMarkup::check finds well-formed with a
-    "Saved" root and that is safe to parse, read straight from its bytes:
+/** The library of valid UTF-8 text (its values are not repaired) that
+    LibraryMarkup::check finds well-formed with a "Saved" root and that is
+    safe to parse, read straight from its bytes:
     what JUCE's parser and takeSavedXml make of it, without building an
     element for every attribute of every chord. Folders, patterns, melodies
     and key changes, few and small, go through the parser one element at a

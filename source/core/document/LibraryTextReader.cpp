@@ -533,7 +533,7 @@ namespace
         /** An entry whose start tag was just read, its attributes in `attributes`. */
         SavedProgression readEntry (bool closesItself)
         {
-            auto entry = readEntryProperties (Properties (attributes.data(), attributes.size()));
+            auto entry = readEntryProperties (Properties (attributes.data(), attributes.size(), true));
             if (closesItself)
                 return entry;
 
@@ -571,7 +571,7 @@ namespace
 
                 if (tagName == chordName)
                 {
-                    chords.push_back (TreeValues::readChordNode (Properties (attributes.data(), attributes.size()), chordId, chords));
+                    chords.push_back (TreeValues::readChordNode (Properties (attributes.data(), attributes.size(), true), chordId, chords));
                     if (! closed)
                         skipContent();
                     continue;

@@ -32,7 +32,11 @@ namespace TreeValues
     {
         // Text from outside may not be UTF-8; nothing downstream copes with that.
         const auto* value = node.find (name);
-        return value != nullptr ? TextRepair::repaired (value->toString()) : fallback;
+        if (value == nullptr)
+            return fallback;
+        if (node.textNeedsNoRepair() && value->isString())
+            return value->toString();
+        return TextRepair::repaired (value->toString());
     }
 
     int readInt (const Properties& node, const juce::Identifier& name, int fallback)

@@ -132,15 +132,22 @@ namespace TreeValues
         };
 
         Properties (const juce::ValueTree& tree) noexcept : tree (&tree) {}
-        Properties (const Named* first, size_t count) noexcept : list (first), size (count) {}
+        /** `validText`: every text value is known to be valid UTF-8 (read
+            from text that was checked or repaired as a whole). */
+        Properties (const Named* first, size_t count, bool validText = false) noexcept
+            : list (first), size (count), textIsValid (validText) {}
 
         /** The value of the property of this name, or nullptr. */
         const juce::var* find (const juce::Identifier& name) const noexcept;
+
+        /** Whether text values need no repair. */
+        bool textNeedsNoRepair() const noexcept { return textIsValid; }
 
     private:
         const juce::ValueTree* tree = nullptr;
         const Named* list = nullptr;
         size_t size = 0;
+        bool textIsValid = false;
     };
 
     juce::String readString (const Properties& node, const juce::Identifier& name, const juce::String& fallback);
