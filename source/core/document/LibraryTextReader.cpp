@@ -374,7 +374,7 @@ namespace
         /** The identifier of the `index`th attribute of a tag, named so. An
             element's attributes come in the order they were written: the
             name met last at the same place in a tag of the same name
-            (`names`) is nearly always the one. */
+            (`lastNames`, that tag's) is nearly always the one. */
         const juce::Identifier& identifierFor (std::string_view attributeName, size_t index, std::vector<NameByPlace>& lastNames)
         {
             if (index < lastNames.size() && lastNames[index].first == attributeName)
