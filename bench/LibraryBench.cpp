@@ -490,7 +490,7 @@ BENCHMARK (libraryRename)->Apply (bySizeAndShape);
 BENCHMARK (libraryDelete)->Apply (bySizeAndShape);
 BENCHMARK (libraryFold)->Apply (bySizeAndShape);
 BENCHMARK (libraryFoldWritten)->Apply (bySizeAndShape)->UseRealTime();
-BENCHMARK (libraryFileRead)->Apply (byShape)->Iterations (3)->UseRealTime();
+BENCHMARK (libraryFileRead)->Apply (byShape)->Iterations (3)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK (libraryFileWritten)->Apply (byShape)->Iterations (3);
 
 BENCHMARK (pluginStateSaved)->Apply (byStateShape);

@@ -59,7 +59,22 @@ namespace
         const auto starts = LibraryMarkup::likelyPartStarts (text);
         std::vector<LibraryMarkup::PartCheck> parts;
         for (size_t i = 0; i <= starts.size(); ++i)
-            parts.push_back (LibraryMarkup::checkPart (text, i == 0 ? 0 : starts[i - 1], i < starts.size() ? starts[i] : text.size()));
+        {
+            const auto from = i == 0 ? 0 : starts[i - 1], to = i < starts.size() ? starts[i] : text.size();
+            parts.push_back (LibraryMarkup::checkPart (text, from, to));
+
+            // A part's UTF-8, judged beside its markup, as its bytes alone
+            // are; valid, the markup's check finds what it finds alone.
+            bool validUtf8 = false;
+            const auto withUtf8 = LibraryMarkup::checkPart (text, from, to, &validUtf8);
+            if (validUtf8 != TextRepair::isValidUtf8 (text.data() + from, to - from))
+                __builtin_trap();
+            const auto& alone = parts.back();
+            if (validUtf8 && (withUtf8.ending != alone.ending || withUtf8.shape.wellFormed != alone.shape.wellFormed
+                              || withUtf8.shape.onlyLibraryContent != alone.shape.onlyLibraryContent
+                              || withUtf8.shape.strayTopElements != alone.shape.strayTopElements))
+                __builtin_trap();
+        }
         const auto inParts = LibraryMarkup::joined (parts, starts);
         if (! inParts.has_value())
             return;

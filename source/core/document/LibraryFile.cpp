@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -160,10 +161,17 @@ namespace LibraryFile
             if (library.folders.empty())
                 return false;
 
-            // Entries share a few folder names: each is looked up once.
+            // Entries share a few folder names: each is looked up once, and
+            // a name read once and shared by many entries is not even trimmed again.
             std::set<juce::String> listed;
+            std::array<const char*, 256> namesSeen {}; // by where their text lies
             for (const auto& entry : library.entries)
             {
+                const auto* text = entry->folder.getCharPointer().getAddress();
+                auto& seen = namesSeen[(reinterpret_cast<std::uintptr_t> (text) >> 4) % namesSeen.size()];
+                if (seen == text)
+                    continue;
+                seen = text;
                 const auto name = entry->folder.trim();
                 if (name.isEmpty() || listed.count (name) != 0)
                     continue;
@@ -394,6 +402,23 @@ namespace LibraryFile
                 // Every page is written at once: taken one fault at a time, a
                 // large library's pages took longer than copying its bytes
                 // (a fault is dear on a virtual machine).
+               #if defined (MADV_HUGEPAGE) && defined (MADV_POPULATE_WRITE)
+                // In large pages where the system allows them: a large
+                // library's text is then faulted in and walked through in a
+                // few hundred pages, not tens of thousands.
+                if (void* mapped = ::mmap (nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                    mapped != MAP_FAILED)
+                {
+                    ::madvise (mapped, capacity, MADV_HUGEPAGE);
+                    if (::madvise (mapped, capacity, MADV_POPULATE_WRITE) == 0)
+                    {
+                        start = static_cast<char*> (mapped);
+                        length = capacity;
+                        return;
+                    }
+                    ::munmap (mapped, capacity);
+                }
+               #endif
                #ifdef MAP_POPULATE
                 constexpr int kAtOnce = MAP_POPULATE;
                #else
@@ -676,10 +701,9 @@ namespace LibraryFile
                 // Parts start at a '<', which no character of several bytes holds.
                 const auto from = bounds[i], to = bounds[i + 1];
                 auto& look = looks[i];
-                look.validUtf8 = TextRepair::isValidUtf8 (text.data() + from, to - from);
+                look.markup = LibraryMarkup::checkPart (text, from, to, &look.validUtf8);
                 if (! look.validUtf8)
                     return;
-                look.markup = LibraryMarkup::checkPart (text, from, to);
                 look.unsafe = hasDeclarations (text, from, to) || hasStrayProcessingInstruction (text, from, to);
             });
 

@@ -63,7 +63,9 @@ ReadResult read (const juce::File& file);
 
 /** Told, maybe from several threads at once, of spans [from, to) of the
     text that a read has gone past and never looks at again once it reads
-    the text whole: their memory may be given back. */
+    the text whole: their memory may be given back. Spans after a part's
+    first end where the text's address is a multiple of two megabytes, so
+    that memory in large pages is given back in whole pages. */
 using PassedBytes = std::function<void (size_t from, size_t to)>;
 
 /** What read makes of a file holding these bytes (which exist as a file).
@@ -83,8 +85,9 @@ std::vector<SavedFolder> readFolders (const juce::ValueTree& savedTree);
     twice over as elements and as a tree. */
 SavedLibrary takeSavedXml (juce::XmlElement& saved);
 
-/** The library of text LibraryMarkup::check finds well-formed with a
-    "Saved" root and that is safe to parse, read straight from its bytes:
+/** The library of valid UTF-8 text (its values are not repaired) that
+    LibraryMarkup::check finds well-formed with a "Saved" root and that is
+    safe to parse, read straight from its bytes:
     what JUCE's parser and takeSavedXml make of it, without building an
     element for every attribute of every chord. Folders, patterns, melodies
     and key changes, few and small, go through the parser one element at a

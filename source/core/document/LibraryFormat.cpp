@@ -324,8 +324,9 @@ SavedProgression LibraryFile::readEntryProperties (const TreeValues::Properties&
 
     // A key read from the library was stored, not detected: it carries no
     // confidence. One the program does not know reads as no key at all.
+    static const juce::String major ("major"); // made once, not for every entry
     if (node.find (IDs::KeyRoot) != nullptr)
-        if (KeyInfo key { readString (node, IDs::KeyRoot, {}), readString (node, IDs::KeyMode, "major"), 0.0 }; isKnownKey (key))
+        if (KeyInfo key { readString (node, IDs::KeyRoot, {}), readString (node, IDs::KeyMode, major), 0.0 }; isKnownKey (key))
             entry.key = key;
 
     return entry;

@@ -1,6 +1,7 @@
 #include "core/document/LibraryMarkup.h"
 
 #include "core/document/StateTree.h"
+#include "core/document/TextRepair.h"
 
 #include <algorithm>
 #include <array>
@@ -175,14 +176,40 @@ namespace
     {
         const auto& rows = attributeRows();
         jassert (rows.size() <= kMaxAttributeRows);
-        for (size_t n = 0; n < rows.size(); ++n)
+
+        // Each element's rows stand together: only they are looked through,
+        // from the hint on and round (a chord's first attribute follows the
+        // last chord's last).
+        struct Span
         {
-            const auto i = (from + n) % rows.size();
-            if (rows[i].element == element && rows[i].attribute == name)
+            size_t first = 0, end = 0;
+        };
+        static const auto spans = [&rows]
+        {
+            std::array<Span, (size_t) Kind::foreign + 1> result {};
+            for (size_t i = 0; i < rows.size(); ++i)
+            {
+                auto& span = result[(size_t) rows[i].element];
+                if (span.first == span.end)
+                    span = { i, i };
+                jassert (span.end == i); // together
+                span.end = i + 1;
+            }
+            return result;
+        }();
+
+        const auto span = spans[(size_t) element];
+        if (from < span.first || from >= span.end)
+            from = span.first;
+        for (size_t n = span.first, i = from; n < span.end; ++n)
+        {
+            if (rows[i].attribute == name)
             {
                 from = i + 1;
                 return (int) i;
             }
+            if (++i == span.end)
+                i = span.first;
         }
         return -1;
     }
@@ -285,7 +312,12 @@ namespace
 
         bool atEnd() const { return p >= text.size(); }
         char peek() const { return p < text.size() ? text[p] : '\0'; }
-        bool startsWith (std::string_view s) const { return text.compare (p, s.size(), s) == 0; }
+        /** Whether the text at p starts with `s` (not empty). Its first byte is
+            compared here: most calls end there, without a call to compare. */
+        bool startsWith (std::string_view s) const
+        {
+            return p < text.size() && text[p] == s[0] && text.compare (p, s.size(), s) == 0;
+        }
 
         void skipSpace()
         {
@@ -402,6 +434,29 @@ namespace
         size_t stopAt = npos;
         bool stopped = false;
         bool notesPartStarts = true;
+
+        // The bytes up to utf8To looked at as UTF-8 a block ahead of the
+        // check (when asked): a large library read from memory twice, once
+        // for each, cost a tenth of its read.
+        bool checksUtf8 = false;
+        bool utf8Valid = true;
+        size_t utf8CheckedTo = 0, utf8To = 0;
+
+        /** The next block of bytes looked at as UTF-8; false when they are not. */
+        bool checkUtf8Block()
+        {
+            constexpr size_t kBlockBytes = 64 * 1024;
+            const auto from = utf8CheckedTo;
+            auto cut = std::min (utf8To, from + kBlockBytes);
+            // Cut before a character's first byte: no valid character is
+            // split, so the blocks are valid exactly when the whole is.
+            const auto isContinuation = [this] (size_t at) { return ((unsigned char) s.text[at] & 0xc0) == 0x80; };
+            while (cut < utf8To && cut > from + 1 && isContinuation (cut))
+                --cut;
+            utf8CheckedTo = cut;
+            utf8Valid = TextRepair::isValidUtf8 (s.text.data() + from, cut - from);
+            return utf8Valid;
+        }
 
         Kind kindOfNew (std::string_view name)
         {
@@ -530,8 +585,12 @@ namespace
         /** The content of the open elements up to the root's end tag. */
         bool content()
         {
+            // How far ahead of the check its bytes are looked at: an element's tag at least.
+            constexpr size_t kUtf8Ahead = 4096;
             while (depth > 0)
             {
+                if (checksUtf8 && utf8CheckedTo < utf8To && s.p + kUtf8Ahead >= utf8CheckedTo && ! checkUtf8Block())
+                    return false;
                 if (s.p >= stopAt)
                 {
                     stopped = true;
@@ -621,13 +680,26 @@ std::vector<size_t> likelyPartStarts (std::string_view text)
     return starts;
 }
 
-PartCheck checkPart (std::string_view text, size_t from, size_t to)
+PartCheck checkPart (std::string_view text, size_t from, size_t to, bool* validUtf8)
 {
     Checker checker (text);
     auto& s = checker.s;
     const bool last = to >= text.size();
     checker.stopAt = last ? npos : to;
     checker.notesPartStarts = from == 0 && last;
+
+    checker.checksUtf8 = validUtf8 != nullptr;
+    checker.utf8CheckedTo = from;
+    checker.utf8To = std::min (to, text.size());
+    // Whatever the check left unlooked at (it ended early, or before the part's end).
+    const auto tellUtf8 = [&]
+    {
+        if (validUtf8 == nullptr)
+            return;
+        while (checker.utf8Valid && checker.utf8CheckedTo < checker.utf8To)
+            checker.checkUtf8Block();
+        *validUtf8 = checker.utf8Valid;
+    };
 
     bool ok = false;
     if (from == 0)
@@ -646,9 +718,11 @@ PartCheck checkPart (std::string_view text, size_t from, size_t to)
     PartCheck result;
     if (! ok || (last && ! (s.misc() && s.atEnd())))
     {
+        tellUtf8();
         result.ending = PartCheck::Ending::notWellFormed;
         return result;
     }
+    tellUtf8();
 
     // Where the next part starts, the check of the whole would stand just
     // so: between two children of the same root, nothing else open.

@@ -90,8 +90,12 @@ struct PartCheck
 /** Checks the part [from, to) of the text as check() checks it whole: the
     first part (from 0) from the text's start, a later one as if it started
     between the children of a "Saved" root; a part up to the text's end
-    finishes the text. The check may look past `to`, as the whole check does. */
-PartCheck checkPart (std::string_view text, size_t from, size_t to);
+    finishes the text. The check may look past `to`, as the whole check does.
+    Given `validUtf8`, also tells whether the bytes of [from, to) are valid
+    UTF-8 (as TextRepair::isValidUtf8), looked at a block at a time just
+    ahead of the check, while they are in the cache; when they are not,
+    what the check found does not count. */
+PartCheck checkPart (std::string_view text, size_t from, size_t to, bool* validUtf8 = nullptr);
 
 /** What check() finds of the whole text, from the checks of its parts in
     order (starting at 0 and then at each of `starts`); nullopt when they

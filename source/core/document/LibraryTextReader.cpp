@@ -9,10 +9,14 @@
 #include "core/document/LibraryFile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace sorvane::LibraryFile
@@ -30,6 +34,78 @@ namespace
     /** How many distinct short values are kept: far more than a library
         holds, and a bound on what a file of random values can make it keep. */
     constexpr size_t kMaxSharedValues = 4096;
+
+    /** Short values and the one string each is kept as. The keys are held
+        here, not pointed to: the text read past is given back (zeroed) while
+        the rest is read. Open addressing in a table made once: a library
+        looks a value up for nearly every attribute it holds. */
+    class SharedValues
+    {
+    public:
+        SharedValues() : slots (kSlots) {}
+
+        /** The string kept for `raw` (at most kSharedValueBytes), or nullptr. */
+        const juce::String* find (std::string_view raw) const noexcept
+        {
+            const auto key = Key::of (raw);
+            for (auto i = key.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1))
+            {
+                const auto& slot = slots[i];
+                if (slot.key.length == 0)
+                    return nullptr;
+                if (slot.key == key)
+                    return &slot.value;
+            }
+        }
+
+        /** Keeps `value` for `raw` (not kept yet) while there is room. */
+        void keep (std::string_view raw, const juce::String& value)
+        {
+            if (count >= kMaxSharedValues)
+                return;
+            const auto key = Key::of (raw);
+            auto i = key.hash & (kSlots - 1);
+            while (slots[i].key.length != 0)
+                i = (i + 1) & (kSlots - 1);
+            slots[i] = { key, value };
+            ++count;
+        }
+
+    private:
+        struct Key
+        {
+            std::uint64_t words[2] {};
+            size_t hash = 0;
+            std::uint8_t length = 0; // 0: a free slot (an empty value is never kept)
+
+            static Key of (std::string_view raw) noexcept
+            {
+                Key key;
+                std::memcpy (key.words, raw.data(), raw.size());
+                key.length = (std::uint8_t) raw.size();
+                auto h = (key.words[0] ^ (key.words[1] * 0x9e3779b97f4a7c15u) ^ key.length) * 0xff51afd7ed558ccdu;
+                key.hash = (size_t) (h ^ (h >> 32));
+                return key;
+            }
+
+            bool operator== (const Key& other) const noexcept
+            {
+                return length == other.length && words[0] == other.words[0] && words[1] == other.words[1];
+            }
+        };
+
+        struct Slot
+        {
+            Key key;
+            juce::String value;
+        };
+
+        static constexpr size_t kSlots = 2 * kMaxSharedValues; // never more than half full
+        static_assert ((kSlots & (kSlots - 1)) == 0 && kSharedValueBytes <= sizeof (Key::words));
+
+        std::vector<Slot> slots;
+        size_t count = 0;
+    };
 
     bool isSpaceByte (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -142,6 +218,8 @@ namespace
         return true;
     }
 
+    using NameByPlace = std::pair<std::string_view, const juce::Identifier*>;
+
     class TextReader
     {
     public:
@@ -188,15 +266,19 @@ namespace
                 if (! startTag (name, closed, true))
                     return false;
 
-                if (name == nameOf (IDs::ProgNode))
+                if (name == entryName)
                 {
                     part.entries.push_back (readEntry (closed));
 
                     // Nothing before this point is looked at again.
                     if (passed && p - toldUpTo >= kPassedBytesTold)
                     {
-                        passed (toldUpTo, p);
-                        toldUpTo = p;
+                        // Up to a large page's start: given back in part, a
+                        // large page is split into small ones, each dear to
+                        // touch again on a virtual machine.
+                        const auto to = p - (reinterpret_cast<std::uintptr_t> (text.data()) + p) % kPassedBytesTold;
+                        passed (toldUpTo, to);
+                        toldUpTo = to;
                     }
                 }
                 else if (name == nameOf (IDs::FoldersNode) && ! part.folders.isValid())
@@ -216,7 +298,12 @@ namespace
     private:
         static std::string_view nameOf (const juce::Identifier& id) { return id.getCharPointer().getAddress(); }
 
-        bool startsWith (std::string_view s) const { return text.compare (p, s.size(), s) == 0; }
+        /** Whether the text at p starts with `s` (not empty). Its first byte is
+            compared here: most calls end there, without a call to compare. */
+        bool startsWith (std::string_view s) const
+        {
+            return p < text.size() && text[p] == s[0] && text.compare (p, s.size(), s) == 0;
+        }
 
         void skipSpace()
         {
@@ -284,12 +371,35 @@ namespace
             return text.substr (start, p - start);
         }
 
-        const juce::Identifier& identifierFor (std::string_view attributeName)
+        /** The identifier of the `index`th attribute of a tag, named so. An
+            element's attributes come in the order they were written: the
+            name met last at the same place in a tag of the same name
+            (`lastNames`, that tag's) is nearly always the one. */
+        const juce::Identifier& identifierFor (std::string_view attributeName, size_t index, std::vector<NameByPlace>& lastNames)
         {
-            auto found = identifiers.find (attributeName);
+            if (index < lastNames.size() && lastNames[index].first == attributeName)
+                return *lastNames[index].second;
+
+            const std::string key (attributeName);
+            auto found = identifiers.find (key);
             if (found == identifiers.end())
-                found = identifiers.emplace (attributeName, juce::Identifier (juce::String::fromUTF8 (attributeName.data(), (int) attributeName.size()))).first;
+                found = identifiers.emplace (key, juce::Identifier (juce::String::fromUTF8 (attributeName.data(), (int) attributeName.size()))).first;
+
+            if (index < kNamesKeptByPlace)
+            {
+                if (index >= lastNames.size())
+                    lastNames.resize (index + 1);
+                lastNames[index] = { found->first, &found->second };
+            }
             return found->second;
+        }
+
+        /** A value's characters with its references replaced (kept until the next). */
+        std::string_view decodedView (std::string_view raw)
+        {
+            if (! decodeReferences (raw, decoded))
+                failed = true;
+            return decoded;
         }
 
         juce::String valueOf (std::string_view raw)
@@ -307,12 +417,11 @@ namespace
             if (raw.size() > kSharedValueBytes)
                 return juce::String::fromUTF8 (raw.data(), (int) raw.size());
 
-            if (const auto found = sharedValues.find (raw); found != sharedValues.end())
-                return found->second;
+            if (const auto* found = sharedValues.find (raw))
+                return *found;
 
             auto value = juce::String::fromUTF8 (raw.data(), (int) raw.size());
-            if (sharedValues.size() < kMaxSharedValues)
-                sharedValues.emplace (raw, value);
+            sharedValues.keep (raw, value);
             return value;
         }
 
@@ -327,8 +436,14 @@ namespace
             if (tagName.empty())
                 return false;
 
+            // The first "chordId" of a chord is read apart, from its bytes.
+            const bool chordTag = keepAttributes && tagName == chordName;
+            bool chordIdMet = false;
+            auto& lastNames = ! keepAttributes ? namesOfOthers : tagName == chordName ? namesOfChords : tagName == entryName ? namesOfEntries : namesOfOthers;
             if (keepAttributes)
                 attributes.clear();
+            if (chordTag)
+                chordId.reset();
 
             for (;;)
             {
@@ -363,13 +478,19 @@ namespace
                 const auto raw = text.substr (p + 1, end - p - 1);
                 p = end + 1;
 
-                if (keepAttributes)
+                if (chordTag && attributeName == chordIdName)
+                {
+                    // Only the first of a name counts.
+                    if (! std::exchange (chordIdMet, true))
+                        chordId = TreeValues::storedChordId (raw.find ('&') == npos ? raw : decodedView (raw));
+                }
+                else if (keepAttributes)
                 {
                     // A tree takes such a value as binary data, decoded: the
                     // parser's road reads it as it always did.
                     if (attributeName.substr (0, 7) == "base64:")
                         failed = true;
-                    attributes.push_back ({ &identifierFor (attributeName), valueOf (raw) });
+                    attributes.push_back ({ &identifierFor (attributeName, attributes.size(), lastNames), valueOf (raw) });
                 }
             }
         }
@@ -412,7 +533,7 @@ namespace
         /** An entry whose start tag was just read, its attributes in `attributes`. */
         SavedProgression readEntry (bool closesItself)
         {
-            auto entry = readEntryProperties (Properties (attributes.data(), attributes.size()));
+            auto entry = readEntryProperties (Properties (attributes.data(), attributes.size(), true));
             if (closesItself)
                 return entry;
 
@@ -420,8 +541,9 @@ namespace
             // entry's own list would be allocated again and again.
             chords.clear();
 
-            // The first of each, as the tree's readers take them.
-            juce::ValueTree parts (IDs::ProgNode);
+            // The first of each, as the tree's readers take them; made only
+            // for an entry that has one (most have none).
+            juce::ValueTree parts;
             bool pattern = false, melody = false, keyChanges = false;
 
             while (! failed)
@@ -447,9 +569,9 @@ namespace
                     break;
                 }
 
-                if (tagName == nameOf (IDs::ChordNode))
+                if (tagName == chordName)
                 {
-                    chords.push_back (TreeValues::readChordNode (Properties (attributes.data(), attributes.size()), chords));
+                    chords.push_back (TreeValues::readChordNode (Properties (attributes.data(), attributes.size(), true), chordId, chords));
                     if (! closed)
                         skipContent();
                     continue;
@@ -464,7 +586,11 @@ namespace
                         return;
                     seen = true;
                     if (auto tree = parsedTree (text.substr (at, p - at)); tree.isValid())
+                    {
+                        if (! parts.isValid())
+                            parts = juce::ValueTree (IDs::ProgNode);
                         parts.appendChild (tree, nullptr);
+                    }
                     else
                         failed = true;
                 };
@@ -476,7 +602,7 @@ namespace
             entry.chords.reserve (chords.size());
             std::move (chords.begin(), chords.end(), std::back_inserter (entry.chords));
 
-            if (parts.getNumChildren() > 0)
+            if (parts.isValid())
                 readEntryParts (entry, parts);
             return entry;
         }
@@ -485,15 +611,24 @@ namespace
         size_t p = 0;
         bool failed = false;
 
-        /** Told of the text read past every megabyte. */
-        static constexpr size_t kPassedBytesTold = size_t (1) << 20;
+        // Compared with nearly every tag or attribute: their lengths taken once.
+        const std::string_view entryName = nameOf (IDs::ProgNode), chordName = nameOf (IDs::ChordNode), chordIdName = nameOf (IDs::ChordId);
+        std::optional<juce::Uuid> chordId; // of the chord tag last read
+
+        /** Told of the text read past every two megabytes (a large page). */
+        static constexpr size_t kPassedBytesTold = size_t (2) << 20;
         PassedBytes passed;
         size_t toldUpTo = 0;
 
         std::vector<Properties::Named> attributes; // of the element last read
         std::vector<Chord> chords;                 // of the entry being read
-        std::unordered_map<std::string_view, juce::Identifier> identifiers;
-        std::unordered_map<std::string_view, juce::String> sharedValues;
+        // Names of their own (the text read past is given back); a node's
+        // key and value stay where they are while the map grows.
+        std::unordered_map<std::string, juce::Identifier> identifiers;
+        static constexpr size_t kNamesKeptByPlace = 32;
+        // Into `identifiers`, by place in a tag: entries', chords' and others'.
+        std::vector<NameByPlace> namesOfEntries, namesOfChords, namesOfOthers;
+        SharedValues sharedValues;
         std::string decoded;
     };
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/document/TextRepair.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -31,7 +32,11 @@ namespace TreeValues
     {
         // Text from outside may not be UTF-8; nothing downstream copes with that.
         const auto* value = node.find (name);
-        return value != nullptr ? TextRepair::repaired (value->toString()) : fallback;
+        if (value == nullptr)
+            return fallback;
+        if (node.textNeedsNoRepair() && value->isString())
+            return value->toString();
+        return TextRepair::repaired (value->toString());
     }
 
     int readInt (const Properties& node, const juce::Identifier& name, int fallback)
@@ -104,32 +109,10 @@ namespace TreeValues
 
     namespace
     {
-        /** The id of exactly the text juce::Uuid::toString writes (either
-            letter case), unless it is the null id. Read from the bytes: a
-            library holds one for every chord. */
+        /** The id of a stored text (as a string's bytes, up to its terminator). */
         std::optional<juce::Uuid> storedUuid (const juce::String& text)
         {
-            constexpr size_t kUuidBytes = 16;
-            const auto* digits = text.toRawUTF8();
-            juce::uint8 bytes[kUuidBytes] {};
-            bool anyNonZero = false;
-
-            for (size_t i = 0; i < 2 * kUuidBytes; ++i)
-            {
-                const char c = digits[i]; // the terminator ends a shorter text here
-                const int digit = (c >= '0' && c <= '9') ? c - '0'
-                                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                         : -1;
-                if (digit < 0)
-                    return {};
-                anyNonZero = anyNonZero || digit != 0;
-                bytes[i / 2] = (juce::uint8) ((bytes[i / 2] << 4) | digit);
-            }
-
-            if (digits[2 * kUuidBytes] != 0 || ! anyNonZero)
-                return {};
-            return juce::Uuid (bytes);
+            return storedChordId (text.toRawUTF8());
         }
 
         bool isKnownQuality (const juce::String& quality)
@@ -185,13 +168,61 @@ namespace TreeValues
         return isKnownRoot (key.root) && (key.mode == "major" || key.mode == "minor");
     }
 
+    std::optional<juce::Uuid> storedChordId (std::string_view text)
+    {
+        // Read from the bytes: a library holds one for every chord.
+        constexpr size_t kUuidBytes = 16;
+        if (text.size() != 2 * kUuidBytes)
+            return {};
+
+        // Each byte's digit value, or 16 for a byte that is none.
+        static const auto digits = []
+        {
+            std::array<juce::uint8, 256> table {};
+            table.fill (16);
+            for (int c = 0; c < 10; ++c)
+                table[(size_t) ('0' + c)] = (juce::uint8) c;
+            for (int c = 0; c < 6; ++c)
+                table[(size_t) ('a' + c)] = table[(size_t) ('A' + c)] = (juce::uint8) (10 + c);
+            return table;
+        }();
+
+        juce::uint8 bytes[kUuidBytes] {};
+        int notDigits = 0, anyNonZero = 0;
+        for (size_t i = 0; i < kUuidBytes; ++i)
+        {
+            const auto high = digits[(unsigned char) text[2 * i]], low = digits[(unsigned char) text[2 * i + 1]];
+            notDigits |= (high | low) & 16;
+            bytes[i] = (juce::uint8) ((high << 4) | (low & 15));
+            anyNonZero |= bytes[i];
+        }
+
+        if (notDigits != 0 || anyNonZero == 0)
+            return {};
+        return juce::Uuid (bytes);
+    }
+
     Chord readChordNode (const Properties& node, const std::vector<Chord>& earlier)
     {
+        return readChordNode (node, storedUuid (readString (node, IDs::ChordId, {})), earlier);
+    }
+
+    Chord readChordNode (const Properties& node, std::optional<juce::Uuid> storedId, const std::vector<Chord>& earlier)
+    {
+        // Made once: a library reads these for every chord it holds.
+        static const juce::String defaultRoot ("C");
+
+        // Two chords sharing an id would confuse key changes and updates by
+        // id: a stored id an earlier chord has leaves the chord a fresh one.
+        if (storedId.has_value() && std::any_of (earlier.begin(), earlier.end(), [&] (const Chord& c) { return c.id == *storedId; }))
+            storedId.reset();
+
         const auto stored = splitExtensions (readString (node, IDs::Extensions, {}));
         const auto extensions = knownExtensions (stored);
         // A name written for extensions that were dropped would name another chord.
-        Chord chord (readString (node, IDs::Root, "C"),
-                     readString (node, IDs::Quality, "maj"),
+        Chord chord (storedId.has_value() ? *storedId : juce::Uuid(),
+                     readString (node, IDs::Root, defaultRoot),
+                     readString (node, IDs::Quality, qual::maj),
                      extensions,
                      extensions == stored ? readString (node, IDs::Display, {}) : juce::String());
 
@@ -200,23 +231,14 @@ namespace TreeValues
         if (chord.quality == qual::add9 && ! chord.display.contains ("add9") && chord.display.startsWith (chord.root))
             chord.display = chord.root + "add9" + chord.display.substring (chord.root.length());
 
-        if (const auto stored = storedUuid (readString (node, IDs::ChordId, {})))
-        {
-            const auto& id = *stored;
-            const bool taken = std::any_of (earlier.begin(), earlier.end(),
-                                            [&] (const Chord& c) { return c.id == id; });
-
-            // Two chords sharing an id would confuse key changes and updates by id.
-            if (! taken)
-                chord.id = id;
-        }
-
         chord.type = readString (node, IDs::Type, {});
         chord.numeral = readString (node, IDs::Numeral, {});
         chord.bass = readString (node, IDs::Bass, {});
         chord.upperRoot = readString (node, IDs::UpperRoot, {});
         chord.upperQuality = readString (node, IDs::UpperQuality, {});
-        chord.inversion = clampInversion (chord, readInt (node, IDs::Inversion, 0));
+        // Root position needs no clamping (nearly every chord: its tones are not looked up).
+        const auto inversion = readInt (node, IDs::Inversion, 0);
+        chord.inversion = inversion == 0 ? 0 : clampInversion (chord, inversion);
         constexpr int kLowestOctave = -2, kHighestOctave = 2;
         chord.octave = juce::jlimit (kLowestOctave, kHighestOctave, readInt (node, IDs::Octave, 0));
         chord.melodyNote = readString (node, IDs::MelodyNote, {});

@@ -11,6 +11,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace sorvane
@@ -130,15 +132,22 @@ namespace TreeValues
         };
 
         Properties (const juce::ValueTree& tree) noexcept : tree (&tree) {}
-        Properties (const Named* first, size_t count) noexcept : list (first), size (count) {}
+        /** `validText`: every text value is known to be valid UTF-8 (read
+            from text that was checked or repaired as a whole). */
+        Properties (const Named* first, size_t count, bool validText = false) noexcept
+            : list (first), size (count), textIsValid (validText) {}
 
         /** The value of the property of this name, or nullptr. */
         const juce::var* find (const juce::Identifier& name) const noexcept;
+
+        /** Whether text values need no repair. */
+        bool textNeedsNoRepair() const noexcept { return textIsValid; }
 
     private:
         const juce::ValueTree* tree = nullptr;
         const Named* list = nullptr;
         size_t size = 0;
+        bool textIsValid = false;
     };
 
     juce::String readString (const Properties& node, const juce::Identifier& name, const juce::String& fallback);
@@ -172,6 +181,15 @@ namespace TreeValues
         whose root or quality the program does not know becomes a rest of
         the same length with the same id, so timing and key changes hold. */
     Chord readChordNode (const Properties& node, const std::vector<Chord>& earlier);
+
+    /** The same, with the node's "chordId" read apart as `storedId` (the
+        property itself is not looked at): a library's reader takes it
+        straight from its text. */
+    Chord readChordNode (const Properties& node, std::optional<juce::Uuid> storedId, const std::vector<Chord>& earlier);
+
+    /** The id stored as this text: exactly the 32 hex digits (either letter
+        case) juce::Uuid::toString writes, not all zero; else nothing. */
+    std::optional<juce::Uuid> storedChordId (std::string_view text);
 
     /** Which "Chord" node to write. The state tree's progression keeps an
         empty melody note; the library file leaves it out; the copy of the

@@ -4,7 +4,13 @@ namespace sorvane
 {
 
 Chord::Chord (juce::String rootName, juce::String qualityName, juce::StringArray extensionList, juce::String displayText)
-    : root (std::move (rootName)),
+    : Chord (juce::Uuid(), std::move (rootName), std::move (qualityName), std::move (extensionList), std::move (displayText))
+{
+}
+
+Chord::Chord (juce::Uuid chordId, juce::String rootName, juce::String qualityName, juce::StringArray extensionList, juce::String displayText)
+    : id (chordId),
+      root (std::move (rootName)),
       quality (std::move (qualityName)),
       extensions (std::move (extensionList)),
       display (std::move (displayText))

@@ -68,6 +68,10 @@ struct Chord
         becomes formatChord (root, quality, extensions). */
     Chord (juce::String root, juce::String quality, juce::StringArray extensions, juce::String display);
 
+    /** The same with an id of its own (a stored chord read back): no fresh
+        id is made, which costs a seeding of a random generator. */
+    Chord (juce::Uuid id, juce::String root, juce::String quality, juce::StringArray extensions, juce::String display);
+
     bool isRest() const noexcept { return root.isEmpty(); }
 
     /** Whether the two chords sound identical: compares root, quality,

@@ -319,6 +319,23 @@ TEST (LibraryFormat, ReadsMissingAndOddValuesAsTheFormatSays)
               EXPECT_EQ (e.chords[0].id.toString(), "0123456789abcdef0123456789abcdef");
               EXPECT_NE (e.chords[1].id, e.chords[0].id);
           } },
+        { "chord ids as stored",
+          R"(<SavedProgression><Chord chordId="&#x30;123456789abcdef0123456789abcdef"/><Chord chordId="ABCDEF0123456789ABCDEF0123456789"/>)"
+          R"(<Chord chordId="0123456789abcdef0123456789abcde"/><Chord chordId="0123456789abcdef0123456789abcdef0"/>)"
+          R"(<Chord chordId="00000000000000000000000000000000"/><Chord chordId="0123456789abcdef0123456789abcdeg"/><Chord chordId=""/></SavedProgression>)",
+          [] (const SavedProgression& e) {
+              ASSERT_EQ (e.chords.size(), 7u);
+              EXPECT_EQ (e.chords[0].id.toString(), "0123456789abcdef0123456789abcdef") << "a reference in it";
+              EXPECT_EQ (e.chords[1].id.toString(), "abcdef0123456789abcdef0123456789") << "capitals";
+              // Too short, too long, null, not hex, empty: each a fresh id of its own.
+              for (size_t i = 2; i < e.chords.size(); ++i)
+              {
+                  EXPECT_FALSE (e.chords[i].id.isNull());
+                  EXPECT_NE (e.chords[i].id.toString(), "0123456789abcdef0123456789abcdef");
+                  for (size_t j = 0; j < i; ++j)
+                      EXPECT_NE (e.chords[i].id, e.chords[j].id);
+              }
+          } },
         { "grouping 3,3,2", R"(<SavedProgression><Pattern grouping="3,3,2"/></SavedProgression>)",
           [] (const SavedProgression& e) {
               const auto& g = e.pattern.settings.grouping;

@@ -2,6 +2,7 @@
 // short is not well-formed, and what a library never holds is told apart.
 
 #include "core/document/LibraryMarkup.h"
+#include "core/document/TextRepair.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,58 @@ TEST (LibraryMarkup, PartsCheckedApartFindWhatTheWholeCheckFinds)
         }
     }
     EXPECT_GT (decided, variants / 2) << "most damage near a part's start is told without checking the text whole";
+}
+
+TEST (LibraryMarkup, APartsUtf8IsJudgedAsTheWholePartsBytesWouldBe)
+{
+    // Long values of characters of two to four bytes: the blocks the bytes
+    // are looked at in end inside characters, wherever they end.
+    std::string library = "<Saved>";
+    const std::string characters[] = { "\xc3\xa9", "\xe2\x99\xad", "\xf0\x9f\x8e\xb9" };
+    for (int i = 0; library.size() < 300'000; ++i)
+    {
+        library += "<SavedProgression name=\"";
+        for (int n = 0; n < 500; ++n)
+            library += characters[(size_t) (i + n / 100) % 3];
+        library += "\"/>\n";
+    }
+    library += "</Saved>";
+
+    const auto agrees = [] (const std::string& text)
+    {
+        const auto starts = LibraryMarkup::likelyPartStarts (text);
+        for (size_t i = 0; i <= starts.size(); ++i)
+        {
+            const auto from = i == 0 ? 0 : starts[i - 1], to = i < starts.size() ? starts[i] : text.size();
+            bool valid = false;
+            LibraryMarkup::checkPart (text, from, to, &valid);
+            if (valid != TextRepair::isValidUtf8 (text.data() + from, to - from))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE (agrees (library));
+
+    // Each byte about a block's end (every 64 kB from a part's start),
+    // changed to what makes it wrong: a character's first byte alone, a
+    // stray continuation, a NUL.
+    std::vector<size_t> blockEnds;
+    auto partStarts = LibraryMarkup::likelyPartStarts (library);
+    partStarts.insert (partStarts.begin(), 0);
+    for (const auto start : partStarts)
+        for (auto end = start + (1 << 16); end < library.size(); end += 1 << 16)
+            blockEnds.push_back (end);
+    int invalid = 0;
+    for (const auto end : blockEnds)
+        for (auto at = end - 5; at < end + 5; ++at)
+            for (const char replacement : { '\xf0', '\x80', '\0', 'a' })
+            {
+                auto changed = library;
+                changed[at] = replacement;
+                EXPECT_TRUE (agrees (changed)) << "byte " << at << " to " << (int) (unsigned char) replacement;
+                invalid += TextRepair::isValidUtf8 (changed.data(), changed.size()) ? 0 : 1;
+            }
+    EXPECT_GT (invalid, 0);
 }
 
 } // namespace
