@@ -2,6 +2,8 @@
 
 #include "core/midi/model/ModelWeights.h"
 
+#include <bitset>
+
 namespace sorvane::chordmodel
 {
 
@@ -68,8 +70,8 @@ int withoutUnheardRoot (int label, int heard)
 int twoTonesAsPrimaryTriad (int label, int heard, KeyAt key)
 {
     const bool triad = label != kNoChord && shapeOf (qualityOf (label)).seventh < 0;
-    if (! triad || (heard & (heard - 1)) == 0 || ((heard & (heard - 1)) & ((heard & (heard - 1)) - 1)) != 0
-        || (toneMask (label) & heard) != heard)
+    const bool twoTones = std::bitset<12> ((unsigned) heard).count() == 2;
+    if (! triad || ! twoTones || (toneMask (label) & heard) != heard)
         return label;
     const Quality home = key.major ? Quality::major : Quality::minor;
     for (const int primary : { labelOf (key.tonic, home), labelOf ((key.tonic + 7) % 12, Quality::major),
