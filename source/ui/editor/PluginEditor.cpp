@@ -93,6 +93,7 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
     engine.openVoicing = state.openVoicingEnabled;
     progressionPanel.onVoicingOptions = [this] { showVoicingOptionsDialog(); };
 
+    toolbar.onTempoChanged = [this] { progressionPanel.tempoChanged(); };
     toolbar.onChordVelocityChanged = [this] (int v)
     {
         processorRef.engine.chordVelocity = clampVelocity (v);
@@ -450,6 +451,8 @@ void SorvaneAudioProcessorEditor::removeHooks()
 {
     processorRef.onHostTransportChanged = nullptr;
     processorRef.onPlayingIndexChanged = nullptr;
+    // The toolbar outlives the panel it tells of tempo changes.
+    toolbar.onTempoChanged = nullptr;
 
     auto& state = processorRef.state;
     state.getTempoHook = nullptr;

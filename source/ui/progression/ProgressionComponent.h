@@ -121,6 +121,10 @@ public:
     juce::Viewport& getViewport() noexcept { return *viewport; }
     juce::Label& getTitleLabel() noexcept { return titleLabel; }
     juce::Label& getSubtitleLabel() noexcept { return subtitleLabel; }
+
+    /** The tempo is part of a saved entry but not of the document: a change
+        of it alone may mark the loaded entry edited, or clear the mark. */
+    void tempoChanged() { showSummary (false); }
     juce::TextButton& getOpenVoicingButton() noexcept { return openVoicingButton; }
     juce::TextButton& getVoiceLeadingButton() noexcept { return voiceLeadingButton; }
     VoicingOptionsIconButton& getVoicingOptionsButton() noexcept { return *voicingOptionsButton; }

@@ -102,6 +102,8 @@ ToolbarComponent::ToolbarComponent (AppState& s, juce::AudioProcessorValueTreeSt
     {
         if (! bpmChip.editor.hasKeyboardFocus (true))
             bpmChip.editor.setText (juce::String (juce::roundToInt (value)), false);
+        if (onTempoChanged != nullptr)
+            onTempoChanged();
     });
     bpmChip.editor.onReturnKey = [this] { bpmChip.editor.giveAwayKeyboardFocus(); };
     bpmChip.editor.onFocusLost = [this] { commitTempo(); };

@@ -213,6 +213,7 @@ public:
     ~ToolbarComponent() override;
 
     std::function<void()> onImportMidi;
+    std::function<void()> onTempoChanged;         // after the tempo parameter changed, from anywhere
     std::function<void()> onCaptureMidi;          // filled only in the plug-in: an empty one hides "Capture MIDI"
     std::function<void (float)> onScaleChanged;
     std::function<void (bool)> onThemeChanged;    // true = dark; Theme::darkMode is already set

@@ -100,6 +100,28 @@ TEST_F (ProgressionPanelTest, SubtitleCountsTheChordsAndNamesTheKey)
     }
 }
 
+TEST_F (ProgressionPanelTest, SubtitleMarksASavedEntryWhoseTempoAloneChanged)
+{
+    const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+    float tempo = 100.0f;
+    state.getTempoHook = [&tempo] { return tempo; };
+    state.progression = { chordOf ("C"), chordOf ("F"), chordOf ("G") };
+    state.voiceLeading = true;
+    state.saveCurrentAs ("Verse", "");
+    makePanel();
+    deliver();
+    EXPECT_EQ (panel->getSubtitleLabel().getText(), "3 chords" + dot + "C major");
+
+    tempo = 132.0f; // the document does not change: only the tempo
+    panel->tempoChanged();
+    EXPECT_EQ (panel->getSubtitleLabel().getText(), "3 chords" + dot + "C major" + dot + "Verse (edited)");
+
+    tempo = 100.0f;
+    panel->tempoChanged();
+    EXPECT_EQ (panel->getSubtitleLabel().getText(), "3 chords" + dot + "C major") << "back as saved";
+    state.getTempoHook = nullptr;
+}
+
 TEST_F (ProgressionPanelTest, SubtitleShowsTheOverrideNotALaterKeyChange)
 {
     state.progression = { chordOf ("C"), chordOf ("F"), chordOf ("G") };
