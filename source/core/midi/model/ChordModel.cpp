@@ -102,9 +102,24 @@ int sixthForUnheardFifth (int label, const SpanSummary& span)
     return labelOf (sixth, quality == Quality::major ? Quality::minor : Quality::major);
 }
 
+int voicingOverItsBass (int label, const SpanSummary& span)
+{
+    if (label == kNoChord || span.bass < 0)
+        return label;
+    const int root = rootOf (label);
+    const int below = ((root - span.bass) % 12 + 12) % 12;
+    switch (qualityOf (label))
+    {
+        case Quality::minor7: return below == 4 ? labelOf (span.bass, Quality::major7) : label;
+        case Quality::major7: return below == 3 ? labelOf (span.bass, Quality::minor7) : label;
+        case Quality::halfDiminished7: return below == 4 ? labelOf (span.bass, Quality::dominant7) : label;
+        default: return label;
+    }
+}
+
 int namedLabel (int label, const SpanSummary& span)
 {
-    const int rooted = withoutUnheardRoot (label, span.heard);
+    const int rooted = withoutUnheardRoot (voicingOverItsBass (label, span), span.heard);
     const int named = twoTonesAsPrimaryTriad (withoutUnheardSeventh (rooted, span.heard), span.heard, span.key);
     return sixthForUnheardFifth (named, span);
 }

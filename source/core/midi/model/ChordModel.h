@@ -36,7 +36,12 @@ int twoTonesAsPrimaryTriad (int label, int heard, KeyAt key);
     over its third, not F; Em without B, with C, is C over its third). */
 int sixthForUnheardFifth (int label, const SpanSummary& span);
 
-/** The label a chosen span's chord is named by: the three above in turn.
+/** A seventh chord over a bass a third below its root named as the bass's
+    chord, the voicing's seventh its ninth: Gm7 over E flat is E flat major
+    seventh, Cmaj7 over A is Am7, Bø over G is G7. */
+int voicingOverItsBass (int label, const SpanSummary& span);
+
+/** The label a chosen span's chord is named by: the steps above in turn.
     The search weighs the labels as they are; only the names follow the
     tones the span sounds. */
 int namedLabel (int label, const SpanSummary& span);

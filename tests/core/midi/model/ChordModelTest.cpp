@@ -628,7 +628,7 @@ TEST (ChordModelLabels, TheNearestLabelOfAnAnalysedChord)
 }
 
 /** A span sounding the given pitch classes, each for the time given (4 when none), in a key. */
-SpanSummary spanSounding (std::initializer_list<std::pair<int, float>> tones, KeyAt key = { 0, true })
+SpanSummary spanSounding (std::initializer_list<std::pair<int, float>> tones, KeyAt key = { 0, true }, int bass = -1)
 {
     SpanSummary span;
     for (const auto& [pc, time] : tones)
@@ -637,6 +637,7 @@ SpanSummary spanSounding (std::initializer_list<std::pair<int, float>> tones, Ke
         span.heard |= 1 << pc;
     }
     span.key = key;
+    span.bass = bass;
     return span;
 }
 
@@ -679,6 +680,15 @@ TEST (ChordModelLabels, AChosenChordIsNamedByTheTonesItsSpanSounds)
         { "F A D with C heard stays F", labelOf (5, Quality::major), spanSounding ({ { 5, 4 }, { 9, 4 }, { 2, 4 }, { 0, 1 } }), labelOf (5, Quality::major) },
         { "a sixth struck late and held on stays C", labelOf (0, Quality::major), spanSounding ({ { 0, 8 }, { 4, 8 }, { 9, 1 } }), labelOf (0, Quality::major) },
         { "Fmaj7 over D stays", labelOf (5, Quality::major7), spanSounding ({ { 5, 4 }, { 9, 4 }, { 2, 4 }, { 4, 4 } }), labelOf (5, Quality::major7) },
+        // A voicing over a bass a third below its root is the bass's chord.
+        { "Gm7 over E flat is E flat major seventh (its ninth the voicing's seventh)", labelOf (7, Quality::minor7),
+          spanSounding ({ { 3, 4 }, { 7, 4 }, { 10, 4 }, { 2, 4 }, { 5, 4 } }, { 3, true }, 3), labelOf (3, Quality::major7) },
+        { "Cmaj7 over A is Am7", labelOf (0, Quality::major7), spanSounding ({ { 9, 4 }, { 0, 4 }, { 4, 4 }, { 7, 4 }, { 11, 4 } }, { 0, true }, 9),
+          labelOf (9, Quality::minor7) },
+        { "Bø over G is G7", labelOf (11, Quality::halfDiminished7), spanSounding ({ { 7, 4 }, { 11, 4 }, { 2, 4 }, { 5, 4 }, { 9, 4 } }, { 0, true }, 7),
+          labelOf (7, Quality::dominant7) },
+        { "Gm7 over its root stays", labelOf (7, Quality::minor7), spanSounding ({ { 7, 4 }, { 10, 4 }, { 2, 4 }, { 5, 4 } }, { 5, true }, 7),
+          labelOf (7, Quality::minor7) },
         // What sounds whole keeps its name.
         { "Em of E G B stays", labelOf (4, Quality::minor), spanSounding ({ { 4, 4 }, { 7, 4 }, { 11, 4 } }), labelOf (4, Quality::minor) },
         { "no chord", kNoChord, spanSounding ({ { 0, 4 } }), kNoChord },
