@@ -11,7 +11,6 @@
 #include <initializer_list>
 #include <cstdlib>
 #include <iostream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>

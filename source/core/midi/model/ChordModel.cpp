@@ -94,7 +94,7 @@ int sixthForUnheardFifth (int label, const SpanSummary& span)
     // The sixth must sound as a tone of the harmony, apart from what
     // decorates, half as much as the root and third do: a tone struck late
     // and held into the next chord anticipates it.
-    const int third = (root + (quality == Quality::major ? 4 : 3)) % 12;
+    const int third = (root + shapeOf (quality).third) % 12;
     const float plain = span.sound[(size_t) sixth] - explainedOf (span, sixth).total;
     const float least = 0.25f * (span.sound[(size_t) root] + span.sound[(size_t) third]);
     if (evidence::has (heard, root + 7) || ! evidence::has (heard, sixth) || plain < least)
