@@ -80,7 +80,7 @@ static_assert (TourOverlay::kCardChrome == 2 * kPadding + kCounterHeight + kTitl
 static_assert (TourOverlay::kBodyWidth == TourOverlay::kCardWidth - 2 * kPadding);
 } // namespace
 
-TourOverlay::TourOverlay()
+TourOverlay::TourOverlay() : cardShadow (juce::Colour (kCardShadow), kShadowRadius, { 0, kShadowOffsetY })
 {
     const auto wire = [] (juce::TextButton& button, std::function<void()>& callback)
     {
@@ -276,7 +276,7 @@ void TourOverlay::paint (juce::Graphics& g)
 
     juce::Path shape;
     shape.addRoundedRectangle (card.toFloat(), kCardCorner);
-    juce::DropShadow (juce::Colour (kCardShadow), kShadowRadius, { 0, kShadowOffsetY }).drawForPath (g, shape);
+    cardShadow.draw (g, card, kCardCorner);
 
     g.setColour (Theme::panelBackground);
     g.fillPath (arrowFill);

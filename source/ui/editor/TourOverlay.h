@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look/RoundedShadow.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -112,6 +114,7 @@ private:
     juce::Rectangle<int> highlight;
     int stepIndex = 0, stepCount = 1;
     juce::Rectangle<int> card;
+    RoundedShadow cardShadow; // kept while the card's size stays
     int arrowSide = noArrow;
     juce::Path arrowFill, arrowOutline;
     juce::Rectangle<float> arrowBase; // covers the card's outline between the arrow's base points

@@ -34,7 +34,8 @@ constexpr float kCaptionFontHeight = 15.5f;
 constexpr float kCaptionLineSpacing = 3.0f;
 } // namespace
 
-PatternIntroOverlay::PatternIntroOverlay (juce::Image picture) : image (std::move (picture))
+PatternIntroOverlay::PatternIntroOverlay (juce::Image picture)
+    : image (std::move (picture)), cardShadow (juce::Colour (kCardShadow), kShadowRadius, { 0, kShadowOffsetY })
 {
     gotItButton.setColour (juce::TextButton::buttonColourId, Theme::accentGreen);
     gotItButton.setColour (juce::TextButton::textColourOffId, Theme::textOnAccent);
@@ -142,7 +143,7 @@ void PatternIntroOverlay::paint (juce::Graphics& g)
 
     juce::Path shape;
     shape.addRoundedRectangle (card.toFloat(), kCardCorner);
-    juce::DropShadow (juce::Colour (kCardShadow), kShadowRadius, { 0, kShadowOffsetY }).drawForPath (g, shape);
+    cardShadow.draw (g, card, kCardCorner);
     g.setColour (Theme::panelBackground);
     g.fillPath (shape);
     g.setColour (Theme::popupOutline);

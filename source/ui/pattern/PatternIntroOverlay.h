@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/OverlayKeys.h"
+#include "ui/look/RoundedShadow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -50,6 +51,7 @@ private:
     juce::Image image;
     int imageHeight = 0;
     juce::Rectangle<int> card;
+    RoundedShadow cardShadow; // kept while the card's size stays
     juce::TextButton gotItButton { "Got it!" };
     bool dismissed = false;
     OverlayKeys::FocusHold focusHold { *this };

@@ -4,6 +4,7 @@
 #include "ui/controls/BpmChip.h"
 #include "ui/controls/ChipButton.h"
 #include "ui/controls/LabeledFieldChip.h"
+#include "ui/look/RoundedShadow.h"
 #include "ui/look/TintedIcon.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -201,6 +202,9 @@ public:
         void mouseDown (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
         void parentSizeChanged() override;
+
+    private:
+        RoundedShadow shadow; // the card's, blurred once
     };
 
     //== The toolbar ============================================================

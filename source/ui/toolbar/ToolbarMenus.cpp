@@ -481,6 +481,7 @@ namespace
 constexpr juce::uint8 kBackdropAlpha = 0x59;
 constexpr juce::uint8 kCardShadowAlpha = 0x40;
 constexpr int kCardShadowRadius = 16;
+constexpr int kCardShadowOffsetY = 4;
 constexpr float kCardCorner = 10.0f;
 constexpr int kCardPadding = 20;
 constexpr int kLogoWidth = 108, kLogoHeight = 174;
@@ -488,7 +489,8 @@ constexpr int kTextColumnX = 124, kTextColumnWidth = 256;
 } // namespace
 
 ToolbarComponent::AboutOverlay::AboutOverlay()
-    : logo (juce::ImageCache::getFromMemory (BinaryData::sorvane_logo_png, BinaryData::sorvane_logo_pngSize))
+    : logo (juce::ImageCache::getFromMemory (BinaryData::sorvane_logo_png, BinaryData::sorvane_logo_pngSize)),
+      shadow (juce::Colours::black.withAlpha (kCardShadowAlpha), kCardShadowRadius, { 0, kCardShadowOffsetY })
 {
 }
 
@@ -532,7 +534,7 @@ void ToolbarComponent::AboutOverlay::paint (juce::Graphics& g)
     const auto card = cardBounds();
     juce::Path shape;
     shape.addRoundedRectangle (card.toFloat(), kCardCorner);
-    juce::DropShadow (juce::Colours::black.withAlpha (kCardShadowAlpha), kCardShadowRadius, { 0, 4 }).drawForPath (g, shape);
+    shadow.draw (g, card, kCardCorner);
     g.setColour (Theme::panelBackground);
     g.fillPath (shape);
 

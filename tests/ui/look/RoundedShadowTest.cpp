@@ -49,13 +49,17 @@ struct Case
     juce::Point<int> offset;
 };
 
-// The dialog's panel at two window scales, the toast's pill, sides too
-// short to stretch, and corners longer than half a side.
+// The dialog's panel at two window scales, the toast's pill, the tour's,
+// the pattern introduction's and the About cards, sides too short to
+// stretch, and corners longer than half a side.
 const Case kCases[] = {
     { "the dialog's panel at zoom 1", 460, 236, 16.0f, 18, { 0, 6 } },
     { "the dialog's panel at zoom 1.25", 575, 295, 20.0f, 18, { 0, 6 } },
     { "at a scale that gives fractional corners", 517, 265, 17.975f, 18, { 0, 6 } },
     { "a pill", 220, 32, 16.0f, 10, { 0, 6 } },
+    { "a tour card", 320, 211, 12.0f, 16, { 0, 4 } },
+    { "the pattern introduction's card", 520, 447, 12.0f, 18, { 0, 5 } },
+    { "the About card", 420, 214, 10.0f, 16, { 0, 4 } },
     { "short both ways", 60, 40, 8.0f, 18, { 3, 2 } },
     { "long one way only", 400, 50, 12.0f, 18, { 0, 6 } },
     { "corners past half a side", 120, 30, 24.0f, 6, { 0, 0 } },
