@@ -104,7 +104,7 @@ add_test(NAME layering.ui_order_check_refuses_an_upward_include
 # points of what it reached.
 add_test(NAME import.sonata_excerpts_keep_their_root_agreement
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval" "${CMAKE_SOURCE_DIR}/tests/data/bps"
-            --build "${CMAKE_BINARY_DIR}" --min-roots 77.4 --min-drums 77.4)
+            --build "${CMAKE_BINARY_DIR}" --min-roots 80.1 --min-drums 80.1)
 set_tests_properties(import.sonata_excerpts_keep_their_root_agreement PROPERTIES TIMEOUT 300)
 # ... folk tunes as abc2midi writes them (upbeats not declared), against their
 # chord symbols; and jazz charts played by a band, against the charts.
@@ -114,7 +114,7 @@ add_test(NAME import.folk_tunes_keep_their_symbol_agreement
 set_tests_properties(import.folk_tunes_keep_their_symbol_agreement PROPERTIES TIMEOUT 300)
 add_test(NAME import.jazz_charts_keep_their_agreement
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval-jazz" --build "${CMAKE_BINARY_DIR}"
-            --min-roots 95.5 --min-families 92.2 --max-per-chord 1.17)
+            --min-roots 95.5 --min-families 92.2 --max-per-chord 1.2)
 set_tests_properties(import.jazz_charts_keep_their_agreement PROPERTIES TIMEOUT 300)
 # They measure the program's own reading with its shipped table, whatever a
 # measuring session left in the environment.

@@ -333,7 +333,7 @@ int main (int argc, char** argv)
         return 2;
     }
     int epochs = 8, folds = 0;
-    float rate = 1.0f, lesser = 1.0f, most = 1.15f;
+    float rate = 1.0f, lesser = 1.0f, most = 1.25f;
     juce::String measured;   // a folder of weights to measure instead of fitting
     for (int i = 3; i + 1 < argc; i += 2)
     {

@@ -71,8 +71,6 @@ TEST (AutomaticSegmentation, MonophonicBarsFollowTheBeatGroups)
         { "12/8 (3+3+3+3)", eighthNotes ({ 60, 64, 67, 72, 64, 67, 60, 64, 67, 72, 64, 67 }), 12, 8, 6.0,
           "C:maj 3 | C:maj 3~" },
         { "5/4 (3+2)", eighthNotes ({ 60, 64, 67, 72, 64, 67, 60, 64, 67, 72 }), 5, 4, 5.0, "C:maj 3 | C:maj 2~" },
-        { "a chromatic line no chord of the key holds is one chord, from the tones on its beats",
-          eighthNotes ({ 60, 61, 62, 63, 64, 65, 66 }), 7, 8, 3.5, "C:maj 2 | C:maj 1.5~" },
     });
 }
 

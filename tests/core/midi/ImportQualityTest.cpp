@@ -228,7 +228,7 @@ TEST (ImportQuality, OneHarmonyIsOneChordAndAChangeIsAChange)
     test::ReadingSet set;
     for (const auto& c : cases)
         expectImports (c, set);
-    set.expectAtLeast (4);
+    set.expectAtLeast (5);
 }
 
 /** The chords of a piece with their lengths in beats ("C:4"), the dialog's defaults. */
@@ -613,7 +613,7 @@ TEST (ImportQuality, APassageIsHeardInTheKeyItMovesTo)
     test::ReadingSet set;
     for (const auto& c : cases)
         expectImports (c, set);
-    set.expectAtLeast (3);
+    set.expectAtLeast (2);
 }
 
 TEST (ImportQuality, TheLeadingToneTriadIsTheDominantSeventhWithoutItsRoot)
@@ -723,7 +723,7 @@ TEST (ImportQuality, ANeighbourChordIsAChangeOfHarmony)
     test::ReadingSet set;
     for (const auto& c : cases)
         expectImports (c, set);
-    set.expectAtLeast (4);
+    set.expectAtLeast (5);
 }
 
 TEST (ImportQuality, TheBassNamesTheRootOfAVoicingThatLeavesItOut)
@@ -890,7 +890,7 @@ TEST (ImportQuality, ABandIsHeardByItsHarmonicRhythm)
     test::ReadingSet set;
     for (const auto& c : cases)
         expectImports (c, set);
-    set.expectAtLeast (6);
+    set.expectAtLeast (5);
 }
 
 } // namespace

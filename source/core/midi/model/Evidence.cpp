@@ -80,13 +80,20 @@ SpanSummary SpanTable::summary (int start, int end) const
     span.key = keyAt (in, start);
     // Where nothing sounds every sum is nothing (long silences are common).
     if (soundingSums[(size_t) end] == soundingSums[(size_t) start])
+    {
+        const int barStart = start / bar * bar;
+        const int barEnd = std::min ((int) soundingSums.size() - 1, barStart + bar);
+        span.silentBar = soundingSums[(size_t) barEnd] == soundingSums[(size_t) barStart];
         return span;
+    }
 
     const auto& a = sums[(size_t) start];
     const auto& b = sums[(size_t) end];
+    const auto& firstBeat = sums[(size_t) std::min (end, start + std::max (1, in.layout.beatSlices))];
     for (size_t pc = 0; pc < 12; ++pc)
     {
         span.sound[pc] = b[pc] - a[pc];
+        span.opening[pc] = firstBeat[pc] - a[pc];
         for (size_t k = 0; k < (size_t) kOrnaments; ++k)
             span.ornament[k][pc] = b[12 * (k + 1) + pc] - a[12 * (k + 1) + pc];
         span.bassTime[pc] = b[12 * (1 + kOrnaments) + pc] - a[12 * (1 + kOrnaments) + pc];

@@ -89,6 +89,8 @@ enum Feature : int
     fSameRootChange,    // a new quality over the same root, as a chord that splits
     fChangeWithBass,    // a change where the bass moves to another pitch class
     fChangeWithStrike,  // a change where several notes are struck together
+    fOpeningTones,      // chord tones sounding in the span's first beat
+    fOpeningForeign,    // other tones sounding there
     kFeatures
 };
 
@@ -100,6 +102,7 @@ struct SpanSummary
     std::array<float, 12> sound {};                             // weighted by metric strength
     std::array<std::array<float, 12>, kOrnaments> ornament {};  // weighted likewise
     std::array<float, 12> voiced {};                            // weighted likewise
+    std::array<float, 12> opening {};                           // sound in the span's first beat, weighted likewise
     std::array<float, 12> bassTime {};                          // how long each pitch class is the bass, weighted
     std::array<float, 12> bassOnBeats {};                       // the bass at strong beats, by their strength
     std::array<float, 12> bassOnWeakBeats {};                   // the bass at the other beats, one each
@@ -108,6 +111,7 @@ struct SpanSummary
     int bass = -1;       // pitch class of the bass where it first sounds in the span
     int length = 0;      // slices
     bool wholeBar = false;
+    bool silentBar = false;   // nothing sounds anywhere in the span's bar
     KeyAt key;
 };
 

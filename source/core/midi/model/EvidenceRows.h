@@ -125,6 +125,13 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
     }
     sink.add (fChordTones, chordTones);
     sink.add (fForeignTones, foreign);
+    // Where a harmony begins its tones are struck: what sounds as the span
+    // opens weighs again.
+    float openingTones = 0.0f, openingForeign = 0.0f;
+    for (int pc = 0; pc < 12; ++pc)
+        (has (tones, pc) ? openingTones : openingForeign) += span.opening[(size_t) pc];
+    sink.add (fOpeningTones, openingTones);
+    sink.add (fOpeningForeign, openingForeign);
     sink.add (fForeignVoiced, voiced);
     sink.add (fStepwiseTones, ornaments[(size_t) Ornament::stepwise]);
     sink.add (fLeaningTones, ornaments[(size_t) Ornament::leaning]);

@@ -1,6 +1,7 @@
 #include "core/midi/model/SpanScores.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace sorvane::chordmodel
 {
@@ -98,6 +99,13 @@ void SpanScorer::score (const SpanSummary& span, Scores& out) const noexcept
     const bool nothingSounds = span.bass < 0 && std::all_of (span.sound.begin(), span.sound.end(), [] (float s) { return s == 0.0f; });
     const auto lengthIndex = (size_t) (lengthRow - fSpanBeat);
     const size_t silentIndex = lengthIndex * 24 + keyIndex;
+    if (nothingSounds && span.silentBar)
+    {
+        // A bar where nothing sounds is a rest, whatever goes on around it.
+        out.fill (-std::numeric_limits<float>::infinity());
+        out[(size_t) kNoChord] = lengthScore + w[fNoChord];
+        return;
+    }
     if (nothingSounds && silentMade[silentIndex])
     {
         out = silent[silentIndex];
@@ -120,9 +128,12 @@ void SpanScorer::score (const SpanSummary& span, Scores& out) const noexcept
                         + w[fBassRootOnWeakBeats] * weak;
         const float asTone = w[fChordTones] * s + w[fBassOnChordTone] * bass + w[fBassToneOnBeats] * beats
                            + w[fBassToneOnWeakBeats] * weak;
-        worth[tone][pc] = asTone;
-        worth[third][pc] = asTone + w[fThirdSounding] * s;
-        worth[seventh][pc] = asTone + w[fSeventhSounding] * s;
+        const float opening = span.opening[pc];
+        worth[root][pc] += w[fOpeningTones] * opening;
+        const float asToneOpening = asTone + w[fOpeningTones] * opening;
+        worth[tone][pc] = asToneOpening;
+        worth[third][pc] = asToneOpening + w[fThirdSounding] * s;
+        worth[seventh][pc] = asToneOpening + w[fSeventhSounding] * s;
 
         static constexpr Feature ornamentRows[] { fStepwiseTones, fLeaningTones, fEarlyTones, fPedalTones };
         const auto decoration = explainedOf (span, (int) pc);
@@ -130,7 +141,7 @@ void SpanScorer::score (const SpanSummary& span, Scores& out) const noexcept
         for (size_t k = 0; k < (size_t) kOrnaments; ++k)
             asOther += w[ornamentRows[k]] * decoration.byKind[k];
         const float rest = s - decoration.total;
-        asOther += w[fBassForeignOnBeats] * beats + w[fBassAloofOnBeats] * span.plainBassOnBeats[pc] + w[fBassForeignOnWeakBeats] * weak;
+        asOther += w[fOpeningForeign] * opening + w[fBassForeignOnBeats] * beats + w[fBassAloofOnBeats] * span.plainBassOnBeats[pc] + w[fBassForeignOnWeakBeats] * weak;
         worth[tension][pc] = asOther + w[fTensionTones] * rest;
         worth[altered][pc] = asOther + w[fAlteredTones] * rest;
         worth[foreign][pc] = asOther + w[fForeignTones] * rest + w[fForeignVoiced] * std::min (span.voiced[pc], rest);
