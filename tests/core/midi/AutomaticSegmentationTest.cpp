@@ -70,7 +70,6 @@ TEST (AutomaticSegmentation, MonophonicBarsFollowTheBeatGroups)
         { "7/8 (2+2+3)", eighthNotes ({ 60, 64, 67, 72, 64, 67, 60 }), 7, 8, 3.5, "C:maj 2 | C:maj 1.5~" },
         { "12/8 (3+3+3+3)", eighthNotes ({ 60, 64, 67, 72, 64, 67, 60, 64, 67, 72, 64, 67 }), 12, 8, 6.0,
           "C:maj 3 | C:maj 3~" },
-        { "5/4 (3+2)", eighthNotes ({ 60, 64, 67, 72, 64, 67, 60, 64, 67, 72 }), 5, 4, 5.0, "C:maj 3 | C:maj 2~" },
     });
 }
 

@@ -136,6 +136,8 @@ TEST (Figuration, RunsAndNeighbourNotesOverOneHarmonyAreOneChord)
         // A line alone that arpeggiates a dominant seventh in 7/8: one
         // harmony, cut 4 + 3 and tied.
         { "a dominant seventh arpeggio in 7/8", line ({ 52, 56, 59, 62, 59, 56, 52 }, 0.0, 0.5), "E7 E7~", 7, 3 },
+        // The same of a major triad in 5/4: one harmony, cut 3 + 2.
+        { "a triad's arpeggio in 5/4", line ({ 60, 64, 67, 72, 64, 67, 60, 64, 67, 72 }, 0.0, 0.5), "C C~", 5, 2 },
         // A chromatic line that no chord of the key holds is one chord,
         // named from the tones on its beats, cut 4 + 3 and tied.
         { "a chromatic line in 7/8", line ({ 60, 61, 62, 63, 64, 65, 66 }, 0.0, 0.5), "C C~", 7, 3 },

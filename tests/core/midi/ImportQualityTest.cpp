@@ -723,7 +723,7 @@ TEST (ImportQuality, ANeighbourChordIsAChangeOfHarmony)
     test::ReadingSet set;
     for (const auto& c : cases)
         expectImports (c, set);
-    set.expectAtLeast (5);
+    set.expectAtLeast (6);
 }
 
 TEST (ImportQuality, TheBassNamesTheRootOfAVoicingThatLeavesItOut)
@@ -890,7 +890,7 @@ TEST (ImportQuality, ABandIsHeardByItsHarmonicRhythm)
     test::ReadingSet set;
     for (const auto& c : cases)
         expectImports (c, set);
-    set.expectAtLeast (5);
+    set.expectAtLeast (6);
 }
 
 } // namespace

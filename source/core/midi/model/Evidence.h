@@ -91,6 +91,7 @@ enum Feature : int
     fChangeWithStrike,  // a change where several notes are struck together
     fOpeningTones,      // chord tones sounding in the span's first beat
     fOpeningForeign,    // other tones sounding there
+    fOpeningRoot,       // the root sounding there
     kFeatures
 };
 

@@ -132,6 +132,7 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
         (has (tones, pc) ? openingTones : openingForeign) += span.opening[(size_t) pc];
     sink.add (fOpeningTones, openingTones);
     sink.add (fOpeningForeign, openingForeign);
+    sink.add (fOpeningRoot, span.opening[(size_t) root]);
     sink.add (fForeignVoiced, voiced);
     sink.add (fStepwiseTones, ornaments[(size_t) Ornament::stepwise]);
     sink.add (fLeaningTones, ornaments[(size_t) Ornament::leaning]);

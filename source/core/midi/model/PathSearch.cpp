@@ -159,10 +159,15 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights, int from, int 
 
     // ending[l]: the best path up to the place reached whose last span has
     // label l; entering[i][l]: the best way into a span starting at place i
-    // with label l; cameFrom and labelBefore lead back.
+    // with label l, and enteringHeld[i][l] the way that holds l on from the
+    // span before (a span where nothing sounds names no new chord: it only
+    // goes on with the one before, or is none); cameFrom, heldOn and
+    // labelBefore lead back.
     std::array<float, kLabels> ending {};
     std::vector<float> entering (count * kLabels, kNone);
+    std::vector<float> enteringHeld (count * kLabels, kNone);
     std::vector<int> cameFrom (count * kLabels, -1);
+    std::vector<std::uint8_t> heldOn (count * kLabels, 0);
     std::vector<std::uint8_t> labelBefore (count * kLabels, (std::uint8_t) kNoChord);
     static_assert (kLabels <= 256);
     for (int l = 0; l < kLabels; ++l)
@@ -206,17 +211,23 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights, int from, int 
                 continue;
             if (entering[i * kLabels] == kNone && i > 0)
                 continue;
-            scorer.score (table.summary (start, end), scores);
+            const auto summary = table.summary (start, end);
+            scorer.score (summary, scores);
             // A label no path enters stays out: minus infinity plus a score never wins.
+            const bool silent = summary.heard == 0 && summary.bass < 0;
             const float* in = &entering[i * kLabels];
+            const float* held = &enteringHeld[i * kLabels];
             float* slot = ending.data();
             int* came = &cameFrom[j * kLabels];
+            std::uint8_t* wasHeld = &heldOn[j * kLabels];
             for (size_t l = 0; l < (size_t) kLabels; ++l)
             {
-                const float total = in[l] + scores[l];
+                const bool holds = silent && l != (size_t) kNoChord;
+                const float total = (holds ? held[l] : in[l]) + scores[l];
                 const bool better = total > slot[l];
                 slot[l] = better ? total : slot[l];
                 came[l] = better ? (int) i : came[l];
+                wasHeld[l] = better ? (std::uint8_t) holds : wasHeld[l];
             }
         }
 
@@ -281,6 +292,7 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights, int from, int 
             if (endingHere[to] != kNone)
             {
                 const Candidate held { endingHere[to] + steps.held, to, own };
+                enteringHeld[j * kLabels + (size_t) to] = held.total;
                 if (held.beats (best))
                     best = held;
             }
@@ -311,7 +323,7 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights, int from, int 
         if (i < 0)
             return {};
         path.push_back ({ places[(size_t) i], places[j], label });
-        const int before = labelBefore[(size_t) i * kLabels + (size_t) label];
+        const int before = heldOn[j * kLabels + (size_t) label] != 0 ? label : labelBefore[(size_t) i * kLabels + (size_t) label];
         j = (size_t) i;
         label = before;
     }

@@ -129,7 +129,7 @@ void SpanScorer::score (const SpanSummary& span, Scores& out) const noexcept
         const float asTone = w[fChordTones] * s + w[fBassOnChordTone] * bass + w[fBassToneOnBeats] * beats
                            + w[fBassToneOnWeakBeats] * weak;
         const float opening = span.opening[pc];
-        worth[root][pc] += w[fOpeningTones] * opening;
+        worth[root][pc] += w[fOpeningTones] * opening + w[fOpeningRoot] * opening;
         const float asToneOpening = asTone + w[fOpeningTones] * opening;
         worth[tone][pc] = asToneOpening;
         worth[third][pc] = asToneOpening + w[fThirdSounding] * s;
