@@ -17,7 +17,8 @@ namespace
     // Fitted by scripts/chord-fit (an averaged perceptron over the same search
     // the program reads with) on the development material whose licence
     // allows it, with the script's defaults (eight epochs, each jazz take
-    // visited sixteen times an epoch). To fit again: `scripts/chord-fit --out
+    // visited sixteen times an epoch, a change cost keeping at most 1.25
+    // chords per analysed chord). To fit again: `scripts/chord-fit --out
     // DIR`, then copy the values of DIR/all.weights here, name by name
     // (scripts/import-eval --all --folds DIR measures the fit on pieces it was
     // not fitted on).
