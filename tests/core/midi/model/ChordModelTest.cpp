@@ -155,6 +155,28 @@ TEST (ChordModelEvidence, APassingToneIsExplainedNotForeign)
     EXPECT_FLOAT_EQ (triad[fBassRoot], 1.0f);
 }
 
+TEST (ChordModelEvidence, WhatSoundsInTheFirstBeatIsWeighedAgain)
+{
+    // C E G for the bar with an F: struck with them, or on the last beat.
+    for (const double at : { 0.0, 3.0 })
+    {
+        Score score;
+        score.chord ({ C - 12, C + 4, C + 7 }, 0, 4).note (C + 5, at, 1);
+        const auto input = score.input();
+        const Reading reading (input);
+        Weights row {};
+        RowSink sink { row };
+        spanEvidence (reading.table.summary (0, 8), labelOf (0, Quality::major), input.layout, sink);
+        EXPECT_GT (row[fOpeningTones], 0.0f);
+        EXPECT_GT (row[fOpeningRoot], 0.0f);
+        EXPECT_LT (row[fOpeningRoot], row[fOpeningTones]);
+        if (at == 0.0)
+            EXPECT_GT (row[fOpeningForeign], 0.0f) << "F struck with the chord opens the span";
+        else
+            EXPECT_FLOAT_EQ (row[fOpeningForeign], 0.0f) << "F on the last beat is not in the first";
+    }
+}
+
 TEST (ChordModelEvidence, TheSearchScoresEverySpanAsItsRowsWeighIt)
 {
     const auto input = busyInput (1);
@@ -342,6 +364,10 @@ TEST (ChordModelSearch, FindsTheBestPathOfATinyTable)
     EXPECT_EQ (path[1], (SpanChoice { 2, 4, labelOf (7, Quality::dominant7) }));
 }
 
+/** Whether a span of a reading is silent, and in a silent bar: where nothing
+    is heard the search names no new chord, and a silent bar is none. */
+bool heardNothing (const SpanSummary& span) { return span.heard == 0 && span.bass < 0; }
+
 /** The best score over a run by a search that weighs every step from every
     label to every label, as the search's objective scores them. */
 float bestWeighingEveryStep (const Reading& reading, const Weights& w)
@@ -359,12 +385,15 @@ float bestWeighingEveryStep (const Reading& reading, const Weights& w)
             const auto span = reading.table.summary (places[i], places[j]);
             for (int to = 0; to < kLabels; ++to)
             {
+                const bool holdsOnly = heardNothing (span) && to != kNoChord;
+                if (holdsOnly && span.silentBar)
+                    continue;
                 ScoreSink own { w };
                 spanEvidence (span, to, input.layout, own);
-                float into = i == 0 ? 0.0f : none;
+                float into = i == 0 && ! holdsOnly ? 0.0f : none;
                 for (int from = 0; i > 0 && from < kLabels; ++from)
                 {
-                    if (ending[i][(size_t) from] == none)
+                    if (ending[i][(size_t) from] == none || (holdsOnly && from != to))
                         continue;
                     ScoreSink step { w }, cue { w };
                     stepEvidence (from, to, places[i], keyAt (input, places[i]), {}, input.layout, step);
@@ -406,6 +435,49 @@ TEST (ChordModelSearch, FindsWhatASearchWeighingEveryStepFinds)
     {
         const Reading reading (busyInput (precision));
         for (const unsigned seed : { 3u, 9u, 13u })
+        {
+            const auto w = randomWeights (seed);
+            const auto path = reading.search.best (w);
+            ASSERT_FALSE (path.empty());
+            const float expected = bestWeighingEveryStep (reading, w);
+            EXPECT_NEAR (scoreOf (reading, path, w), expected, 1e-3f * (1.0f + std::abs (expected)))
+                << "precision " << precision << ", seed " << seed;
+        }
+    }
+}
+
+TEST (ChordModelSearch, OverSilenceAChordOnlyGoesOn)
+{
+    // C for two beats, silence to the bar's end and for a whole bar, then a
+    // bar that is silent for two beats before G sounds. A span where nothing
+    // is heard holds the chord before or is none; a silent bar is none.
+    Score score;
+    score.bars = 3;
+    score.chord ({ C - 12, C + 4, C + 7 }, 0, 2).chord ({ C - 5, C + 2, C + 11 }, 10, 2);
+    auto input = score.input();
+    // Weights that would name a chord over every silence.
+    Weights loud {};
+    loud[fChordTones] = 1.0f;
+    loud[fForeignTones] = -1.0f;
+    loud[fChordOnSilence] = 5.0f;
+    loud[fNoChord] = -5.0f;
+    loud[fChangeOnDownbeat] = loud[fChangeOnStrongBeat] = loud[fChangeOnBeat] = 1.0f;
+    for (const int precision : { 0, 1, 2 })
+    {
+        input.precision = precision;
+        const Reading reading (input);
+        const auto labels = labelsByBeat (input, loud);
+        ASSERT_EQ (labels.size(), 12u);
+        EXPECT_EQ (labels[1], labels[0]) << "the silence after C goes on with it, or is none";
+        EXPECT_TRUE (labels[2] == labels[0] || labels[2] == kNoChord);
+        EXPECT_TRUE (labels[3] == labels[0] || labels[3] == kNoChord);
+        for (const int beat : { 4, 5, 6, 7 })
+            EXPECT_EQ (labels[(size_t) beat], kNoChord) << "beat " << beat;
+        // Before G the silence is none, or G's span reaching back over it.
+        EXPECT_NE (labels[10], kNoChord);
+        for (const int beat : { 8, 9 })
+            EXPECT_TRUE (labels[(size_t) beat] == kNoChord || labels[(size_t) beat] == labels[10]) << "beat " << beat;
+        for (const unsigned seed : { 5u, 21u })
         {
             const auto w = randomWeights (seed);
             const auto path = reading.search.best (w);
