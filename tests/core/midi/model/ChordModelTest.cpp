@@ -136,6 +136,17 @@ Weights randomWeights (unsigned seed)
     return w;
 }
 
+/** The rows of evidence of a one-bar score's whole bar under a label. */
+Weights barRowOf (const Score& score, int label)
+{
+    const auto input = score.input();
+    const Reading reading (input);
+    Weights row {};
+    RowSink sink { row };
+    spanEvidence (reading.table.summary (0, 8), label, input.layout, sink);
+    return row;
+}
+
 //== Slices and evidence =======================================================
 
 TEST (ChordModelEvidence, APassingToneIsExplainedNotForeign)
@@ -162,11 +173,7 @@ TEST (ChordModelEvidence, WhatSoundsInTheFirstBeatIsWeighedAgain)
     {
         Score score;
         score.chord ({ C - 12, C + 4, C + 7 }, 0, 4).note (C + 5, at, 1);
-        const auto input = score.input();
-        const Reading reading (input);
-        Weights row {};
-        RowSink sink { row };
-        spanEvidence (reading.table.summary (0, 8), labelOf (0, Quality::major), input.layout, sink);
+        const auto row = barRowOf (score, labelOf (0, Quality::major));
         EXPECT_GT (row[fOpeningTones], 0.0f);
         EXPECT_GT (row[fOpeningRoot], 0.0f);
         EXPECT_LT (row[fOpeningRoot], row[fOpeningTones]);
@@ -206,11 +213,7 @@ TEST (ChordModelEvidence, ASeventhChordWithoutItsSeventhIsMarked)
 {
     Score score;
     score.chord ({ C - 5, C + 2, C + 7, C + 11 }, 0, 4);   // G B D, no F
-    const auto input = score.input();
-    const Reading reading (input);
-    Weights row {};
-    RowSink sink { row };
-    spanEvidence (reading.table.summary (0, 8), labelOf (7, Quality::dominant7), input.layout, sink);
+    const auto row = barRowOf (score, labelOf (7, Quality::dominant7));
     EXPECT_FLOAT_EQ (row[fSeventhMissing], 1.0f);
     EXPECT_FLOAT_EQ (row[fRootMissing], 0.0f);
 }
@@ -249,11 +252,7 @@ TEST (ChordModelEvidence, AToneStruckWithTheChordIsToldFromALinesTone)
     line.chord ({ C, C + 4, C + 7 }, 0, 4).note (C + 23, 1, 2);
     for (const auto* score : { &voicing, &line })
     {
-        const auto input = score->input();
-        const Reading reading (input);
-        Weights row {};
-        RowSink sink { row };
-        spanEvidence (reading.table.summary (0, 8), labelOf (0, Quality::major), input.layout, sink);
+        const auto row = barRowOf (*score, labelOf (0, Quality::major));
         EXPECT_GT (row[fForeignTones], 0.0f);
         EXPECT_FLOAT_EQ (row[fForeignVoiced], score == &voicing ? row[fForeignTones] : 0.0f);
     }
@@ -429,20 +428,26 @@ float scoreOf (const Reading& reading, const std::vector<SpanChoice>& path, cons
     return total;
 }
 
+/** The search finds, under random weights, what one weighing every step finds. */
+void expectSearchWeighsEveryStep (const Reading& reading, std::initializer_list<unsigned> seeds)
+{
+    for (const unsigned seed : seeds)
+    {
+        const auto w = randomWeights (seed);
+        const auto path = reading.search.best (w);
+        ASSERT_FALSE (path.empty());
+        const float expected = bestWeighingEveryStep (reading, w);
+        EXPECT_NEAR (scoreOf (reading, path, w), expected, 1e-3f * (1.0f + std::abs (expected)))
+            << "precision " << reading.input.precision << ", seed " << seed;
+    }
+}
+
 TEST (ChordModelSearch, FindsWhatASearchWeighingEveryStepFinds)
 {
     for (const int precision : { 0, 1, 2 })
     {
         const Reading reading (busyInput (precision));
-        for (const unsigned seed : { 3u, 9u, 13u })
-        {
-            const auto w = randomWeights (seed);
-            const auto path = reading.search.best (w);
-            ASSERT_FALSE (path.empty());
-            const float expected = bestWeighingEveryStep (reading, w);
-            EXPECT_NEAR (scoreOf (reading, path, w), expected, 1e-3f * (1.0f + std::abs (expected)))
-                << "precision " << precision << ", seed " << seed;
-        }
+        expectSearchWeighsEveryStep (reading, { 3u, 9u, 13u });
     }
 }
 
@@ -477,15 +482,7 @@ TEST (ChordModelSearch, OverSilenceAChordOnlyGoesOn)
         EXPECT_NE (labels[10], kNoChord);
         for (const int beat : { 8, 9 })
             EXPECT_TRUE (labels[(size_t) beat] == kNoChord || labels[(size_t) beat] == labels[10]) << "beat " << beat;
-        for (const unsigned seed : { 5u, 21u })
-        {
-            const auto w = randomWeights (seed);
-            const auto path = reading.search.best (w);
-            ASSERT_FALSE (path.empty());
-            const float expected = bestWeighingEveryStep (reading, w);
-            EXPECT_NEAR (scoreOf (reading, path, w), expected, 1e-3f * (1.0f + std::abs (expected)))
-                << "precision " << precision << ", seed " << seed;
-        }
+        expectSearchWeighsEveryStep (reading, { 5u, 21u });
     }
 }
 
