@@ -125,6 +125,10 @@ struct Explained
     float total = 0.0f;
 };
 
+/** Nothing is heard in the span, bass included: there a chord may only go
+    on from the span before (the search), or be none. */
+inline bool heardNothing (const SpanSummary& span) noexcept { return span.heard == 0 && span.bass < 0; }
+
 inline Explained explainedOf (const SpanSummary& span, int pc) noexcept
 {
     Explained e;

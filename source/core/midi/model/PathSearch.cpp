@@ -214,7 +214,7 @@ std::vector<SpanChoice> PathSearch::best (const Weights& weights, int from, int 
             const auto summary = table.summary (start, end);
             scorer.score (summary, scores);
             // A label no path enters stays out: minus infinity plus a score never wins.
-            const bool silent = summary.heard == 0 && summary.bass < 0;
+            const bool silent = heardNothing (summary);
             const float* in = &entering[i * kLabels];
             const float* held = &enteringHeld[i * kLabels];
             float* slot = ending.data();

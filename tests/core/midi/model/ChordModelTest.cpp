@@ -363,10 +363,6 @@ TEST (ChordModelSearch, FindsTheBestPathOfATinyTable)
     EXPECT_EQ (path[1], (SpanChoice { 2, 4, labelOf (7, Quality::dominant7) }));
 }
 
-/** Whether a span of a reading is silent, and in a silent bar: where nothing
-    is heard the search names no new chord, and a silent bar is none. */
-bool heardNothing (const SpanSummary& span) { return span.heard == 0 && span.bass < 0; }
-
 /** The best score over a run by a search that weighs every step from every
     label to every label, as the search's objective scores them. */
 float bestWeighingEveryStep (const Reading& reading, const Weights& w)
