@@ -11,44 +11,26 @@ add_test(NAME plugins.export_only_their_entry_points
             "$<TARGET_FILE:SorvaneMidi_LV2>" "lv2_descriptor lv2ui_descriptor"
             "$<TARGET_FILE:SorvaneMidi_VST3>" "GetPluginFactory ModuleEntry ModuleExit")
 
-# A host made with JUCE's own VST3 and LV2 hosting. Its JUCE is compiled apart
-# from the products' (sorvane_juce), configured as a host, so the products
-# keep their settings; it links none of the products' code.
+# A host made with JUCE's own VST3 and LV2 hosting. Only the module that hosts
+# plug-ins is compiled again, configured as a host; every other module is the
+# products' own (sorvane_juce), which none of the hosting switches change.
+# It links none of the products' code.
 add_library(sorvane_host_juce STATIC)
-target_link_libraries(sorvane_host_juce
-    PRIVATE
-        juce::juce_core
-        juce::juce_events
-        juce::juce_data_structures
-        juce::juce_graphics
-        juce::juce_gui_basics
-        juce::juce_gui_extra
-        juce::juce_audio_basics
-        juce::juce_audio_processors
-    PUBLIC
-        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+get_target_property(sorvane_hosting_sources juce::juce_audio_processors INTERFACE_JUCE_MODULE_SOURCES)
+target_sources(sorvane_host_juce PRIVATE ${sorvane_hosting_sources})
+target_link_libraries(sorvane_host_juce PUBLIC sorvane_juce)
 target_compile_definitions(sorvane_host_juce
     PUBLIC
         JUCE_PLUGINHOST_VST3=1
-        JUCE_PLUGINHOST_LV2=1
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_REPORT_APP_USAGE=0
-        JUCE_MODAL_LOOPS_PERMITTED=0
-    INTERFACE
-        $<TARGET_PROPERTY:sorvane_host_juce,COMPILE_DEFINITIONS>)
-target_include_directories(sorvane_host_juce
-    INTERFACE
-        $<TARGET_PROPERTY:sorvane_host_juce,INCLUDE_DIRECTORIES>)
+        JUCE_PLUGINHOST_LV2=1)
 set_target_properties(sorvane_host_juce PROPERTIES
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN TRUE)
 sorvane_exempt_from_ubsan(sorvane_host_juce)
-# A test host, compiled unoptimised like the test code: far cheaper to build.
-# In the sanitizer build it is not instrumented either: the plug-ins it loads
-# are, and the host's own JUCE is not what the run checks.
+# The hosting code is compiled unoptimised like the test code: far cheaper to
+# build. In the sanitizer build it is not instrumented either: the plug-ins it
+# loads are, and the host's own JUCE is not what the run checks.
 target_compile_options(sorvane_host_juce PRIVATE ${SORVANE_TEST_OPTIMISATION})
 if(SORVANE_SANITIZE)
     target_compile_options(sorvane_host_juce PRIVATE -fno-sanitize=all)
