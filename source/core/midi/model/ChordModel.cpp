@@ -26,6 +26,18 @@ std::vector<SpanChoice> readChords (const ModelInput& input)
     return readChords (input, activeWeights());
 }
 
+namespace
+{
+    /** Whether a tone sounds, apart from what decorates it, half as much as
+        a chord's root and third do: as a tone of the harmony, not one that
+        passes, anticipates or approaches. */
+    bool soundsAsHarmony (const SpanSummary& span, int pc, int root, int third)
+    {
+        const float plain = span.sound[(size_t) pc] - explainedOf (span, pc).total;
+        return plain >= 0.25f * (span.sound[(size_t) root] + span.sound[(size_t) third]);
+    }
+} // namespace
+
 int withoutUnheardSeventh (int label, int heard)
 {
     if (label == kNoChord)
@@ -67,6 +79,16 @@ int withoutUnheardRoot (int label, int heard)
     return (toneMask (upper) & ~heard) == 0 ? upper : label;
 }
 
+int withoutPassingDiminishedFifth (int label, const SpanSummary& span)
+{
+    if (label == kNoChord || qualityOf (label) != Quality::halfDiminished7)
+        return label;
+    const int root = rootOf (label), fifth = (root + 6) % 12;
+    if (evidence::has (evidence::scaleOf (span.key), fifth) || soundsAsHarmony (span, fifth, root, (root + 3) % 12))
+        return label;
+    return labelOf (root, Quality::minor7);
+}
+
 int twoTonesAsPrimaryTriad (int label, int heard, KeyAt key)
 {
     const bool triad = label != kNoChord && shapeOf (qualityOf (label)).seventh < 0;
@@ -91,13 +113,10 @@ int sixthForUnheardFifth (int label, const SpanSummary& span)
         return label;
     const int root = rootOf (label);
     const int sixth = (root + (quality == Quality::major ? 9 : 8)) % 12;
-    // The sixth must sound as a tone of the harmony, apart from what
-    // decorates, half as much as the root and third do: a tone struck late
-    // and held into the next chord anticipates it.
-    const int third = (root + shapeOf (quality).third) % 12;
-    const float plain = span.sound[(size_t) sixth] - explainedOf (span, sixth).total;
-    const float least = 0.25f * (span.sound[(size_t) root] + span.sound[(size_t) third]);
-    if (evidence::has (heard, root + 7) || ! evidence::has (heard, sixth) || plain < least)
+    // The sixth must sound as a tone of the harmony: a tone struck late and
+    // held into the next chord anticipates it.
+    if (evidence::has (heard, root + 7) || ! evidence::has (heard, sixth)
+        || ! soundsAsHarmony (span, sixth, root, (root + shapeOf (quality).third) % 12))
         return label;
     return labelOf (sixth, quality == Quality::major ? Quality::minor : Quality::major);
 }
@@ -119,7 +138,7 @@ int voicingOverItsBass (int label, const SpanSummary& span)
 
 int namedLabel (int label, const SpanSummary& span)
 {
-    const int rooted = withoutUnheardRoot (voicingOverItsBass (label, span), span.heard);
+    const int rooted = withoutPassingDiminishedFifth (withoutUnheardRoot (voicingOverItsBass (label, span), span.heard), span);
     const int named = twoTonesAsPrimaryTriad (withoutUnheardSeventh (rooted, span.heard), span.heard, span.key);
     return sixthForUnheardFifth (named, span);
 }

@@ -26,6 +26,13 @@ int withoutUnheardSeventh (int label, int heard);
     sounds); any other label as it is. */
 int withoutUnheardRoot (int label, int heard);
 
+/** A half-diminished seventh whose diminished fifth lies outside the key
+    and sounds, apart from what decorates, less than half as much as its
+    root and third, named as the minor seventh: in B flat major, C E flat
+    B flat with a G flat that only passes is Cm7, not Cm7(b5). In the key
+    (the leading-tone and minor-key supertonic sevenths) it stays. */
+int withoutPassingDiminishedFifth (int label, const SpanSummary& span);
+
 /** A triad chosen for two tones alone, named as the primary triad of the
     key (its tonic, dominant or subdominant, in that order) that holds
     them where one does: E G in C major is C over its third, not E minor. */

@@ -708,7 +708,7 @@ SpanSummary spanSounding (std::initializer_list<std::pair<int, float>> tones, Ke
 
 TEST (ChordModelLabels, AChosenChordIsNamedByTheTonesItsSpanSounds)
 {
-    const KeyAt fMajor { 5, true }, aMinor { 9, false };
+    const KeyAt fMajor { 5, true }, aMinor { 9, false }, bFlatMajor { 10, true };
     const struct
     {
         const char* what;
@@ -731,6 +731,13 @@ TEST (ChordModelLabels, AChosenChordIsNamedByTheTonesItsSpanSounds)
         { "Cmaj7 without C is Em", labelOf (0, Quality::major7), spanSounding ({ { 4, 4 }, { 7, 4 }, { 11, 4 } }), labelOf (4, Quality::minor) },
         { "Bø without B is Dm", labelOf (11, Quality::halfDiminished7), spanSounding ({ { 2, 4 }, { 5, 4 }, { 9, 4 } }), labelOf (2, Quality::minor) },
         { "G7 with only B and F stays", labelOf (7, Quality::dominant7), spanSounding ({ { 11, 4 }, { 5, 4 } }), labelOf (7, Quality::dominant7) },
+        // A diminished fifth outside the key that hardly sounds names no half-diminished chord.
+        { "Cø with a passing G flat in B flat is Cm7", labelOf (0, Quality::halfDiminished7),
+          spanSounding ({ { 0, 4 }, { 3, 4 }, { 10, 4 }, { 6, 1 } }, bFlatMajor), labelOf (0, Quality::minor7) },
+        { "Cø whose G flat sounds in B flat stays", labelOf (0, Quality::halfDiminished7),
+          spanSounding ({ { 0, 4 }, { 3, 4 }, { 10, 4 }, { 6, 4 } }, bFlatMajor), labelOf (0, Quality::halfDiminished7) },
+        { "Bø with little F in C stays (the key's own)", labelOf (11, Quality::halfDiminished7),
+          spanSounding ({ { 11, 4 }, { 2, 4 }, { 9, 4 }, { 5, 1 } }), labelOf (11, Quality::halfDiminished7) },
         // Two tones alone: the key's primary triad that holds them.
         { "E G in C is C", labelOf (4, Quality::minor), spanSounding ({ { 4, 4 }, { 7, 4 } }), labelOf (0, Quality::major) },
         { "D F in F is B flat", labelOf (2, Quality::minor), spanSounding ({ { 2, 4 }, { 5, 4 } }, fMajor), labelOf (10, Quality::major) },
