@@ -114,7 +114,7 @@ add_test(NAME import.folk_tunes_keep_their_symbol_agreement
 set_tests_properties(import.folk_tunes_keep_their_symbol_agreement PROPERTIES TIMEOUT 300)
 add_test(NAME import.jazz_charts_keep_their_agreement
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval-jazz" --build "${CMAKE_BINARY_DIR}"
-            --min-roots 95.5 --min-families 93.2 --max-per-chord 1.2)
+            --min-roots 96.2 --min-families 94.1 --max-per-chord 1.2)
 set_tests_properties(import.jazz_charts_keep_their_agreement PROPERTIES TIMEOUT 300)
 # They measure the program's own reading with its shipped table, whatever a
 # measuring session left in the environment.

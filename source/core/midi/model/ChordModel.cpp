@@ -130,7 +130,12 @@ int voicingOverItsBass (int label, const SpanSummary& span)
     switch (qualityOf (label))
     {
         case Quality::minor7: return below == 4 ? labelOf (span.bass, Quality::major7) : label;
-        case Quality::major7: return below == 3 ? labelOf (span.bass, Quality::minor7) : label;
+        case Quality::major7:
+            if (below == 3)
+                return labelOf (span.bass, Quality::minor7);
+            // A tone below the bass: the bass's suspended dominant, the
+            // voicing its seventh, ninth, eleventh and thirteenth.
+            return below == 10 ? labelOf (span.bass, Quality::suspended7) : label;
         case Quality::halfDiminished7: return below == 4 ? labelOf (span.bass, Quality::dominant7) : label;
         default: return label;
     }

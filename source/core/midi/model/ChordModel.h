@@ -45,7 +45,9 @@ int sixthForUnheardFifth (int label, const SpanSummary& span);
 
 /** A seventh chord over a bass a third below its root named as the bass's
     chord, the voicing's seventh its ninth: Gm7 over E flat is E flat major
-    seventh, Cmaj7 over A is Am7, Bø over G is G7. */
+    seventh, Cmaj7 over A is Am7, Bø over G is G7. A major seventh chord
+    over a bass a tone above its root is the bass's suspended dominant:
+    A flat major seventh over B flat is B flat 7sus4. */
 int voicingOverItsBass (int label, const SpanSummary& span);
 
 /** The label a chosen span's chord is named by: the steps above in turn.

@@ -759,6 +759,8 @@ TEST (ChordModelLabels, AChosenChordIsNamedByTheTonesItsSpanSounds)
           labelOf (9, Quality::minor7) },
         { "Bø over G is G7", labelOf (11, Quality::halfDiminished7), spanSounding ({ { 7, 4 }, { 11, 4 }, { 2, 4 }, { 5, 4 }, { 9, 4 } }, { 0, true }, 7),
           labelOf (7, Quality::dominant7) },
+        { "Abmaj7 over B flat is B flat 7sus4 (the voicing its seventh to thirteenth)", labelOf (8, Quality::major7),
+          spanSounding ({ { 10, 4 }, { 8, 4 }, { 0, 4 }, { 3, 4 }, { 7, 4 } }, { 3, true }, 10), labelOf (10, Quality::suspended7) },
         { "Gm7 over its root stays", labelOf (7, Quality::minor7), spanSounding ({ { 7, 4 }, { 10, 4 }, { 2, 4 }, { 5, 4 } }, { 5, true }, 7),
           labelOf (7, Quality::minor7) },
         // What sounds whole keeps its name.
