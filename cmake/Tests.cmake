@@ -104,7 +104,7 @@ add_test(NAME layering.ui_order_check_refuses_an_upward_include
 # points of what it reached.
 add_test(NAME import.sonata_excerpts_keep_their_root_agreement
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval" "${CMAKE_SOURCE_DIR}/tests/data/bps"
-            --build "${CMAKE_BINARY_DIR}" --min-roots 79.7 --min-drums 79.7)
+            --build "${CMAKE_BINARY_DIR}" --min-roots 79.9 --min-drums 79.9)
 set_tests_properties(import.sonata_excerpts_keep_their_root_agreement PROPERTIES TIMEOUT 300)
 # ... folk tunes as abc2midi writes them (upbeats not declared), against their
 # chord symbols; and jazz charts played by a band, against the charts.

@@ -155,7 +155,7 @@ TEST (Figuration, RunsAndNeighbourNotesOverOneHarmonyAreOneChord)
     test::ReadingSet set;
     for (const auto& c : cases)
         expectImports (c, set);
-    set.expectAtLeast (2);
+    set.expectAtLeast (3);
 }
 
 TEST (Figuration, EveryNamedToneSounds)

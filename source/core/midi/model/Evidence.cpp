@@ -68,6 +68,7 @@ PlaceCue SpanTable::cueAt (int place) const noexcept
     const int before = bassAt[(size_t) place - 1], now = bassAt[(size_t) place];
     cue.bassMoves = before >= 0 && now >= 0 && before % 12 != now % 12;
     cue.struck = onsets[(size_t) place] >= 3;
+    cue.bassLeaps = cue.bassMoves && std::abs (now - before) >= 3;
     return cue;
 }
 

@@ -92,6 +92,7 @@ enum Feature : int
     fOpeningTones,      // chord tones sounding in the span's first beat
     fOpeningForeign,    // other tones sounding there
     fOpeningRoot,       // the root sounding there
+    fChangeWithBassLeap,// a change where the bass leaps a third or more (a bass that steps may pass)
     kFeatures
 };
 
@@ -146,6 +147,7 @@ struct PlaceCue
 {
     bool bassMoves = false;   // the bass takes another pitch class there
     bool struck = false;      // three notes or more begin there together
+    bool bassLeaps = false;   // the bass moves there by a third or more
 };
 
 /** Adds value times the weight of a feature to a score. */

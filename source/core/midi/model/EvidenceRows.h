@@ -229,6 +229,8 @@ void cueEvidence (PlaceCue cue, Sink& sink)
         sink.add (fChangeWithBass, 1.0f);
     if (cue.struck)
         sink.add (fChangeWithStrike, 1.0f);
+    if (cue.bassLeaps)
+        sink.add (fChangeWithBassLeap, 1.0f);
 }
 
 template <typename Sink>

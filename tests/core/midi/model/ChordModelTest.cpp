@@ -261,14 +261,19 @@ TEST (ChordModelEvidence, AToneStruckWithTheChordIsToldFromALinesTone)
 TEST (ChordModelEvidence, APlaceTellsWhereTheBassMovesAndAChordIsStruck)
 {
     Score score;
-    score.chord ({ C - 24, C, C + 4, C + 7 }, 0, 2).note (C + 12, 1, 1).chord ({ C - 19, C + 5, C + 9, C + 12 }, 2, 2);
+    score.chord ({ C - 24, C, C + 4, C + 7 }, 0, 2).note (C + 12, 1, 1).chord ({ C - 19, C + 5, C + 9, C + 12 }, 2, 2)
+        .chord ({ C - 17, C + 7, C + 11, C + 14 }, 4, 2);
+    score.bars = 2;
     const auto input = score.input();
     const Reading reading (input);
-    const auto middle = reading.table.cueAt (4), inside = reading.table.cueAt (2);
+    const auto middle = reading.table.cueAt (4), inside = reading.table.cueAt (2), stepped = reading.table.cueAt (8);
     EXPECT_TRUE (middle.bassMoves);
+    EXPECT_TRUE (middle.bassLeaps);    // C to F
     EXPECT_TRUE (middle.struck);
     EXPECT_FALSE (inside.bassMoves);   // a melody note alone on the second beat
     EXPECT_FALSE (inside.struck);
+    EXPECT_TRUE (stepped.bassMoves);
+    EXPECT_FALSE (stepped.bassLeaps);  // F to G: a bass that steps may pass
 }
 
 TEST (ChordModelEvidence, AlteredTensionsAreWeighedApartFromNaturalOnes)
