@@ -92,7 +92,7 @@ enum Feature : int
     fOpeningTones,      // chord tones sounding in the span's first beat
     fOpeningForeign,    // other tones sounding there
     fOpeningRoot,       // the root sounding there
-    fChangeWithBassLeap,// a change where the bass leaps a third or more (a bass that steps may pass)
+    fChangeWithBassLeap, // a change where the bass leaps a third or more (a bass that steps may pass)
     kFeatures
 };
 
