@@ -99,9 +99,10 @@ void SpanScorer::score (const SpanSummary& span, Scores& out) const noexcept
     const bool nothingSounds = span.bass < 0 && std::all_of (span.sound.begin(), span.sound.end(), [] (float s) { return s == 0.0f; });
     const auto lengthIndex = (size_t) (lengthRow - fSpanBeat);
     const size_t silentIndex = lengthIndex * 24 + keyIndex;
-    if (nothingSounds && span.silentBar)
+    if (span.silentBar)
     {
-        // A bar where nothing sounds is a rest, whatever goes on around it.
+        // A bar where nothing sounds is a rest, whatever goes on around it
+        // (a span of a silent bar has nothing sounding either).
         out.fill (-std::numeric_limits<float>::infinity());
         out[(size_t) kNoChord] = lengthScore + w[fNoChord];
         return;
