@@ -540,6 +540,7 @@ TEST_F (SaveDialogTest, ArrowIsDrawnBrighterWhileHovered)
 TEST_F (SaveDialogTest, TheNameFieldTakesTheFocusOnceShowing)
 {
     test::OnDesktop onScreen (window);
+    ASSERT_TRUE (test::windowTakesTheFocus (window));
     loadFirstEntry();
     open();
 

@@ -71,4 +71,18 @@ inline bool focusOn (juce::Component& target)
     });
 }
 
+/** The window of a component on the desktop takes the display's focus, asked
+    until it holds, so that what the component does with the focus next is
+    not lost to another test's window. */
+inline bool windowTakesTheFocus (juce::Component& onDesktop)
+{
+    return runMessageLoopUntil ([&onDesktop]
+    {
+        auto* peer = onDesktop.getPeer();
+        if (peer != nullptr && ! peer->isFocused())
+            peer->grabFocus();
+        return peer != nullptr && peer->isFocused();
+    });
+}
+
 } // namespace sorvane::test
