@@ -105,11 +105,16 @@ tab_in_toolbar_until() {
     fail "$3"
 }
 
-# Tab until the ring is at the toolbar's right end (the menu button), then Return.
+# The main menu is open: its pale outline's two upright edges, each some
+# 300 pixels, at the screen's right (closed, one divider there shows 400).
+menu_up() { [ "$(x count "#e1ddd6" $((width - 300)) 40 300 400)" -gt 900 ]; }
+# Tab until the ring is at the toolbar's right end (the menu button), then
+# Return, and wait until the menu shows: a letter typed before it opens
+# would reach the window behind it.
 open_menu() {
     tab_in_toolbar_until '[ $((rx + rw)) -gt $((width - 60)) ]' 40 "Tab did not reach the main menu"
     x keys Return
-    sleep 0.5
+    wait_until menu_up "Return on the menu button opened no menu"
 }
 
 # Tab from the window walks the toolbar; the KEY chip is the first control
