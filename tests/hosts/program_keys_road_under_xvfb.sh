@@ -90,13 +90,23 @@ band_y=$((by - 12)); band_h=$((bh + 24))
 ring_box() { x box "$blue" 0 "$band_y" "$width" "$band_h"; }
 
 # Tab from the window, at most $2 times, until the toolbar's ring passes
-# the test $1 on its box ($rx $ry $rw $rh); fails with $3.
+# the test $1 on its box ($rx $ry $rw $rh); fails with $3. A Tab from a
+# toolbar control is looked at once its ring has moved (a slow repaint read
+# as the old ring would send the next Tab past the control); one still
+# unseen after 5 s is taken as lost. Outside the toolbar no ring shows
+# there, and a third of a second is given.
 tab_in_toolbar_until() {
-    local r
+    local r was until
     for _ in $(seq 1 "$2"); do
+        was=$(ring_box)
         x keys Tab
+        if [ -n "$was" ]; then until=$((SECONDS + 5)); else until=0; fi
         sleep 0.3
         r=$(ring_box)
+        while [ "$SECONDS" -lt "$until" ] && [ "$r" = "$was" ]; do
+            sleep 0.1
+            r=$(ring_box)
+        done
         if [ -n "$r" ]; then
             read -r rx ry rw rh <<< "$r"
             eval "$1" && return 0
