@@ -269,7 +269,8 @@ bool soundsHome (const std::vector<MelodyTone>& melody, const Span& span, const 
 
 /** Whether the melody steps into a span's start on a bar line from a tone
     of the dominant seventh the tonic lacks (the supertonic, the leading
-    tone, the seventh) to a tone of the tonic struck there: the dominant resolves across it. A
+    tone, the seventh) to a tone of the tonic struck there, the supertonic
+    only falling: the dominant resolves across it. A
     rest of more than half a beat before it breaks the line, and a bar before
     it that sounds the flat seventh (F natural in G) is no dominant's, whose
     third is the leading tone. */
@@ -291,7 +292,10 @@ bool resolvesIntoTonic (const std::vector<MelodyTone>& melody, const Span& span,
             if (before == nullptr || std::abs (tone.start - span.start) > kEps || before->end < span.start - meter.beatBeats / 2.0)
                 return false;
             const int step = std::abs (tone.note - before->note);
-            return (step == 1 || step == 2) && holds (home, wrapPc (tone.note)) && holds (dominant, wrapPc (before->note))
+            // The supertonic rising to the third is as much the tonic's own
+            // neighbour (E D C D | E) as a dominant's tone: it proves no cadence.
+            const bool supertonicRises = wrapPc (before->note - tonic) == 2 && tone.note > before->note;
+            return (step == 1 || step == 2) && ! supertonicRises && holds (home, wrapPc (tone.note)) && holds (dominant, wrapPc (before->note))
                 && ! holds (home, wrapPc (before->note));
         }
         before = &tone;

@@ -425,6 +425,14 @@ TEST (ImpliedDownbeat, FindsTheUpbeatOfATuneWrittenWithoutItsPickupBar)
     }
 }
 
+TEST (HarmonizePlaceholders, MaryHadALittleLambOpensOnTheTonic)
+{
+    // E D C D | E E E2 | D D D2 | E G G2: its D rises into the E of bar 2,
+    // which the tonic holds on from bar 1.
+    const auto melody = tune ({ { 64, 1 }, { 62, 1 }, { 60, 1 }, { 62, 1 }, { 64, 1 }, { 64, 1 }, { 64, 2 },
+                                { 62, 1 }, { 62, 1 }, { 62, 2 }, { 64, 1 }, { 67, 1 }, { 67, 2 } });
+    EXPECT_EQ (namesOf (harmonizePlaceholders (placeholders (4, 4.0f), melody, key ("C", "major"), common)), "C C G7 C");
+}
 } // namespace
 } // namespace sorvane
 
@@ -552,6 +560,7 @@ TEST (HarmonizePlaceholders, TheMelodySteppingIntoTheTonicOnTheDownbeatIsACadenc
         { "5 4 3 2 | 1", { { 67, 1 }, { 65, 1 }, { 64, 1 }, { 62, 1 } }, 60, "C G7 C G7 C F G7 C" },
         { "3 2 1 7 | 3, a leap", { { 64, 1 }, { 62, 1 }, { 60, 1 }, { 59, 1 } }, 64, "C C C G7 C F G7 C" },
         { "3 1 3 5 | 1, no tone of the dominant before it", { { 64, 1 }, { 60, 1 }, { 64, 1 }, { 67, 1 } }, 60, "C C C G7 C F G7 C" },
+        { "3 2 1 2 | 3, the supertonic rising", { { 64, 1 }, { 62, 1 }, { 60, 1 }, { 62, 1 } }, 64, "C C C G7 C F G7 C" },
     };
     for (const auto& c : cases)
     {
