@@ -393,6 +393,7 @@ done
 shot "fill-placeholders"
 x keys Return
 wait_until '[ "$(chords | wc -w)" = 4 ] && ! chords | grep -qw -- -' "Return on \"Fill placeholders\" did not fill them" 'echo "the session holds $(chords)"'
+shot "harmonized"
 echo "\"Fill placeholders\", reached by Tab, harmonized the melody: $(chords)"
 
 
