@@ -4,7 +4,8 @@
 // alike. Among those the file's key signature (where the notes agree with
 // it), the opening, the final cadence and the key its harmonies resolve to
 // (V-I, ii-V-I) decide, as they do for a musician: a piece starts on its
-// tonic more often than not, and ends on it. One that sets out over one
+// tonic more often than not, and ends on it (or on the dominant that leads
+// back to it, as a chorus ending on its turnaround). One that sets out over one
 // tonic and comes home to another by a cadence is in one of those two keys.
 
 #include "core/midi/MidiImportReading.h"
@@ -60,7 +61,7 @@ constexpr double kFrameMargin = 0.2;
 constexpr double kSignatureShortfall = 0.02;
 
 constexpr int kKeyFifth = 7, kKeyLeadingTone = 11, kKeySupertonic = 2, kKeyMinorThird = 3, kKeyMajorThird = 4;
-constexpr int kKeyMinorSeventh = 10, kKeyRelativeMinor = 9, kKeyRelativeMinorLeadingTone = 8;
+constexpr int kKeyFourth = 5, kKeyMinorSeventh = 10, kKeyRelativeMinor = 9, kKeyRelativeMinorLeadingTone = 8;
 constexpr std::array<int, 7> kKeyMajorScale { 0, 2, 4, 5, 7, 9, 11 };
 
 using KeyPcSet = unsigned int; // bit pc: the pitch class sounds
@@ -357,6 +358,19 @@ bool endsOnResolution (const std::vector<KeyHarmony>& harmonies, int tonic, bool
         && dominant.third == KeyHarmony::Third::major && dominant.root == wrapPc (tonic + kKeyFifth);
 }
 
+/** The music stops on the tonic's dominant, its tritone sounding (the
+    leading tone and the fourth degree, without the tonic), having opened on
+    the tonic chord of the mode: it goes round to its opening, as a chorus
+    that ends on its turnaround does. */
+bool goesRoundTo (const KeyClose& close, const std::vector<KeyHarmony>& harmonies, int tonic, bool major)
+{
+    if (harmonies.empty() || harmonies.front().root != tonic
+        || harmonies.front().third != (major ? KeyHarmony::Third::major : KeyHarmony::Third::minor))
+        return false;
+    return sonorityHolds (close.last.pcs, tonic + kKeyLeadingTone) && sonorityHolds (close.last.pcs, tonic + kKeyFourth)
+        && ! sonorityHolds (close.last.pcs, tonic);
+}
+
 /** The tonic as the signature writes it (F# major with six sharps, Gb major with six flats). */
 juce::String signatureTonicName (const KeySignature& signature, bool major)
 {
@@ -389,7 +403,7 @@ constexpr KeyEvidence kMelodyEvidence { 0.15, 0.04, 0.10, false };
 /** The keys the opening and the close name (kFrameMargin): those on whose
     tonic the music opens, and those it closes on from their dominant, when
     it does both and one of them fits the notes well enough; else none. */
-std::array<bool, 24> keysOfTheFrame (const KeySonority& opening, const KeyClose& close,
+std::array<bool, 24> keysOfTheFrame (const KeySonority& opening, const KeyClose& close, const std::vector<KeyHarmony>& harmonies,
                                      const std::array<double, 24>& fit, double bestFit)
 {
     std::array<bool, 24> opens {}, closes {};
@@ -399,11 +413,14 @@ std::array<bool, 24> keysOfTheFrame (const KeySonority& opening, const KeyClose&
         const int tonic = k / 2;
         const bool major = k % 2 == 0;
         opens[(size_t) k] = onTonic (opening, tonic, major);
-        closes[(size_t) k] = onTonic (close.last, tonic, major) && cadenceOn (close, tonic);
+        // Music that goes round to its opening names its key however its
+        // notes fit: a blues' flat sevenths and thirds leave every scale.
+        const bool round = opens[(size_t) k] && goesRoundTo (close, harmonies, tonic, major);
+        closes[(size_t) k] = (onTonic (close.last, tonic, major) && cadenceOn (close, tonic)) || round;
         anyOpens = anyOpens || opens[(size_t) k];
         anyCloses = anyCloses || closes[(size_t) k];
         if (opens[(size_t) k] || closes[(size_t) k])
-            fitting = fitting || fit[(size_t) k] >= bestFit - kFrameMargin;
+            fitting = fitting || round || fit[(size_t) k] >= bestFit - kFrameMargin;
     }
     std::array<bool, 24> frame {};
     if (anyOpens && anyCloses && fitting)
@@ -468,7 +485,7 @@ std::optional<KeyInfo> keyOf (const std::vector<ImportedNote>& notes, int ticksP
     for (const double count : cadences)
         allCadences += count;
 
-    const auto frameKeys = evidence.framesKeys ? keysOfTheFrame (opening, close, fit, bestFit) : std::array<bool, 24> {};
+    const auto frameKeys = evidence.framesKeys ? keysOfTheFrame (opening, close, harmonies, fit, bestFit) : std::array<bool, 24> {};
     const bool framedPiece = std::find (frameKeys.begin(), frameKeys.end(), true) != frameKeys.end();
 
     // Candidates run C major, C minor, C# major ... B minor; a later one takes
@@ -482,8 +499,9 @@ std::optional<KeyInfo> keyOf (const std::vector<ImportedNote>& notes, int ticksP
         const bool major = k % 2 == 0;
         const bool signatureKey = signature.has_value()
                                && tonic == wrapPc (signatureMajorTonic (*signature) + (major ? 0 : kKeyRelativeMinor));
-        const bool framed = onTonic (opening, tonic, major) && onTonic (close.last, tonic, major)
-                         && (cadenceOn (close, tonic) || endsOnResolution (harmonies, tonic, major));
+        const bool framed = onTonic (opening, tonic, major)
+                         && ((onTonic (close.last, tonic, major) && (cadenceOn (close, tonic) || endsOnResolution (harmonies, tonic, major)))
+                             || goesRoundTo (close, harmonies, tonic, major));
         if (framedPiece ? ! frameKeys[(size_t) k] && ! signatureKey && ! framed
                         : fit[(size_t) k] < bestFit - kCandidateMargin && ! signatureKey && ! framed)
             continue;

@@ -82,6 +82,36 @@ TEST (KeyOfMusicSongs, AnFBluesUnderItsSignatureIsInFMajor)
     EXPECT_EQ (without->displayName(), "F major");
 }
 
+TEST (KeyOfMusicSongs, AChorusEndingOnItsTurnaroundIsInTheKeyItOpensIn)
+{
+    // The F blues without a signature, its chorus stopping on the turnaround
+    // Gm7 C7 that leads back to the opening F7, as a chorus of a longer take
+    // does. Its tones alone read as G minor or B-flat major, and it never
+    // closes on F, but a player hears it go round to F.
+    constexpr int f = 41, bb = 46, c = 48, g = 43;
+    const auto f13 = { 57, 62, 63, 67 }, bb13 = { 62, 67, 68, 72 }, c13 = { 64, 69, 70, 74 };
+    std::vector<ImportedNote> notes;
+    double tick = 0.0;
+    const std::pair<int, std::initializer_list<int>> form[] = { { f, f13 }, { bb, bb13 }, { f, f13 }, { f, f13 },
+                                                                { bb, bb13 }, { bb, bb13 }, { f, f13 }, { f, f13 },
+                                                                { c, c13 }, { bb, bb13 }, { f, f13 }, { g, {} } };
+    for (size_t bar = 0; bar + 1 < std::size (form); ++bar)
+        bluesBar (notes, tick, form[bar].first, form[bar].second, form[bar + 1].first);
+    // Gm9 for two beats, C13 for two, the bass walking G D C E back to F.
+    const double q = kTicks;
+    const int walk[] = { g, g + 7, c, c + 4 };
+    for (int beat = 0; beat < 4; ++beat)
+        notes.push_back ({ walk[beat], tick + beat * q, tick + (beat + 1) * q, 90, 1, 1 });
+    for (const int note : { 58, 62, 65, 69 })
+        notes.push_back ({ note, tick, tick + 2 * q, 70, 0, 0 });
+    for (const int note : { 58, 64, 69, 74 })
+        notes.push_back ({ note, tick + 2 * q, tick + 4 * q, 70, 0, 0 });
+
+    const auto key = keyOfNotes (notes, kTicks, std::nullopt);
+    ASSERT_TRUE (key.has_value());
+    EXPECT_EQ (key->displayName(), "F major");
+}
+
 TEST (KeyOfMusicSongs, ASongInFSharpMinorIsInFSharpMinor)
 {
     // i VI III VII twice, then iv V7 i with the leading tone E-sharp: the
