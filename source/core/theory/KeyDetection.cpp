@@ -135,7 +135,7 @@ namespace
         for (size_t i = 1; i < chords.size(); ++i)
         {
             const auto& dominant = chords[i - 1];
-            if (! isTonicChord (chords[i], tonic, majorKey) || dominant.pitchClass != wrapPc (tonic + fifth)
+            if (! isTonicChord (chords[i], tonic, majorKey, i + 1 == chords.size()) || dominant.pitchClass != wrapPc (tonic + fifth)
                 || dominant.third != Third::major)
                 continue;
             evidence += dominantToTonic;
@@ -146,6 +146,18 @@ namespace
         if (chords.size() >= 2 && isTonicChord (chords.back(), tonic, majorKey, true))
             evidence += finalTonic;
         return evidence;
+    }
+
+    /** The progression stops on the dominant of the major or minor chord it
+        opens on, and so goes round to it, as a chorus ending on its
+        turnaround does (F7 ... Gm7 C7 is heard going home to F7). */
+    bool goesRound (const std::vector<ChordFacts>& chords)
+    {
+        constexpr int fifth = 7;
+        const auto& first = chords.front();
+        const auto& last = chords.back();
+        return chords.size() >= 2 && last.third == Third::major && last.pitchClass == wrapPc (first.pitchClass + fifth)
+            && (first.third == Third::major || first.third == Third::minor);
     }
 
     double scoreCandidate (const std::vector<ChordFacts>& chords, const DegreeTable& table, int tonic, bool majorKey)
@@ -188,6 +200,10 @@ KeyInfo detectKey (const std::vector<Chord>& chords)
     // Candidates run C major, C minor, C# major ... B minor; a later one takes
     // over only with a strictly higher score, so ties keep the earlier key.
     const DegreeTable majorTable (majorRoman()), minorTable (minorRoman());
+    // Cadences are heard as the progression plays round, the opening chord after the last.
+    auto heard = facts;
+    if (goesRound (facts))
+        heard.push_back (facts.front());
     // The cadences choose the key; the confidence stays how well its degrees fit the chords.
     int bestTonic = 0;
     bool bestMajor = true;
@@ -198,7 +214,7 @@ KeyInfo detectKey (const std::vector<Chord>& chords)
         for (const bool majorKey : { true, false })
         {
             const double fit = scoreCandidate (facts, majorKey ? majorTable : minorTable, tonic, majorKey);
-            const double score = fit + cadenceEvidence (facts, tonic, majorKey);
+            const double score = fit + cadenceEvidence (heard, tonic, majorKey);
             if (score > bestScore)
             {
                 bestScore = score;

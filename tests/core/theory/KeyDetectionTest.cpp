@@ -79,6 +79,12 @@ TEST (KeyDetection, CadencesNameTheKeyTheChordsResolveTo)
         { "C:min7 F:7 Bb:maj7 G:min7", "Bb major" },
         // A twelve-bar blues that comes home on F7: its F7-Bb7 is V7 of IV, no cadence in B-flat.
         { "F:7 Bb:7 F:7 F:7 Bb:7 Bb:7 F:7 F:7 C:7 Bb:7 F:7 F:7", "F major" },
+        // The same blues written as it loops, its last bar the turnaround to
+        // the opening F7: C7 alone, or Gm7 C7 after F7 D7 (not C or G minor).
+        { "F:7 Bb:7 F:7 F:7 Bb:7 Bb:7 F:7 F:7 C:7 Bb:7 F:7 C:7", "F major" },
+        { "F:7 Bb:7 F:7 F:7 Bb:7 Bb:7 F:7 F:7 G:min7 C:7 F:7 D:7 G:min7 C:7", "F major" },
+        // i iv V going round to its opening in A minor.
+        { "A:min D:min E:7", "A minor" },
         // i iv V7 i, i VI VII i: F-sharp minor, not A major.
         { "F#:min B:min C#:7 F#:min F#:min D:maj E:maj F#:min", "F# minor" },
         // The relative major's V-I cadences decide against a minor opening.
