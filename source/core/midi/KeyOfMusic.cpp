@@ -401,9 +401,10 @@ constexpr KeyEvidence kMusicEvidence { kSignatureMode, kOpeningTonic, kClosingTo
 constexpr KeyEvidence kMelodyEvidence { 0.15, 0.04, 0.10, false };
 
 /** The keys the opening and the close name (kFrameMargin): those on whose
-    tonic the music opens, and those it closes on from their dominant, when
-    it does both and one of them fits the notes well enough; else none. */
-std::array<bool, 24> keysOfTheFrame (const KeySonority& opening, const KeyClose& close, const std::vector<KeyHarmony>& harmonies,
+    tonic the music opens, and those it closes on from their dominant or
+    goes round to (`round`, per key), when it does both and one of them fits
+    the notes well enough; else none. */
+std::array<bool, 24> keysOfTheFrame (const KeySonority& opening, const KeyClose& close, const std::array<bool, 24>& round,
                                      const std::array<double, 24>& fit, double bestFit)
 {
     std::array<bool, 24> opens {}, closes {};
@@ -413,14 +414,13 @@ std::array<bool, 24> keysOfTheFrame (const KeySonority& opening, const KeyClose&
         const int tonic = k / 2;
         const bool major = k % 2 == 0;
         opens[(size_t) k] = onTonic (opening, tonic, major);
-        // Music that goes round to its opening names its key however its
-        // notes fit: a blues' flat sevenths and thirds leave every scale.
-        const bool round = opens[(size_t) k] && goesRoundTo (close, harmonies, tonic, major);
-        closes[(size_t) k] = (onTonic (close.last, tonic, major) && cadenceOn (close, tonic)) || round;
+        closes[(size_t) k] = (onTonic (close.last, tonic, major) && cadenceOn (close, tonic)) || round[(size_t) k];
         anyOpens = anyOpens || opens[(size_t) k];
         anyCloses = anyCloses || closes[(size_t) k];
+        // Music that goes round to its opening names its key however its
+        // notes fit: a blues' flat sevenths and thirds leave every scale.
         if (opens[(size_t) k] || closes[(size_t) k])
-            fitting = fitting || round || fit[(size_t) k] >= bestFit - kFrameMargin;
+            fitting = fitting || round[(size_t) k] || fit[(size_t) k] >= bestFit - kFrameMargin;
     }
     std::array<bool, 24> frame {};
     if (anyOpens && anyCloses && fitting)
@@ -485,7 +485,12 @@ std::optional<KeyInfo> keyOf (const std::vector<ImportedNote>& notes, int ticksP
     for (const double count : cadences)
         allCadences += count;
 
-    const auto frameKeys = evidence.framesKeys ? keysOfTheFrame (opening, close, harmonies, fit, bestFit) : std::array<bool, 24> {};
+    // The keys on whose tonic chord the music opens and which it goes round to.
+    std::array<bool, 24> round {};
+    for (int k = 0; k < 24; ++k)
+        round[(size_t) k] = onTonic (opening, k / 2, k % 2 == 0) && goesRoundTo (close, harmonies, k / 2, k % 2 == 0);
+
+    const auto frameKeys = evidence.framesKeys ? keysOfTheFrame (opening, close, round, fit, bestFit) : std::array<bool, 24> {};
     const bool framedPiece = std::find (frameKeys.begin(), frameKeys.end(), true) != frameKeys.end();
 
     // Candidates run C major, C minor, C# major ... B minor; a later one takes
@@ -499,9 +504,9 @@ std::optional<KeyInfo> keyOf (const std::vector<ImportedNote>& notes, int ticksP
         const bool major = k % 2 == 0;
         const bool signatureKey = signature.has_value()
                                && tonic == wrapPc (signatureMajorTonic (*signature) + (major ? 0 : kKeyRelativeMinor));
-        const bool framed = onTonic (opening, tonic, major)
-                         && ((onTonic (close.last, tonic, major) && (cadenceOn (close, tonic) || endsOnResolution (harmonies, tonic, major)))
-                             || goesRoundTo (close, harmonies, tonic, major));
+        const bool framed = (onTonic (opening, tonic, major) && onTonic (close.last, tonic, major)
+                             && (cadenceOn (close, tonic) || endsOnResolution (harmonies, tonic, major)))
+                         || round[(size_t) k];
         if (framedPiece ? ! frameKeys[(size_t) k] && ! signatureKey && ! framed
                         : fit[(size_t) k] < bestFit - kCandidateMargin && ! signatureKey && ! framed)
             continue;
