@@ -15,7 +15,7 @@ trap 'rm -rf "$home"' EXIT
 fail() { echo "FAILED: $*"; cat "$home/scan.log"; exit 1; }
 
 # The scanner keeps its cache under HOME; its libraries are Ardour's own.
-HOME="$home" LD_LIBRARY_PATH="$(dirname "$scanner")" timeout 120 "$scanner" -f -v "$bundle" > "$home/scan.log" 2>&1 \
+HOME="$home" XDG_CACHE_HOME="$home/.cache" LD_LIBRARY_PATH="$(dirname "$scanner")" timeout 120 "$scanner" -f -v "$bundle" > "$home/scan.log" 2>&1 \
     || fail "the scanner could not load the bundle"
 
 cache=$(find "$home" -name '*.v3i' | head -n 1)

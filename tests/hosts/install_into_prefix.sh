@@ -12,7 +12,7 @@ prefix=$(mktemp -d)
 home=$(mktemp -d)
 trap 'rm -rf "$prefix" "$home"' EXIT
 # A home of its own: a per-user install must leave the real one alone.
-export HOME="$home"
+export HOME="$home" XDG_CACHE_HOME="$home/.cache"
 
 fail() { echo "FAILED: $*"; exit 1; }
 

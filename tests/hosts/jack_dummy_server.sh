@@ -31,7 +31,7 @@ on_own_display_with_own_home() {
     fi
     work=$(mktemp -d)
     jack_take_turn
-    export HOME="$work/home" TMPDIR="$work" XDG_CONFIG_HOME="$work/home/.config"
+    export HOME="$work/home" TMPDIR="$work" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
     mkdir -p "$HOME/.config/Sorvane"
     printf '1' > "$HOME/.config/Sorvane/.tour"
     printf '1' > "$HOME/.config/Sorvane/.patternintro"

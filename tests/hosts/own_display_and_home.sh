@@ -10,5 +10,5 @@ fi
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-export HOME="$home" TMPDIR="$home" XDG_CONFIG_HOME="$home/.config"
+export HOME="$home" TMPDIR="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache"
 mkdir -p "$home/.config/Sorvane"

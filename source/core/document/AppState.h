@@ -269,6 +269,11 @@ public:
     /** Waits for the start-up read, if it has not landed, and takes it in
         with the actions held for it (their writes go on in the background). */
     void waitForLibrary();
+    /** Before the start-up read lands and while no library action waits for
+        it: whether a compressed copy of the library as its file holds it now
+        is at hand with nothing read (one an earlier process kept). When it
+        is, the next toValueTree with a compressed copy carries it. */
+    bool takeLibraryCopyAtHand();
 
     /** Whether the document differs from the library entry it was loaded
         from or last saved as (activeId) in anything an update would save:
@@ -340,6 +345,7 @@ private:
         documents and made once per library change while the lists hold no
         unsaved work, else made of the lists now. */
     std::shared_ptr<const juce::MemoryBlock> compressedLibraryCopy() const;
+    std::shared_ptr<const juce::MemoryBlock> copyAtHand; // see takeLibraryCopyAtHand
     static bool canCreateFileIn (const juce::File& folder);
 
     std::unordered_set<juce::String> unsavedEntryIds;

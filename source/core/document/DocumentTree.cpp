@@ -65,8 +65,19 @@ void AppState::keepLibraryCopyReady()
         libraryHub->keepCopyReady();
 }
 
+bool AppState::takeLibraryCopyAtHand()
+{
+    copyAtHand.reset();
+    if (! libraryLoaded && libraryHub != nullptr && heldLibraryActions.empty())
+        copyAtHand = libraryHub->copyOfFileAsItIs();
+    return copyAtHand != nullptr;
+}
+
 std::shared_ptr<const juce::MemoryBlock> AppState::compressedLibraryCopy() const
 {
+    if (! libraryLoaded && copyAtHand != nullptr && heldLibraryActions.empty())
+        return copyAtHand; // the file as it is, and the document has no change of its own yet
+
     jassert (libraryLoaded); // the caller waits for the library: a copy of part of it would stand for all of it
 
     // While the lists are the library as filed, every document of the process

@@ -1,5 +1,6 @@
 #include "core/document/LibraryHub.h"
 
+#include "core/document/LibraryCopyOnDisk.h"
 #include "core/document/LibraryFile.h"
 #include "core/document/LibraryInProject.h"
 
@@ -8,7 +9,6 @@
 #include <unordered_set>
 
 #if ! JUCE_WINDOWS
- #include <sys/stat.h>
  #include <unistd.h>
 #endif
 
@@ -45,27 +45,6 @@ namespace
         return byPath;
     }
 } // namespace
-
-FileStamp FileStamp::of (const juce::File& file)
-{
-    FileStamp stamp;
-   #if JUCE_WINDOWS
-    if (file.existsAsFile())
-    {
-        stamp.size = file.getSize();
-        stamp.modifiedNs = file.getLastModificationTime().toMilliseconds() * 1000000;
-    }
-   #else
-    struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
-    {
-        stamp.size = (juce::int64) info.st_size;
-        stamp.modifiedNs = (juce::int64) info.st_mtim.tv_sec * 1000000000 + (juce::int64) info.st_mtim.tv_nsec;
-        stamp.identity = (juce::uint64) info.st_ino ^ ((juce::uint64) info.st_dev << 48);
-    }
-   #endif
-    return stamp;
-}
 
 //==============================================================================
 std::shared_ptr<LibraryHub> LibraryHub::forFile (const juce::File& file)
@@ -115,6 +94,13 @@ void LibraryHub::setCurrent (FiledLibrary library, FileStamp newStamp)
         filed = std::move (library);
         stamp = newStamp;
         lastSeen = newStamp;
+        // The file as an earlier process made its copy: that copy is this library's.
+        if (copyFromDisk != nullptr && filed != nullptr && newStamp.size >= 0 && newStamp == copyFromDiskStamp)
+        {
+            copyMadeOf = copyOnDiskOf = filed;
+            copyBytes = copyFromDisk;
+        }
+        copyFromDisk.reset(); // of an earlier file, or now the library's own
         copy = copyDue();
     }
     if (copy)
@@ -124,6 +110,46 @@ void LibraryHub::setCurrent (FiledLibrary library, FileStamp newStamp)
 bool LibraryHub::copyDue() const
 {
     return copyWanted && ! quitting && filed != nullptr && filed != copyMadeOf && copyBeingMadeOf == nullptr;
+}
+
+bool LibraryHub::copyOnDiskDue() const
+{
+    return copyWanted && ! quitting && filed != nullptr && copyMadeOf == filed && copyBytes != nullptr && copyOnDiskOf != filed
+           && stamp.size >= 0;
+}
+
+void LibraryHub::keepCopyOnDisk (std::unique_lock<std::mutex>& hold)
+{
+    // Marked first: a copy that cannot be kept is not tried again for this library.
+    copyOnDiskOf = filed;
+    const auto bytes = copyBytes;
+    const auto of = stamp;
+    hold.unlock();
+    LibraryCopyOnDisk::write (file, of, *bytes);
+    hold.lock();
+}
+
+std::shared_ptr<const juce::MemoryBlock> LibraryHub::copyOfFileAsItIs()
+{
+    const auto now = FileStamp::of (file);
+    if (now.size < 0)
+        return nullptr;
+    {
+        const std::lock_guard<std::mutex> hold (mutex);
+        if (filed != nullptr && copyMadeOf == filed && copyBytes != nullptr && stamp == now)
+            return copyBytes;
+        if (copyFromDisk != nullptr && copyFromDiskStamp == now)
+            return copyFromDisk;
+    }
+
+    auto kept = LibraryCopyOnDisk::read (file, now);
+    if (kept != nullptr)
+    {
+        const std::lock_guard<std::mutex> hold (mutex);
+        copyFromDisk = kept;
+        copyFromDiskStamp = now;
+    }
+    return kept;
 }
 
 void LibraryHub::makeCopy (std::unique_lock<std::mutex>& hold)
@@ -179,6 +205,10 @@ std::shared_ptr<const juce::MemoryBlock> LibraryHub::compressedCopyOf (const Fil
         copyMadeOf = library;
         copyBytes = bytes;
     }
+    const bool keep = copyOnDiskDue();
+    hold.unlock();
+    if (keep)
+        wake.notify_all();
     return bytes;
 }
 
@@ -434,7 +464,7 @@ void LibraryHub::runWriter()
 
     for (;;)
     {
-        wake.wait (hold, [this] { return quitting || startUpReadDue || ! pendingFolders.empty() || ! pendingSaves.empty() || pendingReload || copyDue(); });
+        wake.wait (hold, [this] { return quitting || startUpReadDue || ! pendingFolders.empty() || ! pendingSaves.empty() || pendingReload || copyDue() || copyOnDiskDue(); });
 
         // Documents hold their writes until the start-up read has landed:
         // it comes before anything else. One still due as the hub goes is
@@ -453,7 +483,10 @@ void LibraryHub::runWriter()
             if (quitting)
                 return; // with nothing left to write
 
-            makeCopy (hold);
+            if (copyDue())
+                makeCopy (hold);
+            else if (copyOnDiskDue())
+                keepCopyOnDisk (hold);
             continue;
         }
 

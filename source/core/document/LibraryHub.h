@@ -13,6 +13,7 @@
 
 #include "core/document/DocumentRecords.h"
 #include "core/document/LibraryFile.h"
+#include "core/files/FileStamp.h"
 #include "core/files/FileWatch.h"
 
 #include <juce_events/juce_events.h>
@@ -30,23 +31,6 @@
 
 namespace sorvane
 {
-
-/** What the file system says of a file: a save replaces the file (a new
-    identity), and any other writer changes its size or time. */
-struct FileStamp
-{
-    juce::int64 size = -1; // -1: no file
-    juce::int64 modifiedNs = 0;
-    juce::uint64 identity = 0;
-
-    static FileStamp of (const juce::File& file);
-
-    bool operator== (const FileStamp& other) const noexcept
-    {
-        return size == other.size && modifiedNs == other.modifiedNs && identity == other.identity;
-    }
-    bool operator!= (const FileStamp& other) const noexcept { return ! operator== (other); }
-};
 
 /** A library as some read or write filed it: shared, never changed. */
 using FiledLibrary = std::shared_ptr<const SavedLibrary>;
@@ -217,6 +201,12 @@ public:
         this one). Made here when none is under way. Any thread. */
     std::shared_ptr<const juce::MemoryBlock> compressedCopyOf (const FiledLibrary& library);
 
+    /** The compressed copy of the library as its file holds it now, with
+        nothing read: this process's, or one an earlier process kept on disk
+        (LibraryCopyOnDisk) while the file has not changed since; else null.
+        Any thread. */
+    std::shared_ptr<const juce::MemoryBlock> copyOfFileAsItIs();
+
     /** How many times one write builds its text again for a file another
         writer replaced meanwhile, before it counts as failed. */
     static constexpr int kMostWriteRounds = 8;
@@ -306,6 +296,13 @@ private:
     /** Whether the writer thread has a copy to make. Under the mutex. */
     bool copyDue() const;
     void makeCopy (std::unique_lock<std::mutex>& hold);
+    // Kept on disk too, for the next process's first request.
+    FiledLibrary copyOnDiskOf;
+    std::shared_ptr<const juce::MemoryBlock> copyFromDisk;
+    FileStamp copyFromDiskStamp;
+    /** Whether the writer thread has the copy to keep on disk. Under the mutex. */
+    bool copyOnDiskDue() const;
+    void keepCopyOnDisk (std::unique_lock<std::mutex>& hold);
 
     bool quitting = false;
     std::condition_variable wake, idle;

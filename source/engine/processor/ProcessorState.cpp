@@ -52,8 +52,9 @@ void SorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // after every edit; the library has its own file, so no copy goes there.
     // A host's project keeps its copy compressed: made once per library
     // change, not at every save of every instance. A copy is of the whole
-    // library, so one asked for while it is still being read waits for it.
-    if (isPlugin())
+    // library, so one asked for while it is still being read waits for it,
+    // unless an earlier process kept a copy of the file as it still is.
+    if (isPlugin() && ! state.takeLibraryCopyAtHand())
         state.waitForLibrary();
     root.appendChild (state.toValueTree (isPlugin() ? AppState::LibraryCopy::compressed : AppState::LibraryCopy::leftOut), nullptr);
 

@@ -1,5 +1,6 @@
 #include "engine/support/ProcessorTestSupport.h"
 
+#include "core/document/LibraryCopyOnDisk.h"
 #include "core/document/LibraryHub.h"
 #include "core/document/LibraryInProject.h"
 #include "core/document/LibraryTestSupport.h"
@@ -415,17 +416,37 @@ TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOf
         return p;
     };
 
+    // What an earlier plug-in process leaves: the copy it made of the file, kept on disk.
+    const auto keptCopy = LibraryCopyOnDisk::fileFor (test::ScopedLibraryHome::libraryFile());
+    const auto keepCopyAsAnEarlierProcess = [&]
+    {
+        auto earlier = std::make_unique<SorvaneAudioProcessor> (Deliverable::plugin);
+        stateOf (*earlier);
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (! keptCopy.existsAsFile() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (5);
+        ASSERT_TRUE (keptCopy.existsAsFile());
+        earlier->state.finishLibraryWork();
+        readersDone();
+    };
+
+    enum class Kept { none, ofTheFile, ofTheFileBeforeItWasReplaced };
     struct Case
     {
         const char* label;
         Deliverable product;
         int entriesInState; // -1: no copy at all
+        bool waits;
+        Kept kept = Kept::none;
         bool fromHostThread = false;
     };
     const Case cases[] = {
-        { "a host's request waits for the whole library", Deliverable::plugin, 300 },
-        { "a host asking from a thread of its own waits too", Deliverable::plugin, 300, true },
-        { "the program's session, which keeps no copy, does not wait", Deliverable::program, -1 },
+        { "a host's request waits for the whole library", Deliverable::plugin, 300, true },
+        { "a host asking from a thread of its own waits too", Deliverable::plugin, 300, true, Kept::none, true },
+        { "the program's session, which keeps no copy, does not wait", Deliverable::program, -1, false },
+        { "the copy an earlier process kept of the file as it is stands in at once", Deliverable::plugin, 300, false, Kept::ofTheFile },
+        { "one kept before another program replaced the file does not", Deliverable::plugin, 300, true,
+          Kept::ofTheFileBeforeItWasReplaced },
     };
     // A host thread's request takes the message thread's lock, which this
     // thread, the message thread, answers while it waits.
@@ -443,13 +464,20 @@ TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOf
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
+        // No process of the library is left: nothing keeps a copy meanwhile.
+        keptCopy.deleteFile();
+        if (c.kept != Kept::none)
+            keepCopyAsAnEarlierProcess();
+        if (c.kept == Kept::ofTheFileBeforeItWasReplaced)
+            ASSERT_TRUE (LibraryFile::writeAtomically (test::ScopedLibraryHome::libraryFile(), LibraryFile::toText (library)));
+
         const auto p = madeWhileItReads (c.product);
         // Read, and not yet handed over: the host thread's request or the
         // message thread, whichever comes first, hands it over.
         if (c.fromHostThread)
             readersDone();
         const auto block = c.fromHostThread ? askedFromHostThread (*p) : stateOf (*p);
-        EXPECT_EQ (p->state.isLibraryLoaded(), c.entriesInState >= 0);
+        EXPECT_EQ (p->state.isLibraryLoaded(), c.waits);
 
         const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
         const auto copy = LibraryInProject::expand (tree.getChildWithName ("SorvaneState").getChildWithName ("Saved"));
