@@ -30,9 +30,12 @@ namespace
         return prog;
     }
 
-    /** Fast over compact: chord nodes repeat the same few names, so even
-        zlib's quickest level takes most of their size away. */
-    constexpr int kCompressionLevel = 1;
+    /** zlib's default level: the copy is made in the background once per
+        library change, and kept on disk for the next process, while every
+        save and restore of every instance in a host carries it (at 10,000
+        entries about half the bytes of the quickest level, for 1.7 times
+        its time). */
+    constexpr int kCompressionLevel = 6;
 } // namespace
 
 juce::ValueTree toTree (const std::vector<LibraryEntry>& entries)
@@ -330,10 +333,10 @@ juce::MemoryBlock compress (const std::vector<LibraryEntry>& entries)
 
     LibraryFile::sideBySide (partCount, writePart);
 
-    // The zlib stream: its header (deflate, 32 kB window, fastest level), the parts, their sum.
+    // The zlib stream: its header (deflate, 32 kB window, default level), the parts, their sum.
     juce::MemoryOutputStream bytes;
     bytes.writeByte ((char) 0x78);
-    bytes.writeByte ((char) 0x01);
+    bytes.writeByte ((char) 0x9c);
     uLong sum = adler32 (0, nullptr, 0);
     for (const auto& part : parts)
     {
