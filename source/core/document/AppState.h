@@ -55,8 +55,14 @@ public:
         the background (the processor's: a window paints before a large
         library is in memory). Until a background read has landed the lists
         are empty but for what is saved meanwhile, and every library action
-        is held, then applied in order on the library read. */
-    enum class LibraryLoad { now, inBackground };
+        is held, then applied in order on the library read. A plug-in
+        instance's read (inBackgroundAfterSetUp) is put off for a moment
+        when the copy of the library a host's project carries is at hand
+        without it (kept by an earlier process): a host sets an instance up
+        right after making it, and a read beside that slows every thread of
+        the host. It begins at once when anything waits for the library or
+        an editor opens (beginLibraryRead). */
+    enum class LibraryLoad { now, inBackground, inBackgroundAfterSetUp };
 
     explicit AppState (LibraryLoad load = LibraryLoad::now);
     ~AppState() override;
@@ -269,6 +275,9 @@ public:
     /** Waits for the start-up read, if it has not landed, and takes it in
         with the actions held for it (their writes go on in the background). */
     void waitForLibrary();
+    /** Begins the start-up read now if it was put off for the host's set-up:
+        the library is about to be shown. */
+    void beginLibraryRead();
     /** Before the start-up read lands and while no library action waits for
         it: whether a compressed copy of the library as its file holds it now
         is at hand with nothing read (one an earlier process kept). When it

@@ -295,17 +295,48 @@ namespace
 void LibraryHub::setRaceHooks (RaceHooks set) { hooks() = std::move (set); }
 const LibraryHub::RaceHooks& LibraryHub::raceHooks() { return hooks(); }
 
-void LibraryHub::readAtStartUp (const void* owner)
+void LibraryHub::readAtStartUp (const void* owner, ReadStart start)
 {
     waitingForRead.push_back (owner);
     if (readAskedFirstBy == nullptr)
         readAskedFirstBy = owner;
 
+    if (start == ReadStart::afterAMoment && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
+        {
+            const std::lock_guard<std::mutex> hold (mutex);
+            if (startUpReadUnderWay || startUpResult != nullptr || startUpReadPutOff)
+                return;
+            startUpReadPutOff = true;
+        }
+        juce::Timer::callAfterDelay (kPutOffReadMs, [weak = weak_from_this()]
+        {
+            if (const auto hub = weak.lock())
+                hub->beginPutOffRead();
+        });
+        return;
+    }
+    beginStartUpRead();
+}
+
+void LibraryHub::beginPutOffRead()
+{
+    {
+        const std::lock_guard<std::mutex> hold (mutex);
+        if (! startUpReadPutOff)
+            return;
+    }
+    beginStartUpRead();
+}
+
+void LibraryHub::beginStartUpRead()
+{
     {
         const std::lock_guard<std::mutex> hold (mutex);
         // A read under way, or one done and not yet handed out, serves this document too.
         if (startUpReadUnderWay || startUpResult != nullptr)
             return;
+        startUpReadPutOff = false;
         startUpReadUnderWay = true;
     }
 
@@ -345,6 +376,7 @@ void LibraryHub::runStartUpRead()
 
 void LibraryHub::finishStartUpRead()
 {
+    beginPutOffRead(); // nothing may wait for a read not begun
     {
         std::unique_lock<std::mutex> hold (mutex);
         idle.wait (hold, [this] { return ! startUpReadUnderWay; });
@@ -441,7 +473,8 @@ void LibraryHub::finishBackgroundWork()
 bool LibraryHub::isBusy() const
 {
     const std::lock_guard<std::mutex> hold (mutex);
-    return working || ! pendingFolders.empty() || ! pendingSaves.empty() || pendingReload || startUpReadDue || startUpReadUnderWay;
+    return working || ! pendingFolders.empty() || ! pendingSaves.empty() || pendingReload || startUpReadDue || startUpReadUnderWay
+           || startUpReadPutOff;
 }
 
 void LibraryHub::fileMayHaveChanged()
@@ -450,7 +483,8 @@ void LibraryHub::fileMayHaveChanged()
 
     {
         const std::lock_guard<std::mutex> hold (mutex);
-        if (now == lastSeen)
+        // A start-up read put off reads the file as it is by then.
+        if (now == lastSeen || startUpReadPutOff)
             return;
         lastSeen = now;
         pendingReload = true;

@@ -133,8 +133,15 @@ public:
 
     /** Has the file read for this document in the background: one read for
         every document that asks before it lands, each told through its
-        `landed` on the message thread. Message thread. */
-    void readAtStartUp (const void* owner);
+        `landed` on the message thread. A read that may wait is begun
+        kPutOffReadMs later, unless a document asks for one now, waits for
+        it (finishStartUpRead) or calls beginPutOffRead first. Message thread. */
+    enum class ReadStart { now, afterAMoment };
+    void readAtStartUp (const void* owner, ReadStart start = ReadStart::now);
+    /** Begins a start-up read put off for its moment now. Message thread. */
+    void beginPutOffRead();
+    /** Past a host's setting up of the instances it makes or restores. */
+    static constexpr int kPutOffReadMs = 1000;
 
     /** Waits for the start-up read under way, if any, and hands it to the
         documents waiting for it now. Message thread. */
@@ -284,6 +291,8 @@ private:
     // The start-up read: under way from its start until its result is kept,
     // which waits for the message thread to hand it to the documents.
     bool startUpReadDue = false; // for the writer thread, which runs it before anything else
+    bool startUpReadPutOff = false; // asked for, and not begun until its moment
+    void beginStartUpRead();
     bool startUpReadUnderWay = false;
     std::shared_ptr<StartUpRead> startUpResult;
     std::vector<const void*> waitingForRead; // message thread

@@ -172,7 +172,8 @@ void AppState::loadLibraryAtStartUp (LibraryLoad load)
         return;
     }
 
-    libraryHub->readAtStartUp (this);
+    const bool afterSetUp = load == LibraryLoad::inBackgroundAfterSetUp && libraryHub->copyOfFileAsItIs() != nullptr;
+    libraryHub->readAtStartUp (this, afterSetUp ? LibraryHub::ReadStart::afterAMoment : LibraryHub::ReadStart::now);
     if (load == LibraryLoad::now)
     {
         // As a document made with its library in place: nothing to hear of.
@@ -460,6 +461,12 @@ void AppState::finishLibraryWork()
 {
     waitForLibrary();
     libraryHub->finishBackgroundWork();
+}
+
+void AppState::beginLibraryRead()
+{
+    if (! libraryLoaded && libraryHub != nullptr)
+        libraryHub->beginPutOffRead();
 }
 
 void AppState::waitForLibrary()

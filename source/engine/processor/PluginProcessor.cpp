@@ -89,6 +89,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout SorvaneAudioProcessor::creat
 SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
     : juce::AudioProcessor (busesFor (d)),
       parameters (*this, nullptr, "Sorvane", createParameterLayout (d)),
+      state (d == Deliverable::plugin ? AppState::LibraryLoad::inBackgroundAfterSetUp : AppState::LibraryLoad::inBackground),
       deliverable (d)
 {
     // A host's project carries the library's copy, and a VST3 host asks for

@@ -187,8 +187,9 @@ public:
 
     //== Owned components =======================================================
     juce::AudioProcessorValueTreeState parameters;
-    /** Its library is read in the background: the window paints first. */
-    AppState state { AppState::LibraryLoad::inBackground };
+    /** Its library is read in the background: the window paints first; in
+        the plug-in, after the host's setting up when it can be. */
+    AppState state;
     MidiSegmentation::RetainedImport retainedImport;
     PlaybackEngine engine;
     bool wasPlaying = false; // audio

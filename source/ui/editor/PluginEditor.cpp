@@ -79,6 +79,8 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
     auto& state = processorRef.state;
     auto& engine = processorRef.engine;
 
+    // The sidebar shows the library: a read put off for the host begins now.
+    state.beginLibraryRead();
     installLookAndFeel();
 
     setSize (EditorLayout::kLogicalWidth, EditorLayout::kLogicalHeight);

@@ -440,6 +440,7 @@ TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOf
         Kept kept = Kept::none;
         bool fromHostThread = false;
     };
+    // A copy at hand also puts the read off, past the host's setting up of the instance.
     const Case cases[] = {
         { "a host's request waits for the whole library", Deliverable::plugin, 300, true },
         { "a host asking from a thread of its own waits too", Deliverable::plugin, 300, true, Kept::none, true },
@@ -447,6 +448,7 @@ TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOf
         { "the copy an earlier process kept of the file as it is stands in at once", Deliverable::plugin, 300, false, Kept::ofTheFile },
         { "one kept before another program replaced the file does not", Deliverable::plugin, 300, true,
           Kept::ofTheFileBeforeItWasReplaced },
+        { "the program reads at once, whatever is kept", Deliverable::program, -1, false, Kept::ofTheFile },
     };
     // A host thread's request takes the message thread's lock, which this
     // thread, the message thread, answers while it waits.
@@ -472,6 +474,8 @@ TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOf
             ASSERT_TRUE (LibraryFile::writeAtomically (test::ScopedLibraryHome::libraryFile(), LibraryFile::toText (library)));
 
         const auto p = madeWhileItReads (c.product);
+        const bool putOff = c.kept == Kept::ofTheFile && c.product == Deliverable::plugin;
+        EXPECT_EQ (readers.size(), putOff ? 0u : 1u) << "reads begun as the instance is made";
         // Read, and not yet handed over: the host thread's request or the
         // message thread, whichever comes first, hands it over.
         if (c.fromHostThread)
@@ -483,6 +487,27 @@ TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOf
         const auto copy = LibraryInProject::expand (tree.getChildWithName ("SorvaneState").getChildWithName ("Saved"));
         EXPECT_EQ (copy.getNumChildren(), juce::jmax (0, c.entriesInState));
         p->state.finishLibraryWork();
+        readersDone();
+    }
+
+    // A read put off begins on its own a moment later, or at once when an editor opens.
+    for (const bool editorOpens : { false, true })
+    {
+        SCOPED_TRACE (editorOpens ? "an editor opens" : "left alone");
+        keptCopy.deleteFile();
+        keepCopyAsAnEarlierProcess();
+        const auto p = madeWhileItReads (Deliverable::plugin);
+        EXPECT_TRUE (readers.empty());
+        if (editorOpens)
+        {
+            p->state.beginLibraryRead();
+            EXPECT_EQ (readers.size(), 1u);
+        }
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (! p->state.isLibraryLoaded() && juce::Time::getMillisecondCounter() < deadline)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        EXPECT_EQ (p->state.savedProgressions.size(), library.entries.size());
         readersDone();
     }
 
