@@ -307,13 +307,12 @@ void LibraryHub::readAtStartUp (const void* owner, ReadStart start)
             const std::lock_guard<std::mutex> hold (mutex);
             if (startUpReadUnderWay || startUpResult != nullptr || startUpReadPutOff)
                 return;
-            startUpReadPutOff = true;
+            // The writer thread keeps the time: nothing is left behind by a
+            // hub that goes first (a host scanning the plug-in).
+            startUpReadPutOff = putOffTimed = true;
+            putOffUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds (kPutOffReadMs);
         }
-        juce::Timer::callAfterDelay (kPutOffReadMs, [weak = weak_from_this()]
-        {
-            if (const auto hub = weak.lock())
-                hub->beginPutOffRead();
-        });
+        wake.notify_all();
         return;
     }
     beginStartUpRead();
@@ -336,7 +335,7 @@ void LibraryHub::beginStartUpRead()
         // A read under way, or one done and not yet handed out, serves this document too.
         if (startUpReadUnderWay || startUpResult != nullptr)
             return;
-        startUpReadPutOff = false;
+        startUpReadPutOff = putOffTimed = false;
         startUpReadUnderWay = true;
     }
 
@@ -498,7 +497,27 @@ void LibraryHub::runWriter()
 
     for (;;)
     {
-        wake.wait (hold, [this] { return quitting || startUpReadDue || ! pendingFolders.empty() || ! pendingSaves.empty() || pendingReload || copyDue() || copyOnDiskDue(); });
+        const auto due = [this]
+        {
+            return quitting || startUpReadDue || ! pendingFolders.empty() || ! pendingSaves.empty() || pendingReload || copyDue()
+                   || copyOnDiskDue() || (putOffTimed && std::chrono::steady_clock::now() >= putOffUntil);
+        };
+        if (putOffTimed)
+            wake.wait_until (hold, putOffUntil, due);
+        else
+            wake.wait (hold, due);
+
+        // A read put off is begun where reads are begun, on the message thread.
+        if (putOffTimed && ! quitting && std::chrono::steady_clock::now() >= putOffUntil)
+        {
+            putOffTimed = false;
+            juce::MessageManager::callAsync ([weak = weak_from_this()]
+            {
+                if (const auto hub = weak.lock())
+                    hub->beginPutOffRead();
+            });
+            continue;
+        }
 
         // Documents hold their writes until the start-up read has landed:
         // it comes before anything else. One still due as the hub goes is

@@ -292,6 +292,8 @@ private:
     // which waits for the message thread to hand it to the documents.
     bool startUpReadDue = false; // for the writer thread, which runs it before anything else
     bool startUpReadPutOff = false; // asked for, and not begun until its moment
+    bool putOffTimed = false; // the writer thread asks for it at putOffUntil
+    std::chrono::steady_clock::time_point putOffUntil;
     void beginStartUpRead();
     bool startUpReadUnderWay = false;
     std::shared_ptr<StartUpRead> startUpResult;
