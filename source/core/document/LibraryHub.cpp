@@ -500,12 +500,15 @@ void LibraryHub::runWriter()
         const auto due = [this]
         {
             return quitting || startUpReadDue || ! pendingFolders.empty() || ! pendingSaves.empty() || pendingReload || copyDue()
-                   || copyOnDiskDue() || (putOffTimed && std::chrono::steady_clock::now() >= putOffUntil);
+                   || copyOnDiskDue();
         };
-        if (putOffTimed)
-            wake.wait_until (hold, putOffUntil, due);
+        // A read put off since the last wait changes how long to wait: the
+        // untimed wait ends for it too, and the loop waits again, timed.
+        const bool timed = putOffTimed;
+        if (timed)
+            wake.wait_until (hold, putOffUntil, [&] { return due() || ! putOffTimed; });
         else
-            wake.wait (hold, due);
+            wake.wait (hold, [&] { return due() || putOffTimed; });
 
         // A read put off is begun where reads are begun, on the message thread.
         if (putOffTimed && ! quitting && std::chrono::steady_clock::now() >= putOffUntil)
@@ -518,6 +521,8 @@ void LibraryHub::runWriter()
             });
             continue;
         }
+        if (! due())
+            continue;
 
         // Documents hold their writes until the start-up read has landed:
         // it comes before anything else. One still due as the hub goes is
