@@ -547,16 +547,29 @@ TEST (Lv2Host, keyTriggerPlaysChordsOnceAStateWithItIsRestored)
     ASSERT_TRUE (replaced);
     instance.restoreProperties (properties);
 
-    // The plug-in's timer hands the option to its audio side on its own
-    // message thread: give it a few ticks.
-    usleep (300 * 1000);
-    instance.run ({});
-
     // C3 (note 60) is the first chord's key: it is swallowed and a chord sounds.
-    const auto out = instance.run ({ { 5, { 0x90, 60, 100 } } });
-    const auto next = instance.run ({});
-    std::vector<MidiEvent> all (out);
-    all.insert (all.end(), next.begin(), next.end());
+    // The plug-in's timer hands the option to its audio side on its own
+    // message thread, which a busy machine may keep waiting: until it has, the
+    // key passes through, and is let go and pressed again.
+    std::vector<MidiEvent> all;
+    const auto passesThrough = [] (const std::vector<MidiEvent>& events)
+    {
+        return std::any_of (events.begin(), events.end(), [] (const MidiEvent& e)
+                            { return (e.bytes[0] & 0xf0) == 0x90 && e.bytes[1] == 60 && e.frame == 5; });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    for (;;)
+    {
+        instance.run ({});
+        const auto out = instance.run ({ { 5, { 0x90, 60, 100 } } });
+        const auto next = instance.run ({});
+        all = out;
+        all.insert (all.end(), next.begin(), next.end());
+        if (! passesThrough (all) || std::chrono::steady_clock::now() > deadline)
+            break;
+        instance.run ({ { 5, { 0x80, 60, 0 } } });
+        usleep (20 * 1000);
+    }
 
     int chordNoteOns = 0;
     for (const auto& e : all)
