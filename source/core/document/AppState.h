@@ -217,6 +217,10 @@ public:
         change of the library, so that the first toValueTree (compressed)
         finds it ready or under way. */
     void keepLibraryCopyReady();
+    /** Where a plug-in process keeps a copy of this library on disk, makes
+        it again a moment after this document's library changes, so that a
+        host's next instance finds it (LibraryHub::keepKeptCopyFresh). */
+    void keepKeptLibraryCopyFresh();
     /** Ignores a tree that is invalid or not a "SorvaneState"; otherwise
         replaces the stored part of the document and posts. */
     void fromValueTree (const juce::ValueTree& tree);

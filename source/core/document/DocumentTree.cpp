@@ -65,6 +65,12 @@ void AppState::keepLibraryCopyReady()
         libraryHub->keepCopyReady();
 }
 
+void AppState::keepKeptLibraryCopyFresh()
+{
+    if (libraryHub != nullptr)
+        libraryHub->keepKeptCopyFresh();
+}
+
 bool AppState::takeLibraryCopyAtHand()
 {
     copyAtHand.reset();

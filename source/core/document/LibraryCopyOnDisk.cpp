@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace sorvane::LibraryCopyOnDisk
 {
@@ -65,40 +66,68 @@ void write (const juce::File& library, const FileStamp& of, const juce::MemoryBl
         std::rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8());
 }
 
+namespace
+{
+    struct Header
+    {
+        juce::uint64 checksum = 0;
+        juce::int64 length = 0;
+    };
+
+    /** The kept copy's header, read up to the copy's bytes, when it is of
+        this library file with this stamp and the rest is as long as it says. */
+    std::optional<Header> headerFor (juce::InputStream& in, const juce::File& library, const FileStamp& now)
+    {
+        if (now.size < 0 || in.getTotalLength() > kLargestCopy)
+            return std::nullopt;
+
+        char magic[sizeof (kMagic)] {};
+        if (in.read (magic, sizeof (magic)) != (int) sizeof (magic) || std::memcmp (magic, kMagic, sizeof (kMagic)) != 0)
+            return std::nullopt;
+
+        const auto path = library.getFullPathName();
+        const auto pathBytes = in.readInt();
+        if (pathBytes != (int) path.getNumBytesAsUTF8() || in.getNumBytesRemaining() < pathBytes)
+            return std::nullopt;
+        juce::HeapBlock<char> pathRead ((size_t) pathBytes);
+        if (in.read (pathRead, pathBytes) != pathBytes || std::memcmp (pathRead, path.toRawUTF8(), (size_t) pathBytes) != 0)
+            return std::nullopt;
+
+        FileStamp of;
+        of.size = in.readInt64();
+        of.modifiedNs = in.readInt64();
+        of.identity = (juce::uint64) in.readInt64();
+        Header header;
+        header.checksum = (juce::uint64) in.readInt64();
+        header.length = in.readInt64();
+        if (of != now || header.length < 0 || header.length != in.getNumBytesRemaining())
+            return std::nullopt;
+        return header;
+    }
+} // namespace
+
 std::shared_ptr<const juce::MemoryBlock> read (const juce::File& library, const FileStamp& now)
 {
-    if (now.size < 0)
-        return nullptr;
-
     juce::FileInputStream in (fileFor (library));
-    if (! in.openedOk() || in.getTotalLength() > kLargestCopy)
+    if (! in.openedOk())
         return nullptr;
-
-    char magic[sizeof (kMagic)] {};
-    if (in.read (magic, sizeof (magic)) != (int) sizeof (magic) || std::memcmp (magic, kMagic, sizeof (kMagic)) != 0)
-        return nullptr;
-
-    const auto path = library.getFullPathName();
-    const auto pathBytes = in.readInt();
-    if (pathBytes != (int) path.getNumBytesAsUTF8() || in.getNumBytesRemaining() < pathBytes)
-        return nullptr;
-    juce::HeapBlock<char> pathRead ((size_t) pathBytes);
-    if (in.read (pathRead, pathBytes) != pathBytes || std::memcmp (pathRead, path.toRawUTF8(), (size_t) pathBytes) != 0)
-        return nullptr;
-
-    FileStamp of;
-    of.size = in.readInt64();
-    of.modifiedNs = in.readInt64();
-    of.identity = (juce::uint64) in.readInt64();
-    const auto checksum = (juce::uint64) in.readInt64();
-    const auto length = in.readInt64();
-    if (of != now || length < 0 || length != in.getNumBytesRemaining())
+    const auto header = headerFor (in, library, now);
+    if (! header.has_value())
         return nullptr;
 
     // Read straight into the block the copy is kept in: one buffer, not two.
-    auto copy = std::make_shared<juce::MemoryBlock> ((size_t) length);
-    if (in.read (copy->getData(), (int) length) != (int) length || checksumOf (copy->getData(), copy->getSize()) != checksum)
+    auto copy = std::make_shared<juce::MemoryBlock> ((size_t) header->length);
+    if (in.read (copy->getData(), (int) header->length) != (int) header->length
+        || checksumOf (copy->getData(), copy->getSize()) != header->checksum)
         return nullptr;
     return copy;
+}
+
+bool isKept (const juce::File& library) { return fileFor (library).existsAsFile(); }
+
+bool isKeptFor (const juce::File& library, const FileStamp& now)
+{
+    juce::FileInputStream in (fileFor (library));
+    return in.openedOk() && headerFor (in, library, now).has_value();
 }
 } // namespace sorvane::LibraryCopyOnDisk

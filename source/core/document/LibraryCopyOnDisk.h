@@ -29,4 +29,11 @@ void write (const juce::File& library, const FileStamp& of, const juce::MemoryBl
 /** The copy kept of the library file when it was made of the file with this
     stamp and its bytes are as written; else null. Any thread. */
 std::shared_ptr<const juce::MemoryBlock> read (const juce::File& library, const FileStamp& now);
+
+/** Whether a copy of this library file is kept at all, of any stamp. */
+bool isKept (const juce::File& library);
+
+/** Whether the copy kept is of the file with this stamp, going by its
+    header alone: enough to know it need not be made again. */
+bool isKeptFor (const juce::File& library, const FileStamp& now);
 } // namespace sorvane::LibraryCopyOnDisk

@@ -102,6 +102,12 @@ void LibraryHub::setCurrent (FiledLibrary library, FileStamp newStamp)
         }
         copyFromDisk.reset(); // of an earlier file, or now the library's own
         copy = copyDue();
+        // A burst of changes makes the kept copy once, after the last.
+        if (freshCopyWanted)
+        {
+            freshCopyAt = std::chrono::steady_clock::now() + kQuietBeforeKeptCopy;
+            copy = true;
+        }
     }
     if (copy)
         wake.notify_all();
@@ -126,6 +132,53 @@ void LibraryHub::keepCopyOnDisk (std::unique_lock<std::mutex>& hold)
     const auto of = stamp;
     hold.unlock();
     LibraryCopyOnDisk::write (file, of, *bytes);
+    hold.lock();
+}
+
+void LibraryHub::keepKeptCopyFresh()
+{
+    {
+        const std::lock_guard<std::mutex> hold (mutex);
+        freshCopyWanted = true;
+        freshCopyAt = std::chrono::steady_clock::now() + kQuietBeforeKeptCopy;
+    }
+    wake.notify_all();
+}
+
+bool LibraryHub::freshCopyPending() const
+{
+    return freshCopyWanted && ! copyWanted && ! quitting && filed != nullptr && copyOnDiskOf != filed && stamp.size >= 0
+           && ! working && pendingFolders.empty() && pendingSaves.empty() && ! pendingReload && ! startUpReadDue;
+}
+
+bool LibraryHub::freshCopyDue() const
+{
+    return freshCopyPending() && std::chrono::steady_clock::now() >= freshCopyAt;
+}
+
+std::optional<std::chrono::steady_clock::time_point> LibraryHub::nextMoment() const
+{
+    std::optional<std::chrono::steady_clock::time_point> moment;
+    if (putOffTimed)
+        moment = putOffUntil;
+    if (freshCopyPending() && (! moment.has_value() || freshCopyAt < *moment))
+        moment = freshCopyAt;
+    return moment;
+}
+
+void LibraryHub::keepFreshCopy (std::unique_lock<std::mutex>& hold)
+{
+    // Marked first: tried once for each library the process files.
+    copyOnDiskOf = filed;
+    const auto of = filed;
+    const auto at = stamp;
+    hold.unlock();
+    // Made only to replace a copy that stands for an earlier file; the stamp
+    // is the one these entries were filed with, so a file changed meanwhile
+    // leaves a copy that is never taken.
+    if (LibraryCopyOnDisk::isKept (file) && ! LibraryCopyOnDisk::isKeptFor (file, at))
+        if (const auto bytes = LibraryInProject::compress (of->entries); bytes.getSize() > 0)
+            LibraryCopyOnDisk::write (file, at, bytes);
     hold.lock();
 }
 
@@ -500,15 +553,15 @@ void LibraryHub::runWriter()
         const auto due = [this]
         {
             return quitting || startUpReadDue || ! pendingFolders.empty() || ! pendingSaves.empty() || pendingReload || copyDue()
-                   || copyOnDiskDue();
+                   || copyOnDiskDue() || freshCopyDue();
         };
-        // A read put off since the last wait changes how long to wait: the
-        // untimed wait ends for it too, and the loop waits again, timed.
-        const bool timed = putOffTimed;
-        if (timed)
-            wake.wait_until (hold, putOffUntil, [&] { return due() || ! putOffTimed; });
+        // A read put off, or a kept copy, since the last wait changes how
+        // long to wait: the wait ends for it too, and the loop waits again.
+        const auto moment = nextMoment();
+        if (moment.has_value())
+            wake.wait_until (hold, *moment, [&] { return due() || nextMoment() != moment; });
         else
-            wake.wait (hold, [&] { return due() || putOffTimed; });
+            wake.wait (hold, [&] { return due() || nextMoment().has_value(); });
 
         // A read put off is begun where reads are begun, on the message thread.
         if (putOffTimed && ! quitting && std::chrono::steady_clock::now() >= putOffUntil)
@@ -545,6 +598,8 @@ void LibraryHub::runWriter()
                 makeCopy (hold);
             else if (copyOnDiskDue())
                 keepCopyOnDisk (hold);
+            else if (freshCopyDue())
+                keepFreshCopy (hold);
             continue;
         }
 

@@ -201,6 +201,16 @@ public:
         it is made, since a host asks for the new instance's state at once. */
     void keepCopyReady();
 
+    /** From now on, where a copy of this library is kept on disk (a plug-in
+        process has met it), the writer thread makes that copy again once the
+        library has been left alone for kQuietBeforeKeptCopy after a change:
+        what this process changes reaches a host's next instance with nothing
+        to wait for. Where none is kept, nothing is made, so a process of a
+        musician who never uses the plug-in spends nothing on it. The
+        program's call. */
+    void keepKeptCopyFresh();
+    static constexpr std::chrono::milliseconds kQuietBeforeKeptCopy { 1000 };
+
     /** The compressed copy of this library, kept ready from the first call
         on (see keepCopyReady). While one of it is being made the call waits
         for it; when an earlier library's copy can stand in, no longer than
@@ -314,6 +324,16 @@ private:
     /** Whether the writer thread has the copy to keep on disk. Under the mutex. */
     bool copyOnDiskDue() const;
     void keepCopyOnDisk (std::unique_lock<std::mutex>& hold);
+
+    // The kept copy made again after this process's changes (keepKeptCopyFresh).
+    bool freshCopyWanted = false;
+    std::chrono::steady_clock::time_point freshCopyAt;
+    /** Whether the kept copy waits only for its moment. Under the mutex. */
+    bool freshCopyPending() const;
+    bool freshCopyDue() const;
+    void keepFreshCopy (std::unique_lock<std::mutex>& hold);
+    /** The writer thread's next moment to wake without being woken, if any. Under the mutex. */
+    std::optional<std::chrono::steady_clock::time_point> nextMoment() const;
 
     bool quitting = false;
     std::condition_variable wake, idle;

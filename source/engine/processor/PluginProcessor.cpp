@@ -94,8 +94,11 @@ SorvaneAudioProcessor::SorvaneAudioProcessor (Deliverable d)
 {
     // A host's project carries the library's copy, and a VST3 host asks for
     // the state as soon as the instance exists: its making starts first.
+    // The program keeps the copy a plug-in left on disk up to date instead.
     if (isPlugin())
         state.keepLibraryCopyReady();
+    else
+        state.keepKeptLibraryCopyFresh();
 
     parameters.addParameterListener (ParamIDs::tempo, this);
     parameters.addParameterListener (ParamIDs::outputMode, this);

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
+#include <string>
 #include <csignal>
 #include <cstdlib>
 #include <linux/capability.h>
@@ -22,8 +24,10 @@
 namespace sorvane::test
 {
 
-/** Points HOME at a new empty folder for its lifetime, then restores HOME
-    and removes the folder. The library folder follows HOME. */
+/** Points HOME, and the cache folder, at a new empty folder for its
+    lifetime, then restores them and removes the folder. The library folder
+    follows HOME; the cache is the test's own since the next test's home may
+    have this one's path, and a library's kept copy is named after its path. */
 class ScopedLibraryHome
 {
 public:
@@ -31,15 +35,22 @@ public:
     {
         if (const char* old = std::getenv ("HOME"))
             previousHome = old;
+        if (const char* old = std::getenv ("XDG_CACHE_HOME"))
+            previousCache = old;
 
         home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("home", {}, false);
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName().toRawUTF8(), 1);
     }
 
     ~ScopedLibraryHome()
     {
         setenv ("HOME", previousHome.toRawUTF8(), 1);
+        if (previousCache.has_value())
+            setenv ("XDG_CACHE_HOME", previousCache->c_str(), 1);
+        else
+            unsetenv ("XDG_CACHE_HOME");
         home.deleteRecursively();
     }
 
@@ -49,6 +60,7 @@ public:
 private:
     juce::File home;
     juce::String previousHome;
+    std::optional<std::string> previousCache;
 };
 
 /** The files in the library folder, names sorted. */

@@ -533,5 +533,67 @@ TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOf
     readersDone();
 }
 
+TEST (ProcessorState, TheProgramMakesAgainTheCopyAPluginKeptOnlyWhereOneIsKept)
+{
+    test::ScopedLibraryHome home;
+    ScopedPreferences none;
+    const auto file = test::ScopedLibraryHome::libraryFile();
+    const auto keptCopy = LibraryCopyOnDisk::fileFor (file);
+
+    SavedLibrary library;
+    for (int i = 0; i < 20; ++i)
+    {
+        SavedProgression entry;
+        entry.id = juce::Uuid().toString();
+        entry.name = "Progression " + juce::String (i);
+        entry.folder = "Default";
+        entry.chords = { Chord ("D", "min7", {}, {}), Chord ("G", "7", {}, {}) };
+        library.entries.push_back (std::move (entry));
+    }
+    ASSERT_TRUE (LibraryFile::writeAtomically (file, LibraryFile::toText (library)));
+
+    const auto renameInTheProgram = [&] (const juce::String& name)
+    {
+        auto program = makeProcessor (Deliverable::program);
+        program->state.finishLibraryWork();
+        program->state.activeId = library.entries[7]->id;
+        program->state.updateSaved (name);
+        program->state.finishLibraryWork();
+        return program;
+    };
+
+    // A musician who never used the plug-in: the program makes no copy.
+    {
+        const auto program = renameInTheProgram ("Renamed with no plug-in");
+        juce::Thread::sleep ((int) (2 * LibraryHub::kQuietBeforeKeptCopy.count()));
+        EXPECT_FALSE (keptCopy.existsAsFile());
+    }
+
+    // A plug-in process kept its copy; then the program changes the library.
+    {
+        auto plugin = makeProcessor (Deliverable::plugin);
+        stateOf (*plugin);
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (! keptCopy.existsAsFile() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (5);
+        ASSERT_TRUE (keptCopy.existsAsFile());
+        plugin->state.finishLibraryWork();
+    }
+    ASSERT_TRUE (LibraryCopyOnDisk::isKeptFor (file, FileStamp::of (file)));
+
+    const auto program = renameInTheProgram ("Renamed in the program");
+    const auto stamp = FileStamp::of (file);
+    EXPECT_FALSE (LibraryCopyOnDisk::isKeptFor (file, stamp)) << "the change is on disk before the copy is made again";
+
+    std::shared_ptr<const juce::MemoryBlock> copy;
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while ((copy = LibraryCopyOnDisk::read (file, stamp)) == nullptr && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+    ASSERT_NE (copy, nullptr);
+    const auto tree = LibraryInProject::expand (LibraryInProject::compressedNode (*copy));
+    ASSERT_EQ (tree.getNumChildren(), (int) library.entries.size());
+    EXPECT_EQ (tree.getChild (7)["name"].toString(), "Renamed in the program");
+}
+
 } // namespace
 } // namespace sorvane
