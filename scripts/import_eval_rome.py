@@ -5,7 +5,9 @@ track per part, the pickup as a short first bar) is cut after its first bars
 and goes through the import as a musician takes it: the Detect Chords dialog
 in a new document, every proposal left as it is, "Detect"
 (build/SorvaneImportEval). Its chords.csv is the truth: every analysed chord's
-onset, root and pitch classes, and the key in force. Per collection, for the
+onset, root and pitch classes, and the key in force, with the measures the
+analysis gives as repeats of others ("m5-8 = m1-4", left out of chords.csv)
+filled with the chords they repeat. Per collection, for the
 material the shipped weights may be fitted on, for the measure-only
 material, and for all pieces together, it prints:
 
@@ -164,6 +166,79 @@ def cut_tick(midi, bars):
     return ends[index] if index < len(ends) else None
 
 
+# "m5-8 = m1-4": measures the analysis gives as a repeat of others. chords.csv
+# leaves them out, so without them the chord before runs on through them.
+REPEAT_LINE = re.compile(r"^m(\d+)(?:-(\d+))?\s*=\s*m(\d+)(?:-(\d+))?\s*(?:\|\|)?\s*$")
+
+
+def repeats_of(analysis):
+    """(first, last, first repeated, last repeated) per repeat line of an analysis."""
+    found = []
+    if not analysis.exists():
+        return found
+    for line in analysis.read_text(encoding="utf-8", errors="replace").splitlines():
+        m = REPEAT_LINE.match(line.strip())
+        if not m:
+            continue
+        first, repeated = int(m.group(1)), int(m.group(3))
+        last = int(m.group(2) or first)
+        if last - first == int(m.group(4) or repeated) - repeated and last >= first:
+            found.append((first, last, repeated, int(m.group(4) or repeated)))
+    return found
+
+
+def analysed_rows(piece):
+    """chords.csv's rows, in order of onset, with the measures the analysis gives
+    as repeats of others filled with the chords of the measures they repeat
+    (each moved by the distance between the two measures in score.mid); a
+    repeated measure that opens under the chord before it opens under that
+    chord again. Onsets are floats; the other fields are as in the file."""
+    with open(piece / "chords.csv", newline="") as f:
+        rows = [dict(r, onset_quarters=float(r["onset_quarters"])) for r in csv.DictReader(f)]
+    repeats = repeats_of(piece / "analysis.txt")
+    if not repeats or not rows:
+        return rows
+
+    midi = mido.MidiFile(piece / "score.mid")
+    ends = measure_ends(midi)
+    starts = [0.0] + [e / midi.ticks_per_beat for e in ends[:-1]]
+    # The analysis's measure numbers against the score's bars: the offset that
+    # puts the most of its chords on a first beat at the start of a bar.
+    offsets = {}
+    for r in rows:
+        if abs(float(r["beat"]) - 1.0) < EPS:
+            for i, start in enumerate(starts):
+                if abs(start - r["onset_quarters"]) < EPS:
+                    offsets[i - int(r["measure"])] = offsets.get(i - int(r["measure"]), 0) + 1
+    if not offsets:
+        return rows
+    offset = max(offsets, key=offsets.get)
+
+    def start_of(measure):
+        i = measure + offset
+        return starts[i] if 0 <= i < len(starts) else None
+
+    by_measure = {}
+    for r in rows:
+        by_measure.setdefault(int(r["measure"]), []).append(r)
+    for first, last, repeated, _ in repeats:
+        for i in range(last - first + 1):
+            target, source = first + i, repeated + i
+            at, origin = start_of(target), start_of(source)
+            if target in by_measure or at is None or origin is None:
+                continue
+            copied = []
+            ahead = sorted((r for m, rs in by_measure.items() for r in rs if r["onset_quarters"] <= origin + EPS),
+                           key=lambda r: r["onset_quarters"])
+            own = sorted(by_measure.get(source, []), key=lambda r: r["onset_quarters"])
+            if ahead and (not own or own[0]["onset_quarters"] > origin + EPS):
+                copied.append(dict(ahead[-1], onset_quarters=at, measure=str(target), beat="1"))
+            copied += [dict(r, onset_quarters=r["onset_quarters"] - origin + at, measure=str(target)) for r in own]
+            if copied:
+                by_measure[target] = copied
+    return sorted((r for rs in by_measure.values() for r in rs), key=lambda r: r["onset_quarters"])
+
+
 MAJOR_BY_FIFTHS = "Cb Gb Db Ab Eb Bb F C G D A E B F# C#".split()
 MINOR_BY_FIFTHS = "Abm Ebm Bbm Fm Cm Gm Dm Am Em Bm F#m C#m G#m D#m A#m".split()
 
@@ -220,26 +295,25 @@ def write_cut(source, target, bars, signature=None):
     return cut, midi.ticks_per_beat
 
 
-def read_truth(path, end_quarters):
+def read_truth(piece, end_quarters):
     """The analysed chords before the cut: (onset, roots, family, label), the first key and the last."""
     rows, first_key, last_key = [], None, None
-    with open(path, newline="") as f:
-        for r in csv.DictReader(f):
-            onset = float(r["onset_quarters"])
-            if first_key is None:
-                first_key = r["key"]
-            if end_quarters is not None and onset >= end_quarters - EPS:
-                continue
-            last_key = r["key"]
-            root, bass = int(r["root_pc"]), int(r["bass_pc"])
-            pcs = [int(p) for p in r["pitch_classes"].split()]
-            numeral = r["numeral"]
-            augmented_sixth = numeral[:2] in ("It", "Fr") or numeral[:3] == "Ger"
-            if augmented_sixth:
-                roots, family = {root, bass}, family_of_tones([p - bass for p in pcs])
-            else:
-                roots, family = {root}, family_of_tones([p - root for p in pcs])
-            rows.append((onset, roots, family, f"{numeral} in {r['key']}", None if augmented_sixth else bass))
+    for r in analysed_rows(piece):
+        onset = r["onset_quarters"]
+        if first_key is None:
+            first_key = r["key"]
+        if end_quarters is not None and onset >= end_quarters - EPS:
+            continue
+        last_key = r["key"]
+        root, bass = int(r["root_pc"]), int(r["bass_pc"])
+        pcs = [int(p) for p in r["pitch_classes"].split()]
+        numeral = r["numeral"]
+        augmented_sixth = numeral[:2] in ("It", "Fr") or numeral[:3] == "Ger"
+        if augmented_sixth:
+            roots, family = {root, bass}, family_of_tones([p - bass for p in pcs])
+        else:
+            roots, family = {root}, family_of_tones([p - root for p in pcs])
+        rows.append((onset, roots, family, f"{numeral} in {r['key']}", None if augmented_sixth else bass))
     return rows, first_key, last_key or first_key
 
 
@@ -312,7 +386,7 @@ def evaluate(import_eval, tool, folder, bars=32, folds=None, collection=None, li
             target = work / (relative.replace("/", "__") + ".mid")
             cut, tpq = write_cut(piece / "score.mid", target, bars,
                                  score_signature(piece / "score.mxl") if signatures else None)
-            truth, first_key, last_key = read_truth(piece / "chords.csv", None if cut is None else cut / tpq)
+            truth, first_key, last_key = read_truth(piece, None if cut is None else cut / tpq)
             jobs.append({"relative": relative, "collection": piece.parent.name, "path": target,
                          "truth": truth, "keys": (first_key, last_key)})
         files = [j["path"] for j in jobs]
