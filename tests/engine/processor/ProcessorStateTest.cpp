@@ -381,13 +381,11 @@ TEST (ProcessorState, aProjectKeepsItsLibraryCopyAtAFractionOfItsSizeAndOlderPro
     EXPECT_EQ (again->state.progression[0].display, "Em7");
 }
 
-TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOfIt)
+/** A library of this many ii-V-I entries, written to the library file. */
+SavedLibrary libraryFiledOf (int entries)
 {
-    test::ScopedLibraryHome home;
-    ScopedPreferences none;
-
     SavedLibrary library;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < entries; ++i)
     {
         SavedProgression entry;
         entry.id = juce::Uuid().toString();
@@ -396,7 +394,16 @@ TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOf
         entry.chords = { Chord ("D", "min7", {}, {}), Chord ("G", "7", {}, {}), Chord ("C", "maj7", {}, {}) };
         library.entries.push_back (std::move (entry));
     }
-    ASSERT_TRUE (LibraryFile::writeAtomically (test::ScopedLibraryHome::libraryFile(), LibraryFile::toText (library)));
+    EXPECT_TRUE (LibraryFile::writeAtomically (test::ScopedLibraryHome::libraryFile(), LibraryFile::toText (library)));
+    return library;
+}
+
+TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOfIt)
+{
+    test::ScopedLibraryHome home;
+    ScopedPreferences none;
+
+    const auto library = libraryFiledOf (300);
 
     // Each read runs on a thread of its own at once; it lands only through
     // the message thread, which is the one asking here.
@@ -540,17 +547,7 @@ TEST (ProcessorState, TheProgramMakesAgainTheCopyAPluginKeptOnlyWhereOneIsKept)
     const auto file = test::ScopedLibraryHome::libraryFile();
     const auto keptCopy = LibraryCopyOnDisk::fileFor (file);
 
-    SavedLibrary library;
-    for (int i = 0; i < 20; ++i)
-    {
-        SavedProgression entry;
-        entry.id = juce::Uuid().toString();
-        entry.name = "Progression " + juce::String (i);
-        entry.folder = "Default";
-        entry.chords = { Chord ("D", "min7", {}, {}), Chord ("G", "7", {}, {}) };
-        library.entries.push_back (std::move (entry));
-    }
-    ASSERT_TRUE (LibraryFile::writeAtomically (file, LibraryFile::toText (library)));
+    const auto library = libraryFiledOf (20);
 
     const auto renameInTheProgram = [&] (const juce::String& name)
     {
