@@ -147,8 +147,9 @@ void LibraryHub::keepKeptCopyFresh()
 
 bool LibraryHub::freshCopyPending() const
 {
-    return freshCopyWanted && ! copyWanted && ! quitting && filed != nullptr && copyOnDiskOf != filed && stamp.size >= 0
-           && ! working && pendingFolders.empty() && pendingSaves.empty() && ! pendingReload && ! startUpReadDue;
+    // Writes and reads due come first in the writer's loop, and each files a
+    // library that sets the copy's moment again.
+    return freshCopyWanted && ! copyWanted && ! quitting && filed != nullptr && copyOnDiskOf != filed && stamp.size >= 0;
 }
 
 bool LibraryHub::freshCopyDue() const

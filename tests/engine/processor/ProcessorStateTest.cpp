@@ -398,6 +398,20 @@ SavedLibrary libraryFiledOf (int entries)
     return library;
 }
 
+/** What a plug-in process leaves: the copy of the library file it made for
+    a host's project, kept on disk. */
+void keepCopyAsAPluginProcess()
+{
+    const auto keptCopy = LibraryCopyOnDisk::fileFor (test::ScopedLibraryHome::libraryFile());
+    auto plugin = std::make_unique<SorvaneAudioProcessor> (Deliverable::plugin);
+    stateOf (*plugin);
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (! keptCopy.existsAsFile() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+    ASSERT_TRUE (keptCopy.existsAsFile());
+    plugin->state.finishLibraryWork();
+}
+
 TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOfIt)
 {
     test::ScopedLibraryHome home;
@@ -427,13 +441,7 @@ TEST (ProcessorState, AStateAskedForOrGivenWhileTheLibraryIsReadHoldsNoneOrAllOf
     const auto keptCopy = LibraryCopyOnDisk::fileFor (test::ScopedLibraryHome::libraryFile());
     const auto keepCopyAsAnEarlierProcess = [&]
     {
-        auto earlier = std::make_unique<SorvaneAudioProcessor> (Deliverable::plugin);
-        stateOf (*earlier);
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-        while (! keptCopy.existsAsFile() && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::sleep (5);
-        ASSERT_TRUE (keptCopy.existsAsFile());
-        earlier->state.finishLibraryWork();
+        keepCopyAsAPluginProcess();
         readersDone();
     };
 
@@ -567,15 +575,7 @@ TEST (ProcessorState, TheProgramMakesAgainTheCopyAPluginKeptOnlyWhereOneIsKept)
     }
 
     // A plug-in process kept its copy; then the program changes the library.
-    {
-        auto plugin = makeProcessor (Deliverable::plugin);
-        stateOf (*plugin);
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-        while (! keptCopy.existsAsFile() && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::sleep (5);
-        ASSERT_TRUE (keptCopy.existsAsFile());
-        plugin->state.finishLibraryWork();
-    }
+    keepCopyAsAPluginProcess();
     ASSERT_TRUE (LibraryCopyOnDisk::isKeptFor (file, FileStamp::of (file)));
 
     const auto program = renameInTheProgram ("Renamed in the program");
