@@ -178,8 +178,14 @@ TEST_F (ScaledPopupWrapperTest, AScaledCallOutOpensInTheEditorBelowTheAnchorAfte
     test::runMessageLoopFor (60);
     EXPECT_EQ (findBox(), nullptr);
 
-    juce::ModifierKeys::currentModifiers = {};
-    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return findBox() != nullptr; }));
+    // Released, and kept so: the window is on a display other tests share,
+    // and an X event that reaches it while another test's button is down
+    // would set the button again, with its release going to that test.
+    ASSERT_TRUE (test::runMessageLoopUntil ([&]
+    {
+        juce::ModifierKeys::currentModifiers = {};
+        return findBox() != nullptr;
+    }));
     auto* box = findBox();
 
     const auto* wrapper = dynamic_cast<ScaledPopupWrapper*> (box->getChildComponent (0));
