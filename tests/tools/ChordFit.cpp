@@ -3,6 +3,7 @@
 // search, so that the weights fitted are the weights the search reads with.
 //
 // Usage: SorvaneChordFit <pieces.txt> <out folder> [--epochs N] [--folds K] [--rate R]
+//                        [--lesser S] [--most C] [--most-played C]
 //   pieces.txt, per piece:
 //     piece <fold> <file.mid> [<visits per epoch> [exact]]
 //     chord <onset in quarter notes of the file> <root pc> <pitch classes as bits>
@@ -190,7 +191,7 @@ int truthChordsOf (const Piece& piece)
     return all;
 }
 
-Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float rate, float lesser, float most)
+Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float rate, float lesser, float most, float mostPlayed)
 {
     // From a plain start, not the shipped table: that was fitted on every
     // piece, the held-out ones too.
@@ -263,35 +264,45 @@ Weights fit (const std::vector<Piece>& pieces, int heldOut, int epochs, float ra
 
     // Settle the cost of a change by the roots it names on the pieces
     // fitted on, among the costs that keep chords near one per analysed
-    // chord (beyond, chords split more often than analyses change).
+    // chord (beyond, chords split more often than analyses change), and
+    // the played charts near one per chart chord: their count is the
+    // chords played, not an analyst's choice of how finely to read.
     float bestShare = -1.0f, bestOffset = 0.0f, fewest = 1.0e9f, fewestOffset = 0.0f;
     for (const float offset : { -1.5f, -1.0f, -0.75f, -0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.5f })
     {
         auto trial = w;
         for (const auto f : { fChangeOnDownbeat, fChangeOnStrongBeat, fChangeOnBeat, fChangeOffBeat })
             trial[(size_t) f] += offset;
-        int right = 0, all = 0, changes = 0, chords = 0;
+        int right = 0, all = 0, changes = 0, chords = 0, playedChanges = 0, playedChords = 0;
         for (const size_t p : order)
         {
             std::vector<std::vector<SpanChoice>> paths;
+            int pieceChanges = 0;
             for (const auto& reading : pieces[p].readings)
             {
                 paths.push_back (reading->search.best (trial));
-                changes += changesOf (paths.back());
+                pieceChanges += changesOf (paths.back());
             }
             const auto [r, a] = rootsNamed (pieces[p], paths);
             right += r;
             all += a;
+            changes += pieceChanges;
             chords += truthChordsOf (pieces[p]);
+            if (pieces[p].exact)
+            {
+                playedChanges += pieceChanges;
+                playedChords += truthChordsOf (pieces[p]);
+            }
         }
         const float share = all > 0 ? (float) right / (float) all : 0.0f;
         const float perChord = chords > 0 ? (float) changes / (float) chords : 0.0f;
+        const float perPlayed = playedChords > 0 ? (float) playedChanges / (float) playedChords : 0.0f;
         if (perChord < fewest)
         {
             fewest = perChord;
             fewestOffset = offset;
         }
-        if (perChord <= most && share > bestShare + 1e-4f)
+        if (perChord <= most && perPlayed <= mostPlayed && share > bestShare + 1e-4f)
         {
             bestShare = share;
             bestOffset = offset;
@@ -333,7 +344,7 @@ int main (int argc, char** argv)
         return 2;
     }
     int epochs = 8, folds = 0;
-    float rate = 1.0f, lesser = 1.0f, most = 1.25f;
+    float rate = 1.0f, lesser = 1.0f, most = 1.25f, mostPlayed = 1.0e9f;
     juce::String measured;   // a folder of weights to measure instead of fitting
     for (int i = 3; i + 1 < argc; i += 2)
     {
@@ -348,6 +359,8 @@ int main (int argc, char** argv)
             lesser = (float) atof (argv[i + 1]);
         else if (option == "--most")
             most = (float) atof (argv[i + 1]);
+        else if (option == "--most-played")
+            mostPlayed = (float) atof (argv[i + 1]);
         else if (option == "--rate")
             rate = (float) std::max (1e-4, atof (argv[i + 1]));
     }
@@ -394,7 +407,7 @@ int main (int argc, char** argv)
     const auto work = [&] (int k)
     {
         if (measured.isEmpty())
-            fitted[(size_t) k] = fit (pieces, k < folds ? k : -1, epochs, rate, lesser, most);
+            fitted[(size_t) k] = fit (pieces, k < folds ? k : -1, epochs, rate, lesser, most, mostPlayed);
         else
             fitted[(size_t) k] = parseWeights (juce::File (measured).getChildFile (k < folds ? "fold-" + juce::String (k) + ".weights" : "all.weights").loadFileAsString());
     };

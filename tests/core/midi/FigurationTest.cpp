@@ -155,7 +155,7 @@ TEST (Figuration, RunsAndNeighbourNotesOverOneHarmonyAreOneChord)
     test::ReadingSet set;
     for (const auto& c : cases)
         expectImports (c, set);
-    set.expectAtLeast (3);
+    set.expectAtLeast (4);
 }
 
 TEST (Figuration, EveryNamedToneSounds)

@@ -1,10 +1,12 @@
 #include "core/midi/ImportComputations.h"
+#include "core/midi/model/ChordModel.h"
 
 #include "support/MidiFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 namespace sorvane
 {
@@ -238,18 +240,23 @@ TEST (ImportComputations, DrumNotesAreLeftOutUnlessIncluded)
     EXPECT_EQ (importedNotes (reading, false).size(), reading.notes.size() - 48u);
     EXPECT_EQ (importedNotes (reading, true).size(), reading.notes.size());
 
+    // Included, the drums reach the chord model as notes of their own.
+    size_t notesRead = 0;
+    chordmodel::watchInputs ([&notesRead] (const chordmodel::ModelInput& input) { notesRead += input.notes.size(); });
     auto settings = detectSettings();
     const auto without = detectChords (reading, settings, true);
+    const auto notesReadWithout = std::exchange (notesRead, 0);
     settings.includeDrums = true;
     const auto with = detectChords (reading, settings, true);
+    chordmodel::watchInputs ({});
     ASSERT_TRUE (without.has_value() && with.has_value());
+    EXPECT_GT (notesRead, notesReadWithout + 40u);   // a kick struck with the bass's own note is one note
     // The harmony's notes and the drums are kept apart, whichever the run took.
     EXPECT_EQ (without->notes.size(), harmonyNotes (reading, false).size());
     EXPECT_EQ (with->notes.size(), without->notes.size());
     EXPECT_EQ (without->drumNotes.size(), 48u);
     EXPECT_EQ (with->drumNotes.size(), 48u);
     EXPECT_EQ (harmonyNotes (reading, true).size() - harmonyNotes (reading, false).size(), 48u);
-    EXPECT_NE (displaysOf (with->chords), displaysOf (without->chords));
 
     // A melody over drums: the drums are no melody notes.
     SmfFile smf (kTicks);

@@ -12,6 +12,7 @@ SpanTable::SpanTable (const std::vector<Slice>& slices, const ModelInput& input)
     const size_t n = slices.size();
     sums.assign (n + 1, {});
     heardSums.assign (n + 1, {});
+    upperSums.assign (n + 1, {});
     bassAt.assign (n, -1);
     nextBass.assign (n + 1, -1);
     for (size_t s = 0; s < n; ++s)
@@ -20,8 +21,14 @@ SpanTable::SpanTable (const std::vector<Slice>& slices, const ModelInput& input)
         auto& row = sums[s + 1];
         row = sums[s];
         heardSums[s + 1] = heardSums[s];
+        upperSums[s + 1] = upperSums[s];
         for (size_t pc = 0; pc < 12; ++pc)
         {
+            float decoration = 0.0f;
+            for (size_t k = 0; k < (size_t) kOrnaments; ++k)
+                decoration += slices[s].ornament[k][pc];
+            if (slices[s].bass < 0 || (size_t) (slices[s].bass % 12) != pc)
+                upperSums[s + 1][pc] += std::max (0.0f, slices[s].sound[pc] - decoration);
             row[pc] += weight * slices[s].sound[pc];
             heardSums[s + 1][pc] += slices[s].sound[pc];
             for (size_t k = 0; k < (size_t) kOrnaments; ++k)
@@ -69,6 +76,24 @@ PlaceCue SpanTable::cueAt (int place) const noexcept
     cue.bassMoves = before >= 0 && now >= 0 && before % 12 != now % 12;
     cue.struck = onsets[(size_t) place] >= 3;
     cue.bassLeaps = cue.bassMoves && std::abs (now - before) >= 3;
+
+    // A comping hand or a figuration that goes on over a moving bass: the
+    // beat on each side sounds the same tones above it.
+    const int reach = std::max (2, in.layout.beatSlices);
+    const auto from = (size_t) std::max (0, place - reach), to = std::min (bassAt.size(), (size_t) (place + reach));
+    float earlyTotal = 0.0f, lateTotal = 0.0f, shared = 0.0f;
+    for (size_t pc = 0; pc < 12; ++pc)
+    {
+        earlyTotal += upperSums[(size_t) place][pc] - upperSums[from][pc];
+        lateTotal += upperSums[to][pc] - upperSums[(size_t) place][pc];
+    }
+    if (earlyTotal >= 0.25f && lateTotal >= 0.25f)
+    {
+        for (size_t pc = 0; pc < 12; ++pc)
+            shared += std::min ((upperSums[(size_t) place][pc] - upperSums[from][pc]) / earlyTotal,
+                                (upperSums[to][pc] - upperSums[(size_t) place][pc]) / lateTotal);
+        cue.upperShared = std::clamp (shared, 0.0f, 1.0f);
+    }
     return cue;
 }
 

@@ -93,6 +93,9 @@ enum Feature : int
     fOpeningForeign,    // other tones sounding there
     fOpeningRoot,       // the root sounding there
     fChangeWithBassLeap, // a change where the bass leaps a third or more (a bass that steps may pass)
+    fBassByQualityFirst, // per quality: the bass on its root, third, fifth, seventh, another tone
+    fBassByQualityLast = fBassByQualityFirst + 5 * kQualities - 1,
+    fChangeSameUpper,   // a change where the tones above the bass go on as they were (only the bass moves)
     kFeatures
 };
 
@@ -148,6 +151,7 @@ struct PlaceCue
     bool bassMoves = false;   // the bass takes another pitch class there
     bool struck = false;      // three notes or more begin there together
     bool bassLeaps = false;   // the bass moves there by a third or more
+    float upperShared = 0.0f; // how much of the beat after's tones above the bass the beat before sounded, 0..1
 };
 
 /** Adds value times the weight of a feature to a score. */
@@ -190,6 +194,7 @@ private:
     std::vector<int> nextBass;                                    // per slice: the first bass at or after it, -1
     std::vector<int> bassAt;
     std::vector<int> onsets;                                      // per slice: notes beginning there
+    std::vector<std::array<float, 12>> upperSums;                 // running, unweighted: sound but the bass's pitch class, decoration aside
     std::vector<int> soundingSums;                                // running count of slices where anything sounds
 };
 

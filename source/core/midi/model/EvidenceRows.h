@@ -43,14 +43,16 @@ namespace evidence
     }
 
     /** Whether a tone `interval` semitones above the root is a tension the
-        quality takes: the ninth and thirteenth of a seventh chord, the
-        ninth of a sixth chord. */
+        quality takes: the ninth and thirteenth of a seventh chord, a minor
+        seventh's eleventh, the ninth of a sixth chord. */
     constexpr bool isTension (Quality q, int interval) noexcept
     {
         interval = ((interval % 12) + 12) % 12;
         if (q == Quality::major6)
             return interval == 2;
-        if (q == Quality::dominant7 || q == Quality::suspended7 || q == Quality::major7 || q == Quality::minor7)
+        if (q == Quality::minor7)
+            return interval == 2 || interval == 5 || interval == 9;
+        if (q == Quality::dominant7 || q == Quality::suspended7 || q == Quality::major7)
             return interval == 2 || interval == 9;
         return false;
     }
@@ -64,11 +66,20 @@ namespace evidence
         return q == Quality::dominant7 && (interval == 1 || interval == 3 || interval == 8);
     }
 
+    /** Where a bass `above` semitones over the root lies in the chord:
+        0 root, 1 third, 2 fifth, 3 seventh (a sixth chord's sixth), 4 none of them. */
+    constexpr int bassPosition (const QualityShape& shape, int above) noexcept
+    {
+        return above == 0 ? 0 : above == shape.third ? 1 : above == shape.fifth ? 2 : above == shape.seventh ? 3 : 4;
+    }
+
     constexpr bool isMajorLike (Quality q) noexcept
     {
         return q == Quality::major || q == Quality::dominant7;
     }
 } // namespace evidence
+
+static_assert (fBassOther == fBassRoot + 4, "the bass's rows in the order of evidence::bassPosition");
 
 template <typename Sink>
 void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, Sink& sink)
@@ -186,17 +197,12 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
 
     if (span.bass >= 0)
     {
-        const int above = ((span.bass - root) % 12 + 12) % 12;
-        if (above == 0)
-            sink.add (fBassRoot, 1.0f);
-        else if (above == shape.third)
-            sink.add (fBassThird, 1.0f);
-        else if (above == shape.fifth)
-            sink.add (fBassFifth, 1.0f);
-        else if (above == shape.seventh)
-            sink.add (fBassSeventh, 1.0f);
-        else
-            sink.add (fBassOther, 1.0f);
+        // Each quality has its usual inversions (a diminished triad's is
+        // the first, a major triad's six-four mostly passes or leans), so
+        // the bass's place weighs per quality as well as for all.
+        const int position = bassPosition (shape, ((span.bass - root) % 12 + 12) % 12);
+        sink.add ((Feature) (fBassRoot + position), 1.0f);
+        sink.add ((Feature) (fBassByQualityFirst + 5 * (int) quality + position), 1.0f);
     }
 
     const int scale = scaleOf (span.key);
@@ -231,6 +237,7 @@ void cueEvidence (PlaceCue cue, Sink& sink)
         sink.add (fChangeWithStrike, 1.0f);
     if (cue.bassLeaps)
         sink.add (fChangeWithBassLeap, 1.0f);
+    sink.add (fChangeSameUpper, cue.upperShared);
 }
 
 template <typename Sink>

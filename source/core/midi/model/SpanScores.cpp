@@ -11,12 +11,10 @@ namespace
     /** What a pitch class is to a chord, as far as its evidence goes. */
     enum Role : std::uint8_t { root, third, seventh, tone, tension, altered, foreign, kRoles };
 
-    /** Per quality and interval above the root: the tone's role, and the row
-        a bass at that interval where a span starts adds. */
+    /** Per quality and interval above the root: the tone's role. */
     struct QualityTables
     {
         std::array<std::array<Role, 12>, kQualities> roles {};
-        std::array<std::array<Feature, 12>, kQualities> bassStart {};
     };
 
     const QualityTables& qualityTables()
@@ -40,11 +38,6 @@ namespace
                     else if (evidence::isAltered (quality, above))
                         role = altered;
                     t.roles[(size_t) q][(size_t) above] = role;
-                    t.bassStart[(size_t) q][(size_t) above] = above == 0 ? fBassRoot
-                                                             : above == shape.third ? fBassThird
-                                                             : above == shape.fifth ? fBassFifth
-                                                             : above == shape.seventh ? fBassSeventh
-                                                                                      : fBassOther;
                 }
             }
             return t;
@@ -82,6 +75,12 @@ SpanScorer::SpanScorer (const Weights& weights, const BarLayout& barLayout)
             scores[(size_t) label] = s;
         }
     }
+    for (int q = 0; q < kQualities; ++q)
+        for (int above = 0; above < 12; ++above)
+        {
+            const int position = bassPosition (shapeOf ((Quality) q), above);
+            bassScores[(size_t) q][(size_t) above] = w[(size_t) (fBassRoot + position)] + w[(size_t) (fBassByQualityFirst + 5 * q + position)];
+        }
 }
 
 void SpanScorer::score (const SpanSummary& span, Scores& out) const noexcept
@@ -192,7 +191,7 @@ void SpanScorer::score (const SpanSummary& span, Scores& out) const noexcept
             const int label = labelOf (r, (Quality) q);
             float s = shared + keyed[(size_t) label] + sum[(size_t) r];
             if (span.bass >= 0)
-                s += w[tables.bassStart[(size_t) q][(size_t) ((span.bass - r + 12) % 12)]];
+                s += bassScores[(size_t) q][(size_t) ((span.bass - r + 12) % 12)];
             out[(size_t) label] = s;
         }
     }

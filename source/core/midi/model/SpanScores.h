@@ -29,6 +29,7 @@ private:
     const Weights& w;
     const BarLayout& layout;
     std::array<Scores, 24> keyScores {};   // what the key in force adds, per key (tonic, then minor)
+    std::array<std::array<float, 12>, kQualities> bassScores {};   // what a span's first bass adds, per quality and interval above the root
 
     // A span where nothing sounds scores alike wherever it is: by its
     // length's row and the key. Kept once made (long silences are common).

@@ -276,6 +276,68 @@ TEST (ChordModelEvidence, APlaceTellsWhereTheBassMovesAndAChordIsStruck)
     EXPECT_FALSE (stepped.bassLeaps);  // F to G: a bass that steps may pass
 }
 
+TEST (ChordModelEvidence, AVoicingHeldOverAMovingBassIsToldFromANewOne)
+{
+    // Dm7 comped as F A C E over a bass walking D, G; then G7 as F B D.
+    // (The bass's pitch class is left out above it, doubled or not.)
+    Score score;
+    score.chord ({ C + 5, C + 9, C + 12, C + 16 }, 0, 4).note (C - 22, 0, 2).note (C - 29, 2, 2);
+    score.chord ({ C + 5, C + 11, C + 14 }, 4, 4).note (C - 29, 4, 4);
+    score.bars = 2;
+    const Reading reading (score.input());
+    const auto held = reading.table.cueAt (4), changed = reading.table.cueAt (8);
+    EXPECT_TRUE (held.bassMoves);
+    EXPECT_FLOAT_EQ (held.upperShared, 1.0f);
+    EXPECT_FLOAT_EQ (changed.upperShared, 0.25f);   // only the F goes on
+}
+
+TEST (ChordModelEvidence, TheBassWeighsItsPlaceInTheChordForEachQualityApart)
+{
+    // B D F over D: the leading-tone triad in its usual first inversion, or
+    // G7 without its root over its fifth, or Dm over its root.
+    Score score;
+    score.chord ({ C - 10, C + 2, C + 5, C + 11 }, 0, 4);
+    const struct
+    {
+        int label;
+        Feature place;
+        int position;
+    } cases[] {
+        { labelOf (11, Quality::diminished), fBassThird, 1 },
+        { labelOf (7, Quality::dominant7), fBassFifth, 2 },
+        { labelOf (2, Quality::minor), fBassRoot, 0 },
+        { labelOf (5, Quality::major6), fBassSeventh, 3 },   // F6: D is its sixth
+        { labelOf (0, Quality::major), fBassOther, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto row = barRowOf (score, c.label);
+        EXPECT_FLOAT_EQ (row[c.place], 1.0f) << c.label;
+        for (int q = 0; q < kQualities; ++q)
+            for (int position = 0; position < 5; ++position)
+                EXPECT_FLOAT_EQ (row[(size_t) (fBassByQualityFirst + 5 * q + position)],
+                                 q == (int) qualityOf (c.label) && position == c.position ? 1.0f : 0.0f)
+                    << c.label << " " << q << " " << position;
+    }
+}
+
+TEST (ChordModelEvidence, AMinorSeventhTakesItsEleventhAsATension)
+{
+    // Dm11 voiced D F A C G: the G is the minor seventh's eleventh, but
+    // foreign to a D minor triad and to a dominant on D.
+    Score score;
+    score.chord ({ C - 10, C + 5, C + 9, C + 12, C + 19 }, 0, 4);
+    const auto minorSeventh = barRowOf (score, labelOf (2, Quality::minor7));
+    EXPECT_GT (minorSeventh[fTensionTones], 0.0f);
+    EXPECT_FLOAT_EQ (minorSeventh[fForeignTones], 0.0f);
+    for (const auto quality : { Quality::minor, Quality::dominant7 })
+    {
+        const auto row = barRowOf (score, labelOf (2, quality));
+        EXPECT_FLOAT_EQ (row[fTensionTones], 0.0f);
+        EXPECT_GT (row[fForeignTones], 0.0f);
+    }
+}
+
 TEST (ChordModelEvidence, AlteredTensionsAreWeighedApartFromNaturalOnes)
 {
     // C13(9) as E A Bb D over C: read as C7 the D and A are its ninth and
