@@ -284,12 +284,30 @@ juce::String renamedRoot (const juce::String& name, const juce::String& root, co
     return newRoot + name.substring (root.length());
 }
 
+namespace
+{
+    /** Whether the quality's tones, spelled up from `root`, need a double accidental. */
+    bool needsDoubleAccidental (const juce::String& root, const juce::String& quality)
+    {
+        for (const auto& [semitones, degree] : intervalDegreesFor (quality, {}))
+        {
+            const auto tone = spellByFunction (root, semitones, degree);
+            if (tone.endsWith ("bb") || tone.endsWith ("x"))
+                return true;
+        }
+        return false;
+    }
+} // namespace
+
 Chord spelledByNumeral (Chord chord, const KeyInfo& key)
 {
     if (chord.isRest() || chord.upperRoot.isNotEmpty())
         return chord;
     const auto name = rootNameForNumeral (chord.root, numeralFor (chord, key).numeral, key);
     if (name.isEmpty() || name == chord.root)
+        return chord;
+    // B D F in B-flat major is B°, not Cb° with its E double flat.
+    if (needsDoubleAccidental (name, chord.quality) && ! needsDoubleAccidental (chord.root, chord.quality))
         return chord;
     chord.display = renamedRoot (chord.display, chord.root, name);
     chord.root = name;

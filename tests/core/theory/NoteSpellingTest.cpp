@@ -203,6 +203,11 @@ TEST (NoteSpelling, SpelledByNumeralRenamesOnlyTheRoot)
     EXPECT_EQ (slashNamed.display, "Fb/G#");
     EXPECT_EQ (slashNamed.bass, "G#");
 
+    // Not where the chord's own tones would need a double accidental: B D F
+    // in B-flat major stays B°, not Cb° over an E double flat.
+    Chord leading ("B", qual::dim, {}, {});
+    EXPECT_EQ (MusicTheory::spelledByNumeral (leading, { "Bb", "major", 1.0 }).display, leading.display);
+
     // The key's own chords, rests and polychords stay as they are.
     Chord tonic ("Ab", qual::maj, {}, {});
     EXPECT_EQ (MusicTheory::spelledByNumeral (tonic, abMajor).display, "Ab");
