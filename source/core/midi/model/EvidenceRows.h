@@ -198,8 +198,8 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
     if (span.bass >= 0)
     {
         // Each quality has its usual inversions (a diminished triad's is
-        // the first, a major triad's six-four mostly passes or leans), so
-        // the bass's place weighs per quality as well as for all.
+        // the first), so the bass's place weighs per quality as well as
+        // for all.
         const int position = bassPosition (shape, ((span.bass - root) % 12 + 12) % 12);
         sink.add ((Feature) (fBassRoot + position), 1.0f);
         sink.add ((Feature) (fBassByQualityFirst + 5 * (int) quality + position), 1.0f);
