@@ -228,7 +228,7 @@ TEST (ImportQuality, OneHarmonyIsOneChordAndAChangeIsAChange)
     test::ReadingSet set;
     for (const auto& c : cases)
         expectImports (c, set);
-    set.expectAtLeast (3);
+    set.expectAtLeast (4);
 }
 
 /** The chords of a piece with their lengths in beats ("C:4"), the dialog's defaults. */
@@ -549,7 +549,7 @@ TEST (ImportQuality, ChordsAreNamedAsTheHarmonySounds)
     test::ReadingSet set;
     for (const auto& c : cases)
         expectImports (c, set);
-    set.expectAtLeast (21);
+    set.expectAtLeast (22);
 }
 
 TEST (ImportQuality, TwoTonesAloneImplyThePrimaryTriadHoldingThem)

@@ -96,6 +96,8 @@ enum Feature : int
     fBassByQualityFirst, // per quality: the bass on its root, third, fifth, seventh, another tone
     fBassByQualityLast = fBassByQualityFirst + 5 * kQualities - 1,
     fChangeSameUpper,   // a change where the tones above the bass go on as they were (only the bass moves)
+    fMissingByQualityFirst, // per quality: its root, third, fifth, seventh never heard (a dominant lacks its fifth more freely than a triad)
+    fMissingByQualityLast = fMissingByQualityFirst + 4 * kQualities - 1,
     kFeatures
 };
 

@@ -186,14 +186,19 @@ void spanEvidence (const SpanSummary& span, int label, const BarLayout& layout, 
     sink.add (fBassToneOnWeakBeats, weakOnTones);
     sink.add (fBassForeignOnWeakBeats, weakOff);
 
+    const auto missing = [&] (Feature f, int k)
+    {
+        sink.add (f, 1.0f);
+        sink.add ((Feature) (fMissingByQualityFirst + 4 * (int) quality + k), 1.0f);
+    };
     if (! has (span.heard, root))
-        sink.add (fRootMissing, 1.0f);
+        missing (fRootMissing, 0);
     if (shape.third >= 0 && ! has (span.heard, root + shape.third))
-        sink.add (fThirdMissing, 1.0f);
+        missing (fThirdMissing, 1);
     if (! has (span.heard, root + shape.fifth))
-        sink.add (fFifthMissing, 1.0f);
+        missing (fFifthMissing, 2);
     if (shape.seventh >= 0 && ! has (span.heard, root + shape.seventh))
-        sink.add (fSeventhMissing, 1.0f);
+        missing (fSeventhMissing, 3);
 
     if (span.bass >= 0)
     {

@@ -173,18 +173,19 @@ void SpanScorer::score (const SpanSummary& span, Scores& out) const noexcept
             for (size_t r = 0; r < 12; ++r)
                 sum[r] += row[r];
         }
-        const auto addMissing = [&] (int above, Feature f)
+        const auto addMissing = [&] (int above, Feature f, int k)
         {
+            const float weight = w[f] + w[(size_t) (fMissingByQualityFirst + 4 * q + k)];
             const float* row = unheard.data() + above;
             for (size_t r = 0; r < 12; ++r)
-                sum[r] += w[f] * row[r];
+                sum[r] += weight * row[r];
         };
-        addMissing (0, fRootMissing);
+        addMissing (0, fRootMissing, 0);
         if (shape.third >= 0)
-            addMissing (shape.third, fThirdMissing);
-        addMissing (shape.fifth, fFifthMissing);
+            addMissing (shape.third, fThirdMissing, 1);
+        addMissing (shape.fifth, fFifthMissing, 2);
         if (shape.seventh >= 0)
-            addMissing (shape.seventh, fSeventhMissing);
+            addMissing (shape.seventh, fSeventhMissing, 3);
 
         for (int r = 0; r < 12; ++r)
         {
