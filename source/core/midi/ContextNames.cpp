@@ -132,9 +132,11 @@ void ContextNames::nameDiminishedSevenths (std::vector<Chord>& chords) const
         {
             // A diminished triad whose root leads a semitone up to the next
             // root is that chord's leading-tone triad and is spelled so:
-            // F#° before Gm in F major, not Gb°.
-            const auto next = std::find_if (chords.begin() + (std::ptrdiff_t) i + 1, chords.end(),
-                                            [] (const Chord& c) { return ! c.isRest(); });
+            // F#° before Gm in F major, not Gb°. Its tied continuations
+            // lead to the same chord.
+            const int tones = toneMaskOf (chord);
+            const auto next = std::find_if (chords.begin() + (std::ptrdiff_t) i + 1, chords.end(), [tones] (const Chord& c)
+                                            { return ! c.isRest() && ! (chordQualityOf (c) == ChordQuality::diminished && toneMaskOf (c) == tones); });
             if (next == chords.end() || wrapPc (MusicTheory::noteIndex (next->root) - 1) != MusicTheory::noteIndex (chord.root))
                 continue;
             const auto leadingName = MusicTheory::spellByFunction (next->root, 11, 7);
