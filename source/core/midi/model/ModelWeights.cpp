@@ -20,9 +20,9 @@ namespace
     // visited sixteen times an epoch, half a correction where only splits or
     // qualities are wrong, a change cost keeping at most 1.25 chords per
     // analysed chord and 1.2 per chart chord on the charts). To fit again:
-    // `scripts/chord-fit --out DIR`, then copy the values of DIR/all.weights here, name by name
-    // (scripts/import-eval --all --folds DIR measures the fit on pieces it was
-    // not fitted on).
+    // `scripts/chord-fit --out DIR`, then copy the values of DIR/all.weights
+    // here, name by name (scripts/import-eval --all --folds DIR measures the
+    // fit on pieces it was not fitted on).
     // Only the ratios matter: the table is scaled so that chord tones weigh 1.
     constexpr Entry kTable[] = {
         { "chord_tones", 1.0000f },
