@@ -114,6 +114,19 @@ void ContextNames::nameLeadingToneTriads (std::vector<Chord>& chords, int firstS
     }
 }
 
+namespace
+{
+    /** The first chord after chords[i] that is no rest and not chords[i]
+        held on (the same quality on the same tones), or the end. */
+    std::vector<Chord>::iterator nextHarmony (std::vector<Chord>& chords, size_t i)
+    {
+        const auto quality = chordQualityOf (chords[i]);
+        const int tones = toneMaskOf (chords[i]);
+        return std::find_if (chords.begin() + (std::ptrdiff_t) i + 1, chords.end(), [quality, tones] (const Chord& c)
+                             { return ! c.isRest() && ! (chordQualityOf (c) == quality && toneMaskOf (c) == tones); });
+    }
+} // namespace
+
 void ContextNames::nameDiminishedSevenths (std::vector<Chord>& chords) const
 {
     // Any tone of a diminished seventh can be named its root; the chord it
@@ -134,9 +147,7 @@ void ContextNames::nameDiminishedSevenths (std::vector<Chord>& chords) const
             // root is that chord's leading-tone triad and is spelled so:
             // F#° before Gm in F major, not Gb°. Its tied continuations
             // lead to the same chord.
-            const int tones = toneMaskOf (chord);
-            const auto next = std::find_if (chords.begin() + (std::ptrdiff_t) i + 1, chords.end(), [tones] (const Chord& c)
-                                            { return ! c.isRest() && ! (chordQualityOf (c) == ChordQuality::diminished && toneMaskOf (c) == tones); });
+            const auto next = nextHarmony (chords, i);
             if (next == chords.end() || wrapPc (MusicTheory::noteIndex (next->root) - 1) != MusicTheory::noteIndex (chord.root))
                 continue;
             const auto leadingName = MusicTheory::spellByFunction (next->root, 11, 7);
@@ -151,8 +162,7 @@ void ContextNames::nameDiminishedSevenths (std::vector<Chord>& chords) const
         if (chordQualityOf (chord) != ChordQuality::diminishedSeventh)
             continue;
         const int tones = toneMaskOf (chord);
-        const auto next = std::find_if (chords.begin() + (std::ptrdiff_t) i + 1, chords.end(), [tones] (const Chord& c)
-                                        { return ! c.isRest() && ! (chordQualityOf (c) == ChordQuality::diminishedSeventh && toneMaskOf (c) == tones); });
+        const auto next = nextHarmony (chords, i);
         if (next == chords.end())
             continue;
         int leading = wrapPc (MusicTheory::noteIndex (next->root) - 1);

@@ -24,15 +24,16 @@ SpanTable::SpanTable (const std::vector<Slice>& slices, const ModelInput& input)
         upperSums[s + 1] = upperSums[s];
         for (size_t pc = 0; pc < 12; ++pc)
         {
-            float decoration = 0.0f;
-            for (size_t k = 0; k < (size_t) kOrnaments; ++k)
-                decoration += slices[s].ornament[k][pc];
-            if (slices[s].bass < 0 || (size_t) (slices[s].bass % 12) != pc)
-                upperSums[s + 1][pc] += std::max (0.0f, slices[s].sound[pc] - decoration);
             row[pc] += weight * slices[s].sound[pc];
             heardSums[s + 1][pc] += slices[s].sound[pc];
+            float decoration = 0.0f;
             for (size_t k = 0; k < (size_t) kOrnaments; ++k)
+            {
                 row[12 * (k + 1) + pc] += weight * slices[s].ornament[k][pc];
+                decoration += slices[s].ornament[k][pc];
+            }
+            if (slices[s].bass < 0 || (size_t) (slices[s].bass % 12) != pc)
+                upperSums[s + 1][pc] += std::max (0.0f, slices[s].sound[pc] - decoration);
             row[12 * (5 + kOrnaments) + pc] += weight * slices[s].voiced[pc];
         }
         if (slices[s].bass >= 0)
@@ -81,17 +82,20 @@ PlaceCue SpanTable::cueAt (int place) const noexcept
     // beat on each side sounds the same tones above it.
     const int reach = std::max (2, in.layout.beatSlices);
     const auto from = (size_t) std::max (0, place - reach), to = std::min (bassAt.size(), (size_t) (place + reach));
-    float earlyTotal = 0.0f, lateTotal = 0.0f, shared = 0.0f;
+    std::array<float, 12> early {}, late {};
+    float earlyTotal = 0.0f, lateTotal = 0.0f;
     for (size_t pc = 0; pc < 12; ++pc)
     {
-        earlyTotal += upperSums[(size_t) place][pc] - upperSums[from][pc];
-        lateTotal += upperSums[to][pc] - upperSums[(size_t) place][pc];
+        early[pc] = upperSums[(size_t) place][pc] - upperSums[from][pc];
+        late[pc] = upperSums[to][pc] - upperSums[(size_t) place][pc];
+        earlyTotal += early[pc];
+        lateTotal += late[pc];
     }
     if (earlyTotal >= 0.25f && lateTotal >= 0.25f)
     {
+        float shared = 0.0f;
         for (size_t pc = 0; pc < 12; ++pc)
-            shared += std::min ((upperSums[(size_t) place][pc] - upperSums[from][pc]) / earlyTotal,
-                                (upperSums[to][pc] - upperSums[(size_t) place][pc]) / lateTotal);
+            shared += std::min (early[pc] / earlyTotal, late[pc] / lateTotal);
         cue.upperShared = std::clamp (shared, 0.0f, 1.0f);
     }
     return cue;
