@@ -92,18 +92,23 @@ ring_box() { x box "$blue" 0 "$band_y" "$width" "$band_h"; }
 # Tab from the window, at most $2 times, until the toolbar's ring passes
 # the test $1 on its box ($rx $ry $rw $rh); fails with $3. A Tab from a
 # toolbar control is looked at once its ring has moved (a slow repaint read
-# as the old ring would send the next Tab past the control); one still
-# unseen after 5 s is taken as lost. Outside the toolbar no ring shows
-# there, and a third of a second is given.
+# as the old ring would send the next Tab past the control). Meanwhile the
+# pointer is nudged, as every wait does, so a Tab held in Xlib's queue is
+# taken; one still unseen after 30 s is taken as lost. (Sent again after
+# 5 s, a Tab that was only slow to show, as on a loaded machine, moved the
+# focus twice, and the ring read between the two was on a control the focus
+# had already left.) Outside the toolbar no ring shows there, and a third
+# of a second is given.
 tab_in_toolbar_until() {
     local r was until
     for _ in $(seq 1 "$2"); do
         was=$(ring_box)
         x keys Tab
-        if [ -n "$was" ]; then until=$((SECONDS + 5)); else until=0; fi
+        if [ -n "$was" ]; then until=$((SECONDS + 30)); else until=0; fi
         sleep 0.3
         r=$(ring_box)
         while [ "$SECONDS" -lt "$until" ] && [ "$r" = "$was" ]; do
+            x nudge
             sleep 0.1
             r=$(ring_box)
         done
