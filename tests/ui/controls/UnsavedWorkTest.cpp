@@ -203,6 +203,9 @@ TEST_F (UnsavedWorkTest, QuitHidesTheWindowAtOnceThenAsksWhenASaveStillOnItsWayF
     StandaloneServices::install ({ [] {}, [&] { calls.add ("save"); }, nullptr });
     auto& window = openEditor (Product::program);
     auto* top = window.getTopLevelComponent();
+    // Shown, as a window is: where the write has already failed when Quit
+    // comes, the window is never hidden and asks at once.
+    top->setVisible (true);
     {
         const ScopedFileSizeLimit diskFull (256);
         processor->state.saveCurrentAs ("Sketch", {});
@@ -232,6 +235,7 @@ TEST_F (UnsavedWorkTest, QuitWhileSavesAreWrittenEndsOnceTheyAreInTheFileAndAsks
 {
     auto& window = openEditor (Product::program);
     auto* top = window.getTopLevelComponent();
+    top->setVisible (true);
     for (int i = 0; i < 5; ++i)
         processor->state.saveCurrentAs ("Sketch " + juce::String (i), "Drafts");
 
