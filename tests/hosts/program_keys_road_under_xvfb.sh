@@ -94,11 +94,11 @@ ring_box() { x box "$blue" 0 "$band_y" "$width" "$band_h"; }
 # toolbar control is looked at once its ring has moved (a slow repaint read
 # as the old ring would send the next Tab past the control). Meanwhile the
 # pointer is nudged, as every wait does, so a Tab held in Xlib's queue is
-# taken; one still unseen after 30 s is taken as lost. (Sent again after
-# 5 s, a Tab that was only slow to show, as on a loaded machine, moved the
-# focus twice, and the ring read between the two was on a control the focus
-# had already left.) Outside the toolbar no ring shows there, and a third
-# of a second is given.
+# taken; one still unseen after 30 s is taken as lost. (Sent again sooner,
+# a Tab only slow to show on a loaded machine would move the focus twice,
+# and the ring read between the two could be on a control the focus had
+# already left.) Outside the toolbar no ring shows there, and a third of a
+# second is given.
 tab_in_toolbar_until() {
     local r was until
     for _ in $(seq 1 "$2"); do
