@@ -159,8 +159,9 @@ void joinPushedChanges (std::vector<Chord>& chords, int firstSlice, int barEight
             continue;
         }
 
-        // The held chord before the push, struck within its bar.
-        while (joined.size() >= 2 && joined.back().tied && sameChordAs (joined[joined.size() - 2], joined.back()))
+        // The held chord before the push, within its bar: one card up to the
+        // push, whether its cut fell where the band's pulse strikes it again or not.
+        while (joined.size() >= 2 && sameChordAs (joined[joined.size() - 2], joined.back()))
         {
             const long heldFrom = start - roundedEighths (joined.back().duration) - roundedEighths (joined[joined.size() - 2].duration);
             if (heldFrom < (start / barEighths) * barEighths)
