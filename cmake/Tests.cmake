@@ -116,10 +116,15 @@ add_test(NAME import.jazz_charts_keep_their_agreement
     COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval-jazz" --build "${CMAKE_BINARY_DIR}"
             --min-roots 96.2 --min-families 94.3 --max-per-chord 1.2)
 set_tests_properties(import.jazz_charts_keep_their_agreement PROPERTIES TIMEOUT 300)
+# ... and pop, rock, ballad and blues charts played by a band, pushes and all.
+add_test(NAME import.pop_charts_keep_their_agreement
+    COMMAND "${CMAKE_SOURCE_DIR}/scripts/import-eval-pop" --build "${CMAKE_BINARY_DIR}"
+            --min-roots 96.4 --min-families 92.0 --max-per-chord 1.15)
+set_tests_properties(import.pop_charts_keep_their_agreement PROPERTIES TIMEOUT 300)
 # They measure the program's own reading with its shipped table, whatever a
 # measuring session left in the environment.
 set_tests_properties(import.sonata_excerpts_keep_their_root_agreement import.folk_tunes_keep_their_symbol_agreement
-                     import.jazz_charts_keep_their_agreement PROPERTIES
+                     import.jazz_charts_keep_their_agreement import.pop_charts_keep_their_agreement PROPERTIES
     ENVIRONMENT_MODIFICATION "SORVANE_IMPORT_MODEL=unset:;SORVANE_IMPORT_WEIGHTS=unset:")
 
 # Harmonize Melody on folk tunes (their melodies alone, harmonized with the
