@@ -186,13 +186,16 @@ def write_take(path, name, tempo, feel, chart, seed):
                     comp.append((at + j * strum, min(nxt, end) - at - j * strum - 0.05, n, 85 if down else 65))
             at = begin
             while at < end - 0.01:
-                # Roots in eighths, now and then the fifth, and a step into the next chord at the end.
-                last = at + 0.5 >= end - 0.01 and following is not chord and rnd.random() < 0.4
+                # Roots in eighths (always where the chord is struck and on the
+                # beats), now and then the fifth off the beat, and a step into
+                # the next chord at the end.
+                off_beat = abs(at - round(at)) > 0.01 and at > begin + 0.01
+                last = off_beat and at + 0.5 >= end - 0.01 and following is not chord and rnd.random() < 0.4
                 if last:
                     target = 28 + (following["bass"] - 28) % 12
                     note = target + rnd.choice([-2, -1, 1, 2])
                 else:
-                    note = low + (7 if rnd.random() < 0.12 else 0)
+                    note = low + (7 if off_beat and rnd.random() < 0.12 else 0)
                 bass.append((at, 0.45, note, 95 if abs(at - round(at)) < 0.01 else 75))
                 at += 0.5
 
