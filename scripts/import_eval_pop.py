@@ -124,6 +124,8 @@ def pushed_changes(chart, feel, rnd):
 
 
 def write_take(path, name, tempo, feel, chart, seed):
+    """Writes a take of the chart; returns where each chart chord begins as
+    played (a pushed one an eighth before its bar)."""
     rnd = random.Random(seed)
     pushes = pushed_changes(chart, feel, rnd)
     swing = SHUFFLE if feel == "shuffle" else 0.5
@@ -152,11 +154,10 @@ def write_take(path, name, tempo, feel, chart, seed):
                 bass += [(at, swing - 0.05, low + line[(2 * beat) % 8], 95),
                          (at + swing, 0.95 - swing, low + line[(2 * beat + 1) % 8], 85)]
         elif feel == "ballad":
-            # Broken chords held by the pedal; the left hand on the bass, its octave and the fifth.
-            if chord["shape"] is None or rnd.random() < 0.5:
-                notes = close_triad(chord, previous, rnd)
-            else:
-                notes = close_triad(chord, None, rnd)
+            # Broken chords held by the pedal: the bass, then the chord's tones up
+            # and down, led from the chord before or now and then voiced afresh.
+            afresh = chord["shape"] is not None and rnd.random() >= 0.5
+            notes = close_triad(chord, None if afresh else previous, rnd)
             previous = notes
             figure = [low + 12, notes[0] + 12, notes[1] + 12, notes[-1] + 12]
             figure += list(reversed(figure[1:-1]))
@@ -200,7 +201,7 @@ def write_take(path, name, tempo, feel, chart, seed):
                 at += 0.5
 
     melody = []
-    for i, (start, length, chord) in enumerate(chart):
+    for start, length, chord in chart:
         pcs = sorted({(chord["root"] + t) % 12 for t in chord["tones"]})
         at = start
         while at < start + length - 0.1:
@@ -249,3 +250,4 @@ def write_take(path, name, tempo, feel, chart, seed):
             now = tick
         midi.tracks.append(track)
     midi.save(str(path))
+    return [start - (0.5 if pushed else 0.0) for (start, _, _), pushed in zip(chart, pushes)]
