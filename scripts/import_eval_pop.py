@@ -18,9 +18,7 @@ rhythms chosen at random from a fixed seed.
 import random
 import re
 
-import mido
-
-TPQ = 480
+import import_eval_band
 LETTERS = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
 SHUFFLE = 2.0 / 3.0
 
@@ -56,7 +54,7 @@ QUALITIES = {
     "maj7": ("maj7", [0, 4, 7, 11]), "m7": ("m7", [0, 3, 7, 10]),
 }
 # A power chord sounds no third: read as a major, minor or suspended chord on its root, it is read right.
-ACCEPTED = {"5": ("maj", "min", "sus", "5")}
+ACCEPTED = {"5": ("maj", "min", "sus")}
 
 # A guitarist's open-string shapes (notes), by chord symbol without its bass.
 OPEN_SHAPES = {
@@ -83,17 +81,7 @@ def chord_of(symbol):
 
 def read_chart(bars):
     """[(beat, length, chord)] of a chart; a chord repeated in the next bar goes on."""
-    out, beat = [], 0.0
-    for bar in bars.split("|"):
-        symbols = bar.split()
-        length = 4.0 / len(symbols)
-        for symbol in symbols:
-            if out and out[-1][2]["symbol"] == symbol:
-                out[-1] = (out[-1][0], out[-1][1] + length, out[-1][2])
-            else:
-                out.append((beat, length, chord_of(symbol)))
-            beat += length
-    return out
+    return import_eval_band.read_chart(bars, chord_of)
 
 
 def near(pc, low):
@@ -226,28 +214,8 @@ def write_take(path, name, tempo, feel, chart, seed):
         if feel != "ballad" and beat % 4 == 2 and rnd.random() < 0.5:
             drums.append((beat + 0.5, 36, 90))
 
-    midi = mido.MidiFile(type=1, ticks_per_beat=TPQ)
-    conductor = mido.MidiTrack()
-    conductor.append(mido.MetaMessage("track_name", name=name, time=0))
-    conductor.append(mido.MetaMessage("set_tempo", tempo=mido.bpm2tempo(tempo), time=0))
-    conductor.append(mido.MetaMessage("time_signature", numerator=4, denominator=4, time=0))
-    midi.tracks.append(conductor)
     program = {"power": 30, "strum": 25, "shuffle": 27}.get(feel, 0)
     parts = [("Keys" if program == 0 else "Guitar", 0, program, comp), ("Bass", 1, 33, bass), ("Vocal", 2, 53, melody),
              ("Drums", 9, 0, [(at, 0.1, n, v) for at, n, v in drums])]
-    for title, channel, instrument, notes in parts:
-        events = [(0, 0, mido.Message("program_change", channel=channel, program=instrument))]
-        for at, d, n, v in notes:
-            if d <= 0.0 or at < 0.0:
-                continue
-            events.append((round(at * TPQ), 2, mido.Message("note_on", channel=channel, note=n, velocity=v)))
-            events.append((round((at + d) * TPQ), 1, mido.Message("note_off", channel=channel, note=n, velocity=0)))
-        track = mido.MidiTrack()
-        track.append(mido.MetaMessage("track_name", name=title, time=0))
-        now = 0
-        for tick, _, message in sorted(events, key=lambda e: (e[0], e[1])):
-            track.append(message.copy(time=tick - now))
-            now = tick
-        midi.tracks.append(track)
-    midi.save(str(path))
+    import_eval_band.write_band(path, name, tempo, parts)
     return [start - (0.5 if pushed else 0.0) for (start, _, _), pushed in zip(chart, pushes)]
