@@ -111,6 +111,11 @@ def pushed_changes(chart, feel, rnd):
     return [i > 0 and feel in ("pop", "power", "strum") and rnd.random() < 0.35 for i in range(len(chart))]
 
 
+def seed_of(index, take):
+    """The random seed of a take of the chart at this index: the measure and the fit play it alike."""
+    return 5000 + 1000 * index + take
+
+
 def write_take(path, name, tempo, feel, chart, seed):
     """Writes a take of the chart; returns where each chart chord begins as
     played (a pushed one an eighth before its bar)."""
