@@ -401,11 +401,12 @@ constexpr KeyEvidence kMusicEvidence { kSignatureMode, kOpeningTonic, kClosingTo
 constexpr KeyEvidence kMelodyEvidence { 0.15, 0.04, 0.10, false };
 
 /** The keys the opening and the close name (kFrameMargin): those on whose
-    tonic the music opens, and those it closes on from their dominant or
-    goes round to (`round`, per key), when it does both and one of them fits
-    the notes well enough; else none. */
+    tonic the music opens, and those it closes on from their dominant, goes
+    round to (`round`, per key) or reaches down to in its first and last
+    bars (`lowest`), when it does both and one of them fits the notes well
+    enough; else none. */
 std::array<bool, 24> keysOfTheFrame (const KeySonority& opening, const KeyClose& close, const std::array<bool, 24>& round,
-                                     const std::array<double, 24>& fit, double bestFit)
+                                     const KeyFrame& lowest, const std::array<double, 24>& fit, double bestFit)
 {
     std::array<bool, 24> opens {}, closes {};
     bool anyOpens = false, anyCloses = false, fitting = false;
@@ -414,7 +415,12 @@ std::array<bool, 24> keysOfTheFrame (const KeySonority& opening, const KeyClose&
         const int tonic = k / 2;
         const bool major = k % 2 == 0;
         opens[(size_t) k] = onTonic (opening, tonic, major);
-        closes[(size_t) k] = (onTonic (close.last, tonic, major) && cadenceOn (close, tonic)) || round[(size_t) k];
+        // Music that opens on its tonic chord (a line alone names none), and
+        // whose first and last bars reach down to the tonic, closes on it,
+        // however a walking bass leaves the final beat.
+        const bool homeAtClose = opens[(size_t) k] && pitchClassCount (opening.pcs) >= 2 && lowest.opening >= 0 && lowest.closing >= 0
+                              && wrapPc (lowest.opening - tonic) == 0 && wrapPc (lowest.closing - tonic) == 0;
+        closes[(size_t) k] = (onTonic (close.last, tonic, major) && cadenceOn (close, tonic)) || round[(size_t) k] || homeAtClose;
         anyOpens = anyOpens || opens[(size_t) k];
         anyCloses = anyCloses || closes[(size_t) k];
         // Music that goes round to its opening names its key however its
@@ -475,7 +481,8 @@ std::optional<KeyInfo> keyOf (const std::vector<ImportedNote>& notes, int ticksP
     const auto opening = openingSonority (pitched, ticksPerQuarter);
     const auto close = closingSonorities (pitched, ticksPerQuarter);
 
-    const int frame = signature.has_value() ? signatureFrame (*signature, bassFrame (pitched, ticksPerQuarter)) : -1;
+    const auto lowest = bassFrame (pitched, ticksPerQuarter);
+    const int frame = signature.has_value() ? signatureFrame (*signature, lowest) : -1;
     if (signature.has_value() && frame < 0 && ! signatureAgrees (*signature, weights))
         signature.reset();
 
@@ -490,7 +497,7 @@ std::optional<KeyInfo> keyOf (const std::vector<ImportedNote>& notes, int ticksP
     for (int k = 0; k < 24; ++k)
         round[(size_t) k] = onTonic (opening, k / 2, k % 2 == 0) && goesRoundTo (close, harmonies, k / 2, k % 2 == 0);
 
-    const auto frameKeys = evidence.framesKeys ? keysOfTheFrame (opening, close, round, fit, bestFit) : std::array<bool, 24> {};
+    const auto frameKeys = evidence.framesKeys ? keysOfTheFrame (opening, close, round, lowest, fit, bestFit) : std::array<bool, 24> {};
     const bool framedPiece = std::find (frameKeys.begin(), frameKeys.end(), true) != frameKeys.end();
 
     // Candidates run C major, C minor, C# major ... B minor; a later one takes

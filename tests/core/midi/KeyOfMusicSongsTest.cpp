@@ -139,6 +139,43 @@ TEST (KeyOfMusicSongs, ASongInFSharpMinorIsInFSharpMinor)
     EXPECT_EQ (key->displayName(), "F# minor");
 }
 
+TEST (KeyOfMusicSongs, AShuffleClosingOnItsTonicAfterTheFourthIsInItsTonic)
+{
+    // A boogie shuffle in A, no signature: the guitar's root with its fifth
+    // and sixth in turn, the bass walking root, third, fifth, sixth, flat
+    // seventh and back, and a sung line on each chord's seventh. Each A7 is
+    // D's dominant and moves to D7, and the last A7, after D7, has no
+    // cadence; the bass leaves its last beat on the third. Still it opens
+    // and ends on A in the bass, and a player names it A.
+    constexpr int a = 33, d = 38, e = 40;
+    const int form[] = { a, d, a, a, d, d, a, a, e, d, a, e, a, d, a, a };
+    const double q = kTicks, swung = 2.0 * q / 3.0;
+    const int line[] = { 0, 4, 7, 9, 10, 9, 7, 4 };
+    std::vector<ImportedNote> notes;
+    double tick = 0.0;
+    for (const int root : form)
+    {
+        for (int beat = 0; beat < 4; ++beat)
+        {
+            const double at = tick + beat * q;
+            for (const double offset : { 0.0, swung })
+            {
+                const double end = at + (offset == 0.0 ? swung : q) - 10;
+                notes.push_back ({ root + 12, at + offset, end, 85, 0, 0 });
+                notes.push_back ({ root + 12 + (beat % 2 == 0 ? 7 : 9), at + offset, end, 80, 0, 0 });
+            }
+            notes.push_back ({ root + line[2 * beat], at, at + swung - 10, 95, 1, 1 });
+            notes.push_back ({ root + line[2 * beat + 1], at + swung, at + q - 10, 85, 1, 1 });
+        }
+        notes.push_back ({ root + 36 + 10, tick + 2 * q, tick + 4 * q - 10, 90, 2, 2 });
+        tick += 4 * q;
+    }
+
+    const auto key = keyOfNotes (notes, kTicks, std::nullopt);
+    ASSERT_TRUE (key.has_value());
+    EXPECT_EQ (key->displayName(), "A major");
+}
+
 /** Bars of 4/4 as a jazz pianist comps them: the root low in the left hand, the chord's
     third, seventh and a colour tone above it, struck on the bar and held. */
 std::vector<ImportedNote> compedBars (std::initializer_list<std::initializer_list<int>> bars, int repeats)
