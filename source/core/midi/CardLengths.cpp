@@ -159,12 +159,14 @@ void joinPushedChanges (std::vector<Chord>& chords, int firstSlice, int barEight
             continue;
         }
 
-        // The held chord before the push, within its bar: one card up to the
-        // push, whether its cut fell where the band's pulse strikes it again or not.
+        // The held chord before the push, within its bar (or pushed into it
+        // itself): one card up to the push, whether its cut fell where the
+        // band's pulse strikes it again or not.
         while (joined.size() >= 2 && sameChordAs (joined[joined.size() - 2], joined.back()))
         {
             const long heldFrom = start - roundedEighths (joined.back().duration) - roundedEighths (joined[joined.size() - 2].duration);
-            if (heldFrom < (start / barEighths) * barEighths)
+            const long barStart = (start / barEighths) * barEighths;
+            if (heldFrom < barStart - 1 || (heldFrom < barStart && joined[joined.size() - 2].tied))
                 break;
             joined[joined.size() - 2].duration += joined.back().duration;
             joined.pop_back();

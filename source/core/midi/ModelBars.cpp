@@ -43,17 +43,32 @@ std::vector<std::vector<std::pair<Chord, int>>> SegmentationRun::modelChordsByBa
 
     std::vector<std::vector<std::pair<Chord, int>>> bars ((size_t) std::max (0, barsRead));
     const Reading reading (input);
-    int labelBefore = kNoChord;
-    for (const auto& span : reading.search.best (activeWeights()))
+    const auto spans = reading.search.best (activeWeights());
+    std::vector<SpanSummary> summaries;
+    std::vector<int> names;
+    summaries.reserve (spans.size());
+    names.reserve (spans.size());
+    for (const auto& span : spans)
     {
+        summaries.push_back (reading.table.summary (span.start, span.end));
+        names.push_back (span.label == kNoChord ? kNoChord : namedLabel (span.label, summaries.back()));
+    }
+    for (size_t i = 0; i + 1 < spans.size(); ++i)
+        if (spans[i].end - spans[i].start == 1 && spans[i].end % bar == 0 && spans[i + 1].start == spans[i].end)
+            names[i] = pushedAsNext (names[i], summaries[i].heard, names[i + 1]);
+
+    int labelBefore = kNoChord;
+    for (size_t i = 0; i < spans.size(); ++i)
+    {
+        const auto& span = spans[i];
         const int at = span.start / bar;
         if (at < 0 || at >= barsRead)
             continue;
         Chord chord;
         if (span.label != kNoChord)
         {
-            const auto summary = reading.table.summary (span.start, span.end);
-            const int label = namedLabel (span.label, summary);
+            const auto& summary = summaries[i];
+            const int label = names[i];
             const int root = rootOf (label);
             const int tones = toneMask (label);
             // The chord's tones, then the tensions its voicing sounds, which name it (C7(9,13)).

@@ -70,6 +70,9 @@ TEST (PushedChanges, APushedChangeIsOneCardFromThePush)
         { "a comp on every eighth: the chord before a push is one card up to it",
           comp ({ { c, 36, false }, { f, 41, false }, { g, 43, true }, { f, 41, false } }, true, true), 16.0,
           "C:maj 4 | F:maj 3.5 | G:maj 4.5 | F:maj 4" },
+        { "a comp on every eighth: a pushed chord held up to the next push is one card",
+          comp ({ { c, 36, false }, { f, 41, true }, { g, 43, true }, { f, 41, false } }, true, true), 16.0,
+          "C:maj 3.5 | F:maj 4 | G:maj 4.5 | F:maj 4" },
         { "a chord held over two bars and struck again stays two bars",
           comp ({ { c, 36, false }, { c, 36, false }, { g, 43, true }, { c, 36, true }, { f, 41, false } }, false), 20.0,
           "C:maj 4 | C:maj 3.5~ | G:maj 4 | C:maj 4.5 | F:maj 4" },
@@ -77,7 +80,7 @@ TEST (PushedChanges, APushedChangeIsOneCardFromThePush)
     ReadingSet set;
     for (const auto& c : cases)
         set.check (c.label, describe (MidiSegmentation::segmentNotes (c.notes, automaticParams (4, 4, c.endBeats))), c.expected);
-    set.expectAtLeast (5);
+    set.expectAtLeast (6);
 }
 } // namespace
 } // namespace sorvane

@@ -148,6 +148,15 @@ int namedLabel (int label, const SpanSummary& span)
     return sixthForUnheardFifth (named, span);
 }
 
+int pushedAsNext (int label, int heard, int nextLabel)
+{
+    if (label == kNoChord || nextLabel == kNoChord || heard == 0)
+        return label;
+    const bool next = (toneMask (nextLabel) & heard) == heard;
+    const bool own = (toneMask (label) & heard) == heard;
+    return next && ! own ? nextLabel : label;
+}
+
 int voicedTensions (const SpanSummary& span, int label)
 {
     if (label == kNoChord)

@@ -55,6 +55,12 @@ int voicingOverItsBass (int label, const SpanSummary& span);
     tones the span sounds. */
 int namedLabel (int label, const SpanSummary& span);
 
+/** A chord of one slice just before a bar line, whose tones all belong to
+    the chord named after the bar line and not all to its own, named as that
+    chord struck early, as a band pushes a change: E G B over E an eighth
+    before an Em bar is Em, not G. Else `label`. */
+int pushedAsNext (int label, int heard, int nextLabel);
+
 /** The tensions a seventh or sixth chord's span sounds in its voicing, as
     bits of pitch classes: its ninth and thirteenth, a dominant's altered
     ones, struck with two other notes or more and, apart from what

@@ -838,5 +838,32 @@ TEST (ChordModelLabels, AChosenChordIsNamedByTheTonesItsSpanSounds)
         EXPECT_EQ (namedLabel (c.label, c.span), c.named) << c.what;
 }
 
+TEST (ChordModelLabels, AnEighthBeforeTheBarOfTheChordAfterItIsThatChordPushed)
+{
+    const auto bits = [] (std::initializer_list<int> pcs)
+    {
+        int heard = 0;
+        for (const int pc : pcs)
+            heard |= 1 << pc;
+        return heard;
+    };
+    const int g = labelOf (7, Quality::major), em = labelOf (4, Quality::minor), c = labelOf (0, Quality::major);
+    const struct
+    {
+        const char* what;
+        int label, heard, next, named;
+    } cases[] = {
+        { "E G B named G before Em is Em", g, bits ({ 4, 7, 11 }), em, em },
+        { "E B named G before Em is Em", g, bits ({ 4, 11 }), em, em },
+        { "G B, the tones of both, stays G", g, bits ({ 7, 11 }), em, g },
+        { "E G B D, a tone outside Em, stays", g, bits ({ 4, 7, 11, 2 }), em, g },
+        { "C E G before Em stays C", c, bits ({ 0, 4, 7 }), em, c },
+        { "nothing heard stays", g, 0, em, g },
+        { "no chord after stays", g, bits ({ 4, 7, 11 }), kNoChord, g },
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ (pushedAsNext (t.label, t.heard, t.next), t.named) << t.what;
+}
+
 } // namespace
 } // namespace sorvane::chordmodel
