@@ -767,7 +767,7 @@ TEST (ImportQuality, TheBassNamesTheRootOfAVoicingThatLeavesItOut)
     test::ReadingSet set;
     for (const auto& c : cases)
         expectImports (c, set);
-    set.expectAtLeast (5);
+    set.expectAtLeast (7);
 }
 
 /** A bass note on each beat from `from`, each sounding most of its beat. */
