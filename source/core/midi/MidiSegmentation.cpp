@@ -327,27 +327,6 @@ Chord SegmentationRun::detect (const std::vector<int>& pcs, int bass)
     return detectMemo.emplace (key, MusicTheory::detectChord (pcs, bass)).first->second;
 }
 
-namespace
-{
-    /** The tensions among `pcs` over `root` that `tones` (intervals of the
-        chord) leave out, in the order a symbol lists them. */
-    juce::StringArray tensionsAbove (int root, const std::vector<int>& pcs, const std::vector<int>& tones)
-    {
-        static const std::pair<int, const char*> named[] { { 1, "b9" }, { 2, "9" }, { 3, "#9" }, { 5, "11" },
-                                                           { 6, "#11" }, { 9, "13" }, { 8, "b13" } };
-        juce::StringArray found;
-        for (const auto& tension : named)
-        {
-            const int interval = tension.first;
-            const bool chordTone = std::any_of (tones.begin(), tones.end(), [&] (int t) { return wrapPc (t) == interval; });
-            const bool heard = std::any_of (pcs.begin(), pcs.end(), [&] (int pc) { return wrapPc (pc - root) == interval; });
-            if (heard && ! chordTone)
-                found.add (tension.second);
-        }
-        return found;
-    }
-} // namespace
-
 Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int lowest,
                                               std::optional<std::pair<int, const char*>> heardAs, int at)
 {
@@ -363,7 +342,7 @@ Chord SegmentationRun::chordFromPitchClasses (const std::vector<int>& pcs, int l
         // less its own where no symbol on its root holds all it sounds.
         const juce::String quality (heardAs->second);
         const auto root = MusicTheory::notes()[heardAs->first];
-        const auto extensions = tensionsAbove (heardAs->first, pcs, MusicTheory::intervalsFor (quality, {}));
+        const auto extensions = MusicTheory::extensionsAbove (heardAs->first, pcs, quality);
         detected = Chord (root, quality, extensions, MusicTheory::formatChord (root, quality, extensions));
     }
     // A triad with its sixth added is, in tonal music, the seventh chord on

@@ -239,4 +239,14 @@ Chord detectChord (const std::vector<int>& notes, int bass)
     return Chord (root, quality.id, std::move (extensions), std::move (display));
 }
 
+juce::StringArray extensionsAbove (int root, const std::vector<int>& pitchClasses, const juce::String& quality)
+{
+    Mask heard = 0, tones = 0;
+    for (const int pc : pitchClasses)
+        heard |= bit (wrapPc (pc));
+    for (const int interval : intervalsFor (quality, {}))
+        tones |= bit (wrapPc (interval));
+    return extensionsFor (relativeTo (heard, wrapPc (root)), tones);
+}
+
 } // namespace sorvane::MusicTheory

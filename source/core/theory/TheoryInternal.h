@@ -32,6 +32,10 @@ namespace MusicTheory
     std::vector<std::pair<int, int>> intervalDegreesFor (const juce::String& quality,
                                                          const juce::StringArray& extensions);
 
+    /** The tensions among `pitchClasses` above `root` that the tones of
+        `quality` leave out, in the order chord names list them ("b9" ... "13"). */
+    juce::StringArray extensionsAbove (int root, const std::vector<int>& pitchClasses, const juce::String& quality);
+
     /** The diatonic Roman tables: seven rows each, ordered by degree. The
         minor table is natural minor (its V is "v"). */
     const std::vector<RomanEntry>& majorRoman();
