@@ -50,7 +50,8 @@ std::vector<std::vector<std::pair<Chord, int>>> SegmentationRun::modelChordsByBa
     names.reserve (spans.size());
     for (const auto& span : spans)
     {
-        summaries.push_back (reading.table.summary (span.start, span.end));
+        // A span that names no chord needs no summary.
+        summaries.push_back (span.label == kNoChord ? SpanSummary {} : reading.table.summary (span.start, span.end));
         names.push_back (span.label == kNoChord ? kNoChord : namedLabel (span.label, summaries.back()));
     }
     for (size_t i = 0; i + 1 < spans.size(); ++i)
